@@ -1,0 +1,30 @@
+// The JSON type of the native core and the few helpers every command shares.
+//
+// `Json` keeps members in insertion order, so records whose key order is fixed
+// (hardware summary, install environment, storage paths) serialise in that order.
+// Database rows are built in ascending column-name order by their producer.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace tavorin {
+
+using Json = nlohmann::ordered_json;
+
+// Serialises compactly; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
+std::string dump_json(const Json& value);
+
+// The reply body of a command whose result is a text: a JSON string with the
+// quotation mark, reverse solidus and control characters escaped, UTF-8 kept.
+std::string serialize_string_reply(std::string_view text);
+
+// How a JSON value is described in a type-mismatch sentence, e.g. "integer `5`",
+// "string \"abc\"", "boolean `true`", "null", "sequence", "map".
+std::string describe_json_value(const Json& value);
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string sanitize_utf8(std::string_view bytes);
+
+}  // namespace tavorin

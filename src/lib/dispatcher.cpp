@@ -1,0 +1,63 @@
+#include "lib/dispatcher.h"
+
+#include <exception>
+
+namespace tavorin::lib {
+namespace {
+
+CommandReply run_command(const CommandSpec& spec, CommandCall& call) {
+  try {
+    auto result = spec.handler(call);
+    if (result.ok()) return {true, dump_json(result.value())};
+    return {false, result.error()};
+  } catch (const std::exception& e) {
+    return {false, "Command " + call.name + " failed: " + e.what()};
+  } catch (...) {
+    return {false, "Command " + call.name + " failed."};
+  }
+}
+
+}  // namespace
+
+CommandIndex::CommandIndex(std::span<const CommandSpec> table) {
+  for (const auto& spec : table) {
+    if (spec.name.size() >= kMinCommandNameLength && spec.name.size() <= kMaxCommandNameLength)
+      by_length_[spec.name.size()].push_back(&spec);
+  }
+}
+
+const CommandSpec* CommandIndex::find(std::string_view name) const {
+  if (name.size() < kMinCommandNameLength || name.size() > kMaxCommandNameLength) return nullptr;
+  for (const CommandSpec* spec : by_length_[name.size()]) {
+    if (spec->name == name) return spec;
+  }
+  return nullptr;
+}
+
+std::string command_not_found(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args,
+                        ReplyFn reply) {
+  const CommandSpec* spec = index.find(name);
+  if (!spec) return false;
+  if (spec->mode == CommandMode::kInline) {
+    CommandCall call{app, std::string(name), std::move(args)};
+    reply(run_command(*spec, call));
+    return true;
+  }
+  app.tasks().spawn([spec, &app, name = std::string(name), args = std::move(args),
+                     reply = std::move(reply)]() mutable {
+    CommandCall call{app, std::move(name), std::move(args)};
+    reply(run_command(*spec, call));
+  });
+  return true;
+}
+
+bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply) {
+  static const CommandIndex index(command_table());
+  return handle_invoke_with(index, app, name, std::move(args), std::move(reply));
+}
+
+}  // namespace tavorin::lib

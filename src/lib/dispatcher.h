@@ -1,0 +1,64 @@
+// The command dispatcher: finds a command by name and runs it inline on the
+// calling (main) thread or as one task on the application's task pool.
+//
+// Matching is exact and case-sensitive: first the name's length selects the
+// commands of that length, then the bytes are compared. Nothing is allocated
+// before a match. An unknown name is not handled; the caller answers
+// "Command NAME not found".
+#pragma once
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "lib/command.h"
+
+namespace tavorin::lib {
+
+enum class CommandMode { kInline, kTask };
+using CommandHandler = Result<Json> (*)(CommandCall& call);
+
+struct CommandSpec {
+  std::string_view name;
+  CommandMode mode;
+  CommandHandler handler;
+};
+
+// The program's commands, one line each (command_table.cpp).
+std::span<const CommandSpec> command_table();
+
+// A finished call: the JSON text of the value, or the error sentence.
+struct CommandReply {
+  bool ok;
+  std::string body;
+};
+using ReplyFn = std::function<void(CommandReply)>;
+
+inline constexpr size_t kMinCommandNameLength = 8;
+inline constexpr size_t kMaxCommandNameLength = 42;
+
+class CommandIndex {
+ public:
+  explicit CommandIndex(std::span<const CommandSpec> table);
+  const CommandSpec* find(std::string_view name) const;
+
+ private:
+  std::array<std::vector<const CommandSpec*>, kMaxCommandNameLength + 1> by_length_;
+};
+
+// The sentence the bridge answers for a name no command has.
+std::string command_not_found(std::string_view name);
+
+// Dispatches one call of the program's own commands. Returns false (and does not
+// reply) when the name is unknown. Main thread only: inline commands run here.
+bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply);
+// The same against another table (tests).
+bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args,
+                        ReplyFn reply);
+
+}  // namespace tavorin::lib

@@ -1,0 +1,33 @@
+// The start-up steps shared by the window program and the headless runner.
+//
+// Fatal start-up errors write their message to standard error and end the
+// process with status 101.
+#pragma once
+
+#include <string>
+
+#include "common/result.h"
+#include "lib/app.h"
+
+namespace tavorin::lib {
+
+inline constexpr int kFatalStartupStatus = 101;
+
+[[noreturn]] void exit_with_startup_error(const std::string& message);
+
+// Registers sqlite-vec and the connection defaults, then resolves the storage
+// locations; either failure ends the process.
+void prepare_process_or_exit();
+
+// Migrates the workspace database, then the files database.
+Status run_startup_migrations(const std::string& workspace_db_path, const std::string& files_db_path);
+
+// The setup hook after the window exists: storage locations, migrations, account.
+Status setup_app(App& app);
+
+// Ends the process at once with `status`, without running destructors: the
+// program has no shutdown steps of its own, and a worker still waiting on the
+// network must not hold the exit.
+[[noreturn]] void end_process(int status);
+
+}  // namespace tavorin::lib

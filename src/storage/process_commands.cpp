@@ -1,0 +1,12 @@
+#include "storage/process_commands.h"
+
+namespace tavorin::storage {
+
+Result<Json> relaunch_app(lib::CommandCall& call) { call.app.host().relaunch(); }
+
+Result<Json> exit_app(lib::CommandCall& call) {
+  call.app.host().request_exit(0);
+  return Json(nullptr);
+}
+
+}  // namespace tavorin::storage

@@ -1,0 +1,45 @@
+// A test application handle: records events and channel messages, answers the
+// folder picker from a preset, and never ends the process.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "lib/app.h"
+#include "lib/dispatcher.h"
+
+namespace tavorin::testing {
+
+class RecordingHost : public lib::AppHost {
+ public:
+  void deliver_event(const std::string& event, const Json& payload) override;
+  bool deliver_channel_message(uint64_t id, uint64_t index, const Json& message) override;
+  std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
+  void request_exit(int status) override;
+  [[noreturn]] void relaunch() override;
+
+  std::vector<std::pair<std::string, Json>> events();
+  std::vector<Json> channel_messages();
+  std::optional<int> exit_requested();
+  std::optional<std::filesystem::path> next_pick;
+  bool channel_open = true;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, Json>> events_;
+  std::vector<Json> channel_messages_;
+  std::optional<int> exit_status_;
+};
+
+// An App over a RecordingHost.
+struct TestApp {
+  RecordingHost host;
+  lib::App app{host};
+};
+
+// Dispatches one call through the program's command table and waits for the
+// reply; nullopt when the name is unknown.
+std::optional<lib::CommandReply> invoke(lib::App& app, const std::string& name, Json args = Json::object());
+
+}  // namespace tavorin::testing
