@@ -1,8 +1,213 @@
-// PLACEHOLDER: replaced by the storage-core work.
+// The runner works on one plain SQLite connection: it is the only user of the
+// file while the setup hook runs, so nothing is gained from a pool.
 #include "db_migrations/migration_runner.h"
 
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "db_migrations/migration_sql.h"
+
 namespace tavorin::db_migrations {
-std::vector<Migration> workspace_migrations() { return {}; }
-std::vector<Migration> files_migrations() { return {}; }
-Status run_database_migrations(const std::string&, const std::vector<Migration>&) { return ok_status(); }
+namespace {
+
+struct CloseDb {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
+
+struct FinalizeStmt {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StmtHandle = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
+
+std::string database_error(sqlite3* db) {
+  return "error returned from database: (code: " + std::to_string(sqlite3_extended_errcode(db)) + ") " +
+         sqlite3_errmsg(db);
+}
+
+Status exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(database_error(db));
+  return ok_status();
+}
+
+Result<StmtHandle> prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return fail(database_error(db));
+  }
+  return StmtHandle(stmt);
+}
+
+std::string migrations_error(const std::string& cause) { return "while executing migrations: " + cause; }
+
+struct AppliedMigration {
+  bool success;
+  std::string checksum;
+};
+
+Result<std::map<int64_t, AppliedMigration>> read_applied(sqlite3* db) {
+  TAVORIN_TRY(auto stmt, prepare(db, "SELECT version, success, checksum FROM _schema_migrations ORDER BY version"));
+  std::map<int64_t, AppliedMigration> applied;
+  while (true) {
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return fail(database_error(db));
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 2));
+    int size = sqlite3_column_bytes(stmt.get(), 2);
+    applied[sqlite3_column_int64(stmt.get(), 0)] = {sqlite3_column_int(stmt.get(), 1) != 0,
+                                                     bytes ? std::string(bytes, static_cast<size_t>(size)) : ""};
+  }
+  return applied;
+}
+
+// BEGIN, script, bookkeeping row, COMMIT; then the measured time, outside the
+// transaction. Any failure before COMMIT leaves neither the changes nor the row.
+Status apply(sqlite3* db, const ResolvedMigration& m) {
+  auto started = std::chrono::steady_clock::now();
+  auto in_migration = [&](const std::string& cause) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail("while executing migration " + std::to_string(m.version) + ": " + cause);
+  };
+  auto in_bookkeeping = [&](const std::string& cause) {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(migrations_error(cause));
+  };
+  if (auto begun = exec(db, "BEGIN"); !begun) return in_bookkeeping(begun.error());
+  if (auto ran = exec(db, m.sql.c_str()); !ran) return in_migration(ran.error());
+  {
+    auto insert = prepare(db,
+                          "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
+                          "VALUES (?1, ?2, TRUE, ?3, -1)");
+    if (!insert) return in_bookkeeping(insert.error());
+    sqlite3_bind_int64(insert->get(), 1, m.version);
+    sqlite3_bind_text(insert->get(), 2, m.description.data(), static_cast<int>(m.description.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(insert->get(), 3, m.checksum.data(), static_cast<int>(m.checksum.size()), SQLITE_STATIC);
+    if (sqlite3_step(insert->get()) != SQLITE_DONE) return in_bookkeeping(database_error(db));
+  }
+  if (auto committed = exec(db, "COMMIT"); !committed) return in_bookkeeping(committed.error());
+
+  auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+  auto update = prepare(db, "UPDATE _schema_migrations SET execution_time = ?1 WHERE version = ?2");
+  if (!update) return fail(migrations_error(update.error()));
+  sqlite3_bind_int64(update->get(), 1, static_cast<int64_t>(elapsed.count()));
+  sqlite3_bind_int64(update->get(), 2, m.version);
+  if (sqlite3_step(update->get()) != SQLITE_DONE) return fail(migrations_error(database_error(db)));
+  return ok_status();
+}
+
+Status migrate(sqlite3* db, const std::vector<ResolvedMigration>& migrations) {
+  if (auto created = exec(db,
+                          "CREATE TABLE IF NOT EXISTS _schema_migrations (\n"
+                          "    version BIGINT PRIMARY KEY,\n"
+                          "    description TEXT NOT NULL,\n"
+                          "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+                          "    success BOOLEAN NOT NULL,\n"
+                          "    checksum BLOB NOT NULL,\n"
+                          "    execution_time BIGINT NOT NULL\n"
+                          ")");
+      !created)
+    return fail(migrations_error(created.error()));
+  auto applied = read_applied(db);
+  if (!applied) return fail(migrations_error(applied.error()));
+
+  // The lowest half-applied version wins; the map is ordered by version.
+  for (const auto& [version, row] : *applied)
+    if (!row.success)
+      return fail("migration " + std::to_string(version) + " is partially applied; fix and remove row from `" +
+                  kMigrationsTable + "` table");
+
+  std::set<int64_t> known;
+  for (const auto& m : migrations) known.insert(m.version);
+  for (const auto& [version, row] : *applied)
+    if (!known.count(version))
+      return fail("migration " + std::to_string(version) +
+                  " was previously applied but is missing in the resolved migrations");
+
+  for (const auto& m : migrations) {
+    auto found = applied->find(m.version);
+    if (found != applied->end()) {
+      if (found->second.checksum != m.checksum)
+        return fail("migration " + std::to_string(m.version) + " was previously applied but has been modified");
+      continue;
+    }
+    TAVORIN_CHECK(apply(db, m));
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+std::vector<Migration> workspace_migrations() {
+  return {
+      {1, "initial_schema", sql::kWorkspace0001InitialSchema},
+      {2, "scqa_entries", sql::kWorkspace0002ScqaEntries},
+      {3, "documents", sql::kWorkspace0003Documents},
+      {4, "actions_execution", sql::kWorkspace0004ActionsExecution},
+      {5, "scqa_framework_instances", sql::kWorkspace0005ScqaFrameworkInstances},
+      {6, "swot_framework", sql::kWorkspace0006SwotFramework},
+      {7, "news_articles", sql::kWorkspace0007NewsArticles},
+      {8, "progression", sql::kWorkspace0008Progression},
+      {9, "meeting_notes", sql::kWorkspace0009MeetingNotes},
+      {10, "sync_metadata", sql::kWorkspace0010SyncMetadata},
+  };
+}
+
+std::vector<Migration> files_migrations() { return {{1, "file_assets", sql::kFiles0001FileAssets}}; }
+
+std::string sha384(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha384(), nullptr);
+  return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+Result<std::vector<ResolvedMigration>> resolve_migrations(const std::vector<Migration>& migrations) {
+  std::vector<ResolvedMigration> resolved;
+  std::set<int64_t> seen;
+  for (const auto& m : migrations) {
+    if (m.kind != MigrationKind::kUp) continue;
+    if (!seen.insert(m.version).second)
+      return fail("while resolving migrations: migration " + std::to_string(m.version) + " is listed twice");
+    std::string checksum = sha384(m.sql);
+    if (checksum.size() != 48) return fail("while resolving migrations: could not compute the SHA-384 checksum");
+    resolved.push_back({m.version, m.description, m.sql, std::move(checksum)});
+  }
+  return resolved;
+}
+
+Status run_database_migrations(const std::string& path, const std::vector<Migration>& migrations) {
+  std::filesystem::path file(path);
+  if (file.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return fail("Could not create database directory: " + ec.message());
+  }
+
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  DbHandle db(raw);
+  auto connect_error = [&](const std::string& cause) {
+    return fail("Could not connect to database for migrations at " + path + ": " + cause);
+  };
+  if (rc != SQLITE_OK) {
+    if (!raw) return connect_error(std::string("error communicating with database: ") + sqlite3_errstr(rc));
+    return connect_error(database_error(raw));
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, 5000);
+  if (auto fk = exec(raw, "PRAGMA foreign_keys = ON"); !fk) return connect_error(fk.error());
+
+  auto resolved = resolve_migrations(migrations);
+  if (!resolved) return fail("Could not prepare database migrations: " + resolved.error());
+  if (auto ran = migrate(raw, *resolved); !ran) return fail("Could not run database migrations: " + ran.error());
+  return ok_status();
+}
+
 }  // namespace tavorin::db_migrations
