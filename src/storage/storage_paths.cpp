@@ -1,56 +1,320 @@
-// PLACEHOLDER: replaced by the storage-core work (storage.json, link handling,
-// validation). Resolves the default locations only.
 #include "storage/storage_paths.h"
 
+#include <fcntl.h>
+#include <locale.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
-#include <optional>
+#include <random>
 
 namespace tavorin::storage {
 namespace {
-std::mutex g_mutex;
-std::optional<StoragePaths> g_paths;
 
-StoragePaths resolve_default() {
-  std::filesystem::path base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) base = std::filesystem::path(h) / ".config";
-  else base = ".";
-  auto app = base / "app.tavorin.desktop";
-  auto ws = app / "workspace";
-  std::filesystem::create_directories(ws);
-  StoragePaths p;
-  p.workspace_root = ws.string();
-  p.workspace_db_path = (ws / "tavorin.db").string();
-  p.files_db_path = (ws / "tavorin_files.db").string();
-  p.workspace_db_connection = "sqlite:" + p.workspace_db_path;
-  p.files_db_connection = "sqlite:" + p.files_db_path;
-  p.workspace_mode = "default";
-  p.files_database_mode = "same-as-workspace";
-  return p;
+namespace fs = std::filesystem;
+
+struct Holder {
+  std::mutex mutex;
+  std::optional<StoragePaths> paths;
+};
+
+Holder& holder() {
+  static Holder h;
+  return h;
 }
+
+void offer_to_holder(const StoragePaths& paths) {
+  std::lock_guard lock(holder().mutex);
+  if (!holder().paths) holder().paths = paths;
+}
+
+std::string path_text(const fs::path& path) { return sanitize_utf8(path.native()); }
+
+std::string random_hex() {
+  std::random_device device;
+  std::uniform_int_distribution<uint64_t> any;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(any(device)));
+  return text;
+}
+
+std::vector<std::string> components(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Component-wise: is `inner` equal to `outer` or below it?
+bool lies_inside(const std::string& inner, const std::string& outer) {
+  if (inner.empty() || outer.empty() || (inner[0] == '/') != (outer[0] == '/')) return false;
+  auto a = components(outer), b = components(inner);
+  return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+std::string normalized_or_same(const std::string& path) {
+  auto n = normalize_storage_path(path);
+  return n ? *n : path;
+}
+
+Status create_dirs(const fs::path& dir, const char* prefix) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail(prefix + ec.message());
+  return ok_status();
+}
+
+// Removes whatever stands at the link path without following it: a file or a
+// link is unlinked, an empty folder removed; a folder with content stays (and
+// the link then fails with the system's text).
+void clear_link_path(const fs::path& link) {
+  struct stat st;
+  if (::lstat(link.c_str(), &st) != 0) return;
+  if (::unlink(link.c_str()) != 0) ::rmdir(link.c_str());
+}
+
+Status make_link(const fs::path& link, const std::string& target) {
+  if (::symlink(target.c_str(), link.c_str()) != 0)
+    return fail(std::string("Could not link custom workspace directory: ") + std::strerror(errno));
+  return ok_status();
+}
+
+// Full Unicode lower case, one code point at a time.
+std::string lower_case(const std::string& text) {
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80 || !utf8) {
+      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      ++i;
+      continue;
+    }
+    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+    cp = static_cast<uint32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    i += n;
+  }
+  return out;
+}
+
+// The root and the system trees: accepted by the word list, yet nowhere a user's
+// databases belong (and tests run as root, where writing there would succeed).
+bool is_system_tree(const std::string& normalized) {
+  static const char* const kTrees[] = {"/etc", "/proc", "/sys", "/dev", "/boot", "/run", "/lib", "/lib64", "/var/lib"};
+  if (normalized == "/") return true;
+  for (const char* tree : kTrees)
+    if (lies_inside(normalized, tree)) return true;
+  return false;
+}
+
+Status write_test(const fs::path& dir) {
+  fs::path probe = dir / (std::string(kWriteTestPrefix) + "-" + random_hex());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(std::string("Directory is not writable: ") + std::strerror(errno));
+  ssize_t n = ::write(fd, "ok", 2);
+  int error = n == 2 ? 0 : (n < 0 ? errno : EIO);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  if (error) return fail(std::string("Directory is not writable: ") + std::strerror(error));
+  return ok_status();
+}
+
+Result<StoragePaths> resolve_at_start(const fs::path& config_dir) {
+  TAVORIN_TRY(auto config, load_storage_config(config_dir));
+  TAVORIN_TRY(auto paths, resolve_storage_paths(config_dir, config, LinkHandling::kReplace));
+  offer_to_holder(paths);
+  return paths;
+}
+
 }  // namespace
 
 Json to_json(const DatabaseFileInfo& info) {
   return Json{{"filename", info.filename}, {"absolutePath", info.absolute_path}, {"byteSize", info.byte_size}};
 }
+
 Json to_json(const StoragePaths& p) {
-  return Json{{"workspaceRoot", p.workspace_root}, {"workspaceDbPath", p.workspace_db_path},
-              {"filesDbPath", p.files_db_path}, {"workspaceDbConnection", p.workspace_db_connection},
-              {"filesDbConnection", p.files_db_connection}, {"workspaceMode", p.workspace_mode},
-              {"filesDatabaseMode", p.files_database_mode}, {"workspaceDb", to_json(p.workspace_db)},
+  return Json{{"workspaceRoot", p.workspace_root},
+              {"workspaceDbPath", p.workspace_db_path},
+              {"filesDbPath", p.files_db_path},
+              {"workspaceDbConnection", p.workspace_db_connection},
+              {"filesDbConnection", p.files_db_connection},
+              {"workspaceMode", p.workspace_mode},
+              {"filesDatabaseMode", p.files_database_mode},
+              {"workspaceDb", to_json(p.workspace_db)},
               {"filesDb", to_json(p.files_db)}};
 }
-Result<StoragePaths> bootstrap_storage_paths() {
-  std::lock_guard lock(g_mutex);
-  if (!g_paths) g_paths = resolve_default();
-  return *g_paths;
+
+fs::path app_config_dir() {
+  fs::path base;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (home && *home) {
+    base = fs::path(home) / ".config";
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    base = fs::path(pw->pw_dir) / ".config";
+  } else {
+    base = ".";
+  }
+  return base / kBundleIdentifier;
 }
-Result<StoragePaths> refresh_storage_paths() { return resolve_default(); }
+
+Result<fs::path> resolve_app_config_dir() { return app_config_dir(); }
+
+Result<std::string> normalize_storage_path(std::string_view path) {
+  bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> kept;
+  for (auto& part : components(path)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (kept.empty()) return fail(kPathEscapesRoot);
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(std::move(part));
+  }
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
+  return out;
+}
+
+std::string sqlite_connection_url(std::string_view path) { return "sqlite:" + std::string(path); }
+
+DatabaseFileInfo database_file_info(const fs::path& db_path, const std::string& filename) {
+  struct stat st;
+  uint64_t size = ::stat(db_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  return {filename, path_text(db_path), size};
+}
+
+DatabaseFileInfo database_bundle_info(const fs::path& folder, const std::string& filename) {
+  fs::path file = folder / filename;
+  auto info = database_file_info(file, filename);
+  for (const char* suffix : {"-wal", "-shm"})
+    info.byte_size += database_file_info(file.native() + suffix, filename).byte_size;
+  return info;
+}
+
+Result<StoragePaths> resolve_storage_paths(const fs::path& a, const StorageConfig& config, LinkHandling links) {
+  TAVORIN_CHECK(create_dirs(a, "Could not create app config directory: "));
+
+  std::string w;
+  if (config.workspace.mode == WorkspaceMode::kCustom) {
+    if (!config.workspace.custom_directory) return fail(kWorkspaceDirNotConfigured);
+    TAVORIN_TRY(w, normalize_storage_path(*config.workspace.custom_directory));
+  } else {
+    w = (a / kDefaultWorkspaceFolder).native();
+  }
+
+  fs::path d;
+  if (lies_inside(normalized_or_same(w), normalized_or_same(a.native()))) {
+    TAVORIN_CHECK(create_dirs(w, "Could not create workspace directory: "));
+    d = w;
+  } else {
+    fs::path link = a / kActiveWorkspaceLink;
+    if (links == LinkHandling::kReplace) clear_link_path(link);
+    TAVORIN_CHECK(create_dirs(w, "Could not create custom workspace directory: "));
+    if (links == LinkHandling::kReplace) {
+      TAVORIN_CHECK(make_link(link, w));
+    } else if (links == LinkHandling::kProve) {
+      fs::path probe = a / (std::string(kActiveWorkspaceLink) + ".probe-" + random_hex());
+      TAVORIN_CHECK(make_link(probe, w));
+      ::unlink(probe.c_str());
+    }
+    d = link;
+  }
+
+  std::string f;
+  if (config.files_database.mode == FilesDatabaseMode::kCustom) {
+    if (!config.files_database.custom_directory) return fail(kFilesDirNotConfigured);
+    TAVORIN_TRY(f, normalize_storage_path(*config.files_database.custom_directory));
+  } else {
+    f = w;
+  }
+  TAVORIN_CHECK(create_dirs(f, "Could not create files database directory: "));
+
+  StoragePaths p;
+  fs::path workspace_db = d / kWorkspaceDbFileName;
+  fs::path files_db = fs::path(f) / kFilesDbFileName;
+  p.workspace_root = sanitize_utf8(w);
+  p.workspace_db_path = path_text(workspace_db);
+  p.files_db_path = path_text(files_db);
+  p.workspace_db_connection = sqlite_connection_url(p.workspace_db_path);
+  p.files_db_connection = sqlite_connection_url(p.files_db_path);
+  p.workspace_mode = to_string(config.workspace.mode);
+  p.files_database_mode = to_string(config.files_database.mode);
+  p.workspace_db = database_file_info(workspace_db, kWorkspaceDbFileName);
+  p.files_db = database_file_info(files_db, kFilesDbFileName);
+  return p;
+}
+
+Result<std::vector<std::string>> validate_storage_directory(std::string_view path) {
+  if (path.empty() || path[0] != '/') return fail(kDirectoryNotAbsolute);
+  TAVORIN_TRY(auto normalized, normalize_storage_path(path));
+  std::string lowered = lower_case(sanitize_utf8(normalized));
+  for (const char* word : {"system", "windows", "/usr", "/bin", "/sbin"})
+    if (lowered.find(word) != std::string::npos) return fail(kDirectoryNotAllowed);
+  if (is_system_tree(normalized)) return fail(kDirectoryNotAllowed);
+
+  std::vector<std::string> warnings;
+  for (const char* word : {"icloud", "dropbox", "onedrive", "google drive", "google-drive"})
+    if (lowered.find(word) != std::string::npos)
+      warnings.push_back(std::string("This folder looks like a cloud-sync location (") + word +
+                         "). Synced folders can corrupt SQLite databases.");
+
+  struct stat st;
+  if (::stat(normalized.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return fail(kNotADirectory);
+  TAVORIN_CHECK(create_dirs(normalized, "Could not create directory: "));
+  TAVORIN_CHECK(write_test(normalized));
+  return warnings;
+}
+
+Result<StoragePaths> bootstrap_storage_paths() { return resolve_at_start(app_config_dir()); }
+
+Result<StoragePaths> refresh_storage_paths() {
+  TAVORIN_TRY(auto dir, resolve_app_config_dir());
+  return resolve_at_start(dir);
+}
+
 Result<StoragePaths> current_storage_paths() {
-  std::lock_guard lock(g_mutex);
-  if (!g_paths) return fail("Storage paths are not initialized.");
-  return *g_paths;
+  std::lock_guard lock(holder().mutex);
+  if (!holder().paths) return fail(kPathsNotInitialized);
+  return *holder().paths;
 }
+
+namespace testing_hooks {
+void replace_held_storage_paths(std::optional<StoragePaths> paths) {
+  std::lock_guard lock(holder().mutex);
+  holder().paths = std::move(paths);
+}
+}  // namespace testing_hooks
+
 }  // namespace tavorin::storage

@@ -1,0 +1,87 @@
+// storage.json: where the workspace and the files database live, how far the
+// first-run wizard has come, and whether legacy assets were moved.
+//
+// Reading never creates the file; a missing file (or a broken link) reads as the
+// defaults. Writing replaces the whole file atomically (temporary file in the same
+// folder, fsync, rename), so a crash mid-write leaves the previous content and the
+// program can still start. Every change goes through `update_storage_config`,
+// which holds one process-wide lock from load to save, so two commands changing
+// different fields never undo each other.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+
+namespace tavorin::storage {
+
+enum class WorkspaceMode { kDefault, kCustom };
+enum class FilesDatabaseMode { kSameAsWorkspace, kCustom };
+
+const char* to_string(WorkspaceMode mode);      // "default" | "custom"
+const char* to_string(FilesDatabaseMode mode);  // "same-as-workspace" | "custom"
+
+inline constexpr const char* kStorageConfigFileName = "storage.json";
+
+// The default of `lastCompletedStep`.
+std::string default_wizard_step();
+
+struct WorkspaceConfig {
+  WorkspaceMode mode = WorkspaceMode::kDefault;
+  std::optional<std::string> custom_directory;
+  bool operator==(const WorkspaceConfig&) const = default;
+};
+
+struct FilesDatabaseConfig {
+  FilesDatabaseMode mode = FilesDatabaseMode::kSameAsWorkspace;
+  std::optional<std::string> custom_directory;
+  bool operator==(const FilesDatabaseConfig&) const = default;
+};
+
+struct InstallWizardState {
+  bool completed = false;
+  std::string last_completed_step = default_wizard_step();
+  bool operator==(const InstallWizardState&) const = default;
+};
+
+struct StorageConfig {
+  uint32_t version = 1;
+  WorkspaceConfig workspace;
+  FilesDatabaseConfig files_database;
+  InstallWizardState install_wizard;
+  bool legacy_assets_migrated = false;
+  bool operator==(const StorageConfig&) const = default;
+};
+
+// The config in `text`, or "Could not parse storage config: " + a description
+// with line and column. Unknown keys are skipped; a listed key given twice, a
+// wrong type, an unknown mode or a version outside 0..4294967295 is an error.
+Result<StorageConfig> parse_storage_config(std::string_view text);
+
+// Two-space pretty print in the fixed key order, every key written, raw UTF-8,
+// no trailing line break.
+std::string serialize_storage_config(const StorageConfig& config);
+
+// Errors: "Could not read storage config: " + cause, and the parse errors above.
+Result<StorageConfig> load_storage_config(const std::filesystem::path& app_config_dir);
+
+// Errors: "Could not create app config directory: ", "Could not serialize storage
+// config: ", "Could not write storage config: " (each + cause). Callers that
+// change a loaded record use update_storage_config instead.
+Status save_storage_config(const std::filesystem::path& app_config_dir, const StorageConfig& config);
+
+// Load, change, save under the process-wide lock; answers the saved record.
+// A failing `change` saves nothing and answers its error.
+Result<StorageConfig> update_storage_config(const std::filesystem::path& app_config_dir,
+                                            const std::function<Status(StorageConfig&)>& change);
+
+namespace testing_hooks {
+// Called after the temporary file is written and synced, before the rename.
+extern void (*before_storage_config_rename)();
+}  // namespace testing_hooks
+
+}  // namespace tavorin::storage
