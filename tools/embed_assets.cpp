@@ -54,13 +54,15 @@ int main(int argc, char** argv) {
   if (fs::exists(dist))
     for (auto& e : fs::recursive_directory_iterator(dist))
       if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  auto key_of = [&](const fs::path& f) { return "/" + fs::relative(f, dist).generic_string(); };
+  // Sorted by key so the program finds a file by binary search without an index.
+  std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) { return key_of(a) < key_of(b); });
 
   std::ofstream blob(out / "embedded_assets.bin", std::ios::binary);
   std::ostringstream table, hashes;
   size_t offset = 0;
   for (const auto& file : files) {
-    std::string key = "/" + fs::relative(file, dist).generic_string();
+    std::string key = key_of(file);
     std::string raw = read_all(file);
     size_t max = BrotliEncoderMaxCompressedSize(raw.size());
     std::string packed(max ? max : 64, '\0');

@@ -1,0 +1,36 @@
+# Tavorin: `make run` installs what is missing, builds and starts the app;
+# `make test` builds and runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all run test deps ui native build desktop-entry bench clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh
+
+ui: deps
+	npx vite build
+
+native: ui
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	ninja -C $(BUILD) -j $(JOBS)
+
+build: native
+
+# Registers the tavorin: link scheme for this user, pointing at this build.
+desktop-entry: build
+	scripts/install-desktop-entry.sh "$(abspath $(BUILD))/tavorin"
+
+run: build desktop-entry
+	$(BUILD)/tavorin
+
+test: build
+	scripts/run-tests.sh $(BUILD)
+
+bench: build
+	$(BUILD)/tavorin_bench
+
+clean:
+	rm -rf $(BUILD) dist

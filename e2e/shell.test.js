@@ -1,0 +1,99 @@
+// The real window: geometry, the bridge's answers and refusals, exit status, and
+// the single-instance hand-over of a deep link.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { after, before, describe, it } from "node:test";
+import { existsSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { appBinary, exitRecorder, launchApp, privateHome } from "./harness.js";
+
+function windowGeometry() {
+  const ids = spawnSync("xdotool", ["search", "--name", "^Tavorin$"], { encoding: "utf8" }).stdout.trim().split("\n");
+  const id = ids.filter(Boolean).pop();
+  const info = spawnSync("xwininfo", ["-id", id], { encoding: "utf8" }).stdout;
+  const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
+  return { id, width: num("Width"), height: num("Height"), x: num("Absolute upper-left X"), y: num("Absolute upper-left Y") };
+}
+
+describe("the main window", () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+  });
+  after(async () => app?.close());
+
+  it("opens centred at 1440 x 840 without a native frame and keeps its minimum size", async () => {
+    const geometry = windowGeometry();
+    assert.equal(geometry.width, 1440);
+    assert.equal(geometry.height, 840);
+    assert.equal(geometry.x, (1920 - 1440) / 2);
+    assert.equal(geometry.y, (1080 - 840) / 2);
+    assert.equal((await app.invoke("plugin:window|is_decorated")).value, false);
+    spawnSync("xdotool", ["windowsize", geometry.id, "600", "400"]);
+    await new Promise((r) => setTimeout(r, 300));
+    const shrunk = windowGeometry();
+    assert.ok(shrunk.width >= 1120 && shrunk.height >= 780, `shrunk to ${shrunk.width}x${shrunk.height}`);
+  });
+
+  it("answers commands and refuses what it must, with plain sentences", async () => {
+    assert.deepEqual(await app.invoke("probe_accelerator"), {
+      ok: true,
+      value: { metal: false, vulkan: true, vulkanBeta: false, cuda: false, hip: false },
+    });
+    assert.deepEqual(await app.invoke("no_such_command"), {
+      ok: false,
+      error: "Command no_such_command not found",
+      type: "string",
+    });
+    assert.deepEqual(await app.invoke("plugin:window|set_title", { title: "x" }), {
+      ok: false,
+      error: "Command plugin:window|set_title not allowed by ACL",
+      type: "string",
+    });
+    assert.equal((await app.invoke("plugin:app|name")).value, "Tavorin");
+    const missing = await app.invoke("open_external_url", {});
+    assert.equal(missing.error, "invalid args `url` for command `open_external_url`: command open_external_url missing required key url");
+  });
+
+  it("is served under the content security policy", async () => {
+    const blocked = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      try { eval("1"); done("eval ran"); } catch (e) { done("blocked"); }`);
+    assert.equal(blocked, "blocked");
+  });
+
+  it("stays on the app origin", async () => {
+    await app.driver.executeScript("location.href = 'https://example.invalid/'");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.match(await app.driver.getCurrentUrl(), /^app:\/\/localhost\//);
+  });
+
+  it("hands a second launch's deep link to the running instance and the second launch exits 0", async () => {
+    await app.driver.executeScript(`
+      window.__links = [];
+      window.__TAVORIN_IPC__.listen("deep-link://new-url", (links) => window.__links.push(links));`);
+    const second = spawnSync(appBinary, ["tavorin://auth/callback?code=abc&state=xyz"], {
+      env: { ...process.env, ...app.home.env },
+      timeout: 20000,
+    });
+    assert.equal(second.status, 0);
+    await app.driver.wait(async () => (await app.driver.executeScript("return window.__links.length")) > 0, 5000);
+    assert.deepEqual(await app.driver.executeScript("return window.__links"), [["tavorin://auth/callback?code=abc&state=xyz"]]);
+    const plain = spawnSync(appBinary, [], { env: { ...process.env, ...app.home.env }, timeout: 20000 });
+    assert.equal(plain.status, 0);
+    assert.equal(await app.driver.executeScript("return window.__links.length"), 1);
+  });
+});
+
+describe("ending the app", () => {
+  it("exit_app ends the process with status 0", async () => {
+    const home = privateHome();
+    const exitFile = path.join(home.root, "exit-status");
+    const app = await launchApp({ home, binary: exitRecorder, extraEnv: { TAVORIN_EXIT_FILE: exitFile } });
+    await Promise.race([app.invoke("exit_app").catch(() => null), new Promise((r) => setTimeout(r, 2000))]);
+    const deadline = Date.now() + 10000;
+    while (!existsSync(exitFile) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(readFileSync(exitFile, "utf8").trim(), "0");
+    await app.close();
+  });
+});

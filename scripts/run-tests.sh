@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every test: native (CTest), front end (Vitest) and end to end in the real
+# window (WebKitWebDriver under Xvfb). The native and front-end suites run inside
+# a private D-Bus session with an unlocked keyring, so credential tests use a real
+# Secret Service without touching the user's own.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+export TAVORIN_SQLITE_VEC="$PWD/$build/vec0.so"
+export TAVORIN_HEADLESS="$PWD/$build/tavorin-headless"
+export TAVORIN_APP="$PWD/$build/tavorin"
+status=0
+
+echo "== native tests"
+scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+
+echo "== front-end tests"
+scripts/with-keyring.sh npx vitest run || status=1
+
+echo "== end-to-end tests"
+xvfb-run -a -s "-screen 0 1920x1080x24" node --test --test-concurrency=1 e2e/ || status=1
+
+exit $status

@@ -1,0 +1,51 @@
+// One running instance per user: a lock file and a Unix socket in a private
+// (0700) folder under $XDG_RUNTIME_DIR.
+//
+// The first process holds the lock and listens; a later launch connects, hands
+// over its arguments and working directory, waits for the acknowledgement and
+// exits 0 without touching storage. The listener accepts only peers of the same
+// user (SO_PEERCRED) and bounded messages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace tavorin::lib {
+
+struct HandOver {
+  std::vector<std::string> argv;
+  std::string cwd;
+};
+
+class SingleInstance {
+ public:
+  enum class Role { kPrimary, kHandedOver };
+
+  // Becomes the primary instance, or hands `argv` to the running one.
+  static Result<Role> acquire(SingleInstance& self, const std::vector<std::string>& argv);
+
+  SingleInstance() = default;
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  int listen_fd() const { return listen_fd_; }
+  // Accepts one pending connection and reads its hand-over; nullopt for a peer of
+  // another user, a malformed or oversized message, or no pending connection.
+  std::optional<HandOver> accept_hand_over();
+  // Gives up the lock and the socket (before a relaunch replaces this process).
+  void release();
+
+  // The private folder; created with mode 0700 and checked to be ours.
+  static Result<std::string> runtime_dir();
+
+ private:
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  std::string socket_path_;
+};
+
+}  // namespace tavorin::lib

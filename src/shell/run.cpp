@@ -1,0 +1,192 @@
+#include "shell/run.h"
+
+#include <glib-unix.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "lib/deep_links.h"
+#include "lib/single_instance.h"
+#include "lib/startup.h"
+#include "shell/app_config.h"
+#include "shell/app_scheme.h"
+#include "shell/embedded_files.h"
+#include "shell/ipc_bridge.h"
+#include "shell/window_host.h"
+
+namespace tavorin::shell {
+namespace {
+
+struct Shell {
+  lib::SingleInstance instance;
+  std::unique_ptr<WindowHost> host;
+  std::unique_ptr<lib::App> app;
+  std::unique_ptr<EmbeddedFiles> files;
+  std::unique_ptr<IpcBridge> bridge;
+  bool automation = false;
+};
+
+Shell& shell() {
+  static Shell* instance = new Shell();  // lives until the process ends
+  return *instance;
+}
+
+std::string data_dir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.local/share";
+  return base + "/" + kIdentifier;
+}
+
+std::string cache_dir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.cache";
+  return base + "/" + kIdentifier;
+}
+
+bool on_app_origin(const char* uri) {
+  if (!uri) return false;
+  std::string text(uri);
+  return text == kAppOrigin || text.rfind(std::string(kAppOrigin) + "/", 0) == 0;
+}
+
+// Keeps the window on the app origin: navigations elsewhere and new windows are
+// ignored; links leave the app only through open_external_url.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool main_frame = webkit_navigation_action_get_frame_name(action) == nullptr;
+  bool allowed = on_app_origin(uri) ||
+                 (!main_frame && uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0));
+  if (allowed) webkit_policy_decision_use(decision);
+  else webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) shell().host->document_changed();
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer) {
+  shell().host->remember_press(*event);
+  return FALSE;  // the page still gets the click
+}
+
+gboolean on_hand_over(gint, GIOCondition, gpointer) {
+  Shell& s = shell();
+  if (auto hand_over = s.instance.accept_hand_over()) {
+    // The running window is neither raised nor focused; only a lone deep link counts.
+    if (auto link = lib::deep_link_from_argv(hand_over->argv)) {
+      s.app->set_current_links({*link});
+      s.app->emit(lib::kDeepLinkEvent, Json::array({*link}));
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer) { return shell().host->view(); }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  webkit_application_info_set_version(info, 0, 9, 4);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), nullptr);
+}
+
+GtkWindow* create_window(WebKitWebView* view) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), kProductName);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  GdkGeometry hints{};
+  hints.min_width = kWindowMinWidth;
+  hints.min_height = kWindowMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { lib::end_process(0); }), nullptr);
+  return GTK_WINDOW(window);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Shell& s = shell();
+  // The raw command line, before GTK takes its own options out of it.
+  std::vector<std::string> raw_argv(argv, argv + argc);
+  const char* e2e = std::getenv("TAVORIN_E2E");
+  for (const auto& arg : raw_argv)
+    if (arg == "--automation" && e2e && std::strcmp(e2e, "1") == 0) s.automation = true;
+
+  // First of all: a later launch hands over and leaves before touching storage.
+  auto role = lib::SingleInstance::acquire(s.instance, raw_argv);
+  if (!role) lib::exit_with_startup_error("error while running Tavorin: " + role.error());
+  if (role.value() == lib::SingleInstance::Role::kHandedOver) lib::end_process(0);
+
+  lib::prepare_process_or_exit();
+  if (!s.automation) {
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+  g_set_prgname(kIdentifier);
+  g_set_application_name(kProductName);
+  if (!gtk_init_check(&argc, &argv)) lib::exit_with_startup_error("error while running Tavorin: cannot open display");
+
+  s.host = std::make_unique<WindowHost>(raw_argv, s.instance);
+  s.app = std::make_unique<lib::App>(*s.host);
+  if (auto link = lib::deep_link_from_argv(raw_argv)) s.app->set_current_links({*link});
+  s.files = std::make_unique<EmbeddedFiles>(embedded_asset_data());
+
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", (data_dir() + "/webview").c_str(), "base-cache-directory",
+      (cache_dir() + "/webview").c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  register_app_scheme(context, *s.files);
+  if (s.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+  }
+
+  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  s.bridge = std::make_unique<IpcBridge>(*s.app, *s.host);
+  s.bridge->install(content_manager);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content_manager, "is-controlled-by-automation", s.automation, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
+
+  GtkWindow* window = create_window(view);
+  s.host->attach(window, view);
+
+  // Setup hook: the front end draws its own title bar; storage and migrations are
+  // settled before the page can send its first command.
+  gtk_window_set_decorated(window, FALSE);
+  if (auto setup = lib::setup_app(*s.app); !setup)
+    lib::exit_with_startup_error("Failed to setup app: error encountered during setup hook: " + setup.error());
+  g_unix_fd_add(s.instance.listen_fd(), G_IO_IN, on_hand_over, nullptr);
+
+  webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/").c_str());
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_main();
+  lib::end_process(0);
+}
+
+}  // namespace tavorin::shell

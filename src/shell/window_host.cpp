@@ -1,0 +1,120 @@
+#include "shell/window_host.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <future>
+#include <memory>
+
+#include "lib/startup.h"
+
+namespace tavorin::shell {
+namespace {
+
+// Runs `fn` on the main loop at `priority`.
+void on_main(std::function<void()> fn, int priority = G_PRIORITY_DEFAULT) {
+  auto* boxed = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, priority,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+constexpr const char* kDeliverScript =
+    "const bridge = window.__TAVORIN_IPC__;"
+    "return bridge ? bridge.deliver(kind, target, index, text) : false;";
+
+}  // namespace
+
+void WindowHost::attach(GtkWindow* window, WebKitWebView* view) {
+  window_ = window;
+  view_ = view;
+}
+
+void WindowHost::post_to_page(std::string kind, std::string target, uint64_t index, std::string json_text) {
+  uint64_t generation = generation_.load();
+  on_main([this, generation, kind = std::move(kind), target = std::move(target), index,
+           text = std::move(json_text)] {
+    if (!view_ || generation != generation_.load()) return;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&builder, "{sv}", "kind", g_variant_new_string(kind.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "target", g_variant_new_string(target.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "index", g_variant_new_double(static_cast<double>(index)));
+    g_variant_builder_add(&builder, "{sv}", "text", g_variant_new_string(text.c_str()));
+    webkit_web_view_call_async_javascript_function(view_, kDeliverScript, -1, g_variant_builder_end(&builder),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+void WindowHost::deliver_event(const std::string& event, const Json& payload) {
+  post_to_page("event", event, 0, dump_json(payload));
+}
+
+bool WindowHost::deliver_channel_message(uint64_t channel_id, uint64_t index, const Json& message) {
+  uint64_t now = generation_.load();
+  {
+    std::lock_guard lock(channel_mutex_);
+    auto [it, inserted] = channel_generation_.emplace(channel_id, now);
+    if (!inserted && it->second != now) return false;
+  }
+  post_to_page("channel", std::to_string(channel_id), index, dump_json(message));
+  return true;
+}
+
+std::optional<std::filesystem::path> WindowHost::pick_folder(const std::string& title) {
+  auto answer = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
+  auto future = answer->get_future();
+  on_main([this, title, answer] {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    auto* holder = new std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>(answer);
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                       auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>*>(data);
+                       std::optional<std::filesystem::path> chosen;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+                           chosen = std::filesystem::path(name);
+                           g_free(name);
+                         }
+                       }
+                       (*promise)->set_value(std::move(chosen));
+                       delete promise;
+                       g_object_unref(dialog);
+                     }),
+                     holder);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  });
+  return future.get();
+}
+
+void WindowHost::request_exit(int status) {
+  // Lower than the replies' priority: the reply already queued goes out first.
+  on_main([status] { lib::end_process(status); }, G_PRIORITY_LOW);
+}
+
+void WindowHost::relaunch() {
+  instance_.release();
+  std::vector<char*> args;
+  for (auto& arg : argv_) args.push_back(arg.data());
+  args.push_back(nullptr);
+  std::fflush(nullptr);
+  execv("/proc/self/exe", args.data());
+  lib::end_process(1);
+}
+
+void WindowHost::remember_press(const GdkEventButton& event) {
+  press_ = {event.button, event.x_root, event.y_root, event.time, true};
+}
+
+void WindowHost::begin_move_drag() {
+  if (!press_.valid || !window_) return;
+  gtk_window_begin_move_drag(window_, static_cast<gint>(press_.button), static_cast<gint>(press_.x_root),
+                             static_cast<gint>(press_.y_root), press_.time);
+}
+
+}  // namespace tavorin::shell

@@ -1,0 +1,70 @@
+// The only door to the native core. The desktop shell injects a frozen
+// `window.__TAVORIN_IPC__` into the app's own top-level page; outside the shell
+// it is absent and no command may be called.
+//
+// Commands resolve with the parsed JSON value of the reply or reject with an
+// `IpcError` whose message is the native sentence, unchanged.
+
+export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+
+interface NativeBridge {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+  channel(onMessage: (message: unknown) => void): string;
+}
+
+declare global {
+  interface Window {
+    __TAVORIN_IPC__?: NativeBridge;
+  }
+}
+
+export class IpcError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "IpcError";
+  }
+}
+
+function nativeBridge(): NativeBridge | undefined {
+  return typeof window === "undefined" ? undefined : window.__TAVORIN_IPC__;
+}
+
+export function isDesktopShell(): boolean {
+  return nativeBridge() !== undefined;
+}
+
+export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const bridge = nativeBridge();
+  if (!bridge) throw new IpcError("The desktop shell is not available.");
+  try {
+    return (await bridge.invoke(command, args)) as T;
+  } catch (error) {
+    throw new IpcError(typeof error === "string" ? error : error instanceof Error ? error.message : String(error));
+  }
+}
+
+// Listens to a native event ("auth://signed-in", "deep-link://new-url", ...).
+export function listen<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+  const bridge = nativeBridge();
+  if (!bridge) return () => {};
+  return bridge.listen(event, (payload) => handler(payload as T));
+}
+
+// A streaming channel for commands that answer in several messages. Pass the
+// channel itself as the argument value; messages arrive in order, before the
+// command's final reply.
+export class Channel<T = unknown> {
+  onmessage: (message: T) => void = () => {};
+  readonly token: string;
+
+  constructor(onmessage?: (message: T) => void) {
+    if (onmessage) this.onmessage = onmessage;
+    const bridge = nativeBridge();
+    this.token = bridge ? bridge.channel((message) => this.onmessage(message as T)) : "__CHANNEL__:0";
+  }
+
+  toJSON(): string {
+    return this.token;
+  }
+}

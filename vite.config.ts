@@ -1,0 +1,23 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+
+// The front end is served from the app scheme of the native shell, so every asset
+// is addressed by absolute path and the output is embedded into the executable.
+export default defineConfig({
+  root: "ui",
+  base: "/",
+  plugins: [react()],
+  publicDir: "public",
+  build: {
+    outDir: "../dist",
+    emptyOutDir: true,
+    target: "es2022",
+    modulePreload: { polyfill: false },
+  },
+  server: { host: "127.0.0.1", port: 1420, strictPort: true },
+  test: {
+    root: ".",
+    include: ["ui/**/*.test.{ts,tsx}"],
+    environment: "node",
+  },
+});
