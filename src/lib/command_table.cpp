@@ -3,6 +3,7 @@
 #include "lib/dispatcher.h"
 #include "lib/external_url_commands.h"
 #include "lib/platform_probe_commands.h"
+#include "lib/sync_crypto_commands.h"
 #include "storage/process_commands.h"
 
 namespace tavorin::lib {
@@ -22,6 +23,10 @@ constexpr CommandSpec kCommands[] = {
     // Projects
     // AI providers
     // Encrypted sync
+    {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
+    {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
+    {"sync_crypto_path_hmac", kInline, &sync_crypto_path_hmac},
+    {"sync_crypto_create_kdf_params", kInline, &sync_crypto_create_kdf_params},
 };
 
 }  // namespace
