@@ -55,6 +55,27 @@ describe("the main window", () => {
     assert.equal(missing.error, "invalid args `url` for command `open_external_url`: command open_external_url missing required key url");
   });
 
+  it("refuses malformed and unkeyed messages without a crash", async () => {
+    const answers = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const post = (m) => window.webkit.messageHandlers.ipc.postMessage(m).then((v) => "resolved:" + v, (e) => "rejected:" + (e && e.message !== undefined ? e.message : e));
+      Promise.all([
+        post("not json"),
+        post(JSON.stringify([1, 2])),
+        post(JSON.stringify({ cmd: "probe_accelerator", args: {} })),
+        post(JSON.stringify({ key: "0".repeat(64), cmd: "probe_accelerator", args: {} })),
+        post(42),
+      ]).then(done);`);
+    assert.deepEqual(answers, [
+      "rejected:Malformed IPC message.",
+      "rejected:Malformed IPC message.",
+      "rejected:IPC request refused.",
+      "rejected:IPC request refused.",
+      "rejected:Malformed IPC message.",
+    ]);
+    assert.equal((await app.invoke("probe_accelerator")).ok, true);
+  });
+
   it("is served under the content security policy", async () => {
     const blocked = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
