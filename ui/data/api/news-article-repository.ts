@@ -1,0 +1,81 @@
+// Articles retained from a project's news feeds (table `news_articles`). An
+// article is stored once per project under its key (link and title, trimmed and
+// lower-cased), so a feed that re-sends it updates the row and keeps the time it
+// was first fetched.
+import type { NewsArticle } from "../types/records";
+import { createId, textOr, textOrNull } from "./conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+
+export interface RetainedArticleInput {
+  id: string;
+  title: string;
+  link: string;
+  summary: string;
+  feedTitle: string;
+  feedUrl: string;
+  publishedAt?: string | null;
+  author?: string | null;
+}
+
+const columns =
+  "id, project_id, article_key, article_id, title, link, published_at, summary, author, feed_title, feed_url, " +
+  "first_fetched_at, last_seen_at";
+
+export function articleKey(link: string, title: string): string {
+  return `${link.trim().toLowerCase()}::${title.trim().toLowerCase()}`;
+}
+
+export function mapNewsArticle(row: DbRow): NewsArticle {
+  return {
+    id: textOr(row.article_id),
+    title: textOr(row.title),
+    link: textOr(row.link),
+    publishedAt: textOrNull(row.published_at),
+    summary: textOr(row.summary),
+    author: textOrNull(row.author),
+    feedTitle: textOr(row.feed_title),
+    feedUrl: textOr(row.feed_url),
+    firstFetchedAt: textOr(row.first_fetched_at),
+    lastSeenAt: textOr(row.last_seen_at),
+  };
+}
+
+export class NewsArticleRepository {
+  constructor(private readonly executorFactory: ExecutorFactory = getWorkspaceDbExecutor) {}
+
+  async listRetainedByProject(projectId: string, since: string): Promise<NewsArticle[]> {
+    const db = await this.executorFactory();
+    const rows = await db.select(
+      `SELECT ${columns} FROM news_articles WHERE project_id = $1 AND last_seen_at >= $2
+        ORDER BY COALESCE(published_at, last_seen_at) DESC, title COLLATE NOCASE ASC`,
+      [projectId, since],
+    );
+    return rows.map(mapNewsArticle);
+  }
+
+  // One statement per article, in order; a refused article stops the call and
+  // leaves the ones before it written.
+  async upsertRetainedArticles(projectId: string, articles: readonly RetainedArticleInput[], now: string): Promise<void> {
+    if (articles.length === 0) return;
+    const db = await this.executorFactory();
+    for (const article of articles) {
+      await db.execute(
+        `INSERT INTO news_articles (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $12)
+         ON CONFLICT(project_id, article_key) DO UPDATE SET
+           article_id = excluded.article_id, title = excluded.title, link = excluded.link,
+           published_at = excluded.published_at, summary = excluded.summary, author = excluded.author,
+           feed_title = excluded.feed_title, feed_url = excluded.feed_url, last_seen_at = excluded.last_seen_at`,
+        [createId("news-article"), projectId, articleKey(article.link, article.title), article.id, article.title,
+          article.link, article.publishedAt ?? null, article.summary, article.author ?? null, article.feedTitle,
+          article.feedUrl, now],
+      );
+    }
+  }
+
+  async pruneRetainedArticlesBefore(projectId: string, cutoff: string): Promise<void> {
+    const db = await this.executorFactory();
+    await db.execute("DELETE FROM news_articles WHERE project_id = $1 AND last_seen_at < $2", [projectId, cutoff]);
+  }
+}
+
+export const newsArticleRepository = new NewsArticleRepository();

@@ -1,0 +1,38 @@
+// Cached project reads and writes for pages. Reads only run inside the desktop
+// shell; a hook given no id stays disabled under a placeholder key.
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { isDesktopShell } from "../../bridge";
+import { queryKeys } from "../api/query-keys";
+import { projectService } from "../services/project-service";
+import {
+  createProjectMutation, deleteProjectMutation, projectWorkspaceKey, updateProjectMutation,
+} from "./project-mutations";
+
+export const useProjects = () =>
+  useQuery({ queryKey: queryKeys.projects, queryFn: () => projectService.listProjects(), enabled: isDesktopShell() });
+
+export const useProject = (id?: string | null) =>
+  useQuery({
+    queryKey: id ? queryKeys.project(id) : ["projects", "empty"],
+    queryFn: () => projectService.getProject(id ?? ""),
+    enabled: Boolean(id) && isDesktopShell(),
+  });
+
+export const useProjectWorkspace = (id?: string | null) =>
+  useQuery({
+    queryKey: id ? projectWorkspaceKey(id) : ["project-workspace", "empty"],
+    queryFn: () => projectService.getWorkspace(id ?? ""),
+    enabled: Boolean(id) && isDesktopShell(),
+  });
+
+export function useCreateProject() {
+  return useMutation(createProjectMutation(useQueryClient(), projectService));
+}
+
+export function useUpdateProject() {
+  return useMutation(updateProjectMutation(useQueryClient(), projectService));
+}
+
+export function useDeleteProject() {
+  return useMutation(deleteProjectMutation(useQueryClient(), projectService));
+}
