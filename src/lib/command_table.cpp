@@ -1,8 +1,11 @@
 // The program's commands, one line each: name, mode, handler. A command enters
 // this table when it is built; any other name is answered "Command NAME not found".
+#include "files/file_asset_commands.h"
+#include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
 #include "lib/external_url_commands.h"
 #include "lib/platform_probe_commands.h"
+#include "lib/project_export_commands.h"
 #include "lib/sync_crypto_commands.h"
 #include "storage/process_commands.h"
 
@@ -20,7 +23,21 @@ constexpr CommandSpec kCommands[] = {
     {"probe_accelerator", kInline, &probe_accelerator},
     // Local storage and workspace database
     // Files and knowledge base
+    {"save_document_blob", kTask, &files::save_document_blob},
+    {"read_document_blob", kTask, &files::read_document_blob},
+    {"delete_file_asset", kTask, &files::delete_file_asset},
+    {"delete_file_assets_for_project", kTask, &files::delete_file_assets_for_project},
+    {"write_file_asset_chunks", kTask, &files::write_file_asset_chunks},
+    {"read_file_asset_chunk", kTask, &files::read_file_asset_chunk},
+    {"read_file_asset_meta", kTask, &files::read_file_asset_meta},
+    {"import_recording_wav_bytes", kTask, &files::import_recording_wav_bytes},
+    {"import_legacy_wav_recording", kTask, &files::import_legacy_wav_recording},
+    {"read_recording_wav_bytes", kTask, &files::read_recording_wav_bytes},
+    {"read_recording_wav_from_asset", kTask, &files::read_recording_wav_from_asset},
+    {"save_recording_wav_to_asset", kTask, &files::save_recording_wav_to_asset},
     // Projects
+    {"write_project_export", kTask, &write_project_export},
+    {"read_project_export_folder", kTask, &read_project_export_folder},
     // AI providers
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},

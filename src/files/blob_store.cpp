@@ -1,0 +1,256 @@
+#include "files/blob_store.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+
+namespace tavorin::files {
+namespace {
+
+Error with_prefix(const char* prefix, const std::string& cause) { return fail(prefix + cause); }
+
+FileAssetMeta meta_from(const AssetFields& fields, std::string_view type, uint64_t byte_size) {
+  return FileAssetMeta{fields.asset_id, std::string(type), fields.project_id, fields.linked_id,
+                       fields.name,     fields.mime_type,  byte_size,         files_uri(type, fields.asset_id)};
+}
+
+Status refuse_oversized(const FilesConnection& db, size_t size, const char* prefix) {
+  if (static_cast<uint64_t>(size) > static_cast<uint64_t>(db.max_value_length())) return with_prefix(prefix, kTooBig);
+  return ok_status();
+}
+
+Result<WriteTransaction> begin_write(FilesConnection& db) {
+  auto tx = WriteTransaction::begin(db);
+  if (!tx) return with_prefix(kUpsertFailed, tx.error());
+  return std::move(tx).value();
+}
+
+// Makes sure a recording row exists for a chunk write: a new row starts as an
+// empty recording; a document row becomes one and loses its blob and hash, since
+// its content is now whatever the chunks hold.
+Status ensure_chunked_row(FilesConnection& db, const AssetFields& fields) {
+  std::string now = now_rfc3339();
+  auto insert = db.prepare(
+      "INSERT INTO file_assets (id, asset_type, project_id, linked_id, name, mime_type, byte_size, sha256, "
+      "created_at, updated_at) VALUES (?1, 'recording', ?2, ?3, ?4, ?5, 0, NULL, ?6, ?6) "
+      "ON CONFLICT(id) DO NOTHING");
+  if (!insert) return with_prefix(kUpsertFailed, insert.error());
+  insert->bind(1, fields.asset_id).bind(2, fields.project_id).bind(3, fields.linked_id).bind(4, fields.name);
+  insert->bind(5, fields.mime_type).bind(6, now);
+  if (auto done = insert->run(); !done) return with_prefix(kUpsertFailed, done.error());
+
+  auto convert = db.prepare(
+      "UPDATE file_assets SET asset_type = 'recording', byte_size = 0, sha256 = NULL, updated_at = ?2 "
+      "WHERE id = ?1 AND asset_type <> 'recording'");
+  if (!convert) return with_prefix(kUpsertFailed, convert.error());
+  convert->bind(1, fields.asset_id).bind(2, now);
+  if (auto done = convert->run(); !done) return with_prefix(kUpsertFailed, done.error());
+
+  auto drop_blob = db.prepare("DELETE FROM document_blobs WHERE asset_id = ?1");
+  if (!drop_blob) return with_prefix(kUpsertFailed, drop_blob.error());
+  drop_blob->bind(1, fields.asset_id);
+  if (auto done = drop_blob->run(); !done) return with_prefix(kUpsertFailed, done.error());
+  return ok_status();
+}
+
+Status put_chunk(FilesConnection& db, const std::string& asset_id, uint32_t index, std::span<const uint8_t> data) {
+  auto insert = db.prepare(
+      "INSERT INTO file_chunks (asset_id, chunk_index, data) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT(asset_id, chunk_index) DO UPDATE SET data = excluded.data");
+  if (!insert) return with_prefix(kWriteChunkFailed, insert.error());
+  insert->bind(1, asset_id).bind(2, static_cast<int64_t>(index)).bind_blob(3, data);
+  if (auto done = insert->run(); !done) return with_prefix(kWriteChunkFailed, done.error());
+  return ok_status();
+}
+
+// Sets the row's size to the sum of its chunk lengths; answers that sum.
+Result<uint64_t> finalize_chunked(FilesConnection& db, const AssetFields& fields) {
+  auto sum = db.prepare("SELECT COALESCE(SUM(length(data)), 0) FROM file_chunks WHERE asset_id = ?1");
+  if (!sum) return with_prefix(kComputeSizeFailed, sum.error());
+  sum->bind(1, fields.asset_id);
+  auto row = sum->step();
+  if (!row) return with_prefix(kComputeSizeFailed, row.error());
+  if (!*row) return with_prefix(kComputeSizeFailed, kNoRows);
+  auto size = static_cast<uint64_t>(sum->column_int64(0));
+  TAVORIN_CHECK(upsert_file_asset(db, fields, kAssetTypeRecording, size, nullptr));
+  return size;
+}
+
+Status commit(WriteTransaction& tx, const char* prefix) {
+  if (auto done = tx.commit(); !done) return with_prefix(prefix, done.error());
+  return ok_status();
+}
+
+}  // namespace
+
+Json to_json(const FileAssetMeta& meta) {
+  return Json{{"assetId", meta.asset_id},   {"assetType", meta.asset_type}, {"projectId", meta.project_id},
+              {"linkedId", meta.linked_id}, {"name", meta.name},            {"mimeType", meta.mime_type},
+              {"byteSize", meta.byte_size}, {"storageUri", meta.storage_uri}};
+}
+
+Json to_json(const FileAssetChunk& chunk) {
+  return Json{{"assetId", chunk.asset_id},
+              {"chunkIndex", chunk.chunk_index},
+              {"data", chunk.data},
+              {"totalChunks", chunk.total_chunks}};
+}
+
+std::string sha256_hex(std::span<const uint8_t> bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out.push_back(kHex[digest[i] >> 4]);
+    out.push_back(kHex[digest[i] & 0x0f]);
+  }
+  return out;
+}
+
+Status upsert_file_asset(FilesConnection& db, const AssetFields& fields, std::string_view asset_type,
+                         uint64_t byte_size, const std::string* sha256) {
+  auto upsert = db.prepare(
+      "INSERT INTO file_assets (id, asset_type, project_id, linked_id, name, mime_type, byte_size, sha256, "
+      "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9) "
+      "ON CONFLICT(id) DO UPDATE SET asset_type = excluded.asset_type, project_id = excluded.project_id, "
+      "linked_id = excluded.linked_id, name = excluded.name, mime_type = excluded.mime_type, "
+      "byte_size = excluded.byte_size, sha256 = excluded.sha256, updated_at = excluded.updated_at");
+  if (!upsert) return with_prefix(kUpsertFailed, upsert.error());
+  upsert->bind(1, fields.asset_id).bind(2, asset_type).bind(3, fields.project_id).bind(4, fields.linked_id);
+  upsert->bind(5, fields.name).bind(6, fields.mime_type).bind(7, static_cast<int64_t>(byte_size));
+  if (sha256) upsert->bind(8, *sha256);
+  else upsert->bind_null(8);
+  upsert->bind(9, now_rfc3339());
+  if (auto done = upsert->run(); !done) return with_prefix(kUpsertFailed, done.error());
+  return ok_status();
+}
+
+Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const AssetFields& fields,
+                                         std::span<const uint8_t> data) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_CHECK(refuse_oversized(db, data.size(), kSaveBlobFailed));
+  std::string digest = sha256_hex(data);
+  TAVORIN_TRY(auto tx, begin_write(db));
+  TAVORIN_CHECK(upsert_file_asset(db, fields, kAssetTypeDocument, data.size(), &digest));
+
+  auto clear = db.prepare("DELETE FROM file_chunks WHERE asset_id = ?1");
+  if (!clear) return with_prefix(kClearChunksFailed, clear.error());
+  clear->bind(1, fields.asset_id);
+  if (auto done = clear->run(); !done) return with_prefix(kClearChunksFailed, done.error());
+
+  auto blob = db.prepare(
+      "INSERT INTO document_blobs (asset_id, data) VALUES (?1, ?2) "
+      "ON CONFLICT(asset_id) DO UPDATE SET data = excluded.data");
+  if (!blob) return with_prefix(kSaveBlobFailed, blob.error());
+  blob->bind(1, fields.asset_id).bind_blob(2, data);
+  if (auto done = blob->run(); !done) return with_prefix(kSaveBlobFailed, done.error());
+  TAVORIN_CHECK(commit(tx, kSaveBlobFailed));
+  return meta_from(fields, kAssetTypeDocument, data.size());
+}
+
+Result<std::vector<uint8_t>> read_document_blob(const FilesDbLocation& location, const std::string& asset_id) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  auto select = db.prepare("SELECT data FROM document_blobs WHERE asset_id = ?1");
+  if (!select) return with_prefix(kReadBlobFailed, select.error());
+  select->bind(1, asset_id);
+  auto row = select->step();
+  if (!row) return with_prefix(kReadBlobFailed, row.error());
+  if (!*row) return with_prefix(kReadBlobFailed, kNoRows);
+  return select->column_blob(0);
+}
+
+Result<FileAssetMeta> write_file_asset_chunk(const FilesDbLocation& location, const AssetFields& fields,
+                                             uint32_t chunk_index, std::span<const uint8_t> data, bool finalize) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_CHECK(refuse_oversized(db, data.size(), kWriteChunkFailed));
+  TAVORIN_TRY(auto tx, begin_write(db));
+  TAVORIN_CHECK(ensure_chunked_row(db, fields));
+  TAVORIN_CHECK(put_chunk(db, fields.asset_id, chunk_index, data));
+  uint64_t size = 0;
+  if (finalize) {
+    TAVORIN_TRY(size, finalize_chunked(db, fields));
+  }
+  TAVORIN_CHECK(commit(tx, kWriteChunkFailed));
+  return meta_from(fields, kAssetTypeRecording, size);
+}
+
+Result<FileAssetMeta> replace_file_asset_chunks(const FilesDbLocation& location, const AssetFields& fields,
+                                                std::span<const std::span<const uint8_t>> chunks) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  for (const auto& chunk : chunks) TAVORIN_CHECK(refuse_oversized(db, chunk.size(), kWriteChunkFailed));
+  TAVORIN_TRY(auto tx, begin_write(db));
+  TAVORIN_CHECK(ensure_chunked_row(db, fields));
+  auto clear = db.prepare("DELETE FROM file_chunks WHERE asset_id = ?1");
+  if (!clear) return with_prefix(kClearChunksFailed, clear.error());
+  clear->bind(1, fields.asset_id);
+  if (auto done = clear->run(); !done) return with_prefix(kClearChunksFailed, done.error());
+  for (size_t i = 0; i < chunks.size(); ++i)
+    TAVORIN_CHECK(put_chunk(db, fields.asset_id, static_cast<uint32_t>(i), chunks[i]));
+  TAVORIN_TRY(uint64_t size, finalize_chunked(db, fields));
+  TAVORIN_CHECK(commit(tx, kWriteChunkFailed));
+  return meta_from(fields, kAssetTypeRecording, size);
+}
+
+Result<FileAssetChunk> read_file_asset_chunk(const FilesDbLocation& location, const std::string& asset_id,
+                                             uint32_t chunk_index) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  auto count = db.prepare("SELECT COUNT(*) FROM file_chunks WHERE asset_id = ?1");
+  if (!count) return with_prefix(kCountChunksFailed, count.error());
+  count->bind(1, asset_id);
+  auto counted = count->step();
+  if (!counted) return with_prefix(kCountChunksFailed, counted.error());
+  if (!*counted) return with_prefix(kCountChunksFailed, kNoRows);
+  auto total = static_cast<uint32_t>(count->column_int64(0));
+
+  auto select = db.prepare("SELECT data FROM file_chunks WHERE asset_id = ?1 AND chunk_index = ?2");
+  if (!select) return with_prefix(kReadChunkFailed, select.error());
+  select->bind(1, asset_id).bind(2, static_cast<int64_t>(chunk_index));
+  auto row = select->step();
+  if (!row) return with_prefix(kReadChunkFailed, row.error());
+  if (!*row) return with_prefix(kReadChunkFailed, kNoRows);
+  return FileAssetChunk{asset_id, chunk_index, select->column_blob(0), total};
+}
+
+Result<FileAssetMeta> read_file_asset_meta(const FilesDbLocation& location, const std::string& asset_id) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  auto select = db.prepare(
+      "SELECT id, asset_type, project_id, linked_id, name, mime_type, byte_size FROM file_assets WHERE id = ?1");
+  if (!select) return with_prefix(kReadMetaFailed, select.error());
+  select->bind(1, asset_id);
+  auto row = select->step();
+  if (!row) return with_prefix(kReadMetaFailed, row.error());
+  if (!*row) return with_prefix(kReadMetaFailed, kNoRows);
+  FileAssetMeta meta{select->column_text(0), select->column_text(1), select->column_text(2), select->column_text(3),
+                     select->column_text(4), select->column_text(5), static_cast<uint64_t>(select->column_int64(6)),
+                     ""};
+  meta.storage_uri = files_uri(meta.asset_type, meta.asset_id);
+  return meta;
+}
+
+Status delete_file_asset_record(const FilesDbLocation& location, const std::string& asset_id) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  auto remove = db.prepare("DELETE FROM file_assets WHERE id = ?1");
+  if (!remove) return with_prefix(kDeleteAssetFailed, remove.error());
+  remove->bind(1, asset_id);
+  if (auto done = remove->run(); !done) return with_prefix(kDeleteAssetFailed, done.error());
+  return ok_status();
+}
+
+Status delete_file_asset_record(const std::string& asset_id) {
+  TAVORIN_TRY(auto location, current_files_db());
+  return delete_file_asset_record(location, asset_id);
+}
+
+Result<uint64_t> delete_file_assets_for_project(const FilesDbLocation& location, const std::string& project_id) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  auto remove = db.prepare("DELETE FROM file_assets WHERE project_id = ?1");
+  if (!remove) return with_prefix(kDeleteProjectAssetsFailed, remove.error());
+  remove->bind(1, project_id);
+  if (auto done = remove->run(); !done) return with_prefix(kDeleteProjectAssetsFailed, done.error());
+  return static_cast<uint64_t>(sqlite3_changes64(db.handle()));
+}
+
+}  // namespace tavorin::files

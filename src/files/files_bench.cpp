@@ -1,0 +1,132 @@
+// Large content through the real dispatcher: a 50 MB document and a one-hour
+// recording, stored and read back. The times include the argument decoding of
+// the byte and sample arrays, the database work, and the JSON text of the reply
+// (what the bridge hands to the page); building the request JSON is excluded.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "db_migrations/migration_runner.h"
+#include "lib/sqlite_vec_extension.h"
+#include "storage/storage_paths.h"
+#include "testing/cpp/test_app.h"
+
+namespace tavorin::files {
+namespace {
+
+constexpr size_t kDocumentBytes = 50u * 1000 * 1000;
+constexpr size_t kHourSamples = 16000u * 3600;
+
+// Storage in a temporary home, resolved once for the process.
+void prepare_storage() {
+  static const bool ready = [] {
+    lib::register_sqlite_extensions();
+    if (!storage::current_storage_paths()) {
+      std::string home = (std::filesystem::temp_directory_path() / "tavorin-files-bench-XXXXXX").string();
+      if (!::mkdtemp(home.data())) throw std::runtime_error("mkdtemp failed");
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+      if (!storage::bootstrap_storage_paths()) throw std::runtime_error("storage paths");
+    }
+    auto paths = storage::current_storage_paths();
+    if (!db_migrations::run_database_migrations(paths->files_db_path, db_migrations::files_migrations()))
+      throw std::runtime_error("files migration");
+    return true;
+  }();
+  (void)ready;
+}
+
+void expect_ok(benchmark::State& state, const std::optional<lib::CommandReply>& reply) {
+  if (!reply || !reply->ok) state.SkipWithError(reply ? reply->body.c_str() : "unknown command");
+}
+
+void BM_Document50MB(benchmark::State& state) {
+  prepare_storage();
+  testing::TestApp t;
+  Json data = Json::array();
+  for (size_t i = 0; i < kDocumentBytes; ++i) data.push_back(static_cast<uint8_t>(i * 31));
+  Json args = {{"assetId", "bench-document"}, {"projectId", "bench"}, {"linkedId", "bench-document"},
+               {"name", "big.pdf"},           {"mimeType", "application/pdf"}, {"data", std::move(data)}};
+  bool save = state.range(0) == 0;
+  expect_ok(state, testing::invoke(t.app, "save_document_blob", args));
+  size_t reply_bytes = 0;
+  for (auto _ : state) {
+    if (save) {
+      state.PauseTiming();
+      Json copy = args;
+      state.ResumeTiming();
+      auto reply = testing::invoke(t.app, "save_document_blob", std::move(copy));
+      expect_ok(state, reply);
+    } else {
+      auto reply = testing::invoke(t.app, "read_document_blob", {{"assetId", "bench-document"}});
+      expect_ok(state, reply);
+      reply_bytes = reply->body.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentBytes));
+  state.SetLabel(save ? "save" : "read, reply " + std::to_string(reply_bytes / 1000000) + " MB of JSON");
+}
+BENCHMARK(BM_Document50MB)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RecordingOneHour(benchmark::State& state) {
+  prepare_storage();
+  testing::TestApp t;
+  Json samples = Json::array();
+  for (size_t i = 0; i < kHourSamples; ++i) samples.push_back(static_cast<int16_t>((i * 37) % 20000 - 10000));
+  Json args = {{"samples", std::move(samples)}, {"sampleRate", 16000}, {"projectId", "bench"},
+               {"sessionId", "bench-meeting"}};
+  int mode = static_cast<int>(state.range(0));
+  expect_ok(state, testing::invoke(t.app, "save_recording_wav_to_asset", args));
+  for (auto _ : state) {
+    if (mode == 0) {
+      state.PauseTiming();
+      Json copy = args;
+      state.ResumeTiming();
+      expect_ok(state, testing::invoke(t.app, "save_recording_wav_to_asset", std::move(copy)));
+    } else if (mode == 1) {
+      expect_ok(state, testing::invoke(t.app, "read_recording_wav_bytes", {{"assetId", "bench-meeting"}}));
+    } else {
+      expect_ok(state, testing::invoke(t.app, "read_recording_wav_from_asset", {{"assetId", "bench-meeting"}}));
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kHourSamples * 2));
+  state.SetLabel(mode == 0 ? "save" : mode == 1 ? "read WAV bytes" : "read length");
+}
+BENCHMARK(BM_RecordingOneHour)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A ten-minute import at 48 kHz stereo (an hour's request would be 11 GB of JSON values): decoding, down-mix and resampling included.
+void BM_ImportTenMinutesAt48kStereo(benchmark::State& state) {
+  prepare_storage();
+  testing::TestApp t;
+  const size_t frames = 48000u * 600;
+  std::vector<uint8_t> wav(44 + frames * 4);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::copy_n("RIFF", 4, wav.begin());
+  put32(4, static_cast<uint32_t>(wav.size() - 8));
+  std::copy_n("WAVEfmt ", 8, wav.begin() + 8);
+  put32(16, 16);
+  put32(20, 1 | (2u << 16));
+  put32(24, 48000);
+  put32(28, 48000 * 4);
+  put32(32, 4 | (16u << 16));
+  std::copy_n("data", 4, wav.begin() + 36);
+  put32(40, static_cast<uint32_t>(frames * 4));
+  for (size_t i = 44; i < wav.size(); ++i) wav[i] = static_cast<uint8_t>(i * 13);
+  Json args = {{"projectId", "bench"}, {"sessionId", "bench-import"}, {"data", wav}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    Json copy = args;
+    state.ResumeTiming();
+    expect_ok(state, testing::invoke(t.app, "import_recording_wav_bytes", std::move(copy)));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * wav.size()));
+}
+BENCHMARK(BM_ImportTenMinutesAt48kStereo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tavorin::files

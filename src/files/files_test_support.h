@@ -1,0 +1,202 @@
+// Test helpers of the files code: temporary folders, migrated files databases,
+// WAV files written byte by byte (independently of the codec under test), and
+// the process-wide storage locations pointed at a temporary folder for tests
+// that go through the real dispatcher.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db_migrations/migration_runner.h"
+#include "files/files_database.h"
+#include "lib/child_process.h"
+#include "lib/sqlite_vec_extension.h"
+#include "storage/storage_paths.h"
+
+namespace tavorin::files::test {
+
+inline void register_extensions_once() {
+  static const int rc = lib::register_sqlite_extensions();
+  (void)rc;
+}
+
+// A fresh folder under the system temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-files-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline FilesDbLocation migrated_files_db(const std::filesystem::path& path) {
+  register_extensions_once();
+  auto migrated = db_migrations::run_database_migrations(path.string(), db_migrations::files_migrations());
+  if (!migrated) throw std::runtime_error("files migration failed: " + migrated.error());
+  return FilesDbLocation{path.string()};
+}
+
+// A temporary folder holding a migrated files database.
+struct TempFilesDb {
+  TempDir dir;
+  FilesDbLocation location = migrated_files_db(dir.path() / "tavorin_files.db");
+};
+
+// The process-wide storage locations, resolved once into a temporary home when
+// no earlier test has set them, with the files database migrated.
+inline const storage::StoragePaths& process_storage() {
+  static const storage::StoragePaths paths = [] {
+    register_extensions_once();
+    if (auto held = storage::current_storage_paths()) return held.value();
+    static TempDir home;
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+    auto resolved = storage::bootstrap_storage_paths();
+    if (!resolved) throw std::runtime_error("storage paths: " + resolved.error());
+    return resolved.value();
+  }();
+  static const bool migrated = [] {
+    migrated_files_db(paths.files_db_path);
+    return true;
+  }();
+  (void)migrated;
+  return paths;
+}
+
+// Distinct ids per call, so tests sharing the process-wide database never meet.
+inline std::string unique_id(const std::string& prefix) {
+  static std::atomic<int> counter{0};
+  return prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// A RIFF/WAVE file: `format_tag` 1 (PCM), 3 (float) or 0xFFFE (extensible PCM).
+inline std::vector<uint8_t> wav_file(uint16_t format_tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                                     const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out;
+  auto u16 = [&](uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xffff);
+    u16(v >> 16);
+  };
+  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  bool extensible = format_tag == 0xFFFE;
+  uint32_t fmt_size = extensible ? 40 : 16;
+  tag("RIFF");
+  u32(4 + 8 + fmt_size + 8 + static_cast<uint32_t>(data.size()));
+  tag("WAVE");
+  tag("fmt ");
+  u32(fmt_size);
+  u16(format_tag);
+  u16(channels);
+  u32(rate);
+  u32(rate * channels * (bits / 8));
+  u16(channels * (bits / 8));
+  u16(bits);
+  if (extensible) {
+    u16(22);
+    u16(bits);
+    u32(channels == 1 ? 0x4 : 0x3);
+    // KSDATAFORMAT_SUBTYPE_PCM
+    const uint8_t guid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                              0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+    out.insert(out.end(), guid, guid + 16);
+  }
+  tag("data");
+  u32(static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+inline std::vector<uint8_t> le16(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out;
+  for (int16_t s : samples) {
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) & 0xff));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+  }
+  return out;
+}
+
+inline std::vector<uint8_t> pcm16_wav(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples) {
+  return wav_file(1, channels, rate, 16, le16(samples));
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// What `soxi -<flag>` reports for a file ("r" rate, "c" channels, "s" samples).
+inline std::string soxi(const std::string& flag, const std::filesystem::path& file) {
+  auto out = lib::run_child({"soxi", "-" + flag, file.string()});
+  std::string text = out.stdout_text;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// Raw rows of a table, for checks the API does not expose.
+inline std::vector<std::pair<int64_t, int64_t>> chunk_rows(const FilesDbLocation& db, const std::string& asset_id) {
+  sqlite3* handle = nullptr;
+  sqlite3_open(db.path.c_str(), &handle);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT chunk_index, length(data) FROM file_chunks WHERE asset_id = ?1 ORDER BY 1", -1,
+                     &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, asset_id.c_str(), -1, SQLITE_TRANSIENT);
+  std::vector<std::pair<int64_t, int64_t>> rows;
+  while (sqlite3_step(stmt) == SQLITE_ROW) rows.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
+  sqlite3_finalize(stmt);
+  sqlite3_close(handle);
+  return rows;
+}
+
+// Runs one statement against the database outside the code under test.
+inline void exec_sql(const FilesDbLocation& db, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  sqlite3_open(db.path.c_str(), &handle);
+  char* error = nullptr;
+  int rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error);
+  std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(handle);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// One text column of the first row of a query (empty when none or NULL).
+inline std::string query_text(const FilesDbLocation& db, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  sqlite3_open(db.path.c_str(), &handle);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
+  std::string out;
+  if (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+    out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(handle);
+  return out;
+}
+
+}  // namespace tavorin::files::test
