@@ -5,6 +5,10 @@
 #include "lib/dispatcher.h"
 #include "lib/external_url_commands.h"
 #include "lib/platform_probe_commands.h"
+#include "ollama/ollama_commands.h"
+#include "ollama/ollama_install.h"
+#include "ollama/ollama_lifecycle.h"
+#include "ollama/ollama_service.h"
 #include "lib/project_export_commands.h"
 #include "lib/sync_crypto_commands.h"
 #include "storage/process_commands.h"
@@ -39,6 +43,14 @@ constexpr CommandSpec kCommands[] = {
     {"write_project_export", kTask, &write_project_export},
     {"read_project_export_folder", kTask, &read_project_export_folder},
     // AI providers
+    {"check_ollama_status", kTask, &ollama::check_ollama_status},
+    {"get_install_environment", kTask, &ollama::get_install_environment},
+    {"install_ollama", kTask, &ollama::install_ollama},
+    {"start_ollama_service", kTask, &ollama::start_ollama_service},
+    {"restart_ollama_service", kTask, &ollama::restart_ollama_service},
+    {"list_ollama_models", kTask, &ollama::list_ollama_models},
+    {"request_ollama_json", kTask, &ollama::request_ollama_json},
+    {"stream_ollama_chat", kTask, &ollama::stream_ollama_chat},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},

@@ -1,0 +1,100 @@
+// The libcurl adapter for requests to the local Ollama server.
+//
+// Every client refuses proxies (a loopback request must never leave through an
+// `http_proxy`), follows no redirects, speaks only plain HTTP, and pins
+// "localhost" to the loopback addresses so no resolver can send it elsewhere.
+// One-shot requests have a total time limit; streamed replies a silence limit
+// instead, so a long local generation is not cut off while it is still talking.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "ollama/endpoint_guard.h"
+
+namespace tavorin::ollama {
+
+inline constexpr std::string_view kClientSetupFailedPrefix = "Could not create Ollama HTTP client: ";
+
+// Runs libcurl's process-wide set-up once, before the first handle is made.
+void ensure_curl_ready();
+
+// "404 Not Found"; "599 <unknown status code>" for a code without a standard phrase.
+std::string status_with_reason(long code);
+
+struct OllamaClientLimits {
+  // Whole request, from start to the last body byte; zero for none.
+  std::chrono::milliseconds total{120000};
+  // Streamed reads: the transfer fails after this long without a byte; zero for none.
+  std::chrono::seconds silence{0};
+};
+
+inline constexpr OllamaClientLimits kOneShotLimits{std::chrono::milliseconds(120000), std::chrono::seconds(0)};
+inline constexpr OllamaClientLimits kStreamLimits{std::chrono::milliseconds(0), std::chrono::seconds(120)};
+inline constexpr OllamaClientLimits kStatusProbeLimits{std::chrono::milliseconds(3000), std::chrono::seconds(0)};
+
+struct HttpReply {
+  long status = 0;
+  std::string body;
+};
+
+// What became of a streamed request.
+struct StreamOutcome {
+  enum class Kind {
+    kUnreachable,  // no response arrived; `error` is the client's text
+    kBadStatus,    // a status outside 200..299 (`status`); the body was not read
+    kReadFailed,   // the body broke off; `error` is the client's text
+    kStopped,      // the receiver asked to stop
+    kFinished,     // the body ended
+  };
+  Kind kind = Kind::kUnreachable;
+  long status = 0;
+  std::string error;
+};
+
+class OllamaClient {
+ public:
+  OllamaClient(const OllamaClient&) = delete;
+  OllamaClient& operator=(const OllamaClient&) = delete;
+  OllamaClient(OllamaClient&& other) noexcept;
+  ~OllamaClient();
+
+  // One request; the whole body in memory. The error is the client's own text
+  // for a request that could not be completed. `method` is "GET" or "POST".
+  Result<HttpReply> send(const OllamaBase& base, std::string_view path, std::string_view method,
+                         const std::optional<std::string>& json_body);
+
+  // POSTs `json_body` and hands each piece of a 2xx body to `on_piece` as it
+  // arrives; `on_piece` answers false to stop reading at once.
+  StreamOutcome stream(const OllamaBase& base, std::string_view path, const std::string& json_body,
+                       const std::function<bool(std::string_view)>& on_piece);
+
+ private:
+  friend Result<OllamaClient> build_ollama_client(OllamaClientLimits limits);
+  OllamaClient(void* handle, OllamaClientLimits limits) : handle_(handle), limits_(limits) {}
+  void* handle_;
+  OllamaClientLimits limits_;
+};
+
+// A client with the given limits, or "Could not create Ollama HTTP client: {e}".
+Result<OllamaClient> build_ollama_client(OllamaClientLimits limits = kOneShotLimits);
+
+// Splits a byte stream into trimmed, non-blank lines. Bytes are decoded as UTF-8
+// only once a line is complete, so a character split across pieces stays whole;
+// invalid bytes become U+FFFD.
+class LineSplitter {
+ public:
+  // Answers false as soon as `on_line` does.
+  bool feed(std::string_view piece, const std::function<bool(const std::string&)>& on_line);
+  // The unterminated rest, trimmed; empty when blank.
+  std::string take_rest();
+
+ private:
+  std::string buffer_;
+};
+
+}  // namespace tavorin::ollama

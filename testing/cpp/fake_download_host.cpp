@@ -1,0 +1,145 @@
+#include "testing/cpp/fake_download_host.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "lib/child_process.h"
+
+namespace tavorin::testing::fakes {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool run_openssl(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"openssl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  lib::ChildOptions options;
+  options.time_limit = std::chrono::seconds(30);
+  auto out = lib::run_child(argv, options);
+  return out.started && out.exit_status == 0;
+}
+
+// A CA and a server certificate for 127.0.0.1 signed by it.
+bool make_certificates(const fs::path& dir) {
+  auto p = [&dir](const char* name) { return (dir / name).string(); };
+  std::ofstream(p("server.ext")) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                                 << "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n";
+  return run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                      "-keyout", p("ca.key"), "-out", p("ca.pem"), "-days", "2", "-subj", "/CN=Tavorin Test CA",
+                      "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                      "keyUsage=critical,keyCertSign,cRLSign"}) &&
+         run_openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                      p("server.key"), "-out", p("server.csr"), "-subj", "/CN=127.0.0.1"}) &&
+         run_openssl({"x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
+                      "-CAcreateserial", "-out", p("server.pem"), "-days", "2", "-extfile", p("server.ext")});
+}
+
+}  // namespace
+
+FakeDownloadHost::FakeDownloadHost() {
+  std::string pattern = (fs::temp_directory_path() / "tavorin-fake-host-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return;
+  dir_ = pattern;
+  if (!make_certificates(dir_)) return;
+  server_ = std::make_unique<LoopbackHttpServer>(
+      "127.0.0.1", 0, [this](const HttpRequest& request, HttpResponder& out) { serve(request, out); },
+      (dir_ / "server.pem").string(), (dir_ / "server.key").string());
+  port_ = server_->port();
+}
+
+FakeDownloadHost::~FakeDownloadHost() {
+  server_.reset();
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+void FakeDownloadHost::serve(const HttpRequest& request, HttpResponder& out) {
+  HostedArtifact artifact;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request.target);
+    auto it = artifacts_.find(request.target);
+    if (it == artifacts_.end()) {
+      out.reply(404, "text/plain", "missing");
+      return;
+    }
+    artifact = it->second;
+  }
+  if (artifact.redirect_to) {
+    out.head(artifact.status, "text/plain", 0, {{"Location", base_url() + *artifact.redirect_to}});
+    return;
+  }
+  if (artifact.declared_length) {
+    // Announce the length, then send nothing while the client is there.
+    if (out.head(artifact.status, "application/octet-stream", *artifact.declared_length)) out.hold(std::chrono::seconds(5));
+    return;
+  }
+  out.reply(artifact.status, "application/octet-stream", artifact.bytes);
+}
+
+std::string FakeDownloadHost::base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+void FakeDownloadHost::host(const std::string& path, HostedArtifact artifact) {
+  std::lock_guard lock(mutex_);
+  artifacts_[path] = std::move(artifact);
+}
+
+std::vector<std::string> FakeDownloadHost::requested_paths() {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string out;
+  archive* a = archive_write_new();
+  archive_write_add_filter_gzip(a);
+  archive_write_set_format_pax_restricted(a);
+  archive_write_open(
+      a, &out, nullptr,
+      [](archive*, void* user, const void* buffer, size_t length) -> la_ssize_t {
+        static_cast<std::string*>(user)->append(static_cast<const char*>(buffer), length);
+        return static_cast<la_ssize_t>(length);
+      },
+      nullptr);
+  for (const auto& [name, content] : entries) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    if (!name.empty() && name.back() == '/') {
+      archive_entry_set_filetype(e, AE_IFDIR);
+      archive_entry_set_perm(e, 0755);
+    } else if (content.rfind("->", 0) == 0) {
+      archive_entry_set_filetype(e, AE_IFLNK);
+      archive_entry_set_symlink(e, content.substr(2).c_str());
+      archive_entry_set_perm(e, 0777);
+    } else {
+      archive_entry_set_filetype(e, AE_IFREG);
+      archive_entry_set_perm(e, name.find("bin/") != std::string::npos ? 04755 : 0644);
+      archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
+    }
+    archive_write_header(a, e);
+    if (archive_entry_filetype(e) == AE_IFREG) archive_write_data(a, content.data(), content.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return out;
+}
+
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
+  static const char* d = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(d[digest[i] >> 4]);
+    out.push_back(d[digest[i] & 0xF]);
+  }
+  return out;
+}
+
+}  // namespace tavorin::testing::fakes
