@@ -25,8 +25,8 @@ inline void ensure_sqlite_extensions() {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-test-XXXXXX").string();
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "tavorin-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data()) ? pattern : "";
   }
   ~TempDir() {
@@ -39,6 +39,14 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A memory-backed folder where there is one: database tests that commit
+// thousands of times measure SQL behaviour, not the disk's fsync.
+inline std::filesystem::path fast_temp_base() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
 
 class TestDb {
  public:

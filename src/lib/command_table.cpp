@@ -12,6 +12,7 @@
 #include "lib/project_export_commands.h"
 #include "lib/sync_crypto_commands.h"
 #include "storage/process_commands.h"
+#include "workspace_db/workspace_db_commands.h"
 
 namespace tavorin::lib {
 namespace {
@@ -26,6 +27,8 @@ constexpr CommandSpec kCommands[] = {
     {"get_platform_hardware_summary", kTask, &get_platform_hardware_summary},
     {"probe_accelerator", kInline, &probe_accelerator},
     // Local storage and workspace database
+    {"workspace_db_select", kTask, &workspace_db::workspace_db_select},
+    {"workspace_db_execute", kTask, &workspace_db::workspace_db_execute},
     // Files and knowledge base
     {"save_document_blob", kTask, &files::save_document_blob},
     {"read_document_blob", kTask, &files::read_document_blob},

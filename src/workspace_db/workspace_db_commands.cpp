@@ -1,0 +1,226 @@
+#include "workspace_db/workspace_db_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "workspace_db/sql_guard.h"
+#include "workspace_db/sql_values.h"
+
+namespace tavorin::workspace_db {
+namespace {
+
+struct FinalizeStmt {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StmtHandle = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
+
+constexpr const char* kSelectPrepareFailed = "Could not prepare database query: ";
+constexpr const char* kSelectBindFailed = "Could not run database query: ";
+constexpr const char* kSelectStepFailed = "Could not read database row: ";
+constexpr const char* kSelectColumnFailed = "Could not read database column: ";
+constexpr const char* kExecuteFailed = "Could not execute database statement: ";
+
+std::string error_text(sqlite3* db) { return sqlite3_errmsg(db); }
+
+// A fault SQLite locates in the text also names the text and the byte offset.
+std::string prepare_error(sqlite3* db, const std::string& sql) {
+  std::string cause = error_text(db);
+  if (int offset = sqlite3_error_offset(db); offset >= 0)
+    cause += " in " + sql + " at offset " + std::to_string(offset);
+  return cause;
+}
+
+// Prepares exactly the text received. A text that holds no statement (only
+// semicolons or comments) prepares to a null handle, which is never stepped.
+Result<StmtHandle> prepare(WorkspaceConnection& db, const std::string& sql, const char* prefix) {
+  sqlite3_stmt* raw = nullptr;
+  db.clear_refused();
+  int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  StmtHandle stmt(raw);
+  if (rc != SQLITE_OK) {
+    if (db.refused()) return fail(kStatementNotAllowed);
+    return fail(prefix + prepare_error(db.handle(), sql));
+  }
+  if (!stmt) return fail(kStatementEmpty);
+  return stmt;
+}
+
+// "$N" as written, when the name has that form: N's digits, without the dollar.
+std::optional<std::string_view> dollar_number(const char* name) {
+  if (!name || name[0] != '$' || name[1] == '\0') return std::nullopt;
+  std::string_view digits(name + 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (digits.find_first_not_of('0') == std::string_view::npos) return std::nullopt;  // "$0" is not a number form
+  return digits;
+}
+
+Status bind_one(sqlite3_stmt* stmt, int index, const SqlValue& value) {
+  int rc = std::visit(
+      [&](const auto& v) -> int {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, SqlNull>) return sqlite3_bind_null(stmt, index);
+        else if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, index, v);
+        else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, index, v);
+        else return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      },
+      value);
+  if (rc != SQLITE_OK) return fail(error_text(sqlite3_db_handle(stmt)));
+  return ok_status();
+}
+
+// Answers the bare cause; the caller adds its prefix.
+Status bind_all(sqlite3_stmt* stmt, const std::vector<SqlValue>& values) {
+  size_t needed = static_cast<size_t>(sqlite3_bind_parameter_count(stmt));
+  if (values.size() != needed)
+    return fail(wrong_parameter_count(values.size() > needed ? needed + 1 : values.size(), std::to_string(needed)));
+  for (size_t index = 1; index <= needed; ++index) {
+    size_t element = index;
+    if (auto digits = dollar_number(sqlite3_bind_parameter_name(stmt, static_cast<int>(index)))) {
+      // A number past the values (or too long to be one) must never index past them.
+      size_t n = 0;
+      auto [end, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), n);
+      if (ec != std::errc() || n > values.size()) return fail(wrong_parameter_count(values.size(), std::string(*digits)));
+      element = n;
+    }
+    TAVORIN_CHECK(bind_one(stmt, static_cast<int>(index), values[element - 1]));
+  }
+  return ok_status();
+}
+
+// Which column fills each member: names in ascending byte order, and for a name
+// given twice the later column.
+std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
+  std::vector<std::pair<std::string, int>> columns;
+  int count = sqlite3_column_count(stmt);
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    columns.emplace_back(sanitize_utf8(name ? name : ""), i);
+  }
+  std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, int>> layout;
+  for (auto& column : columns) {
+    if (!layout.empty() && layout.back().first == column.first) layout.back().second = column.second;
+    else layout.push_back(std::move(column));
+  }
+  return layout;
+}
+
+Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
+  TAVORIN_TRY(auto stmt, prepare(db, sql, kSelectPrepareFailed));
+  // The text guard only looks at the first word; `WITH ... DELETE` starts like a read.
+  if (!sqlite3_stmt_readonly(stmt.get())) return fail(kReadOnlySelect);
+  auto layout = row_layout(stmt.get());
+  if (auto bound = bind_all(stmt.get(), values); !bound) return fail(kSelectBindFailed + bound.error());
+  Json rows = Json::array();
+  while (true) {
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      if (db.refused()) return fail(kStatementNotAllowed);
+      return fail(kSelectStepFailed + error_text(db.handle()));
+    }
+    Json row = Json::object();
+    for (const auto& [name, column] : layout) {
+      auto value = column_value_to_json(stmt.get(), column);
+      if (!value) return fail(kSelectColumnFailed + value.error());
+      row.emplace(name, std::move(*value));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Status exec_simple(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(error_text(db));
+  return ok_status();
+}
+
+Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
+  auto failed = [](const std::string& cause) { return fail(kExecuteFailed + cause); };
+  TAVORIN_TRY(auto stmt, prepare(db, sql, kExecuteFailed));
+  if (auto bound = bind_all(stmt.get(), values); !bound) return failed(bound.error());
+
+  // A writing statement with RETURNING makes all its changes on the first step;
+  // stepped bare and refused for its rows, it would keep them. Inside a
+  // transaction the refusal rolls them back.
+  sqlite3* h = db.handle();
+  bool guarded = sqlite3_column_count(stmt.get()) > 0 && !sqlite3_stmt_readonly(stmt.get()) && sqlite3_get_autocommit(h);
+  if (guarded)
+    if (auto begun = exec_simple(h, "BEGIN"); !begun) return failed(begun.error());
+  auto abandon = [&](const std::string& cause) {
+    sqlite3_reset(stmt.get());
+    if (guarded && !sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    // VACUUM INTO asks for its ATTACH only while it runs.
+    return db.refused() ? fail(kStatementNotAllowed) : failed(cause);
+  };
+
+  int rc = sqlite3_step(stmt.get());
+  if (rc == SQLITE_ROW) return abandon(kExecuteReturnedResults);
+  if (rc != SQLITE_DONE) return abandon(error_text(h));
+  Json result = {{"rowsAffected", static_cast<uint64_t>(sqlite3_changes64(h))},
+                 {"lastInsertRowid", static_cast<int64_t>(sqlite3_last_insert_rowid(h))}};
+  sqlite3_reset(stmt.get());
+  if (guarded)
+    if (auto committed = exec_simple(h, "COMMIT"); !committed) return abandon(committed.error());
+  return result;
+}
+
+template <typename Run>
+Result<Json> on_blocking_pool(lib::CommandCall& call, const char* task_failed, Run run) {
+  lib::Args args(call);
+  TAVORIN_TRY(auto query, args.required_string("query"));
+  TAVORIN_TRY(auto binds, args.optional_array("bindValues"));
+  Json values = binds ? std::move(*binds) : Json::array();
+  try {
+    return call.app.blocking().run_and_wait([&] { return run(query, values); });
+  } catch (const std::exception& e) {
+    return fail(task_failed + std::string(e.what()));
+  } catch (...) {
+    return fail(task_failed + std::string("unknown failure"));
+  }
+}
+
+}  // namespace
+
+std::string wrong_parameter_count(size_t got, const std::string& needed) {
+  return "Wrong number of parameters passed to query. Got " + std::to_string(got) + ", needed " + needed;
+}
+
+Result<Json> run_workspace_select(WorkspaceConnection& db, const std::string& sql, const Json& bind_values) {
+  TAVORIN_CHECK(check_sql_statement(sql, true));
+  TAVORIN_TRY(auto values, bind_json_values(bind_values));
+  return select_on(db, sql, values);
+}
+
+Result<Json> run_workspace_execute(WorkspaceConnection& db, const std::string& sql, const Json& bind_values) {
+  TAVORIN_CHECK(check_sql_statement(sql, false));
+  TAVORIN_TRY(auto values, bind_json_values(bind_values));
+  return execute_on(db, sql, values);
+}
+
+Result<Json> run_workspace_select(const std::string& sql, const Json& bind_values) {
+  TAVORIN_CHECK(check_sql_statement(sql, true));
+  TAVORIN_TRY(auto values, bind_json_values(bind_values));
+  TAVORIN_TRY(auto db, open_workspace_database());
+  return select_on(db, sql, values);
+}
+
+Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_values) {
+  TAVORIN_CHECK(check_sql_statement(sql, false));
+  TAVORIN_TRY(auto values, bind_json_values(bind_values));
+  TAVORIN_TRY(auto db, open_workspace_database());
+  return execute_on(db, sql, values);
+}
+
+Result<Json> workspace_db_select(lib::CommandCall& call) {
+  return on_blocking_pool(call, "Database query task failed: ",
+                          [](const std::string& q, const Json& v) { return run_workspace_select(q, v); });
+}
+
+Result<Json> workspace_db_execute(lib::CommandCall& call) {
+  return on_blocking_pool(call, "Database execute task failed: ",
+                          [](const std::string& q, const Json& v) { return run_workspace_execute(q, v); });
+}
+
+}  // namespace tavorin::workspace_db

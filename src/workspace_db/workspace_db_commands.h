@@ -1,0 +1,55 @@
+// workspace_db_select and workspace_db_execute: the two commands through which
+// the front end runs its SQL against the workspace database.
+//
+// Each call carries one statement and its bind values, passes the text guard,
+// opens its own hardened connection (workspace_connection.h) on the blocking
+// pool, and closes it before answering.
+//
+// Binding: a parameter written "$N" (N >= 1) takes value N wherever and however
+// often it stands; any other parameter takes the value at SQLite's index. The
+// number of values must equal the number of distinct parameters.
+#pragma once
+
+#include <string>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "lib/command.h"
+#include "workspace_db/workspace_connection.h"
+
+namespace tavorin::workspace_db {
+
+inline constexpr const char* kExecuteReturnedResults = "Execute returned results - did you mean to call query?";
+// "Wrong number of parameters passed to query. Got G, needed N"
+std::string wrong_parameter_count(size_t got, const std::string& needed);
+
+// Blocking. Answers the array of row objects (members in ascending byte order of
+// the column names; of two equal names the later column's value). Errors: the
+// guard's sentences, "Numeric bind value is too large.", "Database bind values
+// must be scalars.", the storage paths' sentence, "Could not open workspace
+// database: ", "Could not prepare database query: ", "Could not run database
+// query: ", "Could not read database row: ", "Could not read database column: "
+// (each + cause). A statement that could write is refused with "Read command
+// only accepts SELECT statements.", one the connection refuses with "Database
+// statement is not allowed.".
+Result<Json> run_workspace_select(WorkspaceConnection& db, const std::string& sql, const Json& bind_values);
+
+// Blocking. Answers {"rowsAffected", "lastInsertRowid"}. Errors: the guard's and
+// conversion sentences as for select, "Could not open workspace database: ",
+// "Could not execute database statement: " + cause (including "Execute returned
+// results - did you mean to call query?"). A writing statement that returns rows
+// is run in a transaction and rolled back, so a refused call changes nothing.
+Result<Json> run_workspace_execute(WorkspaceConnection& db, const std::string& sql, const Json& bind_values);
+
+// The guard and conversion run before the connection is opened, so a refused
+// text never creates or touches the database file.
+Result<Json> run_workspace_select(const std::string& sql, const Json& bind_values);
+Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_values);
+
+// Args: query (text), bindValues (array, optional). Task; the database work runs
+// on the blocking pool. Extra error: "Database query task failed: " + description.
+Result<Json> workspace_db_select(lib::CommandCall& call);
+// Args as select. Task; blocking pool. Extra error: "Database execute task failed: ".
+Result<Json> workspace_db_execute(lib::CommandCall& call);
+
+}  // namespace tavorin::workspace_db

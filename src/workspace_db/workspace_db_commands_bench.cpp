@@ -1,0 +1,90 @@
+// workspace_db_select of one small row through the dispatcher, against the round
+// trip of a trivial command through the same dispatcher (goal: at most twice it),
+// and the parts of a select: opening a connection, and a select on a connection
+// whose schema is already loaded. A fresh connection per call must read and
+// parse the whole schema on its first statement, which dominates the select.
+#include <benchmark/benchmark.h>
+
+#include "db_migrations/migration_runner.h"
+#include "db_migrations/test_database.h"
+#include "lib/dispatcher.h"
+#include "storage/storage_paths.h"
+#include "testing/cpp/test_app.h"
+#include "workspace_db/workspace_connection.h"
+#include "workspace_db/workspace_db_commands.h"
+
+namespace tavorin::workspace_db {
+namespace {
+
+Result<Json> trivial(lib::CommandCall&) { return Json(nullptr); }
+
+struct BenchWorkspace {
+  BenchWorkspace() {
+    lib::register_sqlite_extensions();
+    db_path = dir / "tavorin.db";
+    (void)db_migrations::run_database_migrations(db_path, db_migrations::workspace_migrations());
+    storage::StoragePaths paths;
+    paths.workspace_db_path = db_path;
+    storage::testing_hooks::replace_held_storage_paths(paths);
+    (void)run_workspace_execute("INSERT INTO workspace_settings (key, value) VALUES ('theme', 'dark')", Json::array());
+  }
+  testing::TempDir dir{testing::fast_temp_base()};
+  std::string db_path;
+};
+
+BenchWorkspace& workspace() {
+  static BenchWorkspace w;
+  return w;
+}
+
+void wait_reply(const lib::CommandIndex& index, lib::App& app, const char* name, const Json& args) {
+  std::promise<lib::CommandReply> done;
+  auto future = done.get_future();
+  lib::handle_invoke_with(index, app, name, args, [&](lib::CommandReply r) { done.set_value(std::move(r)); });
+  benchmark::DoNotOptimize(future.get());
+}
+
+void BM_TrivialCommandRoundTrip(benchmark::State& state) {
+  static const lib::CommandSpec table[] = {{"trivial_command", lib::CommandMode::kTask, &trivial}};
+  lib::CommandIndex index(table);
+  testing::TestApp app;
+  for (auto _ : state) wait_reply(index, app.app, "trivial_command", Json::object());
+}
+BENCHMARK(BM_TrivialCommandRoundTrip)->UseRealTime();
+
+void BM_WorkspaceSelectOneRow(benchmark::State& state) {
+  workspace();
+  static const lib::CommandSpec table[] = {{"workspace_db_select", lib::CommandMode::kTask, &workspace_db_select}};
+  lib::CommandIndex index(table);
+  testing::TestApp app;
+  Json args = {{"query", "SELECT key, value FROM workspace_settings WHERE key = $1"}, {"bindValues", {"theme"}}};
+  for (auto _ : state) wait_reply(index, app.app, "workspace_db_select", args);
+}
+BENCHMARK(BM_WorkspaceSelectOneRow)->UseRealTime();
+
+void BM_OpenWorkspaceConnection(benchmark::State& state) {
+  workspace();
+  for (auto _ : state) benchmark::DoNotOptimize(open_workspace_database());
+}
+BENCHMARK(BM_OpenWorkspaceConnection);
+
+void BM_SelectOnOpenConnection(benchmark::State& state) {
+  workspace();
+  auto db = open_workspace_database();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1",
+                                                  Json::array({"theme"})));
+}
+BENCHMARK(BM_SelectOnOpenConnection);
+
+void BM_OpenAndSelectWithoutDispatcher(benchmark::State& state) {
+  workspace();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(run_workspace_select("SELECT key, value FROM workspace_settings WHERE key = $1",
+                                                  Json::array({"theme"})));
+}
+BENCHMARK(BM_OpenAndSelectWithoutDispatcher)->UseRealTime();
+
+}  // namespace
+}  // namespace tavorin::workspace_db
+
