@@ -1,5 +1,6 @@
 // The program's commands, one line each: name, mode, handler. A command enters
 // this table when it is built; any other name is answered "Command NAME not found".
+#include "auth/keyring_commands.h"
 #include "files/file_asset_commands.h"
 #include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
@@ -29,6 +30,9 @@ constexpr CommandSpec kCommands[] = {
     // Local storage and workspace database
     {"workspace_db_select", kTask, &workspace_db::workspace_db_select},
     {"workspace_db_execute", kTask, &workspace_db::workspace_db_execute},
+    {"secure_store_secret", kTask, &auth::secure_store_secret},
+    {"secure_read_secret", kTask, &auth::secure_read_secret},
+    {"secure_delete_secret", kTask, &auth::secure_delete_secret},
     // Files and knowledge base
     {"save_document_blob", kTask, &files::save_document_blob},
     {"read_document_blob", kTask, &files::read_document_blob},
