@@ -1,7 +1,7 @@
 // Starts the real Tavorin window under WebKitWebDriver on a fresh, private set of
 // XDG folders, and gives tests a selenium session on it plus the bridge.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, chmodSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -37,6 +37,19 @@ export function privateHome() {
   for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
   chmodSync(env.XDG_RUNTIME_DIR, 0o700);
   return { root, env };
+}
+
+// Ends any app process still running on this home (the driver does not always
+// take its browser down with it).
+export function killAppsOf(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (environ.includes(`XDG_RUNTIME_DIR=${home.env.XDG_RUNTIME_DIR}`) && Number(entry) !== process.pid)
+        process.kill(Number(entry), "SIGKILL");
+    } catch {}
+  }
 }
 
 async function waitForDriver(port, deadlineMs = 15000) {
@@ -93,6 +106,9 @@ export async function launchApp({ home = privateHome(), extraEnv = {}, binary = 
       await driver.quit();
     } catch {}
     driverProcess.kill("SIGTERM");
+    driverProcess.stderr.destroy();
+    driverProcess.unref();
+    killAppsOf(home);
   };
   return { driver, home, invoke, close, driverLog: () => driverLog };
 }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libargon2-dev argon2 nlohmann-json3-dev libasio-dev
-  libcpp-httplib-dev libsecret-1-dev libsndfile1-dev libsamplerate0-dev libbrotli-dev libarchive-dev
+  libcpp-httplib-dev libsecret-1-dev libsndfile1-dev libsamplerate0-dev libbrotli-dev libarchive-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth imagemagick fonts-dejavu-core dbus dbus-x11 gnome-keyring libsecret-tools

@@ -18,6 +18,6 @@ echo "== front-end tests"
 scripts/with-keyring.sh npx vitest run || status=1
 
 echo "== end-to-end tests"
-xvfb-run -a -s "-screen 0 1920x1080x24" node --test --test-concurrency=1 e2e/ || status=1
+xvfb-run -a -s "-screen 0 1920x1080x24" node --test --test-concurrency=1 e2e/*.test.js || status=1
 
 exit $status
