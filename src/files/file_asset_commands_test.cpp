@@ -17,9 +17,9 @@ Json save_args(const std::string& id, Json data) {
 }
 
 TEST(FileAssetCommands, DocumentRoundTripThroughTheDispatcher) {
-  test::process_storage();
+  test::HeldTestStorage held;
   TestApp t;
-  std::string id = test::unique_id("document");
+  std::string id = "document";
   auto saved = invoke(t.app, "save_document_blob", save_args(id, {1, 2, 3}));
   ASSERT_TRUE(saved && saved->ok) << (saved ? saved->body : "unknown");
   EXPECT_EQ(saved->body, R"({"assetId":")" + id + R"(","assetType":"document","projectId":"project-x","linkedId":")" +
@@ -36,10 +36,10 @@ TEST(FileAssetCommands, DocumentRoundTripThroughTheDispatcher) {
 }
 
 TEST(FileAssetCommands, ChunksAndProjectDeleteThroughTheDispatcher) {
-  test::process_storage();
+  test::HeldTestStorage held;
   TestApp t;
-  std::string id = test::unique_id("chunked");
-  std::string project = test::unique_id("project");
+  std::string id = "chunked";
+  std::string project = "project";
   Json args = {{"assetId", id}, {"projectId", project}, {"linkedId", id}, {"name", "n"},
                {"mimeType", "audio/wav"}, {"chunkIndex", 0}, {"data", {9, 8}}, {"finalize", true}};
   auto written = invoke(t.app, "write_file_asset_chunks", args);
@@ -52,7 +52,7 @@ TEST(FileAssetCommands, ChunksAndProjectDeleteThroughTheDispatcher) {
 }
 
 TEST(FileAssetCommands, ArgumentsAreRefusedBeforeTheBodyRuns) {
-  test::process_storage();
+  test::HeldTestStorage held;
   TestApp t;
   struct Case {
     const char* command;
@@ -76,6 +76,16 @@ TEST(FileAssetCommands, ArgumentsAreRefusedBeforeTheBodyRuns) {
     EXPECT_FALSE(reply->ok) << c.command;
     EXPECT_EQ(reply->body, c.error) << c.command;
   }
+}
+
+TEST(FileAssetCommands, WithoutStorageLocationsTheirSentenceIsAnswered) {
+  std::optional<storage::StoragePaths> previous;
+  if (auto held = storage::current_storage_paths()) previous = held.value();
+  storage::testing_hooks::replace_held_storage_paths(std::nullopt);
+  TestApp t;
+  auto reply = invoke(t.app, "read_document_blob", {{"assetId", "a"}});
+  storage::testing_hooks::replace_held_storage_paths(previous);
+  EXPECT_EQ(reply->body, "Storage paths are not initialized.");
 }
 
 }  // namespace

@@ -19,21 +19,19 @@ namespace {
 constexpr size_t kDocumentBytes = 50u * 1000 * 1000;
 constexpr size_t kHourSamples = 16000u * 3600;
 
-// Storage in a temporary home, resolved once for the process.
+// Storage in a temporary folder, held for the whole process.
 void prepare_storage() {
   static const bool ready = [] {
     lib::register_sqlite_extensions();
-    if (!storage::current_storage_paths()) {
-      std::string home = (std::filesystem::temp_directory_path() / "tavorin-files-bench-XXXXXX").string();
-      if (!::mkdtemp(home.data())) throw std::runtime_error("mkdtemp failed");
-      ::setenv("HOME", home.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-      if (!storage::bootstrap_storage_paths()) throw std::runtime_error("storage paths");
-    }
-    auto paths = storage::current_storage_paths();
-    if (!db_migrations::run_database_migrations(paths->files_db_path, db_migrations::files_migrations()))
+    std::string root = (std::filesystem::temp_directory_path() / "tavorin-files-bench-XXXXXX").string();
+    if (!::mkdtemp(root.data())) throw std::runtime_error("mkdtemp failed");
+    storage::StoragePaths paths;
+    paths.workspace_root = root;
+    paths.workspace_db_path = root + "/tavorin.db";
+    paths.files_db_path = root + "/tavorin_files.db";
+    if (!db_migrations::run_database_migrations(paths.files_db_path, db_migrations::files_migrations()))
       throw std::runtime_error("files migration");
+    storage::testing_hooks::replace_held_storage_paths(paths);
     return true;
   }();
   (void)ready;

@@ -1,6 +1,6 @@
 // Test helpers of the files code: temporary folders, migrated files databases,
 // WAV files written byte by byte (independently of the codec under test), and
-// the process-wide storage locations pointed at a temporary folder for tests
+// the process-wide storage locations pointed at a temporary workspace for tests
 // that go through the real dispatcher.
 #pragma once
 
@@ -8,10 +8,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,33 +61,39 @@ struct TempFilesDb {
   FilesDbLocation location = migrated_files_db(dir.path() / "tavorin_files.db");
 };
 
-// The process-wide storage locations, resolved once into a temporary home when
-// no earlier test has set them, with the files database migrated.
-inline const storage::StoragePaths& process_storage() {
-  static const storage::StoragePaths paths = [] {
+// Points the process-wide storage locations at a temporary workspace with a
+// migrated files database for the lifetime of the object, for tests that go
+// through the real dispatcher; the earlier locations come back afterwards.
+class HeldTestStorage {
+ public:
+  HeldTestStorage() {
     register_extensions_once();
-    if (auto held = storage::current_storage_paths()) return held.value();
-    static TempDir home;
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
-    auto resolved = storage::bootstrap_storage_paths();
-    if (!resolved) throw std::runtime_error("storage paths: " + resolved.error());
-    return resolved.value();
-  }();
-  static const bool migrated = [] {
-    migrated_files_db(paths.files_db_path);
-    return true;
-  }();
-  (void)migrated;
-  return paths;
-}
+    if (auto held = storage::current_storage_paths()) previous_ = held.value();
+    auto workspace = dir_.path() / "workspace";
+    std::filesystem::create_directories(workspace);
+    paths_.workspace_root = workspace.string();
+    paths_.workspace_db_path = (workspace / "tavorin.db").string();
+    paths_.files_db_path = (workspace / "tavorin_files.db").string();
+    paths_.workspace_db_connection = "sqlite:" + paths_.workspace_db_path;
+    paths_.files_db_connection = "sqlite:" + paths_.files_db_path;
+    paths_.workspace_mode = "default";
+    paths_.files_database_mode = "same-as-workspace";
+    location_ = migrated_files_db(paths_.files_db_path);
+    storage::testing_hooks::replace_held_storage_paths(paths_);
+  }
+  ~HeldTestStorage() { storage::testing_hooks::replace_held_storage_paths(previous_); }
+  HeldTestStorage(const HeldTestStorage&) = delete;
+  HeldTestStorage& operator=(const HeldTestStorage&) = delete;
 
-// Distinct ids per call, so tests sharing the process-wide database never meet.
-inline std::string unique_id(const std::string& prefix) {
-  static std::atomic<int> counter{0};
-  return prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
+  const storage::StoragePaths& paths() const { return paths_; }
+  const FilesDbLocation& location() const { return location_; }
+
+ private:
+  TempDir dir_;
+  storage::StoragePaths paths_;
+  FilesDbLocation location_;
+  std::optional<storage::StoragePaths> previous_;
+};
 
 // A RIFF/WAVE file: `format_tag` 1 (PCM), 3 (float) or 0xFFFE (extensible PCM).
 inline std::vector<uint8_t> wav_file(uint16_t format_tag, uint16_t channels, uint32_t rate, uint16_t bits,
@@ -101,7 +107,9 @@ inline std::vector<uint8_t> wav_file(uint16_t format_tag, uint16_t channels, uin
     u16(v & 0xffff);
     u16(v >> 16);
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   bool extensible = format_tag == 0xFFFE;
   uint32_t fmt_size = extensible ? 40 : 16;
   tag("RIFF");

@@ -13,9 +13,9 @@ using tavorin::testing::invoke;
 using tavorin::testing::TestApp;
 
 TEST(RecordingAssetCommands, SaveThenReadThroughTheDispatcher) {
-  test::process_storage();
+  test::HeldTestStorage held;
   TestApp t;
-  std::string session = test::unique_id("meeting");
+  std::string session = "meeting";
   auto saved = invoke(t.app, "save_recording_wav_to_asset",
                       {{"samples", {1, -1, 32767, -32768}}, {"sampleRate", 16000}, {"projectId", "p"}, {"sessionId", session}});
   ASSERT_TRUE(saved->ok) << saved->body;
@@ -34,9 +34,10 @@ TEST(RecordingAssetCommands, SaveThenReadThroughTheDispatcher) {
 }
 
 TEST(RecordingAssetCommands, ImportsAnswerTheRecordingUri) {
-  const auto& paths = test::process_storage();
+  test::HeldTestStorage held;
+  const auto& paths = held.paths();
   TestApp t;
-  std::string session = test::unique_id("imported");
+  std::string session = "imported";
   auto bytes = test::pcm16_wav(1, 16000, {5, 6, 7});
   auto from_bytes = invoke(t.app, "import_recording_wav_bytes", {{"projectId", "p"}, {"sessionId", session}, {"data", bytes}});
   ASSERT_TRUE(from_bytes->ok) << from_bytes->body;
@@ -44,7 +45,7 @@ TEST(RecordingAssetCommands, ImportsAnswerTheRecordingUri) {
 
   auto inside = std::filesystem::path(paths.workspace_root) / (session + ".wav");
   test::write_bytes(inside, bytes);
-  std::string legacy_session = test::unique_id("legacy");
+  std::string legacy_session = "legacy";
   auto legacy = invoke(t.app, "import_legacy_wav_recording",
                        {{"projectId", "p"}, {"sessionId", legacy_session}, {"wavPath", inside.string()}});
   ASSERT_TRUE(legacy->ok) << legacy->body;
