@@ -1,12 +1,13 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
 
 // The front end is served from the app scheme of the native shell, so every asset
 // is addressed by absolute path and the output is embedded into the executable.
 export default defineConfig({
   root: "ui",
   base: "/",
-  plugins: [react()],
+  plugins: [react(), tailwindcss()],
   publicDir: "public",
   build: {
     outDir: "../dist",

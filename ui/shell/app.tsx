@@ -1,18 +1,13 @@
-// The window's content until the route tree and the root layout arrive: the
-// product name and whether the native core answers.
-import { useEffect, useState } from "react";
-import { appVersion, isDesktopShell } from "../bridge";
+// The whole front end: the query cache around the router. Nothing else is
+// mounted at the top level.
+import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
+import { RouterProvider } from "@tanstack/react-router";
+import type { AppRouter } from "./router";
 
-export function App() {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    if (!isDesktopShell()) return;
-    appVersion().then(setVersion, () => setVersion(null));
-  }, []);
+export function App({ queryClient, router }: { queryClient: QueryClient; router: AppRouter }) {
   return (
-    <main style={{ fontFamily: "system-ui, sans-serif", padding: 32 }}>
-      <h1>Tavorin</h1>
-      <p>{version ? `Version ${version}` : "Starting…"}</p>
-    </main>
+    <QueryClientProvider client={queryClient}>
+      <RouterProvider router={router} />
+    </QueryClientProvider>
   );
 }

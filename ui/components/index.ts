@@ -1,0 +1,6 @@
+// Shared primitives used by the shell and by the pages of every subsystem.
+export { Button, type ButtonProps, type ButtonVariant } from "./button";
+export { Card, EmptyStateCard, type CardProps, type EmptyStateCardProps } from "./card";
+export { cx } from "./class-names";
+export { Modal, type ModalProps } from "./modal";
+export { TextArea, TextInput } from "./text-input";

@@ -1,0 +1,4 @@
+// What other parts of the front end use of the setup pages: the wizard and
+// the storage configuration read.
+export { SetupWizard } from "./wizard/setup-wizard";
+export { getStorageConfig, storageQueryKeys, type StorageConfigResponse } from "./api/storage-commands";

@@ -1,0 +1,24 @@
+// Starts the front end inside the window's web view: one query cache and one
+// router for the whole run, rendered into the page's "root" element.
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { z } from "zod";
+import { App } from "./app";
+import { createQueryClient } from "./query-client";
+import { createAppRouter } from "./router";
+import "./styles.css";
+
+// The page runs under a content security policy without 'unsafe-eval'; the
+// schema library must not try to compile validators at run time.
+z.config({ jitless: true });
+
+export function startFrontEnd(element: HTMLElement | null): void {
+  if (!element) return;
+  const queryClient = createQueryClient();
+  const router = createAppRouter(queryClient);
+  createRoot(element).render(
+    <StrictMode>
+      <App queryClient={queryClient} router={router} />
+    </StrictMode>,
+  );
+}

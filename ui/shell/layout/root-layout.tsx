@@ -1,0 +1,74 @@
+// The page of the root route and so the frame around every page. On the setup
+// path it draws only the setup wizard; everywhere else the main frame with the
+// title bar, the editor tabs and the routed page. It also applies the theme
+// and reads the window's stored preferences once at start.
+import { useCallback, useEffect } from "react";
+import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
+import { SetupWizard } from "../../setup";
+import { useAppStore } from "../store/app-store";
+import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePreference } from "../store/ui-preferences";
+import type { ShellNavigate } from "../tabs/editor-tab-actions";
+import { useLocationTab } from "../tabs/use-location-tab";
+import { setupPath } from "../routes/first-run-guard";
+import { MainFrame } from "./main-frame";
+import { narrowWindowQuery, useMediaQuery } from "./media-query";
+import { useDocumentTheme } from "./theme";
+import { TitleBar, type TitleBarPanels } from "./title-bar";
+
+// Reads the stored theme and panel behaviour once per start of the front end,
+// then writes the panel behaviour back whenever it changes.
+function useStartupPreferences() {
+  useEffect(() => {
+    const store = useAppStore.getState();
+    const theme = readDefaultTheme();
+    if (theme) store.setThemeMode(theme);
+    const behavior = readContextPanelBehavior();
+    store.setMiniChatPanelOpen(behavior === "window");
+    store.setContextPanelBehavior(behavior);
+  }, []);
+  const behavior = useAppStore((state) => state.contextPanelBehavior);
+  useEffect(() => writePreference(uiPreferenceKeys.contextPanelBehavior, behavior), [behavior]);
+}
+
+export function useShellNavigate(): ShellNavigate {
+  const router = useRouter();
+  return useCallback((to, search) => void router.navigate({ to, search: search ?? {} }), [router]);
+}
+
+function ApplicationFrame() {
+  const navigate = useShellNavigate();
+  const tab = useLocationTab();
+  const narrow = useMediaQuery(narrowWindowQuery);
+  const sidebarOpen = useAppStore((state) => state.sidebarOpen);
+  const miniChatPanelOpen = useAppStore((state) => state.miniChatPanelOpen);
+  const panelBehavior = useAppStore((state) => state.contextPanelBehavior);
+  const setMiniChatPanelOpen = useAppStore((state) => state.setMiniChatPanelOpen);
+  // The sidebar and the side panels arrive with their own parts; until then
+  // the frame has none and the title bar offers no toggle for them.
+  const sidebar = null;
+  const rightPanel = null;
+  const panels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: false };
+
+  return (
+    <MainFrame
+      activeContentTabId={tab.id}
+      sidebarExpanded={sidebarOpen && !narrow}
+      sidebar={sidebar}
+      titleBar={<TitleBar navigate={navigate} panels={panels} />}
+      rightPanel={rightPanel}
+      rightPanelBehavior={panelBehavior}
+      rightPanelShown={miniChatPanelOpen && !narrow}
+      onCloseRightPanel={() => setMiniChatPanelOpen(false)}
+    >
+      <Outlet />
+    </MainFrame>
+  );
+}
+
+export function RootLayout() {
+  useDocumentTheme();
+  useStartupPreferences();
+  const pathname = useRouterState({ select: (state) => state.location.pathname });
+  if (pathname === setupPath) return <SetupWizard />;
+  return <ApplicationFrame />;
+}

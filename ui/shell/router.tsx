@@ -1,0 +1,50 @@
+// The route tree: every address the front end can show is a child of one root
+// route, whose page is the root layout and whose guard keeps a new
+// installation in the setup wizard. Pages of later parts join this tree
+// together with those pages; any other address shows "Page not found".
+import type { QueryClient } from "@tanstack/react-query";
+import {
+  createRootRouteWithContext, createRoute, createRouter, redirect, type RouterHistory,
+} from "@tanstack/react-router";
+import { RootLayout } from "./layout/root-layout";
+import { firstRunRedirect } from "./routes/first-run-guard";
+import { HomeRoute } from "./routes/home-route";
+import { RootRouteError, RouteNotFound } from "./routes/route-fallbacks";
+
+export interface RouterContext {
+  queryClient: QueryClient;
+}
+
+export const rootRoute = createRootRouteWithContext<RouterContext>()({
+  component: RootLayout,
+  errorComponent: RootRouteError,
+  notFoundComponent: RouteNotFound,
+  beforeLoad: async ({ location }) => {
+    const target = await firstRunRedirect(location.pathname);
+    if (target) throw redirect({ to: target });
+  },
+});
+
+const toHome = () => {
+  throw redirect({ to: "/home" });
+};
+
+const indexRoute = createRoute({ getParentRoute: () => rootRoute, path: "/", beforeLoad: toHome });
+// The root layout draws the wizard itself on this path, in place of the frame.
+const setupRoute = createRoute({ getParentRoute: () => rootRoute, path: "/setup", component: () => null });
+const homeRoute = createRoute({ getParentRoute: () => rootRoute, path: "/home", component: HomeRoute });
+// The tour is an overlay over the pages, never a page of its own.
+const tourRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tavorin-tour", beforeLoad: toHome });
+const projectsRoute = createRoute({ getParentRoute: () => rootRoute, path: "/projects", beforeLoad: toHome });
+const notesRoute = createRoute({ getParentRoute: () => rootRoute, path: "/notes", beforeLoad: toHome });
+const tasksRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tasks", beforeLoad: toHome });
+
+export const routeTree = rootRoute.addChildren([
+  indexRoute, setupRoute, homeRoute, tourRoute, projectsRoute, notesRoute, tasksRoute,
+]);
+
+export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {
+  return createRouter({ routeTree, context: { queryClient }, history, defaultPreload: false });
+}
+
+export type AppRouter = ReturnType<typeof createAppRouter>;
