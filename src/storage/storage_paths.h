@@ -35,6 +35,8 @@ inline constexpr const char* kPathEscapesRoot = "Path escapes root.";
 inline constexpr const char* kWorkspaceDirNotConfigured = "Custom workspace directory is not configured.";
 inline constexpr const char* kFilesDirNotConfigured = "Custom files database directory is not configured.";
 inline constexpr const char* kPathsNotInitialized = "Storage paths are not initialized.";
+// Kept for callers that pass sentences on; a std::mutex is never left poisoned,
+// so the holder itself never answers it.
 inline constexpr const char* kPathsLockPoisoned = "Storage paths lock poisoned.";
 inline constexpr const char* kDirectoryNotAbsolute = "Directory must be an absolute path.";
 inline constexpr const char* kDirectoryNotAllowed = "That directory is not allowed for workspace storage.";
