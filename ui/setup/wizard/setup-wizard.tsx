@@ -7,8 +7,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useAssistantSettings, useUpdateAssistantSettings, type ComputeBackend } from "../../data";
 import { isDesktopShell } from "../../bridge";
-import { openExternalUrl, relaunchApp } from "../../shell/api/process-commands";
-import { StandaloneTitleBar } from "../../shell/layout/window-controls";
+import { StandaloneTitleBar, openExternalUrl, relaunchApp } from "../../shell";
 import { getInstallEnvironment, localAiQueryKeys } from "../api/local-ai-commands";
 import {
   applyStorageConfig, getStorageConfig, pickFilesDatabaseDirectory, pickWorkspaceDirectory, setInstallWizardProgress,

@@ -1,0 +1,108 @@
+// Helpers for journeys in the real window: a window manager (maximise, minimise
+// and dialog focus need one), the X window of the app and of its dialogs,
+// screenshots of what is on screen, and waits on the page by role and text.
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { By, until } from "selenium-webdriver";
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const xdotool = (...args) => spawnSync("xdotool", args, { encoding: "utf8" }).stdout.trim();
+
+// Starts openbox on the test's display; resolves with a function that stops it.
+export async function startWindowManager() {
+  const wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
+  await pause(700);
+  return async () => {
+    wm.kill("SIGTERM");
+    await new Promise((resolve) => (wm.exitCode !== null ? resolve() : wm.once("exit", resolve)));
+  };
+}
+
+export async function findWindow(namePattern, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const id = xdotool("search", "--onlyvisible", "--name", namePattern).split("\n").filter(Boolean).pop();
+    if (id) return id;
+    if (Date.now() > deadline) throw new Error(`No window named ${namePattern}`);
+    await pause(200);
+  }
+}
+
+export function windowGeometry(id) {
+  const info = spawnSync("xwininfo", ["-id", id], { encoding: "utf8" }).stdout;
+  const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
+  return {
+    x: num("Absolute upper-left X"),
+    y: num("Absolute upper-left Y"),
+    width: num("Width"),
+    height: num("Height"),
+    mapState: /Map State:\s+(\w+)/.exec(info)?.[1],
+  };
+}
+
+// Presses the primary button at a point of the screen, moves by (dx, dy) and releases.
+export async function dragOnScreen(x, y, dx, dy) {
+  spawnSync("xdotool", ["mousemove", String(x), String(y)]);
+  await pause(150);
+  spawnSync("xdotool", ["mousedown", "1"]);
+  await pause(250);
+  for (let step = 1; step <= 5; step += 1) {
+    spawnSync("xdotool", ["mousemove", String(x + (dx * step) / 5), String(y + (dy * step) / 5)]);
+    await pause(60);
+  }
+  spawnSync("xdotool", ["mouseup", "1"]);
+  await pause(400);
+}
+
+export const windowPid = (id) => Number(xdotool("getwindowpid", id));
+
+// A PNG of one X window as the user sees it.
+export function screenshotWindow(id, file) {
+  spawnSync("import", ["-window", id, file]);
+  if (!existsSync(file)) throw new Error(`No screenshot written to ${file}`);
+  return file;
+}
+
+// Answers a native folder dialog by typing the folder's path into its location field.
+export async function chooseFolderInDialog(title, folder) {
+  const id = await findWindow(title);
+  spawnSync("xdotool", ["windowactivate", "--sync", id]);
+  spawnSync("xdotool", ["key", "--window", id, "ctrl+l"]);
+  await pause(600);
+  spawnSync("xdotool", ["key", "--window", id, "ctrl+a"]);
+  spawnSync("xdotool", ["type", "--delay", "60", folder]);
+  await pause(500);
+  spawnSync("xdotool", ["key", "Return"]);
+}
+
+const literal = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
+
+export const byHeading = (text) => By.xpath(`//h1[normalize-space()=${literal(text)}]`);
+export const byButton = (label) => By.xpath(`//button[normalize-space()=${literal(label)} or @aria-label=${literal(label)}]`);
+export const byLink = (label) => By.xpath(`//a[normalize-space()=${literal(label)} or @aria-label=${literal(label)}]`);
+export const byLabel = (text) => By.xpath(`//label[contains(normalize-space(), ${literal(text)})]`);
+export const byText = (text) => By.xpath(`//*[normalize-space(text())=${literal(text)}]`);
+export const byTab = (title) => By.xpath(`//*[@role='tab'][normalize-space()=${literal(title)}]`);
+
+export async function waitFor(driver, locator, timeoutMs = 10000) {
+  return driver.wait(until.elementLocated(locator), timeoutMs);
+}
+
+export async function click(driver, locator, timeoutMs = 10000) {
+  const element = await waitFor(driver, locator, timeoutMs);
+  await driver.wait(until.elementIsEnabled(element), timeoutMs);
+  await element.click();
+}
+
+export async function waitUntil(check, timeoutMs = 10000, stepMs = 150) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error("Condition not met in time");
+    await pause(stepMs);
+  }
+}
+
+export const processAlive = (pid) => existsSync(`/proc/${pid}`);

@@ -1,0 +1,17 @@
+// What the pages of other parts use of the shell: the app store and its
+// records, the window preferences and events, the address helpers, the route
+// fallbacks and the bare title bar of pages outside the main frame.
+export { appStateDefaults, useAppStore, type AppActions, type AppState, type AppStore } from "./store/app-store";
+export type * from "./store/app-store-types";
+export { useKnowledgeSelectionStore, type KnowledgeItemType, type SelectedKnowledgeItem } from "./store/knowledge-selection-store";
+export {
+  readPreference, shellWindowEvents, uiPreferenceKeys, writePreference, type UiPreferenceKey,
+} from "./store/ui-preferences";
+export * from "./routes/route-params";
+export { RouteLoadingFallback, RouteNotFound } from "./routes/route-fallbacks";
+export { buildEditorTabForLocation, noteFileTitle } from "./tabs/editor-tab-location";
+export { activateEditorTab, closeEditorTab, type ShellNavigate } from "./tabs/editor-tab-actions";
+export { StandaloneTitleBar, WindowControls } from "./layout/window-controls";
+export { hasCustomWindowControls, isMacPlatform, startWindowDrag } from "./layout/window-drag";
+export { resolveThemeMode, useResolvedTheme } from "./layout/theme";
+export { openExternalUrl, relaunchApp } from "./api/process-commands";
