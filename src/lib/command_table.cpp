@@ -12,7 +12,11 @@
 #include "ollama/ollama_service.h"
 #include "lib/project_export_commands.h"
 #include "lib/sync_crypto_commands.h"
+#include "storage/folder_picker_commands.h"
 #include "storage/process_commands.h"
+#include "storage/purge_commands.h"
+#include "storage/storage_commands.h"
+#include "storage/uninstall_preview.h"
 #include "workspace_db/workspace_db_commands.h"
 
 namespace tavorin::lib {
@@ -28,6 +32,19 @@ constexpr CommandSpec kCommands[] = {
     {"get_platform_hardware_summary", kTask, &get_platform_hardware_summary},
     {"probe_accelerator", kInline, &probe_accelerator},
     // Local storage and workspace database
+    {"get_storage_config", kTask, &storage::get_storage_config},
+    {"get_database_connections", kTask, &storage::get_database_connections},
+    {"pick_workspace_directory", kTask, &storage::pick_workspace_directory},
+    {"pick_files_database_directory", kTask, &storage::pick_files_database_directory},
+    {"preview_storage_change", kTask, &storage::preview_storage_change},
+    {"apply_storage_config", kTask, &storage::apply_storage_config},
+    {"reset_storage_to_default", kTask, &storage::reset_storage_to_default},
+    {"set_install_wizard_progress", kTask, &storage::set_install_wizard_progress},
+    {"mark_legacy_assets_migrated", kTask, &storage::mark_legacy_assets_migrated},
+    {"get_uninstall_preview", kTask, &storage::get_uninstall_preview},
+    {"purge_default_storage_data_command", kTask, &storage::purge_default_storage_data_command},
+    {"reveal_storage_path_command", kTask, &storage::reveal_storage_path_command},
+    {"launch_app_uninstaller_command", kTask, &storage::launch_app_uninstaller_command},
     {"workspace_db_select", kTask, &workspace_db::workspace_db_select},
     {"workspace_db_execute", kTask, &workspace_db::workspace_db_execute},
     {"secure_store_secret", kTask, &auth::secure_store_secret},

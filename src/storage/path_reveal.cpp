@@ -1,0 +1,82 @@
+#include "storage/path_reveal.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+namespace tavorin::storage {
+namespace {
+
+constexpr int kShowItemsTimeoutMs = 5000;
+
+std::string take_error(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown failure";
+  if (error) g_error_free(error);
+  return text;
+}
+
+std::string uri_of(GFile* file) {
+  gchar* uri = g_file_get_uri(file);
+  std::string text = uri ? uri : "";
+  g_free(uri);
+  return text;
+}
+
+GDBusConnection* connect(const std::optional<std::string>& address, GError** error) {
+  if (!address) return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error);
+  return g_dbus_connection_new_for_address_sync(
+      address->c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, error);
+}
+
+Status show_items(const std::optional<std::string>& address, const std::string& uri) {
+  GError* error = nullptr;
+  GDBusConnection* bus = connect(address, &error);
+  if (!bus) return fail(take_error(error));
+  GVariantBuilder uris;
+  g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&uris, "s", uri.c_str());
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
+      &error);
+  if (address) g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!reply) return fail(take_error(error));
+  g_variant_unref(reply);
+  return ok_status();
+}
+
+Status open_folder(const std::string& uri) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return fail(take_error(error));
+  return ok_status();
+}
+
+}  // namespace
+
+RevealBackend desktop_reveal_backend(std::optional<std::string> bus_address) {
+  return RevealBackend{
+      [bus_address](const std::string& uri) { return show_items(bus_address, uri); },
+      [](const std::string& uri) { return open_folder(uri); },
+  };
+}
+
+Status reveal_path(const std::string& path, const RevealBackend& backend) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return fail(kPathDoesNotExist + path);
+  GFile* item = g_file_new_for_path(path.c_str());
+  std::string item_uri = uri_of(item);
+  GFile* parent = g_file_get_parent(item);
+  std::string folder_uri = parent ? uri_of(parent) : item_uri;
+  if (parent) g_object_unref(parent);
+  g_object_unref(item);
+
+  if (backend.show_items(item_uri)) return ok_status();
+  auto opened = backend.open_folder(folder_uri);
+  if (!opened) return fail(kRevealFailed + opened.error());
+  return ok_status();
+}
+
+}  // namespace tavorin::storage
