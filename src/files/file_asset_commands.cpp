@@ -1,5 +1,7 @@
 #include "files/file_asset_commands.h"
 
+#include "storage/relocation_guard.h"
+
 #include "files/blob_store.h"
 
 namespace tavorin::files {
@@ -66,6 +68,7 @@ Result<ReadChunkArgs> parse_read_chunk(const lib::CommandCall& call) {
 
 Result<Json> save_document_blob(lib::CommandCall& call) {
   TAVORIN_TRY(auto args, parse_save_document(call));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto meta, save_document_blob(location, args.fields, args.data));
   return to_json(meta);
@@ -80,6 +83,7 @@ Result<Json> read_document_blob(lib::CommandCall& call) {
 
 Result<Json> write_file_asset_chunks(lib::CommandCall& call) {
   TAVORIN_TRY(auto args, parse_write_chunk(call));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto meta, write_file_asset_chunk(location, args.fields, args.chunk_index, args.data, args.finalize));
   return to_json(meta);
@@ -101,6 +105,7 @@ Result<Json> read_file_asset_meta(lib::CommandCall& call) {
 
 Result<Json> delete_file_asset(lib::CommandCall& call) {
   TAVORIN_TRY(auto asset_id, parse_asset_id(lib::Args(call)));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_CHECK(delete_file_asset_record(location, asset_id));
   return Json(nullptr);
@@ -109,6 +114,7 @@ Result<Json> delete_file_asset(lib::CommandCall& call) {
 Result<Json> delete_file_assets_for_project(lib::CommandCall& call) {
   lib::Args args(call);
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(uint64_t deleted, delete_file_assets_for_project(location, project_id));
   return Json(deleted);

@@ -1,5 +1,7 @@
 #include "files/recording_asset_commands.h"
 
+#include "storage/relocation_guard.h"
+
 #include "files/recording_store.h"
 #include "storage/storage_paths.h"
 
@@ -63,6 +65,7 @@ Result<ImportLegacyArgs> parse_import_legacy(const lib::CommandCall& call) {
 
 Result<Json> save_recording_wav_to_asset(lib::CommandCall& call) {
   TAVORIN_TRY(auto args, parse_save_recording(call));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto saved,
               store_recording_samples(location, args.project_id, args.session_id, args.samples, args.sample_rate));
@@ -85,6 +88,7 @@ Result<Json> read_recording_wav_bytes(lib::CommandCall& call) {
 
 Result<Json> import_recording_wav_bytes(lib::CommandCall& call) {
   TAVORIN_TRY(auto args, parse_import_bytes(call));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto uri, import_recording_wav_bytes(location, args.project_id, args.session_id, args.data));
   return Json(std::move(uri));
@@ -92,6 +96,7 @@ Result<Json> import_recording_wav_bytes(lib::CommandCall& call) {
 
 Result<Json> import_legacy_wav_recording(lib::CommandCall& call) {
   TAVORIN_TRY(auto args, parse_import_legacy(call));
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto paths, storage::current_storage_paths());
   TAVORIN_TRY(auto uri, import_legacy_wav_recording(FilesDbLocation{paths.files_db_path}, paths.workspace_root,
                                                     args.project_id, args.session_id, args.wav_path));

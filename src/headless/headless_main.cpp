@@ -54,13 +54,13 @@ class HeadlessHost : public tavorin::lib::AppHost {
   }
   void request_exit(int status) override { exit_status_ = status; }
   std::optional<int> exit_status() const { return exit_status_; }
-  [[noreturn]] void relaunch() override {
+  tavorin::Status relaunch() override {
     std::vector<char*> args;
     for (auto& a : argv_) args.push_back(a.data());
     args.push_back(nullptr);
     std::fflush(nullptr);
     execv("/proc/self/exe", args.data());
-    tavorin::lib::end_process(1);
+    return tavorin::fail(std::strerror(errno));
   }
 
  private:

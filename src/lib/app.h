@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/result.h"
 #include "lib/task_pool.h"
 
 namespace tavorin::lib {
@@ -35,8 +36,9 @@ class AppHost {
   // Asks the event loop to end the process with `status` once the replies already
   // under way have been sent. Returns at once.
   virtual void request_exit(int status) = 0;
-  // Restarts the executable with the arguments of this process. Does not return.
-  [[noreturn]] virtual void relaunch() = 0;
+  // Restarts the executable with the arguments of this process. Returns only when
+  // the restart could not be made, with the system's reason.
+  virtual Status relaunch() = 0;
 };
 
 class App {

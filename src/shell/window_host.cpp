@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -97,14 +99,15 @@ void WindowHost::request_exit(int status) {
   on_main([status] { lib::end_process(status); }, G_PRIORITY_LOW);
 }
 
-void WindowHost::relaunch() {
-  instance_.release();
+Status WindowHost::relaunch() {
+  // The lock and the socket are close-on-exec: the new image starts without them
+  // and becomes the primary instance; if exec fails this process still holds both.
   std::vector<char*> args;
   for (auto& arg : argv_) args.push_back(arg.data());
   args.push_back(nullptr);
   std::fflush(nullptr);
   execv("/proc/self/exe", args.data());
-  lib::end_process(1);
+  return fail(std::strerror(errno));
 }
 
 void WindowHost::remember_press(const GdkEventButton& event) {

@@ -33,7 +33,7 @@ class WindowHost : public lib::AppHost {
   bool deliver_channel_message(uint64_t channel_id, uint64_t index, const Json& message) override;
   std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
   void request_exit(int status) override;
-  [[noreturn]] void relaunch() override;
+  Status relaunch() override;
 
   // Main thread: the page committed a new document.
   void document_changed() { ++generation_; }

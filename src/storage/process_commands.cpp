@@ -2,7 +2,10 @@
 
 namespace tavorin::storage {
 
-Result<Json> relaunch_app(lib::CommandCall& call) { call.app.host().relaunch(); }
+Result<Json> relaunch_app(lib::CommandCall& call) {
+  auto failed = call.app.host().relaunch();
+  return fail(std::string(kRelaunchFailed) + failed.error());
+}
 
 Result<Json> exit_app(lib::CommandCall& call) {
   call.app.host().request_exit(0);

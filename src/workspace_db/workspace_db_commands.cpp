@@ -1,5 +1,7 @@
 #include "workspace_db/workspace_db_commands.h"
 
+#include "storage/relocation_guard.h"
+
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -219,6 +221,8 @@ Result<Json> workspace_db_select(lib::CommandCall& call) {
 }
 
 Result<Json> workspace_db_execute(lib::CommandCall& call) {
+  // Held for the whole write, so a relocation's copy never misses it.
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   return on_blocking_pool(call, "Database execute task failed: ",
                           [](const std::string& q, const Json& v) { return run_workspace_execute(q, v); });
 }

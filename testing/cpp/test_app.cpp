@@ -23,7 +23,7 @@ void RecordingHost::request_exit(int status) {
   exit_status_ = status;
 }
 
-void RecordingHost::relaunch() { throw std::logic_error("relaunch in a test"); }
+Status RecordingHost::relaunch() { return fail(relaunch_failure); }
 
 std::vector<std::pair<std::string, Json>> RecordingHost::events() {
   std::lock_guard lock(mutex_);

@@ -17,7 +17,8 @@ class RecordingHost : public lib::AppHost {
   bool deliver_channel_message(uint64_t id, uint64_t index, const Json& message) override;
   std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
   void request_exit(int status) override;
-  [[noreturn]] void relaunch() override;
+  Status relaunch() override;
+  std::string relaunch_failure = "relaunch is not possible in a test";
 
   std::vector<std::pair<std::string, Json>> events();
   std::vector<Json> channel_messages();
