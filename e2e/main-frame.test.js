@@ -42,6 +42,8 @@ describe("the main frame", () => {
 
   it("looks right at 1440 x 840 in both themes", async () => {
     const { driver } = app;
+    // The home page's tab appears once the route has rendered.
+    await waitUntil(async () => (await tabTitles(driver)).length > 0);
     assert.deepEqual(await tabTitles(driver), ["Home"]);
     const geometry = windowGeometry(window);
     assert.deepEqual([geometry.width, geometry.height], [1440, 840]);
