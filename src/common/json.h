@@ -24,6 +24,9 @@ std::string serialize_string_reply(std::string_view text);
 // "string \"abc\"", "boolean `true`", "null", "sequence", "map".
 std::string describe_json_value(const Json& value);
 
+// Appends the UTF-8 encoding of the code point `cp`.
+void append_utf8(std::string& out, uint32_t cp);
+
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
 
