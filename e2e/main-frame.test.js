@@ -45,14 +45,15 @@ describe("the main frame", () => {
     // The home page's tab appears once the route has rendered.
     await waitUntil(async () => (await tabTitles(driver)).length > 0);
     assert.deepEqual(await tabTitles(driver), ["Home"]);
-    const geometry = windowGeometry(window);
-    assert.deepEqual([geometry.width, geometry.height], [1440, 840]);
+    await waitUntil(() => windowGeometry(window).width === 1440 && windowGeometry(window).height === 840, 5000).catch(() => {
+      assert.fail(`window is ${JSON.stringify(windowGeometry(window))}`);
+    });
     await pause(300);
     screenshotWindow(window, path.join(shots, "tavorin-main-frame.png"));
     const theme = () => driver.executeScript("return document.documentElement.dataset.theme");
     const start = await theme();
     await click(driver, byButton(start === "dark" ? "Light mode" : "Dark mode"));
-    await waitUntil(async () => (await theme()) !== start);
+    await waitUntil(async () => (await theme()) !== start).catch(() => assert.fail(`theme stayed ${start}`));
     await pause(300);
     screenshotWindow(window, path.join(shots, "tavorin-main-frame-other-theme.png"));
     await click(driver, byButton(start === "dark" ? "Dark mode" : "Light mode"));

@@ -52,7 +52,8 @@ describe("the first-run setup wizard", () => {
       await click(driver, byButton("Continue"));
 
       // The relaunch keeps the process id and resolves the new locations at start.
-      await waitUntil(() => readStorage()?.workspace?.mode === "custom", 20000);
+      // The locations are saved first, the wizard's progress right after.
+      await waitUntil(() => readStorage()?.installWizard?.lastCompletedStep === "storage", 20000);
       assert.deepEqual(readStorage().workspace, { mode: "custom", customDirectory: chosen });
       assert.deepEqual(readStorage().installWizard, { completed: false, lastCompletedStep: "storage" });
       await waitUntil(() => existsSync(path.join(configDir, "active-workspace")), 20000);
