@@ -17,6 +17,8 @@ extern char** environ;
 namespace tavorin::lib {
 namespace {
 
+}  // namespace
+
 std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
@@ -28,8 +30,6 @@ std::vector<std::string> merged_environment(const std::map<std::string, std::str
   for (const auto& [k, v] : extra) env.push_back(k + "=" + v);
   return env;
 }
-
-}  // namespace
 
 std::optional<std::string> find_program(const std::string& name) {
   if (name.find('/') != std::string::npos) {

@@ -26,6 +26,10 @@ struct ChildOptions {
   std::map<std::string, std::string> environment;
 };
 
+// This process's environment with `extra` added, replacing same-named entries;
+// each entry "NAME=value", ready for posix_spawn.
+std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra);
+
 ChildOutput run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 // The program's path as found through $PATH, or nullopt. Never runs a shell.

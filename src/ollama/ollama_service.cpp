@@ -1,5 +1,7 @@
 #include "ollama/ollama_service.h"
 
+#include "lib/child_process.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +24,6 @@
 #include "ollama/endpoint_guard.h"
 #include "ollama/ollama_lifecycle.h"
 
-extern char** environ;
 
 namespace tavorin::ollama {
 namespace {
@@ -68,18 +69,6 @@ void wait_until_reaped(pid_t pid, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (registry().contains(pid) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    std::string entry(*e);
-    auto eq = entry.find('=');
-    if (eq != std::string::npos && extra.count(entry.substr(0, eq))) continue;
-    env.push_back(std::move(entry));
-  }
-  for (const auto& [k, v] : extra) env.push_back(k + "=" + v);
-  return env;
 }
 
 int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
@@ -216,7 +205,7 @@ ServeLaunch start_ollama_serve(const std::optional<std::string>& program,
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> env = merged_environment(environment);
+  std::vector<std::string> env = lib::merged_environment(environment);
   std::vector<char*> c_env;
   for (auto& e : env) c_env.push_back(e.data());
   c_env.push_back(nullptr);

@@ -144,7 +144,7 @@ int run(int argc, char** argv) {
   g_set_application_name(kProductName);
   if (!gtk_init_check(&argc, &argv)) lib::exit_with_startup_error("error while running Tavorin: cannot open display");
 
-  s.host = std::make_unique<WindowHost>(raw_argv, s.instance);
+  s.host = std::make_unique<WindowHost>(raw_argv);
   s.app = std::make_unique<lib::App>(*s.host);
   if (auto link = lib::deep_link_from_argv(raw_argv)) s.app->set_current_links({*link});
   s.files = std::make_unique<EmbeddedFiles>(embedded_asset_data());

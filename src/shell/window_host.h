@@ -16,14 +16,12 @@
 #include <vector>
 
 #include "lib/app.h"
-#include "lib/single_instance.h"
 
 namespace tavorin::shell {
 
 class WindowHost : public lib::AppHost {
  public:
-  WindowHost(std::vector<std::string> argv, lib::SingleInstance& instance)
-      : argv_(std::move(argv)), instance_(instance) {}
+  explicit WindowHost(std::vector<std::string> argv) : argv_(std::move(argv)) {}
 
   void attach(GtkWindow* window, WebKitWebView* view);
   GtkWindow* window() const { return window_; }
@@ -47,7 +45,6 @@ class WindowHost : public lib::AppHost {
   void post_to_page(std::string kind, std::string target, uint64_t index, std::string json_text);
 
   std::vector<std::string> argv_;
-  lib::SingleInstance& instance_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::atomic<uint64_t> generation_{0};
