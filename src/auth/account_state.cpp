@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "lib/deep_links.h"
+#include "common/deep_links.h"
 
 namespace tavorin::auth {
 
@@ -30,11 +30,11 @@ bool AccountState::sign_in_pending() {
   return sign_in_waiting_;
 }
 
-Status init_auth(lib::App& app) {
+Status init_auth(App& app) {
   auto state = std::make_shared<AccountState>();
   app.manage(state);
   std::weak_ptr<AccountState> weak = state;
-  app.listen(lib::kDeepLinkEvent, [weak](const Json& payload) {
+  app.listen(kDeepLinkEvent, [weak](const Json& payload) {
     auto account = weak.lock();
     if (!account || !payload.is_array()) return;
     for (const auto& link : payload)

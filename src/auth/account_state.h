@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "lib/app.h"
+#include "common/app.h"
 
 namespace tavorin::auth {
 
@@ -32,6 +32,6 @@ class AccountState {
 
 // Builds and registers the account state, listens for "deep-link://new-url" and
 // hands the links present at launch to the pending sign-in slot. Main thread.
-Status init_auth(lib::App& app);
+Status init_auth(App& app);
 
 }  // namespace tavorin::auth

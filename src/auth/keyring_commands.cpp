@@ -13,14 +13,14 @@ struct StoreArgs {
   std::string value;
 };
 
-Result<StoreArgs> parse_store_args(lib::CommandCall& call) {
-  lib::Args args(call);
+Result<StoreArgs> parse_store_args(CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto secret_id, args.required_string("secretId"));
   TAVORIN_TRY(auto value, args.required_string("value"));
   return StoreArgs{std::move(secret_id), std::move(value)};
 }
 
-Result<std::string> parse_secret_id(lib::CommandCall& call) { return lib::Args(call).required_string("secretId"); }
+Result<std::string> parse_secret_id(CommandCall& call) { return Args(call).required_string("secretId"); }
 
 bool keeps(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -47,7 +47,7 @@ std::string assistant_secret_key(std::string_view secret_id) {
   return key;
 }
 
-Result<Json> secure_store_secret(lib::CommandCall& call) {
+Result<Json> secure_store_secret(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_store_args(call));
   std::string key = assistant_secret_key(args.secret_id);
   if (key.empty()) return fail(kSecretIdRequired);
@@ -55,7 +55,7 @@ Result<Json> secure_store_secret(lib::CommandCall& call) {
   return Json(nullptr);
 }
 
-Result<Json> secure_read_secret(lib::CommandCall& call) {
+Result<Json> secure_read_secret(CommandCall& call) {
   TAVORIN_TRY(auto secret_id, parse_secret_id(call));
   std::string key = assistant_secret_key(secret_id);
   if (key.empty()) return Json(nullptr);
@@ -63,7 +63,7 @@ Result<Json> secure_read_secret(lib::CommandCall& call) {
   return value ? Json(*value) : Json(nullptr);
 }
 
-Result<Json> secure_delete_secret(lib::CommandCall& call) {
+Result<Json> secure_delete_secret(CommandCall& call) {
   TAVORIN_TRY(auto secret_id, parse_secret_id(call));
   std::string key = assistant_secret_key(secret_id);
   if (key.empty()) return Json(nullptr);

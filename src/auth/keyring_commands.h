@@ -11,7 +11,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::auth {
 
@@ -22,12 +22,12 @@ std::string assistant_secret_key(std::string_view secret_id);
 
 // Args: secretId, value (texts). Stores the value unchanged; answers null.
 // Errors: "Secret id is required." (blank id), the Keyring sentence. Task.
-Result<Json> secure_store_secret(lib::CommandCall& call);
+Result<Json> secure_store_secret(CommandCall& call);
 // Args: secretId. Answers the stored text, or null (no entry, blank id).
 // Error: the Keyring sentence. Task.
-Result<Json> secure_read_secret(lib::CommandCall& call);
+Result<Json> secure_read_secret(CommandCall& call);
 // Args: secretId. Removes the entry; answers null, also when there was none or
 // the id is blank. Error: the Keyring sentence. Task.
-Result<Json> secure_delete_secret(lib::CommandCall& call);
+Result<Json> secure_delete_secret(CommandCall& call);
 
 }  // namespace tavorin::auth

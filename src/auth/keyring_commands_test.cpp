@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "auth/keyring.h"
-#include "lib/child_process.h"
+#include "common/child_process.h"
 #include "testing/cpp/headless_process.h"
 #include "testing/cpp/test_app.h"
 
@@ -31,7 +31,7 @@ lib::CommandReply call(testing::TestApp& app, const std::string& command, Json a
 
 // What another process of the same user reads under the key.
 std::optional<std::string> secret_tool_lookup(const std::string& key) {
-  auto out = lib::run_child({"secret-tool", "lookup", "service", kKeyringService, "username", key});
+  auto out = run_child({"secret-tool", "lookup", "service", kKeyringService, "username", key});
   if (!out.started || out.exit_status != 0) return std::nullopt;
   return out.stdout_text;
 }
@@ -87,8 +87,8 @@ TEST(KeyringCommands, StoreReadDeleteThroughTheDispatcher) {
 
 TEST(KeyringCommands, EntryWrittenByAnotherProcessIsReadBack) {
   REQUIRE_PRIVATE_KEYRING();
-  lib::ChildOptions options;
-  auto stored = lib::run_child({"sh", "-c",
+  ChildOptions options;
+  auto stored = run_child({"sh", "-c",
                                 "printf 'from outside' | secret-tool store --label=outside service "
                                 "app.tavorin.desktop.auth username tavorin.assistant.outside"},
                                options);
@@ -114,7 +114,7 @@ TEST(Keyring, NativeKeysAndAmbiguousEntries) {
 
   // A second item that matches the same service and key cannot be told apart.
   ASSERT_TRUE(keyring_set("tavorin.ambiguous", "one"));
-  auto extra = lib::run_child({"sh", "-c",
+  auto extra = run_child({"sh", "-c",
                                "printf two | secret-tool store --label=other service app.tavorin.desktop.auth "
                                "username tavorin.ambiguous extra 1"});
   ASSERT_EQ(extra.exit_status, 0) << extra.stderr_text;
@@ -122,7 +122,7 @@ TEST(Keyring, NativeKeysAndAmbiguousEntries) {
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().rfind(keyring_error("Entry is matched by 2 credentials: ["), 0), 0u) << read.error();
   EXPECT_EQ(read.error().find("one"), std::string::npos) << "a value leaked into the error";
-  lib::run_child({"secret-tool", "clear", "service", kKeyringService, "username", "tavorin.ambiguous"});
+  run_child({"secret-tool", "clear", "service", kKeyringService, "username", "tavorin.ambiguous"});
 }
 
 // No Secret Service reachable: the sentence, and no file anywhere in the home.
@@ -142,7 +142,7 @@ TEST(KeyringCommands, UnreachableStoreAnswersTheKeyringSentence) {
   }
   EXPECT_EQ(headless.finish(), 0);
   EXPECT_EQ(headless.stderr_text().find("sk-secret"), std::string::npos);
-  auto grep = lib::run_child({"grep", "-r", "-l", "sk-secret", home.root.string()});
+  auto grep = run_child({"grep", "-r", "-l", "sk-secret", home.root.string()});
   EXPECT_EQ(grep.stdout_text, "") << "the secret was written in clear";
   std::filesystem::remove_all(home.root);
 }

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "lib/sqlite_vec_extension.h"
+#include "common/sqlite_vec_extension.h"
 
 namespace tavorin::testing {
 
 // sqlite-vec and foreign keys on every connection, as at start-up.
 inline void ensure_sqlite_extensions() {
-  static const int rc = lib::register_sqlite_extensions();
+  static const int rc = register_sqlite_extensions();
   ASSERT_EQ(rc, SQLITE_OK) << "set TAVORIN_SQLITE_VEC to the vec0 module";
 }
 

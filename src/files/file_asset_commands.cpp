@@ -7,7 +7,7 @@
 namespace tavorin::files {
 namespace {
 
-Result<AssetFields> parse_fields(const lib::Args& args) {
+Result<AssetFields> parse_fields(const Args& args) {
   TAVORIN_TRY(auto asset_id, args.required_string("assetId"));
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
   TAVORIN_TRY(auto linked_id, args.required_string("linkedId"));
@@ -18,7 +18,7 @@ Result<AssetFields> parse_fields(const lib::Args& args) {
                      std::move(mime_type)};
 }
 
-Result<std::string> parse_asset_id(const lib::Args& args) {
+Result<std::string> parse_asset_id(const Args& args) {
   TAVORIN_TRY(auto asset_id, args.required_string("assetId"));
   TAVORIN_CHECK(check_asset_id(asset_id));
   return asset_id;
@@ -29,8 +29,8 @@ struct SaveDocumentArgs {
   std::vector<uint8_t> data;
 };
 
-Result<SaveDocumentArgs> parse_save_document(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<SaveDocumentArgs> parse_save_document(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto fields, parse_fields(args));
   TAVORIN_TRY(auto data, args.required_bytes("data"));
   return SaveDocumentArgs{std::move(fields), std::move(data)};
@@ -43,8 +43,8 @@ struct WriteChunkArgs {
   bool finalize;
 };
 
-Result<WriteChunkArgs> parse_write_chunk(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<WriteChunkArgs> parse_write_chunk(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto fields, parse_fields(args));
   TAVORIN_TRY(auto chunk_index, args.required_u32("chunkIndex"));
   TAVORIN_TRY(auto data, args.required_bytes("data"));
@@ -57,8 +57,8 @@ struct ReadChunkArgs {
   uint32_t chunk_index;
 };
 
-Result<ReadChunkArgs> parse_read_chunk(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<ReadChunkArgs> parse_read_chunk(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto asset_id, parse_asset_id(args));
   TAVORIN_TRY(auto chunk_index, args.required_u32("chunkIndex"));
   return ReadChunkArgs{std::move(asset_id), chunk_index};
@@ -66,7 +66,7 @@ Result<ReadChunkArgs> parse_read_chunk(const lib::CommandCall& call) {
 
 }  // namespace
 
-Result<Json> save_document_blob(lib::CommandCall& call) {
+Result<Json> save_document_blob(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_save_document(call));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
@@ -74,14 +74,14 @@ Result<Json> save_document_blob(lib::CommandCall& call) {
   return to_json(meta);
 }
 
-Result<Json> read_document_blob(lib::CommandCall& call) {
-  TAVORIN_TRY(auto asset_id, parse_asset_id(lib::Args(call)));
+Result<Json> read_document_blob(CommandCall& call) {
+  TAVORIN_TRY(auto asset_id, parse_asset_id(Args(call)));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto bytes, read_document_blob(location, asset_id));
   return Json(std::move(bytes));
 }
 
-Result<Json> write_file_asset_chunks(lib::CommandCall& call) {
+Result<Json> write_file_asset_chunks(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_write_chunk(call));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
@@ -89,30 +89,30 @@ Result<Json> write_file_asset_chunks(lib::CommandCall& call) {
   return to_json(meta);
 }
 
-Result<Json> read_file_asset_chunk(lib::CommandCall& call) {
+Result<Json> read_file_asset_chunk(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_read_chunk(call));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto chunk, read_file_asset_chunk(location, args.asset_id, args.chunk_index));
   return to_json(chunk);
 }
 
-Result<Json> read_file_asset_meta(lib::CommandCall& call) {
-  TAVORIN_TRY(auto asset_id, parse_asset_id(lib::Args(call)));
+Result<Json> read_file_asset_meta(CommandCall& call) {
+  TAVORIN_TRY(auto asset_id, parse_asset_id(Args(call)));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto meta, read_file_asset_meta(location, asset_id));
   return to_json(meta);
 }
 
-Result<Json> delete_file_asset(lib::CommandCall& call) {
-  TAVORIN_TRY(auto asset_id, parse_asset_id(lib::Args(call)));
+Result<Json> delete_file_asset(CommandCall& call) {
+  TAVORIN_TRY(auto asset_id, parse_asset_id(Args(call)));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_CHECK(delete_file_asset_record(location, asset_id));
   return Json(nullptr);
 }
 
-Result<Json> delete_file_assets_for_project(lib::CommandCall& call) {
-  lib::Args args(call);
+Result<Json> delete_file_assets_for_project(CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());

@@ -9,7 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::files {
 
@@ -18,11 +18,11 @@ namespace tavorin::files {
 // one transaction; chunks of the id removed). Answers FileAssetMeta.
 // Errors: "Could not upsert file asset: ", "Could not clear file chunks: ",
 // "Could not save document blob: " + cause.
-Result<Json> save_document_blob(lib::CommandCall& call);
+Result<Json> save_document_blob(CommandCall& call);
 
 // Args: assetId. Answers the document bytes. Error: "Could not read document
 // blob: " + cause ("Query returned no rows" for an unknown id).
-Result<Json> read_document_blob(lib::CommandCall& call);
+Result<Json> read_document_blob(CommandCall& call);
 
 // Args: assetId, projectId, linkedId, name, mimeType (text), chunkIndex (u32),
 // data (bytes), finalize (bool). Writes one chunk (one transaction); with
@@ -30,22 +30,22 @@ Result<Json> read_document_blob(lib::CommandCall& call);
 // FileAssetMeta ("recording"; byteSize the sum when finalizing, else 0).
 // Errors: "Could not upsert file asset: ", "Could not write file chunk: ",
 // "Could not compute file asset size: " + cause.
-Result<Json> write_file_asset_chunks(lib::CommandCall& call);
+Result<Json> write_file_asset_chunks(CommandCall& call);
 
 // Args: assetId, chunkIndex (u32). Answers FileAssetChunk. Errors: "Could not
 // count file chunks: ", "Could not read file chunk: " + cause.
-Result<Json> read_file_asset_chunk(lib::CommandCall& call);
+Result<Json> read_file_asset_chunk(CommandCall& call);
 
 // Args: assetId. Answers FileAssetMeta of the stored row. Error: "Could not read
 // file asset metadata: " + cause.
-Result<Json> read_file_asset_meta(lib::CommandCall& call);
+Result<Json> read_file_asset_meta(CommandCall& call);
 
 // Args: assetId. Deletes the asset and its content; null (also for an unknown
 // id). Error: "Could not delete file asset: " + cause.
-Result<Json> delete_file_asset(lib::CommandCall& call);
+Result<Json> delete_file_asset(CommandCall& call);
 
 // Args: projectId. Deletes every asset of the project; answers the number of
 // asset rows deleted. Error: "Could not delete project file assets: " + cause.
-Result<Json> delete_file_assets_for_project(lib::CommandCall& call);
+Result<Json> delete_file_assets_for_project(CommandCall& call);
 
 }  // namespace tavorin::files

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "db_migrations/migration_runner.h"
-#include "lib/sqlite_vec_extension.h"
+#include "common/sqlite_vec_extension.h"
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_app.h"
 
@@ -22,7 +22,7 @@ constexpr size_t kHourSamples = 16000u * 3600;
 // Storage in a temporary folder, held for the whole process.
 void prepare_storage() {
   static const bool ready = [] {
-    lib::register_sqlite_extensions();
+    register_sqlite_extensions();
     std::string root = (std::filesystem::temp_directory_path() / "tavorin-files-bench-XXXXXX").string();
     if (!::mkdtemp(root.data())) throw std::runtime_error("mkdtemp failed");
     storage::StoragePaths paths;

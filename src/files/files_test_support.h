@@ -17,14 +17,14 @@
 
 #include "db_migrations/migration_runner.h"
 #include "files/files_database.h"
-#include "lib/child_process.h"
-#include "lib/sqlite_vec_extension.h"
+#include "common/child_process.h"
+#include "common/sqlite_vec_extension.h"
 #include "storage/storage_paths.h"
 
 namespace tavorin::files::test {
 
 inline void register_extensions_once() {
-  static const int rc = lib::register_sqlite_extensions();
+  static const int rc = register_sqlite_extensions();
   (void)rc;
 }
 
@@ -160,7 +160,7 @@ inline void write_bytes(const std::filesystem::path& path, const std::vector<uin
 
 // What `soxi -<flag>` reports for a file ("r" rate, "c" channels, "s" samples).
 inline std::string soxi(const std::string& flag, const std::filesystem::path& file) {
-  auto out = lib::run_child({"soxi", "-" + flag, file.string()});
+  auto out = run_child({"soxi", "-" + flag, file.string()});
   std::string text = out.stdout_text;
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;

@@ -15,8 +15,8 @@ struct SaveRecordingArgs {
   std::string session_id;
 };
 
-Result<SaveRecordingArgs> parse_save_recording(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<SaveRecordingArgs> parse_save_recording(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto samples, args.required_samples("samples"));
   TAVORIN_TRY(auto sample_rate, args.required_u32("sampleRate"));
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
@@ -25,8 +25,8 @@ Result<SaveRecordingArgs> parse_save_recording(const lib::CommandCall& call) {
   return SaveRecordingArgs{std::move(samples), sample_rate, std::move(project_id), std::move(session_id)};
 }
 
-Result<std::string> parse_asset_id(const lib::CommandCall& call) {
-  TAVORIN_TRY(auto asset_id, lib::Args(call).required_string("assetId"));
+Result<std::string> parse_asset_id(const CommandCall& call) {
+  TAVORIN_TRY(auto asset_id, Args(call).required_string("assetId"));
   TAVORIN_CHECK(check_asset_id(asset_id));
   return asset_id;
 }
@@ -37,8 +37,8 @@ struct ImportBytesArgs {
   std::vector<uint8_t> data;
 };
 
-Result<ImportBytesArgs> parse_import_bytes(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<ImportBytesArgs> parse_import_bytes(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
   TAVORIN_TRY(auto session_id, args.required_string("sessionId"));
   TAVORIN_TRY(auto data, args.required_bytes("data"));
@@ -52,8 +52,8 @@ struct ImportLegacyArgs {
   std::string wav_path;
 };
 
-Result<ImportLegacyArgs> parse_import_legacy(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<ImportLegacyArgs> parse_import_legacy(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
   TAVORIN_TRY(auto session_id, args.required_string("sessionId"));
   TAVORIN_TRY(auto wav_path, args.required_string("wavPath"));
@@ -63,7 +63,7 @@ Result<ImportLegacyArgs> parse_import_legacy(const lib::CommandCall& call) {
 
 }  // namespace
 
-Result<Json> save_recording_wav_to_asset(lib::CommandCall& call) {
+Result<Json> save_recording_wav_to_asset(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_save_recording(call));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
@@ -72,21 +72,21 @@ Result<Json> save_recording_wav_to_asset(lib::CommandCall& call) {
   return to_json(saved);
 }
 
-Result<Json> read_recording_wav_from_asset(lib::CommandCall& call) {
+Result<Json> read_recording_wav_from_asset(CommandCall& call) {
   TAVORIN_TRY(auto asset_id, parse_asset_id(call));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto meta, read_recording_asset_meta(location, asset_id));
   return to_json(meta);
 }
 
-Result<Json> read_recording_wav_bytes(lib::CommandCall& call) {
+Result<Json> read_recording_wav_bytes(CommandCall& call) {
   TAVORIN_TRY(auto asset_id, parse_asset_id(call));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto wav, read_recording_wav_bytes(location, asset_id));
   return Json(std::move(wav));
 }
 
-Result<Json> import_recording_wav_bytes(lib::CommandCall& call) {
+Result<Json> import_recording_wav_bytes(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_import_bytes(call));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, current_files_db());
@@ -94,7 +94,7 @@ Result<Json> import_recording_wav_bytes(lib::CommandCall& call) {
   return Json(std::move(uri));
 }
 
-Result<Json> import_legacy_wav_recording(lib::CommandCall& call) {
+Result<Json> import_legacy_wav_recording(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_import_legacy(call));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto paths, storage::current_storage_paths());

@@ -9,7 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::files {
 
@@ -18,23 +18,23 @@ namespace tavorin::files {
 // Errors: the chunk writer's ("Could not upsert file asset: ", "Could not clear
 // file chunks: ", "Could not write file chunk: ", "Could not compute file asset
 // size: " + cause), "Could not resample recording: " + cause.
-Result<Json> save_recording_wav_to_asset(lib::CommandCall& call);
+Result<Json> save_recording_wav_to_asset(CommandCall& call);
 
 // Args: assetId. Answers RecordingWavMeta (zeros for an id without chunks).
 // Errors: "Could not prepare chunk query: ", "Could not query recording chunks: ",
 // "Could not read recording chunks: " + cause.
-Result<Json> read_recording_wav_from_asset(lib::CommandCall& call);
+Result<Json> read_recording_wav_from_asset(CommandCall& call);
 
 // Args: assetId. Answers the recording as 16000 Hz WAV file bytes. Errors: those
 // of read_recording_wav_from_asset, "Could not create export WAV buffer: ",
 // "Could not write WAV sample: ", "Could not finalize export WAV: " + cause.
-Result<Json> read_recording_wav_bytes(lib::CommandCall& call);
+Result<Json> read_recording_wav_bytes(CommandCall& call);
 
 // Args: projectId, sessionId (text), data (bytes of a WAV file). Answers the
 // files URI. Errors: "Could not read recording WAV bytes: " + reason, "Could not
 // read WAV sample: " + reason (24-bit, 32-bit, float), resampling and chunk
 // writer errors.
-Result<Json> import_recording_wav_bytes(lib::CommandCall& call);
+Result<Json> import_recording_wav_bytes(CommandCall& call);
 
 // Args: projectId, sessionId, wavPath (text). Imports a WAV file inside the
 // workspace folder, leaving it in place; answers the files URI. Errors:
@@ -42,6 +42,6 @@ Result<Json> import_recording_wav_bytes(lib::CommandCall& call);
 // "Could not resolve workspace root: " + cause, "Legacy recording paths outside
 // the Tavorin workspace require explicit re-import.", "Could not open WAV: " +
 // cause, sample, resampling and chunk writer errors.
-Result<Json> import_legacy_wav_recording(lib::CommandCall& call);
+Result<Json> import_legacy_wav_recording(CommandCall& call);
 
 }  // namespace tavorin::files

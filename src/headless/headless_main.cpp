@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/deep_links.h"
+#include "common/app.h"
+#include "common/deep_links.h"
 #include "lib/dispatcher.h"
 #include "lib/startup.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 using tavorin::Json;
 
-class HeadlessHost : public tavorin::lib::AppHost {
+class HeadlessHost : public tavorin::AppHost {
  public:
   HeadlessHost(std::vector<std::string> argv, bool events) : argv_(std::move(argv)), events_(events) {}
 
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
 
   tavorin::lib::prepare_process_or_exit();
   HeadlessHost host(args, events);
-  tavorin::lib::App app(host);
-  if (auto link = tavorin::lib::deep_link_from_argv(args)) app.set_current_links({*link});
+  tavorin::App app(host);
+  if (auto link = tavorin::deep_link_from_argv(args)) app.set_current_links({*link});
   if (auto setup = tavorin::lib::setup_app(app); !setup)
     tavorin::lib::exit_with_startup_error("Failed to setup app: error encountered during setup hook: " + setup.error());
 

@@ -16,7 +16,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::lib {
 

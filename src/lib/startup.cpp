@@ -7,7 +7,7 @@
 
 #include "auth/account_state.h"
 #include "db_migrations/migration_runner.h"
-#include "lib/sqlite_vec_extension.h"
+#include "common/sqlite_vec_extension.h"
 #include "storage/storage_paths.h"
 
 namespace tavorin::lib {

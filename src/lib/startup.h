@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "lib/app.h"
+#include "common/app.h"
 
 namespace tavorin::lib {
 

@@ -2,7 +2,7 @@
 
 namespace tavorin::ollama {
 
-Json serialize_compute_backend_option(const lib::ComputeBackendOption& option) { return lib::to_json(option); }
+Json serialize_compute_backend_option(const ComputeBackendOption& option) { return to_json(option); }
 
 Json serialize_install_environment(const InstallEnvironment& env) {
   Json out = Json::object();

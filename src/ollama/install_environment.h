@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/json.h"
-#include "lib/platform_probes.h"
+#include "common/platform_probes.h"
 
 namespace tavorin::ollama {
 
@@ -17,12 +17,12 @@ struct InstallEnvironment {
   std::string cpu_name;
   std::optional<std::string> gpu_type;
   std::optional<std::string> gpu_name;
-  std::vector<lib::ComputeBackendOption> compute_backends;
+  std::vector<ComputeBackendOption> compute_backends;
   Json ollama;  // the OllamaStatus record
 };
 
 // {id, label, description, available, recommended}
-Json serialize_compute_backend_option(const lib::ComputeBackendOption& option);
+Json serialize_compute_backend_option(const ComputeBackendOption& option);
 // {os, arch, cpuName, gpuType, gpuName, computeBackends, ollama}; absent texts as null.
 Json serialize_install_environment(const InstallEnvironment& environment);
 

@@ -15,8 +15,8 @@ struct RequestArgs {
   std::optional<Json> body;
 };
 
-Result<RequestArgs> parse_request_args(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<RequestArgs> parse_request_args(const CommandCall& call) {
+  Args args(call);
   RequestArgs out;
   TAVORIN_TRY(out.base_url, args.required_string("baseUrl"));
   TAVORIN_TRY(out.path, args.required_string("path"));
@@ -31,14 +31,14 @@ Result<RequestArgs> parse_request_args(const lib::CommandCall& call) {
 struct StreamArgs {
   std::string base_url;
   Json body;
-  lib::Channel on_event;
+  Channel on_event;
 };
 
-Result<StreamArgs> parse_stream_args(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<StreamArgs> parse_stream_args(const CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(std::string base_url, args.required_string("baseUrl"));
   TAVORIN_TRY(Json body, args.required_value("body"));
-  TAVORIN_TRY(lib::Channel channel, args.required_channel("onEvent"));
+  TAVORIN_TRY(Channel channel, args.required_channel("onEvent"));
   return StreamArgs{std::move(base_url), std::move(body), channel};
 }
 
@@ -95,8 +95,8 @@ Json model_entries(const Json& reply) {
   return entries;
 }
 
-Result<Json> list_ollama_models(lib::CommandCall& call) {
-  TAVORIN_TRY(std::string base_url, lib::Args(call).required_string("baseUrl"));
+Result<Json> list_ollama_models(CommandCall& call) {
+  TAVORIN_TRY(std::string base_url, Args(call).required_string("baseUrl"));
   TAVORIN_TRY(OllamaBase base, normalize_ollama_base_url(base_url));
   TAVORIN_TRY(OllamaClient client, build_ollama_client(kOneShotLimits));
   auto reply = client.send(base, "/api/tags", "GET", std::nullopt);
@@ -111,7 +111,7 @@ Result<Json> list_ollama_models(lib::CommandCall& call) {
   return model_entries(parsed);
 }
 
-Result<Json> request_ollama_json(lib::CommandCall& call) {
+Result<Json> request_ollama_json(CommandCall& call) {
   TAVORIN_TRY(RequestArgs args, parse_request_args(call));
   TAVORIN_TRY(OllamaBase base, normalize_ollama_base_url(args.base_url));
   TAVORIN_TRY(std::string path, check_ollama_api_path(args.path));
@@ -130,13 +130,13 @@ Result<Json> request_ollama_json(lib::CommandCall& call) {
   }
 }
 
-Result<Json> stream_ollama_chat(lib::CommandCall& call) {
+Result<Json> stream_ollama_chat(CommandCall& call) {
   TAVORIN_TRY(StreamArgs args, parse_stream_args(call));
   TAVORIN_TRY(OllamaBase base, normalize_ollama_base_url(args.base_url));
   TAVORIN_TRY(OllamaClient client, build_ollama_client(kStreamLimits));
 
   LineSplitter splitter;
-  lib::Channel& channel = args.on_event;
+  Channel& channel = args.on_event;
   auto send_line = [&channel](const std::string& line) { return channel.send(chunk_event(line)); };
   StreamOutcome outcome = client.stream(base, "/api/chat", dump_json(args.body), [&](std::string_view piece) {
     return splitter.feed(piece, send_line);

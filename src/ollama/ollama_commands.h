@@ -11,7 +11,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::ollama {
 
@@ -39,14 +39,14 @@ Json model_entries(const Json& reply);
 // Args {baseUrl}. GETs base + "/api/tags" and answers the model entries.
 // Errors: the guard's sentences, "Could not create Ollama HTTP client: {e}", and
 // the unreachable, model-list status and model-list parse sentences above. Task.
-Result<Json> list_ollama_models(lib::CommandCall& call);
+Result<Json> list_ollama_models(CommandCall& call);
 
 // Args {baseUrl, path, method, body?}. Sends GET or POST to base + path (a
 // present, non-null body as JSON with Content-Type application/json, also on a
 // GET) and answers the parsed reply unchanged. Errors, first failure wins: the
 // guard's and path sentences, "Ollama requests only support GET or POST.", the
 // client set-up sentence, unreachable, request status, response parse. Task.
-Result<Json> request_ollama_json(lib::CommandCall& call);
+Result<Json> request_ollama_json(CommandCall& call);
 
 // Args {baseUrl, body, onEvent}. POSTs body to base + "/api/chat" and sends on
 // the channel one {type "chunk", line} per non-blank line, then {type
@@ -55,6 +55,6 @@ Result<Json> request_ollama_json(lib::CommandCall& call);
 // failure answers its sentence and sends nothing. When the page is gone the read
 // stops at once and the command answers null. The reply may be silent for at most
 // 120 s at a time; its total length is not limited. Task.
-Result<Json> stream_ollama_chat(lib::CommandCall& call);
+Result<Json> stream_ollama_chat(CommandCall& call);
 
 }  // namespace tavorin::ollama

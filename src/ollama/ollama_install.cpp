@@ -207,7 +207,7 @@ OllamaInstallSettings ollama_install_settings() {
   return s;
 }
 
-InstallerChoice select_ollama_installer(const lib::GpuDetection& gpu) {
+InstallerChoice select_ollama_installer(const GpuDetection& gpu) {
   if (gpu.kind && *gpu.kind == "rocm")
     return {"linux-amd64-rocm", {std::string(kBaseArchivePath), std::string(kRocmArchivePath)}};
   return {"linux-amd64", {std::string(kBaseArchivePath)}};
@@ -217,7 +217,7 @@ std::string ollama_installer_temp_name(const std::string& artifact_path) {
   return "tavorin-ollama-" + random_uuid_v4() + "-" + file_name_of(artifact_path);
 }
 
-Result<InstallOutcome> install_ollama_with(bool confirmed, const lib::GpuDetection& gpu,
+Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& gpu,
                                            const OllamaInstallSettings& settings) {
   InstallerChoice choice = select_ollama_installer(gpu);
   std::vector<std::string> urls;
@@ -292,9 +292,9 @@ Result<InstallOutcome> install_ollama_with(bool confirmed, const lib::GpuDetecti
   return InstallOutcome{true, std::string(kInstalled), choice.variant};
 }
 
-Result<Json> install_ollama(lib::CommandCall& call) {
-  TAVORIN_TRY(bool confirmed, lib::Args(call).required_bool("confirmedUnverifiedDownload"));
-  TAVORIN_TRY(InstallOutcome outcome, install_ollama_with(confirmed, lib::detect_gpu(), ollama_install_settings()));
+Result<Json> install_ollama(CommandCall& call) {
+  TAVORIN_TRY(bool confirmed, Args(call).required_bool("confirmedUnverifiedDownload"));
+  TAVORIN_TRY(InstallOutcome outcome, install_ollama_with(confirmed, detect_gpu(), ollama_install_settings()));
   return Json{{"success", outcome.success}, {"message", outcome.message}, {"installVariant", outcome.variant}};
 }
 

@@ -19,8 +19,8 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
-#include "lib/platform_probes.h"
+#include "common/command.h"
+#include "common/platform_probes.h"
 
 namespace tavorin::ollama {
 
@@ -70,7 +70,7 @@ struct InstallerChoice {
 };
 
 // The ROCm variant adds the vendor's ROCm libraries archive over the base one.
-InstallerChoice select_ollama_installer(const lib::GpuDetection& gpu);
+InstallerChoice select_ollama_installer(const GpuDetection& gpu);
 
 // "tavorin-ollama-<uuid v4>-<file name of the artifact>"
 std::string ollama_installer_temp_name(const std::string& artifact_path);
@@ -83,12 +83,12 @@ struct InstallOutcome {
 
 // The whole install. An error (not a record) only when a download cannot be
 // saved: "Could not save installer: {e}".
-Result<InstallOutcome> install_ollama_with(bool confirmed, const lib::GpuDetection& gpu,
+Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& gpu,
                                            const OllamaInstallSettings& settings);
 
 // Args {confirmedUnverifiedDownload: bool}. Answers OllamaInstallResult
 // {success, message, installVariant}; audit lines go to standard error. Errors:
 // "Could not save installer: {e}". Task (downloads and unpacks).
-Result<Json> install_ollama(lib::CommandCall& call);
+Result<Json> install_ollama(CommandCall& call);
 
 }  // namespace tavorin::ollama

@@ -23,7 +23,7 @@ using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::sha256_hex;
 using tavorin::testing::fakes::TempDir;
 
-const lib::GpuDetection kNoGpu{std::nullopt, "CPU only"};
+const GpuDetection kNoGpu{std::nullopt, "CPU only"};
 
 std::string release_archive(const std::string& marker = "1") {
   return make_tar_gz({{"bin/", ""},
@@ -54,7 +54,7 @@ class OllamaInstall : public ::testing::Test {
     settings.pins[std::string(kBaseArchivePath)] = {sha256_hex(bytes), bytes.size()};
   }
   // Runs the install with standard error captured into `audit`.
-  Result<InstallOutcome> install(bool confirmed = true, lib::GpuDetection gpu = kNoGpu) {
+  Result<InstallOutcome> install(bool confirmed = true, GpuDetection gpu = kNoGpu) {
     ::testing::internal::CaptureStderr();
     auto outcome = install_ollama_with(confirmed, gpu, settings);
     audit = ::testing::internal::GetCapturedStderr();
@@ -251,10 +251,10 @@ TEST(OllamaInstallerChoice, AddsTheRocmLibrariesForAnAmdGpu) {
   InstallerChoice plain = select_ollama_installer(kNoGpu);
   EXPECT_EQ(plain.variant, "linux-amd64");
   EXPECT_EQ(plain.artifacts, std::vector<std::string>{std::string(kBaseArchivePath)});
-  InstallerChoice rocm = select_ollama_installer(lib::GpuDetection{"rocm", "AMD GPU (ROCm)"});
+  InstallerChoice rocm = select_ollama_installer(GpuDetection{"rocm", "AMD GPU (ROCm)"});
   EXPECT_EQ(rocm.variant, "linux-amd64-rocm");
   EXPECT_EQ(rocm.artifacts, (std::vector<std::string>{std::string(kBaseArchivePath), std::string(kRocmArchivePath)}));
-  EXPECT_EQ(select_ollama_installer(lib::GpuDetection{"cuda", "NVIDIA"}).variant, "linux-amd64");
+  EXPECT_EQ(select_ollama_installer(GpuDetection{"cuda", "NVIDIA"}).variant, "linux-amd64");
 }
 
 TEST(OllamaInstallerChoice, TemporaryNamesAreFreshV4Uuids) {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "lib/child_process.h"
+#include "common/child_process.h"
 #include "ollama/endpoint_guard.h"
 #include "ollama/install_environment.h"
 #include "ollama/ollama_http.h"
@@ -36,7 +36,7 @@ std::optional<std::string> locate_ollama_program() {
        {ollama_install_dir() + "/bin/ollama", std::string("/usr/local/bin/ollama"), std::string("/usr/bin/ollama")}) {
     if (is_executable_file(candidate)) return candidate;
   }
-  return lib::find_program("ollama");
+  return find_program("ollama");
 }
 
 std::optional<std::string> parse_ollama_version(const std::string& printed) {
@@ -51,9 +51,9 @@ OllamaInstallation detect_ollama_install() {
   found.program = locate_ollama_program();
   found.installed = found.program.has_value();
   if (!found.installed) return found;
-  lib::ChildOptions options;
+  ChildOptions options;
   options.time_limit = std::chrono::seconds(10);
-  auto out = lib::run_child({*found.program, "--version"}, options);
+  auto out = run_child({*found.program, "--version"}, options);
   if (out.started && !out.timed_out && out.exit_status == 0) found.version = parse_ollama_version(out.stdout_text);
   return found;
 }
@@ -91,7 +91,7 @@ ProbeAnswer probe_running_server(const std::vector<std::string>& bases) {
   return {};
 }
 
-OllamaStatus get_ollama_status(const OllamaInstallation& install, const lib::GpuDetection& gpu,
+OllamaStatus get_ollama_status(const OllamaInstallation& install, const GpuDetection& gpu,
                                const std::vector<std::string>& bases) {
   OllamaStatus status;
   status.installed = install.installed;
@@ -106,21 +106,21 @@ OllamaStatus get_ollama_status(const OllamaInstallation& install, const lib::Gpu
   return status;
 }
 
-Result<Json> check_ollama_status(lib::CommandCall&) {
+Result<Json> check_ollama_status(CommandCall&) {
   OllamaInstallation install = detect_ollama_install();
-  return to_json(get_ollama_status(install, lib::detect_gpu()));
+  return to_json(get_ollama_status(install, detect_gpu()));
 }
 
-Result<Json> get_install_environment(lib::CommandCall&) {
-  lib::GpuDetection gpu = lib::detect_gpu();
+Result<Json> get_install_environment(CommandCall&) {
+  GpuDetection gpu = detect_gpu();
   InstallEnvironment env;
   env.os = "linux";
   env.arch = "x86_64";
-  env.cpu_name = lib::read_cpu_name();
+  env.cpu_name = read_cpu_name();
   env.gpu_type = gpu.kind;
   env.gpu_name = gpu.name;
-  env.compute_backends = lib::accelerator_options();
-  env.ollama = to_json(get_ollama_status(detect_ollama_install(), lib::detect_gpu()));
+  env.compute_backends = accelerator_options();
+  env.ollama = to_json(get_ollama_status(detect_ollama_install(), detect_gpu()));
   return serialize_install_environment(env);
 }
 

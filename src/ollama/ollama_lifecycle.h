@@ -13,8 +13,8 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
-#include "lib/platform_probes.h"
+#include "common/command.h"
+#include "common/platform_probes.h"
 
 namespace tavorin::ollama {
 
@@ -62,15 +62,15 @@ struct ProbeAnswer {
 ProbeAnswer probe_running_server(const std::vector<std::string>& bases);
 
 // The status from an installation and GPU detection already made.
-OllamaStatus get_ollama_status(const OllamaInstallation& install, const lib::GpuDetection& gpu,
+OllamaStatus get_ollama_status(const OllamaInstallation& install, const GpuDetection& gpu,
                                const std::vector<std::string>& bases = default_status_probe_bases());
 
 // No args. Answers OllamaStatus; never fails. Runs child processes and probes
 // the loopback port: task only.
-Result<Json> check_ollama_status(lib::CommandCall& call);
+Result<Json> check_ollama_status(CommandCall& call);
 
 // No args. Answers InstallEnvironment {os "linux", arch, cpuName, gpuType,
 // gpuName, computeBackends, ollama}; never fails. Task only.
-Result<Json> get_install_environment(lib::CommandCall& call);
+Result<Json> get_install_environment(CommandCall& call);
 
 }  // namespace tavorin::ollama

@@ -63,7 +63,7 @@ TEST(OllamaInstallLookup, AFailingVersionQueryGivesNoVersion) {
 
 TEST(OllamaStatusProbe, NotInstalledMeansNoProbe) {
   FakeOllamaServer fake;
-  OllamaStatus status = get_ollama_status(OllamaInstallation{}, lib::GpuDetection{std::nullopt, "CPU only"}, {fake.base_url()});
+  OllamaStatus status = get_ollama_status(OllamaInstallation{}, GpuDetection{std::nullopt, "CPU only"}, {fake.base_url()});
   EXPECT_FALSE(status.running);
   EXPECT_EQ(status.model_count, std::nullopt);
   EXPECT_TRUE(fake.requests().empty());
@@ -76,7 +76,7 @@ TEST(OllamaStatusProbe, AServerOnlyOnIpv6LoopbackIsFoundByTheThirdBase) {
   ASSERT_TRUE(fake.listening());
   std::string port = std::to_string(fake.port());
   OllamaInstallation installed{true, "/x/ollama", "1.0"};
-  OllamaStatus status = get_ollama_status(installed, lib::GpuDetection{"cuda", "NVIDIA X (CUDA)"},
+  OllamaStatus status = get_ollama_status(installed, GpuDetection{"cuda", "NVIDIA X (CUDA)"},
                                           {"http://127.0.0.1:" + port, "http://localhost:" + port, "http://[::1]:" + port});
   EXPECT_TRUE(status.running);
   EXPECT_EQ(status.model_count, 1u);

@@ -1,6 +1,6 @@
 #include "ollama/ollama_service.h"
 
-#include "lib/child_process.h"
+#include "common/child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -205,7 +205,7 @@ ServeLaunch start_ollama_serve(const std::optional<std::string>& program,
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> env = lib::merged_environment(environment);
+  std::vector<std::string> env = merged_environment(environment);
   std::vector<char*> c_env;
   for (auto& e : env) c_env.push_back(e.data());
   c_env.push_back(nullptr);
@@ -287,8 +287,8 @@ struct ServiceArgs {
   std::optional<std::vector<std::string>> compute_backends;
 };
 
-Result<ServiceArgs> parse_service_args(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<ServiceArgs> parse_service_args(const CommandCall& call) {
+  Args args(call);
   ServiceArgs out;
   TAVORIN_TRY(out.parallel, args.optional_u32("parallel"));
   TAVORIN_TRY(std::optional<Json> list, args.optional_array("computeBackends"));
@@ -316,12 +316,12 @@ ServeLaunch launch_ollama_service(const ServiceArgs& args, const std::optional<s
 
 }  // namespace
 
-Result<Json> start_ollama_service(lib::CommandCall& call) {
+Result<Json> start_ollama_service(CommandCall& call) {
   TAVORIN_TRY(ServiceArgs args, parse_service_args(call));
   return service_result(launch_ollama_service(args, locate_ollama_program()));
 }
 
-Result<Json> restart_ollama_service(lib::CommandCall& call) {
+Result<Json> restart_ollama_service(CommandCall& call) {
   TAVORIN_TRY(ServiceArgs args, parse_service_args(call));
   auto program = locate_ollama_program();
   stop_ollama(program);

@@ -19,7 +19,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::ollama {
 
@@ -63,9 +63,9 @@ std::vector<pid_t> started_ollama_servers();
 // OllamaServiceResult {success, message}: success true with "Ollama serve
 // started.", or false with "Could not start Ollama: {e}" when no program was
 // found or it could not be started. Task.
-Result<Json> start_ollama_service(lib::CommandCall& call);
+Result<Json> start_ollama_service(CommandCall& call);
 
 // Same args and answer; ends running servers first (see stop_ollama). Task.
-Result<Json> restart_ollama_service(lib::CommandCall& call);
+Result<Json> restart_ollama_service(CommandCall& call);
 
 }  // namespace tavorin::ollama

@@ -136,7 +136,7 @@ std::string bridge_script(const std::string& key) {
 })();)JS";
 }
 
-IpcBridge::IpcBridge(lib::App& app, WindowHost& host) : app_(app), host_(host), key_(random_key()) {}
+IpcBridge::IpcBridge(App& app, WindowHost& host) : app_(app), host_(host), key_(random_key()) {}
 
 void IpcBridge::install(WebKitUserContentManager* manager) {
   const char* allow[] = {"app://localhost/*", nullptr};

@@ -14,14 +14,14 @@
 
 #include <string>
 
-#include "lib/app.h"
+#include "common/app.h"
 #include "shell/window_host.h"
 
 namespace tavorin::shell {
 
 class IpcBridge {
  public:
-  IpcBridge(lib::App& app, WindowHost& host);
+  IpcBridge(App& app, WindowHost& host);
 
   // Adds the bridge script and the message handler to `manager`.
   void install(WebKitUserContentManager* manager);
@@ -32,7 +32,7 @@ class IpcBridge {
   void handle(JSCValue* value, WebKitScriptMessageReply* reply);
   bool sender_is_trusted(const std::string& key) const;
 
-  lib::App& app_;
+  App& app_;
   WindowHost& host_;
   std::string key_;
 };

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/deep_links.h"
+#include "common/app.h"
+#include "common/deep_links.h"
 #include "lib/single_instance.h"
 #include "lib/startup.h"
 #include "shell/app_config.h"
@@ -25,7 +25,7 @@ namespace {
 struct Shell {
   lib::SingleInstance instance;
   std::unique_ptr<WindowHost> host;
-  std::unique_ptr<lib::App> app;
+  std::unique_ptr<App> app;
   std::unique_ptr<EmbeddedFiles> files;
   std::unique_ptr<IpcBridge> bridge;
   bool automation = false;
@@ -86,9 +86,9 @@ gboolean on_hand_over(gint, GIOCondition, gpointer) {
   Shell& s = shell();
   if (auto hand_over = s.instance.accept_hand_over()) {
     // The running window is neither raised nor focused; only a lone deep link counts.
-    if (auto link = lib::deep_link_from_argv(hand_over->argv)) {
+    if (auto link = deep_link_from_argv(hand_over->argv)) {
       s.app->set_current_links({*link});
-      s.app->emit(lib::kDeepLinkEvent, Json::array({*link}));
+      s.app->emit(kDeepLinkEvent, Json::array({*link}));
     }
   }
   return G_SOURCE_CONTINUE;
@@ -145,8 +145,8 @@ int run(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) lib::exit_with_startup_error("error while running Tavorin: cannot open display");
 
   s.host = std::make_unique<WindowHost>(raw_argv);
-  s.app = std::make_unique<lib::App>(*s.host);
-  if (auto link = lib::deep_link_from_argv(raw_argv)) s.app->set_current_links({*link});
+  s.app = std::make_unique<App>(*s.host);
+  if (auto link = deep_link_from_argv(raw_argv)) s.app->set_current_links({*link});
   s.files = std::make_unique<EmbeddedFiles>(embedded_asset_data());
 
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(

@@ -11,7 +11,7 @@ namespace tavorin::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using Operation = std::function<Result<Json>(lib::App&, WindowHost&, const Json&)>;
+using Operation = std::function<Result<Json>(App&, WindowHost&, const Json&)>;
 
 Result<std::string> text_arg(const Json& args, const char* key) {
   if (!args.is_object() || !args.contains(key) || !args[key].is_string())
@@ -60,103 +60,103 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
       {"plugin:event|listen", [](auto&, auto&, auto&) -> Result<Json> { return Json(nullptr); }},
       {"plugin:event|unlisten", [](auto&, auto&, auto&) -> Result<Json> { return Json(nullptr); }},
       {"plugin:event|emit",
-       [](lib::App& app, WindowHost&, const Json& args) -> Result<Json> {
+       [](App& app, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string event, text_arg(args, "event"));
          app.emit(event, args.value("payload", Json(nullptr)));
          return Json(nullptr);
        }},
       {"plugin:event|emit_to",
-       [](lib::App& app, WindowHost&, const Json& args) -> Result<Json> {
+       [](App& app, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string event, text_arg(args, "event"));
          app.emit(event, args.value("payload", Json(nullptr)));
          return Json(nullptr);
        }},
       {"plugin:window|minimize",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          gtk_window_iconify(h.window());
          return Json(nullptr);
        }},
       {"plugin:window|toggle_maximize",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          if (gtk_window_is_maximized(h.window())) gtk_window_unmaximize(h.window());
          else gtk_window_maximize(h.window());
          return Json(nullptr);
        }},
       {"plugin:window|close",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          gtk_window_close(h.window());
          return Json(nullptr);
        }},
       {"plugin:window|start_dragging",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          h.begin_move_drag();
          return Json(nullptr);
        }},
       {"plugin:window|is_maximized",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_is_maximized(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_is_maximized(h.window()))); }},
       {"plugin:window|is_minimized",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(h.window()));
          return Json(w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED));
        }},
       {"plugin:window|is_fullscreen",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(h.window()));
          return Json(w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_FULLSCREEN));
        }},
       {"plugin:window|is_focused",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_is_active(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_is_active(h.window()))); }},
       {"plugin:window|is_decorated",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_get_decorated(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_get_decorated(h.window()))); }},
       {"plugin:window|is_visible",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_widget_get_visible(GTK_WIDGET(h.window())))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_widget_get_visible(GTK_WIDGET(h.window())))); }},
       {"plugin:window|is_resizable",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_get_resizable(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_get_resizable(h.window()))); }},
       {"plugin:window|is_closable", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
       {"plugin:window|is_maximizable", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
       {"plugin:window|is_minimizable", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
       {"plugin:window|is_always_on_top", [](auto&, auto&, auto&) -> Result<Json> { return Json(false); }},
       {"plugin:window|is_enabled", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
       {"plugin:window|title",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          const char* title = gtk_window_get_title(h.window());
          return Json(title ? title : "");
        }},
       {"plugin:window|scale_factor",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> { return Json(gtk_widget_get_scale_factor(GTK_WIDGET(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(gtk_widget_get_scale_factor(GTK_WIDGET(h.window()))); }},
       {"plugin:window|inner_size",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          GtkAllocation a;
          gtk_widget_get_allocation(GTK_WIDGET(h.view()), &a);
          return size_json(a.width, a.height);
        }},
       {"plugin:window|outer_size",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          int w = 0, ht = 0;
          gtk_window_get_size(h.window(), &w, &ht);
          return size_json(w, ht);
        }},
       {"plugin:window|outer_position",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          int x = 0, y = 0;
          gtk_window_get_position(h.window(), &x, &y);
          return Json{{"x", x}, {"y", y}};
        }},
       {"plugin:window|inner_position",
-       [](lib::App&, WindowHost& h, const Json&) -> Result<Json> {
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
          int x = 0, y = 0;
          gtk_window_get_position(h.window(), &x, &y);
          return Json{{"x", x}, {"y", y}};
        }},
       {"plugin:window|theme",
-       [](lib::App&, WindowHost&, const Json&) -> Result<Json> {
+       [](App&, WindowHost&, const Json&) -> Result<Json> {
          gboolean dark = FALSE;
          g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
          return Json(dark ? "dark" : "light");
        }},
       {"plugin:path|resolve_directory", [](auto&, auto&, const Json& a) { return resolve_directory(a); }},
       {"plugin:path|join",
-       [](lib::App&, WindowHost&, const Json& args) -> Result<Json> {
+       [](App&, WindowHost&, const Json& args) -> Result<Json> {
          if (!args.contains("paths") || !args["paths"].is_array()) return fail("Missing list argument `paths`.");
          fs::path joined;
          for (const auto& part : args["paths"])
@@ -164,33 +164,33 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
          return Json(joined.lexically_normal().string());
        }},
       {"plugin:path|normalize",
-       [](lib::App&, WindowHost&, const Json& args) -> Result<Json> {
+       [](App&, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string p, text_arg(args, "path"));
          return Json(fs::path(p).lexically_normal().string());
        }},
       {"plugin:path|dirname",
-       [](lib::App&, WindowHost&, const Json& args) -> Result<Json> {
+       [](App&, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string p, text_arg(args, "path"));
          return Json(fs::path(p).parent_path().string());
        }},
       {"plugin:path|basename",
-       [](lib::App&, WindowHost&, const Json& args) -> Result<Json> {
+       [](App&, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string p, text_arg(args, "path"));
          return Json(fs::path(p).filename().string());
        }},
       {"plugin:path|extname",
-       [](lib::App&, WindowHost&, const Json& args) -> Result<Json> {
+       [](App&, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string p, text_arg(args, "path"));
          std::string ext = fs::path(p).extension().string();
          return Json(ext.empty() ? ext : ext.substr(1));
        }},
       {"plugin:path|is_absolute",
-       [](lib::App&, WindowHost&, const Json& args) -> Result<Json> {
+       [](App&, WindowHost&, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string p, text_arg(args, "path"));
          return Json(fs::path(p).is_absolute());
        }},
       {"plugin:deep-link|get_current",
-       [](lib::App& app, WindowHost&, const Json&) -> Result<Json> {
+       [](App& app, WindowHost&, const Json&) -> Result<Json> {
          auto links = app.current_links();
          return links.empty() ? Json(nullptr) : Json(links);
        }},
@@ -204,7 +204,7 @@ std::string not_allowed_by_acl(std::string_view operation) {
   return "Command " + std::string(operation) + " not allowed by ACL";
 }
 
-Result<Json> run_shell_operation(lib::App& app, WindowHost& host, std::string_view operation, const Json& args) {
+Result<Json> run_shell_operation(App& app, WindowHost& host, std::string_view operation, const Json& args) {
   const auto& ops = granted_operations();
   auto it = ops.find(operation);
   if (it == ops.end()) return fail(not_allowed_by_acl(operation));

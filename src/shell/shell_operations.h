@@ -9,7 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/app.h"
+#include "common/app.h"
 #include "shell/window_host.h"
 
 namespace tavorin::shell {
@@ -17,6 +17,6 @@ namespace tavorin::shell {
 std::string not_allowed_by_acl(std::string_view operation);
 
 // Main thread only.
-Result<Json> run_shell_operation(lib::App& app, WindowHost& host, std::string_view operation, const Json& args);
+Result<Json> run_shell_operation(App& app, WindowHost& host, std::string_view operation, const Json& args);
 
 }  // namespace tavorin::shell

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
+#include "common/app.h"
 
 namespace tavorin::shell {
 
-class WindowHost : public lib::AppHost {
+class WindowHost : public AppHost {
  public:
   explicit WindowHost(std::vector<std::string> argv) : argv_(std::move(argv)) {}
 

@@ -6,8 +6,8 @@
 namespace tavorin::storage {
 namespace {
 
-Result<Json> pick(lib::CommandCall& call, const char* title) {
-  lib::AppHost& host = call.app.host();
+Result<Json> pick(CommandCall& call, const char* title) {
+  AppHost& host = call.app.host();
   try {
     auto chosen = call.app.blocking().run_and_wait([&host, title] { return host.pick_folder(title); });
     if (!chosen) return Json(nullptr);
@@ -21,8 +21,8 @@ Result<Json> pick(lib::CommandCall& call, const char* title) {
 
 }  // namespace
 
-Result<Json> pick_workspace_directory(lib::CommandCall& call) { return pick(call, kWorkspacePickerTitle); }
+Result<Json> pick_workspace_directory(CommandCall& call) { return pick(call, kWorkspacePickerTitle); }
 
-Result<Json> pick_files_database_directory(lib::CommandCall& call) { return pick(call, kFilesDatabasePickerTitle); }
+Result<Json> pick_files_database_directory(CommandCall& call) { return pick(call, kFilesDatabasePickerTitle); }
 
 }  // namespace tavorin::storage

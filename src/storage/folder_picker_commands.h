@@ -9,7 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::storage {
 
@@ -20,8 +20,8 @@ inline constexpr const char* kPickerFailed = "Could not open folder picker: ";
 // No args. Answers the chosen folder's path (invalid UTF-8 replaced) or null
 // when the dialog was cancelled. Error: "Could not open folder picker: " + the
 // failure of the background work.
-Result<Json> pick_workspace_directory(lib::CommandCall& call);
+Result<Json> pick_workspace_directory(CommandCall& call);
 // The same with the title "Choose Files Database Folder".
-Result<Json> pick_files_database_directory(lib::CommandCall& call);
+Result<Json> pick_files_database_directory(CommandCall& call);
 
 }  // namespace tavorin::storage

@@ -23,7 +23,7 @@ class PickerHost : public tavorin::testing::RecordingHost {
 
 struct PickerApp {
   PickerHost host;
-  lib::App app{host};
+  App app{host};
   std::string call(const std::string& name) {
     auto reply = tavorin::testing::invoke(app, name);
     if (!reply) return "<unknown command>";

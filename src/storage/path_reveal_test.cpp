@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/child_process.h"
+#include "common/child_process.h"
 #include "storage/storage_test_support.h"
 
 namespace tavorin::storage {
@@ -170,7 +170,7 @@ class PrivateBus {
 };
 
 TEST_F(Reveal, FileManagerReceivesShowItemsOverDBus) {
-  if (!lib::find_program("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+  if (!find_program("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
   PrivateBus bus;
   ASSERT_FALSE(bus.address().empty());
   write_text(root.path() / "a b/tavorin.db", "x");

@@ -2,12 +2,12 @@
 
 namespace tavorin::storage {
 
-Result<Json> relaunch_app(lib::CommandCall& call) {
+Result<Json> relaunch_app(CommandCall& call) {
   auto failed = call.app.host().relaunch();
   return fail(std::string(kRelaunchFailed) + failed.error());
 }
 
-Result<Json> exit_app(lib::CommandCall& call) {
+Result<Json> exit_app(CommandCall& call) {
   call.app.host().request_exit(0);
   return Json(nullptr);
 }

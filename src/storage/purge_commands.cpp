@@ -144,8 +144,8 @@ Result<PurgeResult> purge_default_storage(const fs::path& c, const PurgeRequest&
   return result;
 }
 
-Result<Json> purge_default_storage_data_command(lib::CommandCall& call) {
-  lib::Args args(call);
+Result<Json> purge_default_storage_data_command(CommandCall& call) {
+  Args args(call);
   PurgeRequest request;
   TAVORIN_TRY(request.workspace_db, args.required_bool("deleteWorkspaceDb"));
   TAVORIN_TRY(request.files_db, args.required_bool("deleteFilesDb"));
@@ -155,14 +155,14 @@ Result<Json> purge_default_storage_data_command(lib::CommandCall& call) {
   return to_json(result);
 }
 
-Result<Json> reveal_storage_path_command(lib::CommandCall& call) {
-  lib::Args args(call);
+Result<Json> reveal_storage_path_command(CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(auto path, args.required_string("path"));
   TAVORIN_CHECK(reveal_path(path, desktop_reveal_backend()));
   return Json(nullptr);
 }
 
-Result<Json> launch_app_uninstaller_command(lib::CommandCall& call) {
+Result<Json> launch_app_uninstaller_command(CommandCall& call) {
   // Only a registered uninstaller would ever be started, and on Linux
   // find_uninstall_command never finds one: nothing is launched.
   return fail(kUninstallerNotFound);

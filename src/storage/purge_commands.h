@@ -15,7 +15,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::storage {
 
@@ -56,15 +56,15 @@ Result<bool> delete_database_bundle(const std::filesystem::path& app_config_dir,
 // PurgeResult {deletedWorkspaceDb, deletedFilesDb, deletedAppConfig, message}.
 // Errors: those of purge_default_storage and "Could not resolve app config
 // directory: " + cause. Runs inline in its task.
-Result<Json> purge_default_storage_data_command(lib::CommandCall& call);
+Result<Json> purge_default_storage_data_command(CommandCall& call);
 
 // Args: path. Shows the file or folder in the file manager; answers null.
 // Errors: "Path does not exist: " + path, "Could not reveal path in Explorer: " +
 // cause (path_reveal.h).
-Result<Json> reveal_storage_path_command(lib::CommandCall& call);
+Result<Json> reveal_storage_path_command(CommandCall& call);
 
 // No args. Linux registers no uninstaller, so nothing is started: answers
 // "Could not find the Tavorin uninstaller in Windows settings.".
-Result<Json> launch_app_uninstaller_command(lib::CommandCall& call);
+Result<Json> launch_app_uninstaller_command(CommandCall& call);
 
 }  // namespace tavorin::storage

@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Result<StorageChangeArgs> parse_storage_change_args(const lib::CommandCall& call) {
-  lib::Args args(call);
+Result<StorageChangeArgs> parse_storage_change_args(const CommandCall& call) {
+  Args args(call);
   StorageChangeArgs out;
   TAVORIN_TRY(out.workspace_mode, args.required_string("workspaceMode"));
   TAVORIN_TRY(out.workspace_directory, args.optional_string("workspaceDirectory"));
@@ -113,32 +113,32 @@ Result<Json> reset_storage_to_default_in(const fs::path& dir) {
   return change_locations(dir, propose, kStorageResetMessage);
 }
 
-Result<Json> get_storage_config(lib::CommandCall& call) {
+Result<Json> get_storage_config(CommandCall& call) {
   TAVORIN_TRY(auto dir, config_dir());
   return storage_config_response(dir);
 }
 
-Result<Json> get_database_connections(lib::CommandCall& call) { return get_storage_config(call); }
+Result<Json> get_database_connections(CommandCall& call) { return get_storage_config(call); }
 
-Result<Json> preview_storage_change(lib::CommandCall& call) {
+Result<Json> preview_storage_change(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_storage_change_args(call));
   TAVORIN_TRY(auto dir, config_dir());
   return preview_storage_change_in(dir, args);
 }
 
-Result<Json> apply_storage_config(lib::CommandCall& call) {
+Result<Json> apply_storage_config(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_storage_change_args(call));
   TAVORIN_TRY(auto dir, config_dir());
   return apply_storage_config_in(dir, args);
 }
 
-Result<Json> reset_storage_to_default(lib::CommandCall& call) {
+Result<Json> reset_storage_to_default(CommandCall& call) {
   TAVORIN_TRY(auto dir, config_dir());
   return reset_storage_to_default_in(dir);
 }
 
-Result<Json> set_install_wizard_progress(lib::CommandCall& call) {
-  lib::Args args(call);
+Result<Json> set_install_wizard_progress(CommandCall& call) {
+  Args args(call);
   TAVORIN_TRY(bool completed, args.required_bool("completed"));
   TAVORIN_TRY(auto step, args.required_string("lastCompletedStep"));
   TAVORIN_TRY(auto dir, config_dir());
@@ -149,7 +149,7 @@ Result<Json> set_install_wizard_progress(lib::CommandCall& call) {
   return Json(nullptr);
 }
 
-Result<Json> mark_legacy_assets_migrated(lib::CommandCall& call) {
+Result<Json> mark_legacy_assets_migrated(CommandCall& call) {
   TAVORIN_TRY(auto dir, config_dir());
   TAVORIN_CHECK(update_storage_config(dir, [](StorageConfig& config) {
     config.legacy_assets_migrated = true;

@@ -20,7 +20,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::storage {
 
@@ -49,9 +49,9 @@ Result<Json> reset_storage_to_default_in(const std::filesystem::path& app_config
 // missing folders are created) plus installWizardCompleted,
 // installWizardLastCompletedStep and legacyAssetsMigrated. Errors: those of
 // resolving the locations.
-Result<Json> get_storage_config(lib::CommandCall& call);
+Result<Json> get_storage_config(CommandCall& call);
 // The same operation under a second name.
-Result<Json> get_database_connections(lib::CommandCall& call);
+Result<Json> get_database_connections(CommandCall& call);
 
 // Args: workspaceMode (text), workspaceDirectory, filesDatabaseMode,
 // filesDatabaseDirectory (optional texts). Checks the proposed folders (creating
@@ -60,24 +60,24 @@ Result<Json> get_database_connections(lib::CommandCall& call);
 // resolvedFilesDbPath}. Errors: "Custom workspace directory is required.",
 // "Custom files database directory is required.", those of checking a folder and
 // of resolving the locations.
-Result<Json> preview_storage_change(lib::CommandCall& call);
+Result<Json> preview_storage_change(CommandCall& call);
 
 // Args as preview. Checks, copies each database whose folder changes, then saves
 // storage.json. Answers StorageChangeResult {requiresRestart true, "Storage
 // settings saved. Restart Tavorin to apply the new database locations."}.
 // Errors: those of preview and of relocate_databases. A failure saves nothing.
-Result<Json> apply_storage_config(lib::CommandCall& call);
+Result<Json> apply_storage_config(CommandCall& call);
 
 // No args. Copies the databases back to the default folder and saves the default
 // locations with version 1, keeping the wizard and migration fields. Answers
 // StorageChangeResult with "Workspace storage reset to default. Restart Tavorin to
 // apply the change.". Errors: those of relocate_databases.
-Result<Json> reset_storage_to_default(lib::CommandCall& call);
+Result<Json> reset_storage_to_default(CommandCall& call);
 
 // Args: completed (bool), lastCompletedStep (text, stored as passed). Answers null.
-Result<Json> set_install_wizard_progress(lib::CommandCall& call);
+Result<Json> set_install_wizard_progress(CommandCall& call);
 
 // No args. Saves legacyAssetsMigrated true; answers null.
-Result<Json> mark_legacy_assets_migrated(lib::CommandCall& call);
+Result<Json> mark_legacy_assets_migrated(CommandCall& call);
 
 }  // namespace tavorin::storage

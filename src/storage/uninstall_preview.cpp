@@ -166,7 +166,7 @@ Result<Json> build_uninstall_preview(const UninstallLocations& where) {
   return preview;
 }
 
-Result<Json> get_uninstall_preview(lib::CommandCall& call) {
+Result<Json> get_uninstall_preview(CommandCall& call) {
   TAVORIN_TRY(auto config_dir, resolve_app_config_dir());
   TAVORIN_TRY(auto data_dir, resolve_app_data_dir());
   std::error_code ec;

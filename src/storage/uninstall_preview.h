@@ -14,7 +14,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 
 namespace tavorin::storage {
 
@@ -50,6 +50,6 @@ Result<Json> build_uninstall_preview(const UninstallLocations& where);
 // "Could not resolve executable path: " (each + cause), and those of
 // build_uninstall_preview. Runs inline in its task; measuring a large model
 // folder takes a moment.
-Result<Json> get_uninstall_preview(lib::CommandCall& call);
+Result<Json> get_uninstall_preview(CommandCall& call);
 
 }  // namespace tavorin::storage

@@ -169,8 +169,8 @@ Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const s
 }
 
 template <typename Run>
-Result<Json> on_blocking_pool(lib::CommandCall& call, const char* task_failed, Run run) {
-  lib::Args args(call);
+Result<Json> on_blocking_pool(CommandCall& call, const char* task_failed, Run run) {
+  Args args(call);
   TAVORIN_TRY(auto query, args.required_string("query"));
   TAVORIN_TRY(auto binds, args.optional_array("bindValues"));
   Json values = binds ? std::move(*binds) : Json::array();
@@ -215,12 +215,12 @@ Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_valu
   return execute_on(db, sql, values);
 }
 
-Result<Json> workspace_db_select(lib::CommandCall& call) {
+Result<Json> workspace_db_select(CommandCall& call) {
   return on_blocking_pool(call, "Database query task failed: ",
                           [](const std::string& q, const Json& v) { return run_workspace_select(q, v); });
 }
 
-Result<Json> workspace_db_execute(lib::CommandCall& call) {
+Result<Json> workspace_db_execute(CommandCall& call) {
   // Held for the whole write, so a relocation's copy never misses it.
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   return on_blocking_pool(call, "Database execute task failed: ",

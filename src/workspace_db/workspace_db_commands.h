@@ -14,7 +14,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "lib/command.h"
+#include "common/command.h"
 #include "workspace_db/workspace_connection.h"
 
 namespace tavorin::workspace_db {
@@ -48,8 +48,8 @@ Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_valu
 
 // Args: query (text), bindValues (array, optional). Task; the database work runs
 // on the blocking pool. Extra error: "Database query task failed: " + description.
-Result<Json> workspace_db_select(lib::CommandCall& call);
+Result<Json> workspace_db_select(CommandCall& call);
 // Args as select. Task; blocking pool. Extra error: "Database execute task failed: ".
-Result<Json> workspace_db_execute(lib::CommandCall& call);
+Result<Json> workspace_db_execute(CommandCall& call);
 
 }  // namespace tavorin::workspace_db

@@ -16,11 +16,11 @@
 namespace tavorin::workspace_db {
 namespace {
 
-Result<Json> trivial(lib::CommandCall&) { return Json(nullptr); }
+Result<Json> trivial(CommandCall&) { return Json(nullptr); }
 
 struct BenchWorkspace {
   BenchWorkspace() {
-    lib::register_sqlite_extensions();
+    register_sqlite_extensions();
     db_path = dir / "tavorin.db";
     (void)db_migrations::run_database_migrations(db_path, db_migrations::workspace_migrations());
     storage::StoragePaths paths;
@@ -37,7 +37,7 @@ BenchWorkspace& workspace() {
   return w;
 }
 
-void wait_reply(const lib::CommandIndex& index, lib::App& app, const char* name, const Json& args) {
+void wait_reply(const lib::CommandIndex& index, App& app, const char* name, const Json& args) {
   std::promise<lib::CommandReply> done;
   auto future = done.get_future();
   lib::handle_invoke_with(index, app, name, args, [&](lib::CommandReply r) { done.set_value(std::move(r)); });

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "lib/child_process.h"
+#include "common/child_process.h"
 
 namespace tavorin::testing::fakes {
 namespace {
@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 bool run_openssl(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"openssl"};
   argv.insert(argv.end(), args.begin(), args.end());
-  lib::ChildOptions options;
+  ChildOptions options;
   options.time_limit = std::chrono::seconds(30);
-  auto out = lib::run_child(argv, options);
+  auto out = run_child(argv, options);
   return out.started && out.exit_status == 0;
 }
 

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "lib/app.h"
+#include "common/app.h"
 #include "lib/dispatcher.h"
 
 namespace tavorin::testing {
 
-class RecordingHost : public lib::AppHost {
+class RecordingHost : public AppHost {
  public:
   void deliver_event(const std::string& event, const Json& payload) override;
   bool deliver_channel_message(uint64_t id, uint64_t index, const Json& message) override;
@@ -36,11 +36,11 @@ class RecordingHost : public lib::AppHost {
 // An App over a RecordingHost.
 struct TestApp {
   RecordingHost host;
-  lib::App app{host};
+  App app{host};
 };
 
 // Dispatches one call through the program's command table and waits for the
 // reply; nullopt when the name is unknown.
-std::optional<lib::CommandReply> invoke(lib::App& app, const std::string& name, Json args = Json::object());
+std::optional<lib::CommandReply> invoke(App& app, const std::string& name, Json args = Json::object());
 
 }  // namespace tavorin::testing

@@ -1,0 +1,45 @@
+#include "common/sqlite_vec_extension.h"
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace tavorin {
+namespace {
+
+int enable_connection_defaults(sqlite3* db, char** /*error*/, const sqlite3_api_routines* /*api*/) {
+  int enabled = 0;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &enabled);
+  return SQLITE_OK;
+}
+
+std::filesystem::path executable_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(".") : exe.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path sqlite_vec_module_path() {
+  if (const char* env = std::getenv("TAVORIN_SQLITE_VEC"); env && *env) return env;
+  auto dir = executable_dir();
+  auto beside = dir / "vec0.so";
+  if (std::filesystem::exists(beside)) return beside;
+  return dir / ".." / "lib" / "tavorin" / "vec0.so";
+}
+
+int register_sqlite_extensions() {
+  void* module = dlopen(sqlite_vec_module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return SQLITE_ERROR;
+  void* init = dlsym(module, "sqlite3_vec_init");
+  if (!init) return SQLITE_ERROR;
+  int rc = sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(init));
+  if (rc != SQLITE_OK) return rc;
+  return sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(&enable_connection_defaults));
+}
+
+}  // namespace tavorin

@@ -1,0 +1,23 @@
+#include "lib/external_url/external_url_commands.h"
+
+#include <gio/gio.h>
+
+#include "lib/external_url/url_check.h"
+
+namespace tavorin::lib {
+
+Result<Json> open_external_url(CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(auto url, args.required_string("url"));
+  auto checked = validate_http_url(url, "external URL");
+  if (!checked) return fail("Could not parse URL: " + checked.error());
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(checked.value().c_str(), nullptr, &error)) {
+    std::string message = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return fail("Could not launch default browser: " + message);
+  }
+  return Json(nullptr);
+}
+
+}  // namespace tavorin::lib

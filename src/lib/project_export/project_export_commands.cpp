@@ -1,0 +1,452 @@
+#include "lib/project_export/project_export_commands.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+namespace tavorin::lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxFolderNameLength = 96;
+constexpr size_t kBinarySniffBytes = 8192;
+
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// An owned file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The components of a path split at both separators, "." and empty ones dropped;
+// nullopt when the path is not a plain relative one.
+std::optional<std::vector<std::string>> relative_components(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!path.empty() && is_separator(path.front())) return std::nullopt;
+  std::vector<std::string> kept;
+  size_t start = 0;
+  bool first = true;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    std::string_view part = path.substr(start, end - start);
+    // "C:", "C:x": a drive (or drive-relative) prefix on the platform that reads
+    // these folders with drive letters.
+    if (first && part.size() >= 2 && part[1] == ':' &&
+        ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z')))
+      return std::nullopt;
+    first = false;
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") kept.emplace_back(part);
+    start = end + 1;
+  }
+  return kept;
+}
+
+std::string join_components(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (!out.empty()) out += '/';
+    out += part;
+  }
+  return out;
+}
+
+std::string random_uuid_v4() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  char text[37];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return text;
+}
+
+// The decoding cause of the first invalid UTF-8 sequence, or nullopt when valid.
+std::optional<std::string> utf8_error(std::string_view bytes) {
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    unsigned char lo = 0x80, hi = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) length = 2;
+    else if (c >= 0xe0 && c <= 0xef) {
+      length = 3;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      length = 4;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    } else {
+      return "invalid utf-8 sequence of 1 bytes from index " + std::to_string(i);
+    }
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= n) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      auto next = static_cast<unsigned char>(bytes[i + k]);
+      unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xbf;
+      if (next < min || next > max)
+        return "invalid utf-8 sequence of " + std::to_string(k) + " bytes from index " + std::to_string(i);
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// --- writing ----------------------------------------------------------------
+
+// Opens (creating when missing) each folder of `parents` below `root` without
+// following a link; answers the innermost folder.
+Result<Fd> open_parent_folders(int root, const std::vector<std::string>& parts) {
+  Fd current(::dup(root));
+  if (!current.ok()) return fail(kCreateExportDirectoryFailed + errno_text(errno));
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (::mkdirat(current.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
+      return fail(kCreateExportDirectoryFailed + errno_text(errno));
+    Fd next(::openat(current.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.ok()) return fail(kCreateExportDirectoryFailed + errno_text(errno));
+    current = std::move(next);
+  }
+  return current;
+}
+
+Result<std::string> export_file_bytes(const ProjectExportFile& file) {
+  if (file.encoding == "base64") {
+    auto decoded = decode_base64(file.content);
+    if (!decoded) return fail(kDecodeExportFile + file.path + ": " + decoded.error());
+    return std::move(decoded).value();
+  }
+  if (file.encoding == "utf8") return file.content;
+  return fail(kUnsupportedEncoding + file.encoding);
+}
+
+Status write_file_at(int folder, const std::string& name, const std::string& bytes, const std::string& shown_path) {
+  Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd.ok()) return fail(kWriteExportFile + shown_path + ": " + errno_text(errno));
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(kWriteExportFile + shown_path + ": " + errno_text(n < 0 ? errno : EIO));
+    written += static_cast<size_t>(n);
+  }
+  return ok_status();
+}
+
+// --- reading ----------------------------------------------------------------
+
+struct ImportWalk {
+  fs::path root;
+  Json files = Json::array();
+  uint64_t total_bytes = 0;
+};
+
+Result<std::string> read_regular_file(const fs::path& path, uint64_t budget) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.ok()) return fail(kReadExportFile + path.string() + ": " + errno_text(errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail(kReadExportFile + path.string() + ": " + errno_text(errno));
+  if (static_cast<uint64_t>(info.st_size) > budget) return fail(kImportTooLarge);
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(info.st_size));
+  char block[1 << 16];
+  while (true) {
+    ssize_t n = ::read(fd.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(kReadExportFile + path.string() + ": " + errno_text(errno));
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > budget) return fail(kImportTooLarge);
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+bool wants_base64(const std::vector<std::string>& parts, std::string_view bytes) {
+  if (parts.size() >= 2 && parts[0] == "knowledge" && parts[1] == "files") return true;
+  std::string name = parts.back();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto ends_with = [&](std::string_view suffix) {
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  if (ends_with(".pdf") || ends_with(".docx")) return true;
+  return bytes.substr(0, kBinarySniffBytes).find('\0') != std::string_view::npos;
+}
+
+Status add_import_file(ImportWalk& walk, const fs::path& full, const std::string& relative) {
+  TAVORIN_TRY(auto checked, normalize_export_relative_path(relative));
+  TAVORIN_TRY(auto bytes, read_regular_file(full, kMaxImportBytes - walk.total_bytes));
+  walk.total_bytes += bytes.size();
+  auto parts = *relative_components(checked);
+  Json file;
+  file["path"] = checked;
+  if (wants_base64(parts, bytes)) {
+    file["content"] = encode_base64(bytes);
+    file["encoding"] = "base64";
+  } else if (auto error = utf8_error(bytes)) {
+    return fail(kDecodeExportFile + full.string() + ": " + *error);
+  } else {
+    file["content"] = std::move(bytes);
+    file["encoding"] = "utf8";
+  }
+  walk.files.push_back(std::move(file));
+  return ok_status();
+}
+
+// Depth first in listing order. Entries are classified without following links:
+// a link (to a file, a folder, or nowhere) is skipped, so an export folder cannot
+// pull in files from elsewhere on the machine or loop.
+Status walk_folder(ImportWalk& walk, const fs::path& folder, const std::string& relative) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return fail(kReadExportFolderFailed + ec.message());
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return fail(kReadExportEntryFailed + ec.message());
+    auto status = it->symlink_status(ec);
+    if (ec) return fail(kReadExportEntryFailed + ec.message());
+    std::string name = it->path().filename().string();
+    std::string child = relative.empty() ? name : relative + "/" + name;
+    if (fs::is_directory(status)) TAVORIN_CHECK(walk_folder(walk, it->path(), child));
+    else if (fs::is_regular_file(status)) TAVORIN_CHECK(add_import_file(walk, it->path(), child));
+  }
+  if (ec) return fail(kReadExportEntryFailed + ec.message());
+  return ok_status();
+}
+
+// --- arguments ----------------------------------------------------------------
+
+struct WriteExportArgs {
+  std::string folder_name;
+  std::vector<ProjectExportFile> files;
+};
+
+Result<WriteExportArgs> parse_write_export(const CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(auto folder_name, args.required_string("folderName"));
+  TAVORIN_TRY(auto list, args.required_array("files"));
+  std::vector<ProjectExportFile> files;
+  files.reserve(list.size());
+  for (auto& item : list) {
+    if (!item.is_object()) return args.type_error("files", item, "struct ProjectExportFile");
+    ProjectExportFile file;
+    for (auto [key, field] : {std::pair{"path", &file.path}, std::pair{"content", &file.content},
+                              std::pair{"encoding", &file.encoding}}) {
+      auto found = item.find(key);
+      if (found == item.end())
+        return fail("invalid args `files` for command `" + call.name + "`: missing field `" + key + "`");
+      if (!found->is_string()) return args.type_error("files", *found, "a string");
+      *field = std::move(found->get_ref<std::string&>());
+    }
+    files.push_back(std::move(file));
+  }
+  return WriteExportArgs{std::move(folder_name), std::move(files)};
+}
+
+std::optional<fs::path> pick_folder(CommandCall& call, const char* title) {
+  AppHost& host = call.app.host();
+  return call.app.blocking().run_and_wait([&host, title] { return host.pick_folder(title); });
+}
+
+}  // namespace
+
+std::string sanitize_export_folder_name(std::string_view name) {
+  std::string replaced;
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto c = static_cast<unsigned char>(name[i]);
+    if ((c & 0xc0) == 0x80) continue;  // the rest of a character already replaced
+    bool keep = std::isalnum(c) || c == ' ' || c == '-' || c == '.' || c == '_';
+    replaced.push_back(c < 0x80 && keep ? static_cast<char>(c) : '-');
+  }
+  std::string joined;
+  size_t at = 0;
+  while (at < replaced.size()) {
+    while (at < replaced.size() && replaced[at] == ' ') ++at;
+    size_t end = replaced.find(' ', at);
+    if (end == std::string::npos) end = replaced.size();
+    if (end > at) {
+      if (!joined.empty()) joined += '-';
+      joined.append(replaced, at, end - at);
+    }
+    at = end;
+  }
+  auto trimmed = [](char c) { return c == '-' || c == '.' || c == ' '; };
+  size_t first = 0, last = joined.size();
+  while (first < last && trimmed(joined[first])) ++first;
+  while (last > first && trimmed(joined[last - 1])) --last;
+  std::string out = joined.substr(first, std::min(last - first, kMaxFolderNameLength));
+  return out.empty() ? kDefaultExportFolderName : out;
+}
+
+Result<std::string> normalize_export_relative_path(std::string_view path) {
+  auto parts = relative_components(path);
+  if (!parts) return fail(kPathNotRelative + std::string(path));
+  if (parts->empty()) return fail(kPathEmpty);
+  return join_components(*parts);
+}
+
+Result<fs::path> create_unique_export_folder(const fs::path& parent, const std::string& name) {
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) return fail(kCreateExportFolderFailed + ec.message());
+  auto try_create = [](const fs::path& candidate) -> Result<bool> {
+    if (::mkdir(candidate.c_str(), 0755) == 0) return true;
+    if (errno == EEXIST) return false;
+    return fail(kCreateExportFolderFailed + errno_text(errno));
+  };
+  for (int n = 1; n <= 999; ++n) {
+    fs::path candidate = parent / (n == 1 ? name : name + "-" + std::to_string(n));
+    TAVORIN_TRY(bool created, try_create(candidate));
+    if (created) return candidate;
+  }
+  // A random name is all but certain to be free; a few tries cover the rest.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    fs::path candidate = parent / (name + "-" + random_uuid_v4());
+    TAVORIN_TRY(bool created, try_create(candidate));
+    if (created) return candidate;
+  }
+  return fail(kCreateExportFolderFailed + errno_text(EEXIST));
+}
+
+Result<Json> write_export_files(const fs::path& parent, const std::string& folder_name,
+                                const std::vector<ProjectExportFile>& files) {
+  TAVORIN_TRY(auto folder, create_unique_export_folder(parent, sanitize_export_folder_name(folder_name)));
+  Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!root.ok()) return fail(kCreateExportFolderFailed + errno_text(errno));
+  Json written = Json::array();
+  for (const auto& file : files) {
+    TAVORIN_TRY(auto checked, normalize_export_relative_path(file.path));
+    auto parts = *relative_components(checked);
+    TAVORIN_TRY(auto target_folder, open_parent_folders(root.get(), parts));
+    TAVORIN_TRY(auto bytes, export_file_bytes(file));
+    TAVORIN_CHECK(write_file_at(target_folder.get(), parts.back(), bytes, file.path));
+    written.push_back(checked);
+  }
+  return Json{{"destinationPath", folder.string()}, {"writtenFiles", std::move(written)}};
+}
+
+Result<Json> read_export_files(const fs::path& folder) {
+  struct stat manifest {};
+  if (::lstat((folder / "manifest.json").c_str(), &manifest) != 0 || !S_ISREG(manifest.st_mode))
+    return fail(kNotAnExport);
+  ImportWalk walk{folder};
+  TAVORIN_CHECK(walk_folder(walk, folder, ""));
+  return Json{{"folderPath", folder.string()}, {"files", std::move(walk.files)}};
+}
+
+Result<Json> write_project_export(CommandCall& call) {
+  TAVORIN_TRY(auto args, parse_write_export(call));
+  auto picked = pick_folder(call, kExportDestinationTitle);
+  if (!picked) return Json(nullptr);
+  return write_export_files(*picked, args.folder_name, args.files);
+}
+
+Result<Json> read_project_export_folder(CommandCall& call) {
+  auto picked = pick_folder(call, kImportFolderTitle);
+  if (!picked) return Json(nullptr);
+  return read_export_files(*picked);
+}
+
+std::string encode_base64(std::string_view bytes) {
+  std::string out;
+  out.resize((bytes.size() + 2) / 3 * 4);
+  // EVP_EncodeBlock takes an int length: encode in pieces of whole groups.
+  constexpr size_t kPiece = 3 * (1 << 20);
+  size_t written = 0;
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    size_t n = std::min(kPiece, bytes.size() - at);
+    std::string piece((n + 2) / 3 * 4 + 1, '\0');
+    int produced = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()),
+                                   reinterpret_cast<const unsigned char*>(bytes.data() + at), static_cast<int>(n));
+    out.replace(written, static_cast<size_t>(produced), piece.data(), static_cast<size_t>(produced));
+    written += static_cast<size_t>(produced);
+  }
+  return out;
+}
+
+Result<std::string> decode_base64(std::string_view text) {
+  // OpenSSL's decoder tolerates whitespace and sloppy padding; check the strict
+  // standard form first so a damaged file is reported, not half-decoded.
+  size_t padding = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '=') {
+      bool at_end = i + 2 >= text.size() && text.size() % 4 == 0 &&
+                    (i == text.size() - 1 || text[text.size() - 1] == '=');
+      if (!at_end) return fail("Invalid padding");
+      ++padding;
+      continue;
+    }
+    if (padding > 0) return fail("Invalid padding");
+    if (base64_value(c) < 0)
+      return fail("Invalid symbol " + std::to_string(static_cast<unsigned char>(c)) + ", offset " + std::to_string(i) +
+                  ".");
+  }
+  if (text.size() % 4 != 0) return fail("Invalid input length");
+  if (padding > 0) {
+    size_t last = text.size() - padding - 1;
+    int mask = padding == 2 ? 0x0f : 0x03;
+    if ((base64_value(text[last]) & mask) != 0)
+      return fail("Invalid last symbol " + std::to_string(static_cast<unsigned char>(text[last])) + ", offset " +
+                  std::to_string(last) + ".");
+  }
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  constexpr size_t kPiece = 4 * (1 << 20);
+  std::string piece;
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    size_t n = std::min(kPiece, text.size() - at);
+    piece.resize(n / 4 * 3);
+    int produced = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(piece.data()),
+                                   reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
+    if (produced < 0) return fail("Invalid base64 data");
+    out.append(piece.data(), static_cast<size_t>(produced));
+  }
+  out.resize(out.size() - padding);  // the decoder writes the padded group whole
+  return out;
+}
+
+}  // namespace tavorin::lib

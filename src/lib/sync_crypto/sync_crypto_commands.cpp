@@ -1,0 +1,172 @@
+#include "lib/sync_crypto/sync_crypto_commands.h"
+
+#include <openssl/crypto.h>
+
+#include <limits>
+
+#include "lib/sync_crypto/sync_crypto.h"
+
+namespace tavorin::lib {
+namespace {
+
+constexpr const char* kRequestKey = "request";
+
+// Reads the members of the `request` record with the bridge's argument sentences.
+// Members are read in place, never copied, so the passphrase exists only in the
+// call's arguments (wiped when taken) and in one SecretBytes.
+class RequestReader {
+ public:
+  explicit RequestReader(CommandCall& call) : call_(call), args_(call) {}
+
+  Result<Json*> request(const char* record) {
+    if (!call_.args.is_object()) return args_.missing(kRequestKey);
+    auto it = call_.args.find(kRequestKey);
+    if (it == call_.args.end()) return args_.missing(kRequestKey);
+    if (!it->is_object()) return args_.type_error(kRequestKey, *it, record);
+    return &*it;
+  }
+
+  Result<SecretBytes> passphrase(Json& record) {
+    auto it = record.find("passphrase");
+    if (it == record.end()) return missing_field("passphrase");
+    if (!it->is_string()) return args_.type_error(kRequestKey, *it, "a string");
+    auto& text = it->get_ref<std::string&>();
+    SecretBytes secret(text);
+    OPENSSL_cleanse(text.data(), text.size());
+    return secret;
+  }
+
+  // Moves a large text out of the arguments instead of copying it.
+  Result<std::string> take_string(Json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end()) return missing_field(key);
+    if (!it->is_string()) return args_.type_error(kRequestKey, *it, "a string");
+    return std::move(it->get_ref<std::string&>());
+  }
+
+  Result<std::string> string(const Json& record, const char* key) {
+    TAVORIN_TRY(const Json* v, member(record, key));
+    if (!v->is_string()) return args_.type_error(kRequestKey, *v, "a string");
+    return v->get<std::string>();
+  }
+
+  Result<SyncKdfParams> params(const Json& value) {
+    if (!value.is_object()) return args_.type_error(kRequestKey, value, "struct SyncKdfParams");
+    SyncKdfParams params;
+    TAVORIN_TRY(params.salt, string(value, "salt"));
+    TAVORIN_TRY(params.mem_kib, u32(value, "memKib"));
+    TAVORIN_TRY(params.iterations, u32(value, "iterations"));
+    TAVORIN_TRY(params.parallelism, u32(value, "parallelism"));
+    return params;
+  }
+
+  Result<SyncKdfParams> params_member(const Json& record) {
+    TAVORIN_TRY(const Json* v, member(record, "params"));
+    return params(*v);
+  }
+
+  Result<EncryptedBlob> encrypted(const Json& record) {
+    TAVORIN_TRY(const Json* v, member(record, "encrypted"));
+    if (!v->is_object()) return args_.type_error(kRequestKey, *v, "struct EncryptedBlob");
+    EncryptedBlob blob;
+    TAVORIN_TRY(blob.ciphertext, string(*v, "ciphertext"));
+    TAVORIN_TRY(blob.nonce, string(*v, "nonce"));
+    return blob;
+  }
+
+ private:
+  Error missing_field(const char* key) const {
+    return fail("invalid args `" + std::string(kRequestKey) + "` for command `" + call_.name +
+                "`: missing field `" + key + "`");
+  }
+
+  Result<const Json*> member(const Json& record, const char* key) const {
+    auto it = record.find(key);
+    if (it == record.end()) return missing_field(key);
+    return &*it;
+  }
+
+  Result<uint32_t> u32(const Json& record, const char* key) {
+    TAVORIN_TRY(const Json* v, member(record, key));
+    constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
+    if (v->is_number_unsigned() && v->get<uint64_t>() <= kMax) return static_cast<uint32_t>(v->get<uint64_t>());
+    if (v->is_number_integer() && v->get<int64_t>() >= 0 && static_cast<uint64_t>(v->get<int64_t>()) <= kMax)
+      return static_cast<uint32_t>(v->get<int64_t>());
+    return args_.type_error(kRequestKey, *v, "u32");
+  }
+
+  CommandCall& call_;
+  Args args_;
+};
+
+Json to_json(const SyncKdfParams& params) {
+  return Json{{"salt", params.salt},
+              {"memKib", params.mem_kib},
+              {"iterations", params.iterations},
+              {"parallelism", params.parallelism}};
+}
+
+Json to_json(const EncryptedBlob& blob) { return Json{{"ciphertext", blob.ciphertext}, {"nonce", blob.nonce}}; }
+
+Result<SyncEncryptRequest> parse_encrypt_request(CommandCall& call) {
+  RequestReader reader(call);
+  TAVORIN_TRY(Json* record, reader.request("struct SyncEncryptRequest"));
+  SyncEncryptRequest request;
+  TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
+  TAVORIN_TRY(request.plaintext, reader.take_string(*record, "plaintext"));
+  auto params = record->find("params");
+  if (params != record->end() && !params->is_null()) {
+    TAVORIN_TRY(request.params, reader.params(*params));
+  }
+  return request;
+}
+
+Result<SyncDecryptRequest> parse_decrypt_request(CommandCall& call) {
+  RequestReader reader(call);
+  TAVORIN_TRY(Json* record, reader.request("struct SyncDecryptRequest"));
+  SyncDecryptRequest request;
+  TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
+  TAVORIN_TRY(request.encrypted, reader.encrypted(*record));
+  TAVORIN_TRY(request.params, reader.params_member(*record));
+  return request;
+}
+
+Result<SyncPathHmacRequest> parse_path_hmac_request(CommandCall& call) {
+  RequestReader reader(call);
+  TAVORIN_TRY(Json* record, reader.request("struct SyncPathHmacRequest"));
+  SyncPathHmacRequest request;
+  TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
+  TAVORIN_TRY(request.params, reader.params_member(*record));
+  TAVORIN_TRY(request.path, reader.string(*record, "path"));
+  return request;
+}
+
+}  // namespace
+
+Result<Json> sync_crypto_create_kdf_params(CommandCall&) {
+  TAVORIN_TRY(SyncKdfParams params, default_kdf_params());
+  return to_json(params);
+}
+
+Result<Json> sync_crypto_encrypt(CommandCall& call) {
+  TAVORIN_TRY(SyncEncryptRequest request, parse_encrypt_request(call));
+  TAVORIN_TRY(SyncEncryptResult result, sync_encrypt(std::move(request)));
+  return Json{{"encrypted", to_json(result.encrypted)},
+              {"params", to_json(result.params)},
+              {"plaintextSha256", result.plaintext_sha256},
+              {"ciphertextBytes", result.ciphertext_bytes}};
+}
+
+Result<Json> sync_crypto_decrypt(CommandCall& call) {
+  TAVORIN_TRY(SyncDecryptRequest request, parse_decrypt_request(call));
+  TAVORIN_TRY(SyncDecryptResult result, sync_decrypt(request));
+  return Json{{"plaintext", std::move(result.plaintext)}, {"plaintextSha256", result.plaintext_sha256}};
+}
+
+Result<Json> sync_crypto_path_hmac(CommandCall& call) {
+  TAVORIN_TRY(SyncPathHmacRequest request, parse_path_hmac_request(call));
+  TAVORIN_TRY(std::string digest, sync_path_hmac(request));
+  return Json(std::move(digest));
+}
+
+}  // namespace tavorin::lib

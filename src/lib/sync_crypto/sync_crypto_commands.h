@@ -1,0 +1,48 @@
+// The four sync cryptography commands. They keep no state: the key is derived
+// anew from the passphrase on every call and wiped before the answer, and the
+// passphrase inside the call's arguments is wiped once it has been read. No part
+// of a request is logged. Main thread (inline); each passphrase command holds the
+// caller for one Argon2id derivation (64 MiB, 3 passes with the defaults).
+//
+// A `request` that is missing, not an object, lacks a required key or has a value
+// of the wrong type (including a number outside u32) is refused before anything
+// runs with "invalid args `request` for command `NAME`: " + the cause, where the
+// cause is "missing field `KEY`" or "invalid type: <found>, expected <wanted>".
+#pragma once
+
+#include "common/json.h"
+#include "common/result.h"
+#include "common/command.h"
+
+namespace tavorin::lib {
+
+// No args. Answers SyncKdfParams {salt (16 random bytes, padded base64), memKib
+// 65536, iterations 3, parallelism 1}. Fails only if the system random source
+// does: kCouldNotCreateSyncKdfParams.
+Result<Json> sync_crypto_create_kdf_params(CommandCall& call);
+
+// Args: request {passphrase, plaintext, params?}. Answers SyncEncryptResult
+// {encrypted {ciphertext, nonce}, params (the given or fresh defaults),
+// plaintextSha256, ciphertextBytes}.
+// Errors, in order: "Sync passphrase is required."; "Invalid sync salt: " +
+// decoder message; "Invalid sync KDF params: " + parameter text; "Could not derive
+// sync key: " + derivation text; "Could not encrypt sync data.".
+Result<Json> sync_crypto_encrypt(CommandCall& call);
+
+// Args: request {passphrase, encrypted {ciphertext, nonce}, params}. Answers
+// SyncDecryptResult {plaintext, plaintextSha256}.
+// Errors, in order: the passphrase and derivation sentences as for encrypt;
+// "Invalid sync nonce: " + decoder message; "Invalid sync ciphertext: " + decoder
+// message; "Invalid sync nonce: expected 12 bytes, found N"; "Could not decrypt
+// sync data." (too short, or the tag does not match: wrong passphrase, wrong
+// parameters, altered data); "Sync payload was not valid UTF-8.".
+Result<Json> sync_crypto_decrypt(CommandCall& call);
+
+// Args: request {passphrase, params, path}. Answers a JSON string: the 64
+// lower-case hex characters of HMAC-SHA256(path as given) under the HKDF-SHA256
+// expansion ("path-hmac") of the sync key.
+// Errors: the passphrase and derivation sentences as for encrypt;
+// "Could not compute the sync path digest." if OpenSSL itself fails.
+Result<Json> sync_crypto_path_hmac(CommandCall& call);
+
+}  // namespace tavorin::lib
