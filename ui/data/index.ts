@@ -20,6 +20,7 @@ export * from "./services/appearance-catalogue";
 export * from "./services/assistant-catalogue";
 export * from "./services/assistant-settings";
 export * from "./services/normalize";
+export * from "./services/project-deletion-hooks";
 export * from "./services/project-service";
 export * from "./services/settings-records";
 export * from "./services/settings-service";

@@ -103,6 +103,48 @@ describe("FrameworkRepository instances and sections", () => {
   });
 });
 
+describe("FrameworkRepository section batches", () => {
+  useNativeWorkspace();
+  const frameworks = new FrameworkRepository();
+
+  it("writes a batch of sections in one statement, skipping keys the instance or the batch already has", async () => {
+    const project = await new ProjectRepository().create({ name: "P" });
+    const instance = await frameworks.createInstance({ templateId: "template-swot", projectId: project.id });
+    const [existing] = await frameworks.createSections(instance.id, [{ sectionKey: "strengths.notes", sortOrder: 0 }]);
+    const written = await frameworks.createSections(instance.id, [
+      { sectionKey: "strengths.advantages", sortOrder: 2 }, { sectionKey: "strengths.notes", sortOrder: 3 },
+      { sectionKey: "strengths.advantages", sortOrder: 4 }, { sectionKey: "threats.risks", sortOrder: 1 },
+    ]);
+    expect(written.map((section) => [section.sectionKey, section.sortOrder])).toEqual([
+      ["threats.risks", 1], ["strengths.advantages", 2],
+    ]);
+    expect((await frameworks.getInstanceById(instance.id))?.sections.map((section) => section.id)).toEqual([
+      existing!.id, written[0]!.id, written[1]!.id,
+    ]);
+    await expect(frameworks.createSections("framework-missing", [{ sectionKey: "a", sortOrder: 0 }]))
+      .rejects.toThrow("FOREIGN KEY constraint failed");
+    expect(await frameworks.createSections(instance.id, [])).toEqual([]);
+  });
+
+  it("stores several sections' texts at once and names a section it cannot find", async () => {
+    const project = await new ProjectRepository().create({ name: "P" });
+    const instance = await frameworks.createInstance({ templateId: "template-swot", projectId: project.id });
+    const [a, b] = await frameworks.createSections(instance.id, [
+      { sectionKey: "strengths.advantages", sortOrder: 0 }, { sectionKey: "strengths.notes", sortOrder: 1 },
+    ]);
+    const text = 'Line "one"\nü \u{1F680} \\ $1';
+    const updated = await frameworks.updateSections([
+      { id: b!.id, content: "", metadata: { migratedFrom: "strengths" } }, { id: a!.id, content: text, metadata: {} },
+    ]);
+    expect(updated.map((section) => [section.id, section.content, section.metadata])).toEqual([
+      [b!.id, "", { migratedFrom: "strengths" }], [a!.id, text, {}],
+    ]);
+    await expect(frameworks.updateSections([{ id: "section-gone", content: "x", metadata: {} }])).rejects.toThrow(
+      "Framework section section-gone not found",
+    );
+  });
+});
+
 describe("opordTemplateSchema", () => {
   it("holds 16 groups and 53 fields in document order", () => {
     const all: FrameworkSectionDefinition[] = [];

@@ -26,6 +26,17 @@ export interface UpdateFrameworkSectionInput {
   metadata?: JsonObject | null;
 }
 
+export interface NewFrameworkSection {
+  sectionKey: string;
+  sortOrder: number;
+}
+
+export interface FrameworkSectionWrite {
+  id: string;
+  content: string;
+  metadata: JsonObject;
+}
+
 const templateColumns = "id, name, description, schema, is_builtin, created_at, updated_at";
 const instanceColumns = "id, template_id, project_id, note_id, title, created_at, updated_at";
 const sectionColumns = "id, instance_id, section_key, content, sort_order, metadata, created_at, updated_at";
@@ -167,6 +178,59 @@ export class FrameworkRepository {
     return mapSection(rows[0]);
   }
 
+  // Writes the whole list in one statement, so a failure leaves none of it. A key
+  // that already has a section on the instance (or repeats in the list) is
+  // skipped: overlapping writers never give one key two sections. Answers the
+  // sections this call wrote, in sort order.
+  async createSections(instanceId: string, sections: readonly NewFrameworkSection[]): Promise<FrameworkSection[]> {
+    const seen = new Set<string>();
+    const rows = sections
+      .filter((section) => !seen.has(section.sectionKey) && seen.add(section.sectionKey))
+      .map((section) => ({ id: createId("section"), key: section.sectionKey, sortOrder: section.sortOrder }));
+    if (rows.length === 0) return [];
+    const db = await this.executorFactory();
+    await db.execute(
+      `INSERT INTO framework_sections (${sectionColumns})
+       SELECT json_extract(s.value, '$.id'), $1, json_extract(s.value, '$.key'), '', json_extract(s.value, '$.sortOrder'),
+              '{}', $2, $2
+         FROM json_each($3) AS s
+        WHERE NOT EXISTS (SELECT 1 FROM framework_sections f
+                           WHERE f.instance_id = $1 AND f.section_key = json_extract(s.value, '$.key'))
+        ORDER BY s.key`,
+      [instanceId, nowIso(), JSON.stringify(rows)],
+    );
+    const written = await db.select(
+      `SELECT ${sectionColumns} FROM framework_sections WHERE id IN (SELECT value FROM json_each($1)) ORDER BY sort_order ASC`,
+      [JSON.stringify(rows.map((row) => row.id))],
+    );
+    return written.map(mapSection);
+  }
+
+  // Stores content and metadata of several sections in one statement: all of
+  // them or none. Answers the sections reloaded in the order given.
+  async updateSections(writes: readonly FrameworkSectionWrite[]): Promise<FrameworkSection[]> {
+    if (writes.length === 0) return [];
+    const db = await this.executorFactory();
+    const payload = writes.map((write) => ({ id: write.id, content: write.content, metadata: stringifyJson(write.metadata) }));
+    await db.execute(
+      `UPDATE framework_sections
+          SET content = json_extract(w.value, '$.content'), metadata = json_extract(w.value, '$.metadata'), updated_at = $1
+         FROM json_each($2) AS w
+        WHERE framework_sections.id = json_extract(w.value, '$.id')`,
+      [nowIso(), JSON.stringify(payload)],
+    );
+    const rows = await db.select(
+      `SELECT ${sectionColumns} FROM framework_sections WHERE id IN (SELECT value FROM json_each($1))`,
+      [JSON.stringify(writes.map((write) => write.id))],
+    );
+    const byId = new Map(rows.map((row) => [String(row.id), mapSection(row)]));
+    return writes.map((write) => {
+      const section = byId.get(write.id);
+      if (!section) throw new Error(`Framework section ${write.id} not found`);
+      return section;
+    });
+  }
+
   async updateSection(id: string, patch: UpdateFrameworkSectionInput): Promise<FrameworkSection> {
     const db = await this.executorFactory();
     await db.execute("UPDATE framework_sections SET content = $2, metadata = $3, updated_at = $4 WHERE id = $1", [
@@ -177,12 +241,34 @@ export class FrameworkRepository {
     return mapSection(rows[0]);
   }
 
-  // Sections first: an interrupted delete leaves an empty framework behind, never
-  // a framework whose text is half gone.
-  async deleteInstance(id: string): Promise<void> {
+  // The instance alone without its bundle, or null.
+  async findInstance(id: string): Promise<FrameworkInstance | null> {
     const db = await this.executorFactory();
-    await db.execute("DELETE FROM framework_sections WHERE instance_id = $1", [id]);
-    await db.execute("DELETE FROM framework_instances WHERE id = $1", [id]);
+    const rows = await db.select(`SELECT ${instanceColumns} FROM framework_instances WHERE id = $1 LIMIT 1`, [id]);
+    return rows[0] ? mapInstance(rows[0]) : null;
+  }
+
+  async listInstanceIdsByProject(projectId: string): Promise<string[]> {
+    const db = await this.executorFactory();
+    const rows = await db.select("SELECT id FROM framework_instances WHERE project_id = $1 ORDER BY created_at ASC", [
+      projectId,
+    ]);
+    return rows.map((row) => String(row.id));
+  }
+
+  // One statement: the schema's cascade takes the sections and the SCQA entry
+  // with the instance, so a failed delete leaves the framework whole and a
+  // successful one leaves nothing of it.
+  async deleteInstance(id: string): Promise<void> {
+    await this.deleteInstances([id]);
+  }
+
+  async deleteInstances(ids: readonly string[]): Promise<void> {
+    if (ids.length === 0) return;
+    const db = await this.executorFactory();
+    await db.execute("DELETE FROM framework_instances WHERE id IN (SELECT value FROM json_each($1))", [
+      JSON.stringify(ids),
+    ]);
   }
 
   private async templateOn(db: WorkspaceDbExecutor, id: string): Promise<FrameworkTemplate | null> {

@@ -1,10 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
 import { useNativeWorkspace } from "../../testing/native-workspace";
+import { FrameworkRepository } from "../api/framework-repository";
 import { NoteRepository } from "../api/note-repository";
 import { ProjectRepository } from "../api/project-repository";
 import { TaskRepository } from "../api/task-repository";
 import type { ActionRequest } from "./action-recorder";
-import { ProjectService, projectFileAssetsWarning } from "./project-service";
+import { addProjectDeletionHook, projectCleanupWarning, type DeletedProject } from "./project-deletion-hooks";
+import { ProjectService, projectFileAssetsWarning, projectFrameworksWarning } from "./project-service";
 import { SettingsService } from "./settings-service";
 
 function serviceWithRecorder() {
@@ -112,6 +114,52 @@ describe("ProjectService", () => {
     await expect(service.deleteProject(project.id)).rejects.toThrow("database is locked");
     expect(native().callsOf("delete_file_assets_for_project")).toEqual([]);
     expect(await service.getProject(project.id)).toEqual(project);
+  });
+
+  it("deletes the project's frameworks after its row and hands their ids to the registered clean-up", async () => {
+    const { service } = serviceWithRecorder();
+    const frameworks = new FrameworkRepository();
+    const project = await service.createProject({ name: "P" });
+    const kept = await service.createProject({ name: "Kept" });
+    const mine = await frameworks.createInstance({ templateId: "template-swot", projectId: project.id });
+    await frameworks.createSections(mine.id, [{ sectionKey: "strengths.notes", sortOrder: 0 }]);
+    const theirs = await frameworks.createInstance({ templateId: "template-swot", projectId: kept.id });
+    const deleted: DeletedProject[] = [];
+    const unregister = addProjectDeletionHook((event) => deleted.push(event));
+    const failing = addProjectDeletionHook(() => {
+      throw new Error("storage is gone");
+    });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+
+    await service.deleteProject(project.id);
+    unregister();
+    failing();
+
+    const statements = native().callsOf("workspace_db_execute").map((call) => String(call.args.query)).filter((query) =>
+      query.startsWith("DELETE"));
+    expect(statements).toEqual([
+      "DELETE FROM projects WHERE id = $1", "DELETE FROM framework_instances WHERE id IN (SELECT value FROM json_each($1))",
+    ]);
+    expect(deleted).toEqual([{ projectId: project.id, frameworkInstanceIds: [mine.id] }]);
+    expect(warn).toHaveBeenCalledWith(projectCleanupWarning, expect.any(Error));
+    expect(await frameworks.getInstanceById(mine.id)).toBeNull();
+    expect((await frameworks.getInstanceById(theirs.id))?.instance.projectId).toBe(kept.id);
+    warn.mockRestore();
+  });
+
+  it("finishes a deletion whose framework clean-up fails, logging the warning", async () => {
+    const { service } = serviceWithRecorder();
+    const project = await service.createProject({ name: "P" });
+    await new FrameworkRepository().createInstance({ templateId: "template-swot", projectId: project.id });
+    native().override("workspace_db_execute", (args) =>
+      String(args.query).startsWith("DELETE FROM framework_instances")
+        ? Promise.reject("Could not execute database statement: database is locked")
+        : native().raw("workspace_db_execute", args));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await expect(service.deleteProject(project.id)).resolves.toMatchObject({ id: project.id });
+    expect(warn).toHaveBeenCalledWith(projectFrameworksWarning, expect.anything());
+    warn.mockRestore();
+    expect(await service.getProject(project.id)).toBeNull();
   });
 
   it("reads a project's workspace with its notes and tasks", async () => {

@@ -1,7 +1,12 @@
 // The project operations the pages use: name rules, the momentum reports of a
 // created or completed project, the clean-up around a deletion and the project
 // workspace (the project with its notes and tasks).
+//
+// A deleted project takes its planning frameworks with it. The schema would only
+// detach them (their project becomes null), leaving frameworks no page can reach,
+// so the service deletes them itself, right after the project row.
 import { invoke, isDesktopShell } from "../../bridge";
+import { FrameworkRepository } from "../api/framework-repository";
 import { NoteRepository } from "../api/note-repository";
 import {
   ProjectRepository, type CreateProjectInput, type UpdateProjectInput,
@@ -9,11 +14,13 @@ import {
 import { TaskRepository } from "../api/task-repository";
 import type { Note, Project, Task } from "../types/records";
 import { reportAction, type ActionRecorder } from "./action-recorder";
+import { runProjectDeletionHooks } from "./project-deletion-hooks";
 import { settingsService, type SettingsService } from "./settings-service";
 import { removeProjectWaypoints } from "./waypoints";
 
 export const projectNameRequired = "Project name is required";
 export const projectFileAssetsWarning = "Could not delete project file assets.";
+export const projectFrameworksWarning = "Could not delete the frameworks of a deleted project.";
 
 export interface ProjectWorkspace {
   project: Project;
@@ -25,6 +32,7 @@ export interface ProjectServiceDependencies {
   settings?: SettingsService;
   // Defaults to the recorder the momentum service registered.
   recordAction?: ActionRecorder;
+  frameworks?: FrameworkRepository;
 }
 
 const projectNotFound = (id: string) => `Project ${id} not found`;
@@ -66,11 +74,20 @@ export class ProjectService {
   }
 
   // The row goes first: a failed delete then leaves the project whole, while a
-  // failed clean-up afterwards only leaves unreachable bytes or pins behind.
+  // failed clean-up afterwards only leaves unreachable rows, bytes or pins behind.
+  // The framework ids are read before, since the delete detaches them.
   async deleteProject(id: string): Promise<Project> {
     const project = await this.projectRepository.getById(id);
     if (!project) throw new Error(projectNotFound(id));
+    const frameworks = this.dependencies.frameworks ?? new FrameworkRepository();
+    const frameworkInstanceIds = await frameworks.listInstanceIdsByProject(id);
     await this.projectRepository.delete(id);
+    try {
+      await frameworks.deleteInstances(frameworkInstanceIds);
+    } catch (error) {
+      console.warn(projectFrameworksWarning, error);
+    }
+    runProjectDeletionHooks({ projectId: id, frameworkInstanceIds });
     if (isDesktopShell()) {
       try {
         await invoke("delete_file_assets_for_project", { projectId: id });
