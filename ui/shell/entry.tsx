@@ -3,6 +3,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { z } from "zod";
+import { registerPlanningCleanup } from "../projects";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
@@ -14,6 +15,7 @@ z.config({ jitless: true });
 
 export function startFrontEnd(element: HTMLElement | null): void {
   if (!element) return;
+  registerPlanningCleanup();
   const queryClient = createQueryClient();
   const router = createAppRouter(queryClient);
   createRoot(element).render(
