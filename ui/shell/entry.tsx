@@ -7,6 +7,7 @@ import { registerPlanningCleanup } from "../projects";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
+import { registerShellFeedback } from "./toasts/shell-feedback";
 import "./styles.css";
 
 // The page runs under a content security policy without 'unsafe-eval'; the
@@ -16,6 +17,7 @@ z.config({ jitless: true });
 export function startFrontEnd(element: HTMLElement | null): void {
   if (!element) return;
   registerPlanningCleanup();
+  registerShellFeedback();
   const queryClient = createQueryClient();
   const router = createAppRouter(queryClient);
   createRoot(element).render(

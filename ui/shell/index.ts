@@ -15,3 +15,5 @@ export { StandaloneTitleBar, WindowControls } from "./layout/window-controls";
 export { hasCustomWindowControls, isMacPlatform, startWindowDrag } from "./layout/window-drag";
 export { resolveThemeMode, useResolvedTheme } from "./layout/theme";
 export { openExternalUrl, relaunchApp } from "./api/process-commands";
+export { errorMessageOf, showToast, type ToastTone } from "./toasts/show-toast";
+export { celebrationEvent, dispatchCelebrations, type Celebration } from "./toasts/celebration";

@@ -14,6 +14,7 @@ import { MainFrame } from "./main-frame";
 import { narrowWindowQuery, useMediaQuery } from "./media-query";
 import { useDocumentTheme } from "./theme";
 import { TitleBar, type TitleBarPanels } from "./title-bar";
+import { ShellOverlays } from "../toasts/shell-overlays";
 
 // Reads the stored theme and panel behaviour once per start of the front end,
 // then writes the panel behaviour back whenever it changes.
@@ -70,5 +71,10 @@ export function RootLayout() {
   useStartupPreferences();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   if (pathname === setupPath) return <SetupWizard />;
-  return <ApplicationFrame />;
+  return (
+    <>
+      <ShellOverlays />
+      <ApplicationFrame />
+    </>
+  );
 }
