@@ -1,0 +1,15 @@
+export interface FakeOllamaRequest {
+  method: string;
+  path: string;
+  body: unknown;
+}
+
+export interface FakeOllama {
+  baseUrl: string;
+  requests: FakeOllamaRequest[];
+  scriptChat(entries: Array<Record<string, unknown>>): void;
+  release(): void;
+  close(): Promise<void>;
+}
+
+export function startFakeOllama(): Promise<FakeOllama>;

@@ -1,0 +1,74 @@
+// A loopback stand-in for the local Ollama server, for tests written in
+// JavaScript (Vitest through the real core, and window journeys).
+//
+// POST /api/chat plays the scripted reply: NDJSON lines written one at a time,
+// where a `{ gate: true }` entry holds the reply open until `release()` is
+// called, so a test can watch the first pieces arrive before the rest is sent.
+// A one-shot request (`stream` false) gets the scripted pieces joined into one
+// reply. GET /api/tags lists one model. Every request is recorded with its
+// parsed body.
+import { createServer } from "node:http";
+
+export async function startFakeOllama() {
+  const requests = [];
+  let script = [{ message: { role: "assistant", content: "Hello" }, done: true }];
+  let releaseGate = () => {};
+  let gate = Promise.resolve();
+
+  const server = createServer((req, res) => {
+    let raw = "";
+    req.on("data", (chunk) => (raw += chunk));
+    req.on("end", async () => {
+      let body = null;
+      try {
+        body = raw ? JSON.parse(raw) : null;
+      } catch {}
+      requests.push({ method: req.method, path: req.url, body });
+      if (req.method === "GET" && req.url === "/api/tags") {
+        res.writeHead(200, { "Content-Type": "application/json" });
+        res.end(JSON.stringify({ models: [{ name: "fake:1b", size: 1, modified_at: "2026-01-01T00:00:00Z" }] }));
+        return;
+      }
+      if (req.method !== "POST" || req.url !== "/api/chat") {
+        res.writeHead(404, { "Content-Type": "application/json" });
+        res.end(JSON.stringify({ error: "not found" }));
+        return;
+      }
+      if (body && body.stream === false) {
+        // One-shot: the scripted pieces as one reply.
+        const chunks = script.filter((entry) => !entry.gate);
+        const content = chunks.map((entry) => entry.message?.content ?? "").join("");
+        res.writeHead(200, { "Content-Type": "application/json" });
+        res.end(JSON.stringify({ ...chunks.at(-1), message: { role: "assistant", content }, done: true }));
+        return;
+      }
+      res.writeHead(200, { "Content-Type": "application/x-ndjson" });
+      res.flushHeaders();
+      for (const entry of script) {
+        if (entry.gate) await gate;
+        else res.write(`${JSON.stringify(entry)}\n`);
+      }
+      res.end();
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+
+  return {
+    baseUrl: `http://127.0.0.1:${port}`,
+    requests,
+    // Replaces the chat reply; entries are chunk objects or { gate: true }.
+    scriptChat(entries) {
+      script = entries;
+      gate = new Promise((resolve) => (releaseGate = resolve));
+    },
+    release() {
+      releaseGate();
+    },
+    close() {
+      releaseGate();
+      server.closeAllConnections?.();
+      return new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
