@@ -1,0 +1,430 @@
+#include "common/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace tavorin::http {
+namespace {
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+bool append(Slist& list, const std::string& entry) {
+  curl_slist* grown = curl_slist_append(list.get(), entry.c_str());
+  if (!grown) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+const char* reason_phrase(long code) {
+  switch (code) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 102: return "Processing";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 207: return "Multi-Status";
+    case 208: return "Already Reported";
+    case 226: return "IM Used";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 305: return "Use Proxy";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 424: return "Failed Dependency";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 506: return "Variant Also Negotiates";
+    case 507: return "Insufficient Storage";
+    case 508: return "Loop Detected";
+    case 510: return "Not Extended";
+    case 511: return "Network Authentication Required";
+    default: return nullptr;
+  }
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view trim_ascii(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool is_token(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool holds_line_break(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+std::string size_text(uint64_t bytes) {
+  if (bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// State shared with libcurl's callbacks during one exchange.
+struct Transfer {
+  const Request* request = nullptr;
+  const std::function<bool(std::string_view)>* on_piece = nullptr;  // null: one-shot
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  bool went_silent = false;
+  long status = 0;
+  bool final_headers_done = false;  // the headers of the response that counts are in
+  bool passing = false;             // an interim or followed response, whose body is dropped
+  std::vector<Header> headers;
+  std::optional<uint64_t> declared_length;
+  uint64_t count = 0;
+  bool bad_status = false;
+  bool stopped = false;
+  bool too_large = false;
+  bool declared_too_large = false;
+  std::string body;
+};
+
+bool has_header(const std::vector<Header>& headers, std::string_view name) {
+  for (const auto& [n, v] : headers)
+    if (n == name) return true;
+  return false;
+}
+
+// Called at the end of a response's headers: decides whether its body counts.
+bool on_headers_end(Transfer& t) {
+  const Request& r = *t.request;
+  if (t.status < 200) {
+    t.passing = true;  // 1xx: the real response follows
+    return true;
+  }
+  if (r.max_redirects > 0 && t.status >= 300 && t.status <= 399 && has_header(t.headers, "location")) {
+    t.passing = true;  // libcurl follows it
+    return true;
+  }
+  t.passing = false;
+  t.final_headers_done = true;
+  if (t.on_piece && !is_success(t.status)) {
+    t.bad_status = true;  // a failing stream: only the start of its body is kept
+    return true;
+  }
+  if (r.max_body_bytes > 0 && t.declared_length && *t.declared_length > r.max_body_bytes) {
+    t.too_large = t.declared_too_large = true;
+    return false;
+  }
+  return true;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  t->last_activity = std::chrono::steady_clock::now();
+  std::string_view line(data, n);
+  if (auto status = read_status_line(line)) {
+    t->status = *status;
+    t->headers.clear();
+    t->declared_length.reset();
+    t->final_headers_done = false;
+    return n;
+  }
+  if (trim_ascii(line).empty()) return on_headers_end(*t) ? n : 0;
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return n;
+  std::string name = lower_ascii(trim_ascii(line.substr(0, colon)));
+  std::string value(trim_ascii(line.substr(colon + 1)));
+  if (name == "content-length") {
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long length = std::strtoull(value.c_str(), &end, 10);
+    if (errno == ERANGE) t->declared_length = UINT64_MAX;
+    else if (end != value.c_str()) t->declared_length = length;
+  }
+  t->headers.emplace_back(std::move(name), std::move(value));
+  return n;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  t->last_activity = std::chrono::steady_clock::now();
+  if (t->passing) return n;
+  if (t->bad_status) {
+    size_t room = kMaxErrorBodyBytes - t->body.size();
+    t->body.append(data, std::min(n, room));
+    return n <= room ? n : 0;
+  }
+  uint64_t cap = t->request->max_body_bytes;
+  if (cap > 0 && (t->count > cap || n > cap - t->count)) {
+    t->too_large = true;
+    return 0;
+  }
+  t->count += n;
+  if (!t->on_piece) {
+    t->body.append(data, n);
+    return n;
+  }
+  if (!(*t->on_piece)(std::string_view(data, n))) {
+    t->stopped = true;
+    return 0;
+  }
+  return n;
+}
+
+// Called by libcurl about once a second, and more often while data flows: ends
+// an exchange that has been silent for longer than its limit. (libcurl's own
+// low-speed check averages over several seconds and reacts late.)
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  auto silence = t->request->limits.silence;
+  if (silence.count() > 0 && std::chrono::steady_clock::now() - t->last_activity > silence) {
+    t->went_silent = true;
+    return 1;
+  }
+  return 0;
+}
+
+std::string curl_cause(CURLcode rc, const char* errbuf) {
+  std::string text = errbuf && *errbuf ? errbuf : curl_easy_strerror(rc);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+Outcome invalid(std::string cause) {
+  Outcome out;
+  out.kind = Outcome::Kind::kInvalid;
+  out.cause = std::move(cause);
+  return out;
+}
+
+Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::string_view)>* on_piece) {
+  if (!curl) return invalid("libcurl could not make a handle");
+  if (r.url.empty()) return invalid("the request has no URL");
+  if (!is_token(r.method)) return invalid("the method is not a token");
+  Slist headers;
+  for (const auto& [name, value] : r.headers) {
+    if (!is_token(name) || holds_line_break(value)) return invalid("header " + name + " is not allowed");
+    if (!append(headers, name + ": " + value)) return invalid("out of memory");
+  }
+  if (holds_line_break(r.content_type)) return invalid("the content type is not allowed");
+  // Without a body no Content-Type goes out at all (libcurl would add a form
+  // type to a POST); with one, "Expect:" keeps libcurl from waiting on a
+  // 100 Continue that many servers never send.
+  bool ok = r.body ? (r.content_type.empty() || append(headers, "Content-Type: " + r.content_type)) &&
+                         append(headers, "Expect:")
+                   : append(headers, "Content-Type:");
+  if (!ok) return invalid("out of memory");
+  Slist pins;
+  for (const auto& pin : r.pins)
+    if (!append(pins, pin)) return invalid("out of memory");
+
+  curl_easy_reset(curl);
+  Transfer t;
+  t.request = &r;
+  t.on_piece = on_piece;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(curl, CURLOPT_CURLU, static_cast<CURLU*>(r.url.native()));
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, r.schemes.c_str());
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, r.schemes.c_str());
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, r.max_redirects > 0 ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, r.max_redirects);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!r.ca_bundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, r.ca_bundle.c_str());
+  if (r.direct) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  }
+  if (pins) curl_easy_setopt(curl, CURLOPT_RESOLVE, pins.get());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.limits.connect.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(r.limits.total.count()));
+  if (r.limits.silence.count() > 0) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  if (r.body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body->data());
+  }
+  // Setting a body makes a POST; the method is named last so it stays what was asked.
+  if (r.method == "GET") {
+    if (r.body) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+    else curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else if (r.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    if (!r.body) curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+  } else if (r.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+  }
+
+  CURLcode rc = curl_easy_perform(curl);
+  // The handle must not keep pointers into this frame.
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+
+  Outcome out;
+  out.status = t.status;
+  out.headers = std::move(t.headers);
+  using Kind = Outcome::Kind;
+  if (t.stopped) {
+    out.kind = Kind::kStopped;
+  } else if (t.too_large) {
+    out.kind = Kind::kTooLarge;
+    out.declared_too_large = t.declared_too_large;
+    out.cause = body_too_large_cause(r.max_body_bytes);
+  } else if (t.bad_status) {
+    out.kind = Kind::kBadStatus;
+    out.body = std::move(t.body);
+  } else if (rc == CURLE_OK) {
+    out.kind = Kind::kCompleted;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+    out.body = std::move(t.body);
+  } else {
+    out.kind = t.final_headers_done ? Kind::kBroken : Kind::kUnreachable;
+    out.cause = t.went_silent ? silence_cause(r.limits.silence) : curl_cause(rc, errbuf);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> Outcome::header(std::string_view lower_name) const {
+  for (const auto& [name, value] : headers)
+    if (name == lower_name) return value;
+  return std::nullopt;
+}
+
+std::string silence_cause(std::chrono::milliseconds silence) {
+  return "no data arrived for " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(silence).count()) +
+         " seconds";
+}
+
+std::string body_too_large_cause(uint64_t cap) { return "the reply is larger than " + size_text(cap); }
+
+std::string line_too_long_cause(size_t cap) { return "a line of the reply is longer than " + size_text(cap); }
+
+std::string status_with_reason(long code) {
+  const char* phrase = reason_phrase(code);
+  return std::to_string(code) + " " + (phrase ? phrase : "<unknown status code>");
+}
+
+std::optional<long> read_status_line(std::string_view line) {
+  if (line.rfind("HTTP/", 0) != 0) return std::nullopt;
+  auto space = line.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  std::string_view code = line.substr(space + 1, 3);
+  if (code.size() != 3) return std::nullopt;
+  long value = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+Client::Client() {
+  ensure_curl_ready();
+  handle_ = curl_easy_init();
+}
+
+Client::~Client() {
+  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+Client::Client(Client&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+Client& Client::operator=(Client&& other) noexcept {
+  if (this != &other) {
+    if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Outcome Client::send(const Request& request) { return perform(static_cast<CURL*>(handle_), request, nullptr); }
+
+Outcome Client::stream(const Request& request, const std::function<bool(std::string_view)>& on_piece) {
+  return perform(static_cast<CURL*>(handle_), request, &on_piece);
+}
+
+Outcome Client::stream_lines(const Request& request, const std::function<bool(std::string_view)>& on_line) {
+  LineSplitter splitter(request.max_line_bytes);
+  bool too_long = false;
+  Outcome out = stream(request, [&](std::string_view piece) {
+    LineSplitter::Fed fed = splitter.feed(piece, on_line);
+    too_long = fed == LineSplitter::Fed::kTooLong;
+    return fed == LineSplitter::Fed::kMore;
+  });
+  if (too_long) {
+    out.kind = Outcome::Kind::kTooLarge;
+    out.cause = line_too_long_cause(request.max_line_bytes);
+  } else if (out.completed() && !splitter.rest().empty() && !on_line(splitter.rest())) {
+    out.kind = Outcome::Kind::kStopped;
+  }
+  return out;
+}
+
+}  // namespace tavorin::http
