@@ -272,7 +272,7 @@ TEST(HttpUrl, ParsesPartsAndReplacesThePath) {
   EXPECT_EQ(url->path(), "/a/b");
   auto moved = url->with_path("/api/tags");
   ASSERT_TRUE(moved.ok());
-  EXPECT_EQ(moved->text(), "http://localhost:8080/api/tags?x=1");
+  EXPECT_EQ(moved->text(), "http://LocalHost:8080/api/tags?x=1");  // the host as written
   Url copy = *moved;
   EXPECT_EQ(copy.text(), moved->text());
   EXPECT_EQ(Url::parse("https://example.com")->port(), 443);

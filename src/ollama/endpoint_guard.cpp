@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ollama/ollama_http.h"
 
 namespace tavorin::ollama {
 namespace {
@@ -90,22 +89,15 @@ std::string trim_unicode_space(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-OllamaBase::OllamaBase(std::string text, CurlUrl parsed, std::string host, long port)
+OllamaBase::OllamaBase(std::string text, http::Url parsed, std::string host, long port)
     : text_(std::move(text)), parsed_(std::move(parsed)), host_(std::move(host)), port_(port) {}
 
-CurlUrl OllamaBase::request_url(std::string_view path) const {
-  CurlUrl url(curl_url_dup(parsed_.get()));
-  if (!url) return nullptr;
-  char* base_path = nullptr;
-  std::string joined;
-  if (curl_url_get(url.get(), CURLUPART_PATH, &base_path, 0) == CURLUE_OK && base_path) {
-    joined = base_path;
-    curl_free(base_path);
-  }
+http::Url OllamaBase::request_url(std::string_view path) const {
+  std::string joined = parsed_.path();
   while (!joined.empty() && joined.back() == '/') joined.pop_back();
   joined.append(path);
-  if (curl_url_set(url.get(), CURLUPART_PATH, joined.c_str(), 0) != CURLUE_OK) return nullptr;
-  return url;
+  auto url = parsed_.with_path(joined);
+  return url ? std::move(url).value() : http::Url();
 }
 
 Result<OllamaBase> normalize_ollama_base_url(std::string_view input) {
@@ -120,38 +112,16 @@ Result<OllamaBase> normalize_ollama_base_url(std::string_view input) {
   if (scheme.empty()) return fail(std::string(kInvalidBaseUrlPrefix) + "relative URL without a base");
   if (scheme != "http") return fail(std::string(kBaseUrlNotHttp));
 
-  ensure_curl_ready();
-  CurlUrl parsed(curl_url());
-  if (!parsed) return fail(std::string(kInvalidBaseUrlPrefix) + "out of memory");
-  CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  if (rc == CURLUE_NO_HOST) return fail(std::string(kBaseUrlNoHost));
-  if (rc != CURLUE_OK) return fail(std::string(kInvalidBaseUrlPrefix) + curl_url_strerror(rc));
-
-  char* part = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK || !part)
-    return fail(std::string(kBaseUrlNotHttp));
-  std::string parsed_scheme = lower(part);
-  curl_free(part);
-  if (parsed_scheme != "http") return fail(std::string(kBaseUrlNotHttp));
-
-  part = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK || !part || !*part) {
-    if (part) curl_free(part);
-    return fail(std::string(kBaseUrlNoHost));
-  }
-  std::string host = lower(part);
-  curl_free(part);
+  auto parsed = http::Url::parse(text);
+  if (!parsed && parsed.error() == http::kUrlWithoutHost) return fail(std::string(kBaseUrlNoHost));
+  if (!parsed) return fail(std::string(kInvalidBaseUrlPrefix) + parsed.error());
+  if (parsed->scheme() != "http") return fail(std::string(kBaseUrlNotHttp));
+  std::string host = parsed->host();
+  if (host.empty()) return fail(std::string(kBaseUrlNoHost));
   if (host != "127.0.0.1" && host != "localhost" && host != "[::1]") return fail(std::string(kBaseUrlNotLocal));
-
-  long port = 80;
-  part = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK && part) {
-    port = std::strtol(part, nullptr, 10);
-    curl_free(part);
-  }
-  return OllamaBase(std::move(text), std::move(parsed), std::move(host), port);
+  long port = parsed->port();
+  return OllamaBase(std::move(text), std::move(parsed).value(), std::move(host), port == 0 ? 80 : port);
 }
-
 Result<std::string> check_ollama_api_path(std::string_view input) {
   std::string path = trim_unicode_space(input);
   if (path.rfind("/api/", 0) != 0) return fail(std::string(kApiPathPrefixRequired));

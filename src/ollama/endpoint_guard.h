@@ -7,12 +7,11 @@
 // text differently (backslash, "@" and percent tricks included).
 #pragma once
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/http_url.h"
 #include "common/result.h"
 
 namespace tavorin::ollama {
@@ -26,27 +25,22 @@ inline constexpr std::string_view kBaseUrlNotLocal = "Ollama base URL must point
 inline constexpr std::string_view kApiPathPrefixRequired = "Ollama API path must start with /api/.";
 inline constexpr std::string_view kApiPathNotAllowed = "Ollama API path is not allowed.";
 
-struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
-
 // A base URL that passed the guard: the text (as the user wrote it, trimmed) for
 // messages, and the parsed form the requests are built from.
 class OllamaBase {
  public:
-  OllamaBase(std::string text, CurlUrl parsed, std::string host, long port);
+  OllamaBase(std::string text, http::Url parsed, std::string host, long port);
 
   const std::string& text() const { return text_; }
   const std::string& host() const { return host_; }
   long port() const { return port_; }
-  // A fresh parsed URL for base + path (path already checked). nullptr only when
+  // A fresh parsed URL for base + path (path already checked). Empty only when
   // memory runs out.
-  CurlUrl request_url(std::string_view path) const;
+  http::Url request_url(std::string_view path) const;
 
  private:
   std::string text_;
-  CurlUrl parsed_;
+  http::Url parsed_;
   std::string host_;  // lower-case, IPv6 in brackets
   long port_;
 };

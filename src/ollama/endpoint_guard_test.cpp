@@ -65,11 +65,8 @@ TEST(OllamaEndpointGuard, RefusesEverythingThatIsNotLoopbackHttp) {
 TEST(OllamaEndpointGuard, RequestUrlAppendsThePathToTheParsedBase) {
   auto base = normalize_ollama_base_url("http://127.0.0.1:11434/prefix/");
   ASSERT_TRUE(base.ok());
-  CurlUrl url = base->request_url("/api/tags");
-  char* text = nullptr;
-  ASSERT_EQ(curl_url_get(url.get(), CURLUPART_URL, &text, 0), CURLUE_OK);
-  EXPECT_STREQ(text, "http://127.0.0.1:11434/prefix/api/tags");
-  curl_free(text);
+  http::Url url = base->request_url("/api/tags");
+  EXPECT_EQ(url.text(), "http://127.0.0.1:11434/prefix/api/tags");
 }
 
 TEST(OllamaApiPath, AllowsOnlyPlainPathsBelowApi) {

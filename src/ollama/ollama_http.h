@@ -1,6 +1,6 @@
-// The libcurl adapter for requests to the local Ollama server.
+// Requests to the local Ollama server, on the common HTTP client.
 //
-// Every client refuses proxies (a loopback request must never leave through an
+// Every request refuses proxies (a loopback request must never leave through an
 // `http_proxy`), follows no redirects, speaks only plain HTTP, and pins
 // "localhost" to the loopback addresses so no resolver can send it elsewhere.
 // One-shot requests have a total time limit; streamed replies a silence limit
@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/http_client.h"
+#include "common/line_splitter.h"
 #include "common/result.h"
 #include "ollama/endpoint_guard.h"
 
@@ -20,11 +22,8 @@ namespace tavorin::ollama {
 
 inline constexpr std::string_view kClientSetupFailedPrefix = "Could not create Ollama HTTP client: ";
 
-// Runs libcurl's process-wide set-up once, before the first handle is made.
-void ensure_curl_ready();
-
-// "404 Not Found"; "599 <unknown status code>" for a code without a standard phrase.
-std::string status_with_reason(long code);
+using http::ensure_curl_ready;
+using http::status_with_reason;
 
 struct OllamaClientLimits {
   // Whole request, from start to the last body byte; zero for none.
@@ -46,7 +45,7 @@ struct HttpReply {
 struct StreamOutcome {
   enum class Kind {
     kUnreachable,  // no response arrived; `error` is the client's text
-    kBadStatus,    // a status outside 200..299 (`status`); the body was not read
+    kBadStatus,    // a status outside 200..299 (`status`)
     kReadFailed,   // the body broke off; `error` is the client's text
     kStopped,      // the receiver asked to stop
     kFinished,     // the body ended
@@ -58,11 +57,6 @@ struct StreamOutcome {
 
 class OllamaClient {
  public:
-  OllamaClient(const OllamaClient&) = delete;
-  OllamaClient& operator=(const OllamaClient&) = delete;
-  OllamaClient(OllamaClient&& other) noexcept;
-  ~OllamaClient();
-
   // One request; the whole body in memory. The error is the client's own text
   // for a request that could not be completed. `method` is "GET" or "POST".
   Result<HttpReply> send(const OllamaBase& base, std::string_view path, std::string_view method,
@@ -75,8 +69,9 @@ class OllamaClient {
 
  private:
   friend Result<OllamaClient> build_ollama_client(OllamaClientLimits limits);
-  OllamaClient(void* handle, OllamaClientLimits limits) : handle_(handle), limits_(limits) {}
-  void* handle_;
+  OllamaClient(http::Client client, OllamaClientLimits limits) : client_(std::move(client)), limits_(limits) {}
+  http::Request request(const OllamaBase& base, std::string_view path) const;
+  http::Client client_;
   OllamaClientLimits limits_;
 };
 
@@ -94,7 +89,7 @@ class LineSplitter {
   std::string take_rest();
 
  private:
-  std::string buffer_;
+  tavorin::LineSplitter lines_{SIZE_MAX};
 };
 
 }  // namespace tavorin::ollama
