@@ -7,6 +7,7 @@ import { registerPlanningCleanup } from "../projects";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
+import { persistDismissedNotifications } from "./notifications/dismissed-notifications";
 import { registerShellFeedback } from "./toasts/shell-feedback";
 import "./styles.css";
 
@@ -18,6 +19,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   if (!element) return;
   registerPlanningCleanup();
   registerShellFeedback();
+  persistDismissedNotifications();
   const queryClient = createQueryClient();
   const router = createAppRouter(queryClient);
   createRoot(element).render(

@@ -15,6 +15,8 @@ import { narrowWindowQuery, useMediaQuery } from "./media-query";
 import { useDocumentTheme } from "./theme";
 import { TitleBar, type TitleBarPanels } from "./title-bar";
 import { ShellOverlays } from "../toasts/shell-overlays";
+import { NotificationsPanel } from "../notifications/notifications-panel";
+import { AttentionCountWriter } from "../notifications/use-notification-attention";
 
 // Reads the stored theme and panel behaviour once per start of the front end,
 // then writes the panel behaviour back whenever it changes.
@@ -48,7 +50,7 @@ function ApplicationFrame() {
   // the frame has none and the title bar offers no toggle for them.
   const sidebar = null;
   const rightPanel = null;
-  const panels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: false };
+  const panels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: true };
 
   return (
     <MainFrame
@@ -74,7 +76,9 @@ export function RootLayout() {
   return (
     <>
       <ShellOverlays />
+      <AttentionCountWriter />
       <ApplicationFrame />
+      <NotificationsPanel />
     </>
   );
 }

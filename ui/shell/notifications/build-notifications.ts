@@ -74,6 +74,8 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
   const actions = { kind: "section", section: "actions" } as const;
   const planning = { kind: "section", section: "planning" } as const;
   const s = summary;
+  const insights = s.insightsTracked !== false;
+  const planningKnown = s.planningTracked !== false;
   if (s.overdueTaskCount > 0) {
     inputs.push({
       kind: "tasks_due", count: s.overdueTaskCount, id: `${prefix}tasks-due`, dismissKey: `tasks-overdue:${s.overdueTaskCount}`,
@@ -86,14 +88,14 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
       insightPanel: "progress", navigationTarget: actions, tone: "warning", triggeredAt: now,
     });
   }
-  if (s.progressUnreadCount > 0) {
+  if (insights && s.progressUnreadCount > 0) {
     inputs.push({
       kind: "progress_due", count: s.progressUnreadCount, id: `${prefix}progress`, dismissKey: `progress:${s.progressUnreadCount}`,
       insightPanel: "progress", navigationTarget: { kind: "insights", panel: "progress" },
       tone: countTone(s.progressUnreadCount), triggeredAt: now,
     });
   }
-  if (s.newsFeedNeedsAttention) {
+  if (insights && s.newsFeedNeedsAttention) {
     inputs.push({
       kind: "news_due", days: s.newsFeedDaysSinceReview, id: `${prefix}news-feed`,
       dismissKey: `news:${s.newsFeedLastVisitedAt ?? "never"}`, insightPanel: "news-feed",
@@ -101,14 +103,14 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
       triggeredAt: s.newsFeedLastVisitedAt ?? now, unread: false,
     });
   }
-  if (s.trendsUnreadCount > 0) {
+  if (insights && s.trendsUnreadCount > 0) {
     inputs.push({
       kind: "trends_ready", count: s.trendsUnreadCount, id: `${prefix}trends`, dismissKey: `trends:${s.trendsUnreadCount}`,
       insightPanel: "trends", navigationTarget: { kind: "insights", panel: "trends" },
       tone: countTone(s.trendsUnreadCount), triggeredAt: now,
     });
   }
-  if (s.recommendationUnreadCount > 0) {
+  if (insights && s.recommendationUnreadCount > 0) {
     inputs.push({
       kind: "recommendations_ready", count: s.recommendationUnreadCount, id: `${prefix}recommendations`,
       dismissKey: `recommendations:${s.recommendationUnreadCount}`, insightPanel: "recommendations",
@@ -123,7 +125,7 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
       navigationTarget: { kind: "section", section: "knowledge" }, tone: "warning",
     });
   }
-  if (s.planningNarrativeCount === 0) {
+  if (planningKnown && s.planningNarrativeCount === 0) {
     inputs.push({
       ...setup, kind: "planning_missing", id: `${prefix}planning-missing`, dismissKey: "planning-missing:0",
       insightPanel: "recommendations", navigationTarget: planning, tone: "warning",
@@ -141,7 +143,7 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
       insightPanel: "recommendations", navigationTarget: planning, tone: "neutral",
     });
   }
-  for (const narrative of s.stalePlanningNarratives) {
+  for (const narrative of planningKnown ? s.stalePlanningNarratives : []) {
     inputs.push({
       kind: "planning_stale", id: `${prefix}planning-stale:${narrative.narrativeId}`,
       dismissKey: `planning-stale:${narrative.narrativeId}:${narrative.daysOld}`, insightPanel: "recommendations",
@@ -151,14 +153,16 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
       tone: narrative.daysOld >= staleWarningDays ? "warning" : "neutral", triggeredAt: narrative.updatedAt, unread: false,
     });
   }
-  const progressStale = staleInsightCard(
-    "Progress notes", s.progressGenerationLastAt, "insights-progress-stale", "insights-progress", "progress", prefix, now,
-  );
-  if (progressStale) inputs.push(progressStale);
-  const analysisStale = staleInsightCard(
-    "Project analysis", s.analysisGenerationLastAt, "insights-analysis-stale", "insights-analysis", "trends", prefix, now,
-  );
-  if (analysisStale) inputs.push(analysisStale);
+  if (insights) {
+    const progressStale = staleInsightCard(
+      "Progress notes", s.progressGenerationLastAt, "insights-progress-stale", "insights-progress", "progress", prefix, now,
+    );
+    if (progressStale) inputs.push(progressStale);
+    const analysisStale = staleInsightCard(
+      "Project analysis", s.analysisGenerationLastAt, "insights-analysis-stale", "insights-analysis", "trends", prefix, now,
+    );
+    if (analysisStale) inputs.push(analysisStale);
+  }
   if (s.isProjectStale) {
     inputs.push({
       kind: "project_stale", days: s.projectStaleDays, id: `${prefix}project-stale`, dismissKey: `project-stale:${s.projectUpdatedAt}`,

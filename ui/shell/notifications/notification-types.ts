@@ -86,6 +86,11 @@ export interface ProjectNotificationSummary {
   projectStaleDays: number | null;
   projectUpdatedAt: string;
   opportunityCandidates: OpportunityCandidate[];
+  // False while the part of the workspace that holds the project's planning,
+  // or its insight panels, is not part of this build: its facts are then
+  // unknown rather than empty, and no card is made from them.
+  planningTracked?: boolean;
+  insightsTracked?: boolean;
 }
 
 export interface GlobalNotificationSignals {

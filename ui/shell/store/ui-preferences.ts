@@ -13,6 +13,7 @@ export const uiPreferenceKeys = {
   sidebarRecents: "tavorin-sidebar-recents",
   planningFrameworkOrder: "tavorin-planning-framework-order",
   knowledgeItemOrder: "tavorin-knowledge-item-order",
+  dismissedNotifications: "tavorin-dismissed-notifications",
 } as const;
 
 export type UiPreferenceKey = (typeof uiPreferenceKeys)[keyof typeof uiPreferenceKeys];

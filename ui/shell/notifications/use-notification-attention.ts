@@ -1,0 +1,159 @@
+// The attention hook: loads every project's facts through the shared query
+// cache, runs the notification engine, hides dismissed cards and counts the
+// urgent ones. The root layout's invisible writer keeps the count in the app
+// store; the notifications panel uses the same hook and shares the cache.
+import { useEffect, useMemo } from "react";
+import { useQueries } from "@tanstack/react-query";
+import { isDesktopShell } from "../../bridge";
+import {
+  DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useNavigationPaneSettings,
+  useProjects, type Document, type Project,
+} from "../../data";
+import {
+  buildPlanningNarratives, frameworkService, projectFrameworksQuery, readStrategyWorkspace, scqaEntriesQuery, scqaService,
+  type ProjectFramework,
+} from "../../projects";
+import type { ScqaEntry } from "../../data";
+import type { InsightPanel } from "../routes/route-params";
+import { useAppStore } from "../store/app-store";
+import { needsAttentionWindowStart } from "../home/task-buckets";
+import { buildNotifications, defaultInsightPanelOrder } from "./build-notifications";
+import { readInsightSignals } from "./insight-signals";
+import {
+  caughtUpCardId, countNotificationsByCategory, notificationSignature, type NotificationChipStats,
+} from "./notification-card";
+import { isAttentionKind } from "./notification-kinds";
+import type { NotificationCard, ProjectNotificationSummary } from "./notification-types";
+import { buildProjectNotificationSummary } from "./project-summary";
+import { useGlobalNotificationSignals } from "./workspace-signals";
+
+const documentRepository = new DocumentRepository();
+const perProjectQueries = 4;
+
+export interface NotificationAttention {
+  attentionCount: number;
+  notificationItems: NotificationCard[];
+  visibleNotificationItems: NotificationCard[];
+  notificationChipStats: NotificationChipStats;
+  projectNotificationSummaries: ProjectNotificationSummary[];
+  filteredProjectNotificationSummaries: ProjectNotificationSummary[];
+  insightPanelOrder: readonly InsightPanel[];
+  recommendationUnreadCount: number;
+  progressUnreadCount: number;
+  trendsUnreadCount: number;
+  newsFeedNeedsAttention: boolean;
+  tasksAttentionCount: number;
+  setupAttentionCount: number;
+  projects: Project[];
+  projectsLoading: boolean;
+  // True while some project's facts have not arrived yet.
+  summariesLoading: boolean;
+}
+
+export function isCardVisible(card: NotificationCard, dismissed: Readonly<Record<string, string>>): boolean {
+  return dismissed[card.id] !== notificationSignature(card);
+}
+
+function useProjectSummaries(projects: readonly Project[]) {
+  const desktop = isDesktopShell();
+  const homeSettings = useHomePageSettings().data;
+  const amount = homeSettings?.needsAttentionWindowAmount ?? 1;
+  const unit = homeSettings?.needsAttentionWindowUnit ?? "weeks";
+  const queries = useQueries({
+    queries: projects.flatMap((project) => [
+      { queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop },
+      { queryKey: queryKeys.documents(project.id), queryFn: () => documentRepository.list(project.id), enabled: desktop },
+      { ...projectFrameworksQuery(frameworkService, project.id), enabled: desktop },
+      { ...scqaEntriesQuery(scqaService, project.id), enabled: desktop },
+    ]),
+  });
+  const settled = queries.map((query) => query.isSuccess || query.isError);
+  const resultKey = queries.map((query) => `${query.dataUpdatedAt}:${query.errorUpdatedAt}`).join(",");
+  return useMemo(() => {
+    const now = Date.now();
+    const windowStartMs = needsAttentionWindowStart(amount, unit, now);
+    const summaries: ProjectNotificationSummary[] = [];
+    let loading = false;
+    projects.forEach((listed, index) => {
+      const [workspaceQuery, documentsQuery, frameworksQuery, scqaQuery] = queries.slice(index * perProjectQueries, (index + 1) * perProjectQueries);
+      if (!settled.slice(index * perProjectQueries, (index + 1) * perProjectQueries).every(Boolean)) {
+        loading = true;
+        return;
+      }
+      const workspace = workspaceQuery?.data as Awaited<ReturnType<typeof projectService.getWorkspace>> | undefined;
+      const project = workspace?.project ?? listed;
+      const frameworks = frameworksQuery?.data as ProjectFramework[] | undefined;
+      // Planning that could not be read is unknown, not empty.
+      const narratives = frameworks && !frameworksQuery?.isError
+        ? buildPlanningNarratives({
+          frameworks,
+          scqaEntries: (scqaQuery?.data as ScqaEntry[] | undefined) ?? [],
+          strategyContext: readStrategyWorkspace(project.metadata),
+        })
+        : null;
+      summaries.push(buildProjectNotificationSummary({
+        project,
+        tasks: workspace?.tasks ?? [],
+        noteCount: workspace?.notes.length ?? 0,
+        documents: (documentsQuery?.data as Document[] | undefined) ?? [],
+        narratives,
+        insights: readInsightSignals(listed.id),
+        opportunityCandidates: [],
+        windowStartMs,
+      }, now));
+    });
+    return { summaries, loading };
+    // The query results change identity on every render; their update times
+    // and settled flags say when they really changed.
+  }, [projects, resultKey, settled.join(","), amount, unit]);
+}
+
+export function useNotificationAttention(options: { writeAttentionCountToStore?: boolean } = {}): NotificationAttention {
+  const projectsQuery = useProjects();
+  const projects = useMemo(() => projectsQuery.data ?? [], [projectsQuery.data]);
+  const filterId = useAppStore((state) => state.contextPanelNotificationsProjectFilterId);
+  const dismissed = useAppStore((state) => state.contextPanelDismissedNotificationSignatures);
+  const navigation = useNavigationPaneSettings().data;
+  const insightPanelOrder = navigation?.insightPanelOrder ?? defaultInsightPanelOrder;
+  const globalSignals = useGlobalNotificationSignals();
+  const { summaries, loading } = useProjectSummaries(projects);
+
+  const result = useMemo(() => {
+    const filtered = filterId ? summaries.filter((summary) => summary.projectId === filterId) : summaries;
+    const cards = buildNotifications({
+      globalSignals, includeProjectBadge: !filterId, insightPanelOrder, notificationSummaries: filtered,
+    });
+    const visible = cards.filter((card) => isCardVisible(card, dismissed));
+    const sum = (pick: (summary: ProjectNotificationSummary) => number) => filtered.reduce((total, s) => total + pick(s), 0);
+    return {
+      attentionCount: visible.filter((card) => card.id !== caughtUpCardId && isAttentionKind(card.kind)).length,
+      notificationItems: cards,
+      visibleNotificationItems: visible,
+      notificationChipStats: countNotificationsByCategory(visible),
+      projectNotificationSummaries: summaries,
+      filteredProjectNotificationSummaries: filtered,
+      insightPanelOrder,
+      recommendationUnreadCount: sum((s) => s.recommendationUnreadCount),
+      progressUnreadCount: sum((s) => s.progressUnreadCount),
+      trendsUnreadCount: sum((s) => s.trendsUnreadCount),
+      newsFeedNeedsAttention: filtered.some((s) => s.newsFeedNeedsAttention),
+      tasksAttentionCount: sum((s) => s.overdueTaskCount + s.blockedTaskCount),
+      setupAttentionCount: sum((s) =>
+        Number(s.knowledgeItemCount === 0) + Number(s.planningTracked !== false && s.planningNarrativeCount === 0) +
+        Number(s.actionItemCount === 0) + Number(!s.hasProjectDescription)),
+    };
+  }, [summaries, filterId, globalSignals, insightPanelOrder, dismissed]);
+
+  const write = options.writeAttentionCountToStore ?? false;
+  useEffect(() => {
+    if (write) useAppStore.getState().setContextPanelNotificationsAttentionCount(result.attentionCount);
+  }, [write, result.attentionCount]);
+
+  return { ...result, projects, projectsLoading: projectsQuery.isPending && isDesktopShell(), summariesLoading: loading };
+}
+
+// Mounted once by the root layout so the count on the title bar stays current.
+export function AttentionCountWriter() {
+  useNotificationAttention({ writeAttentionCountToStore: true });
+  return null;
+}
