@@ -67,6 +67,10 @@ std::string response_parse_message(const std::string& cause) { return "Could not
 std::string stream_status_message(long status) {
   return "Ollama did not return a response (HTTP " + status_with_reason(status) + ").";
 }
+std::string reply_too_large_message() {
+  static_assert(kMaxReplyBytes == uint64_t{64} << 20, "the sentence names the cap");
+  return "Ollama's reply is larger than 64 MiB, so it was not read.";
+}
 std::string stream_read_message(const std::string& cause) { return "Could not read Ollama stream: " + cause; }
 
 Json model_entries(const Json& reply) {
@@ -102,6 +106,7 @@ Result<Json> list_ollama_models(CommandCall& call) {
   auto reply = client.send(base, "/api/tags", "GET", std::nullopt);
   if (!reply) return fail(unreachable_message(base.text(), reply.error()));
   if (!is_success(reply->status)) return fail(model_list_status_message(reply->status));
+  if (reply->too_large) return fail(reply_too_large_message());
   Json parsed;
   try {
     parsed = Json::parse(reply->body);
@@ -123,6 +128,7 @@ Result<Json> request_ollama_json(CommandCall& call) {
   auto reply = client.send(base, path, method, body);
   if (!reply) return fail(unreachable_message(base.text(), reply.error()));
   if (!is_success(reply->status)) return fail(request_status_message(reply->status));
+  if (reply->too_large) return fail(reply_too_large_message());
   try {
     return Json::parse(reply->body);
   } catch (const Json::exception& e) {
@@ -157,6 +163,11 @@ Result<Json> stream_ollama_chat(CommandCall& call) {
       return fail(message);
     }
     case Kind::kStopped:
+      if (splitter.too_long()) {
+        std::string message = stream_read_message(http::line_too_long_cause(splitter.max_line_bytes()));
+        channel.send(error_event(message));
+        return fail(message);
+      }
       return Json(nullptr);
     case Kind::kFinished:
       break;

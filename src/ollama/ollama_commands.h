@@ -29,6 +29,8 @@ std::string request_status_message(long status);
 std::string response_parse_message(const std::string& cause);
 // "Ollama did not return a response (HTTP {status})."
 std::string stream_status_message(long status);
+// "Ollama's reply is larger than 64 MiB, so it was not read."
+std::string reply_too_large_message();
 // "Could not read Ollama stream: {e}"
 std::string stream_read_message(const std::string& cause);
 
@@ -54,7 +56,9 @@ Result<Json> request_ollama_json(CommandCall& call);
 // "error", message} and answers the same sentence; a guard, client or connection
 // failure answers its sentence and sends nothing. When the page is gone the read
 // stops at once and the command answers null. The reply may be silent for at most
-// 120 s at a time; its total length is not limited. Task.
+// 120 s at a time and last 30 minutes in all; a line longer than 16 MiB ends it
+// with "Could not read Ollama stream: a line of the reply is longer than 16 MiB".
+// Task.
 Result<Json> stream_ollama_chat(CommandCall& call);
 
 }  // namespace tavorin::ollama

@@ -151,6 +151,33 @@ TEST(OllamaJsonRequest, SendsTheMethodAndBodyUnchanged) {
   EXPECT_EQ(seen[2].body, seen[0].body);
 }
 
+TEST(OllamaJsonRequest, APostWithoutABodySendsNoContentType) {
+  // libcurl used to add a form content type to the empty POST.
+  FakeOllamaServer fake;
+  TestApp t;
+  value_of(call(t, "request_ollama_json", {{"baseUrl", fake.base_url()}, {"path", "/api/embed"}, {"method", "POST"}}));
+  auto seen = fake.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].content_type, std::nullopt);
+  EXPECT_EQ(seen[0].body, "");
+}
+
+TEST(OllamaJsonRequest, ARepliesOverTheCapAnswerASentence) {
+  // A one-shot reply used to be read whole, however large.
+  FakeOllamaServer fake;
+  TestApp t;
+  std::string huge(static_cast<size_t>(kMaxReplyBytes) + 1, ' ');
+  fake.script("/api/embed", reply_of(200, {huge}));
+  fake.script("/api/tags", reply_of(200, {huge}));
+  auto reply = call(t, "request_ollama_json", {{"baseUrl", fake.base_url()}, {"path", "/api/embed"}, {"method", "POST"}});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.body, "Ollama's reply is larger than 64 MiB, so it was not read.");
+  auto models = call(t, "list_ollama_models", {{"baseUrl", fake.base_url()}});
+  EXPECT_FALSE(models.ok);
+  EXPECT_EQ(models.body, "Ollama's reply is larger than 64 MiB, so it was not read.");
+}
+
 TEST(OllamaJsonRequest, AnswersTheFirstFailureInOrder) {
   FakeOllamaServer fake;
   TestApp t;
@@ -283,6 +310,26 @@ TEST(OllamaChatStream, ASlowButSteadyReplyIsNotCutOff) {
   });
   EXPECT_EQ(outcome.kind, StreamOutcome::Kind::kFinished) << outcome.error;
   EXPECT_EQ(lines, 6);
+}
+
+TEST(OllamaChatStream, ALineOverTheCapEndsTheStreamWithASentence) {
+  // A stream without a line feed used to grow its buffer without bound.
+  FakeOllamaServer fake;
+  TestApp t;
+  std::string half(kMaxStreamLineBytes / 2 + 1, 'x');
+  fake.script("/api/chat", reply_of(200, {"{\"n\":1}\n", half, half}));
+  auto reply = call(t, "stream_ollama_chat", {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
+  std::string message = "Could not read Ollama stream: a line of the reply is longer than 16 MiB";
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.body, message);
+  EXPECT_EQ(t.host.channel_messages(),
+            (std::vector<Json>{Json({{"type", "chunk"}, {"line", "{\"n\":1}"}}), Json({{"type", "error"}, {"message", message}})}));
+}
+
+TEST(OllamaChatStream, KeepsTheSilenceLimitAndHasATotalOne) {
+  // A streamed chat used to have no total limit at all.
+  EXPECT_EQ(kStreamLimits.silence, std::chrono::seconds(120));
+  EXPECT_EQ(kStreamLimits.total, std::chrono::minutes(30));
 }
 
 TEST(OllamaLineSplitter, KeepsSplitCharactersAndStopsWhenAsked) {

@@ -62,7 +62,8 @@ std::string url_host(const std::string& url) {
   return parsed ? parsed->host() : "";
 }
 
-Status check_ollama_download_url(const std::string& url, const std::string& expected_host) {
+Status check_ollama_download_url(const std::string& url, const std::string& expected_host,
+                                 std::string_view path_prefix) {
   auto parsed = http::Url::parse(url);
   if (!parsed) return fail("Invalid Ollama download URL: " + parsed.error());
   if (parsed->scheme() != "https") return fail("Ollama downloads must use HTTPS.");
@@ -70,7 +71,7 @@ Status check_ollama_download_url(const std::string& url, const std::string& expe
   for (char& c : expected)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (parsed->host() != expected) return fail("Ollama downloads must come from " + expected_host + ".");
-  if (parsed->path().rfind("/download/", 0) != 0) return fail("Ollama download URL path is not allowed.");
+  if (parsed->path().rfind(path_prefix, 0) != 0) return fail("Ollama download URL path is not allowed.");
   return ok_status();
 }
 

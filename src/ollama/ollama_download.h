@@ -3,7 +3,7 @@
 // is of exactly the bytes on disk.
 //
 // Redirects are followed only to https (the download host hands out addresses of
-// its storage); the pinned digest, not the host, is what authenticates the bytes.
+// its storage); the digest, not the host, is what authenticates the bytes.
 #pragma once
 
 #include <chrono>
@@ -43,11 +43,12 @@ struct DownloadOutcome {
 // length above `max_bytes` is refused before any body byte is read.
 DownloadOutcome download_to_fd(const DownloadRequest& request, int fd);
 
-// Checks that `url` is https, on exactly `expected_host`, below "/download/".
+// Checks that `url` is https, on exactly `expected_host`, below `path_prefix`.
 // Sentences: "Invalid Ollama download URL: {e}", "Ollama downloads must use
 // HTTPS.", "Ollama downloads must come from {host}.", "Ollama download URL path
 // is not allowed.".
-Status check_ollama_download_url(const std::string& url, const std::string& expected_host);
+Status check_ollama_download_url(const std::string& url, const std::string& expected_host,
+                                 std::string_view path_prefix = "/download/");
 
 // The lower-case host of an absolute URL, or empty when it has none.
 std::string url_host(const std::string& url);

@@ -26,7 +26,7 @@ http::Request OllamaClient::request(const OllamaBase& base, std::string_view pat
   r.limits.connect = std::chrono::milliseconds(0);
   r.limits.total = limits_.total;
   r.limits.silence = limits_.silence;
-  r.max_body_bytes = 0;
+  r.max_body_bytes = 0;  // a stream is bounded by its time limits; one-shot replies are capped in send
   return r;
 }
 
@@ -35,8 +35,10 @@ Result<HttpReply> OllamaClient::send(const OllamaBase& base, std::string_view pa
   http::Request r = request(base, path);
   r.method = std::string(method);
   r.body = json_body;
+  r.max_body_bytes = kMaxReplyBytes;
   http::Outcome got = client_.send(r);
   if (got.kind == http::Outcome::Kind::kInvalid && r.url.empty()) return fail("could not build the request URL");
+  if (got.kind == http::Outcome::Kind::kTooLarge) return HttpReply{got.status, "", true};
   if (!got.completed()) return fail(got.cause);
   return HttpReply{got.status, std::move(got.body)};
 }
@@ -72,6 +74,7 @@ bool LineSplitter::feed(std::string_view piece, const std::function<bool(const s
     std::string cleaned = clean_line(line);
     return cleaned.empty() || on_line(cleaned);
   });
+  too_long_ = fed == tavorin::LineSplitter::Fed::kTooLong;
   return fed == tavorin::LineSplitter::Fed::kMore;
 }
 

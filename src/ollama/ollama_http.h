@@ -3,8 +3,10 @@
 // Every request refuses proxies (a loopback request must never leave through an
 // `http_proxy`), follows no redirects, speaks only plain HTTP, and pins
 // "localhost" to the loopback addresses so no resolver can send it elsewhere.
-// One-shot requests have a total time limit; streamed replies a silence limit
-// instead, so a long local generation is not cut off while it is still talking.
+// One-shot requests have a total time limit and a capped body; streamed replies
+// a silence limit and a much longer total one, so a long local generation is not
+// cut off while it is still talking, but a runaway one cannot hold a worker for
+// ever. A streamed line is capped as well.
 #pragma once
 
 #include <chrono>
@@ -33,13 +35,17 @@ struct OllamaClientLimits {
 };
 
 inline constexpr OllamaClientLimits kOneShotLimits{std::chrono::milliseconds(120000), std::chrono::seconds(0)};
-inline constexpr OllamaClientLimits kStreamLimits{std::chrono::milliseconds(0), std::chrono::seconds(120)};
+inline constexpr OllamaClientLimits kStreamLimits{std::chrono::minutes(30), std::chrono::seconds(120)};
 inline constexpr OllamaClientLimits kStatusProbeLimits{std::chrono::milliseconds(3000), std::chrono::seconds(0)};
 
 struct HttpReply {
   long status = 0;
   std::string body;
+  bool too_large = false;  // the body passed kMaxReplyBytes and was not read
 };
+
+inline constexpr uint64_t kMaxReplyBytes = http::kDefaultMaxBodyBytes;
+inline constexpr size_t kMaxStreamLineBytes = http::kDefaultMaxLineBytes;
 
 // What became of a streamed request.
 struct StreamOutcome {
@@ -83,13 +89,17 @@ Result<OllamaClient> build_ollama_client(OllamaClientLimits limits = kOneShotLim
 // invalid bytes become U+FFFD.
 class LineSplitter {
  public:
-  // Answers false as soon as `on_line` does.
+  explicit LineSplitter(size_t max_line_bytes = kMaxStreamLineBytes) : lines_(max_line_bytes) {}
+  // Answers false as soon as `on_line` does, or when a line passes the cap.
   bool feed(std::string_view piece, const std::function<bool(const std::string&)>& on_line);
   // The unterminated rest, trimmed; empty when blank.
   std::string take_rest();
+  bool too_long() const { return too_long_; }
+  size_t max_line_bytes() const { return lines_.max_line_bytes(); }
 
  private:
-  tavorin::LineSplitter lines_{SIZE_MAX};
+  tavorin::LineSplitter lines_;
+  bool too_long_ = false;
 };
 
 }  // namespace tavorin::ollama

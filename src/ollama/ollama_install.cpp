@@ -15,11 +15,15 @@
 #include "ollama/archive_unpack.h"
 #include "ollama/ollama_download.h"
 #include "ollama/ollama_lifecycle.h"
+#include "ollama/release_checksums.h"
 
-// Release pins are given to the build by the packager (-D...); a build without
-// them refuses to install rather than run unverified code.
+// The release and, optionally, its digests are build settings (CMake cache
+// entries); without a pinned digest the release's own checksum list decides.
 #ifndef TAVORIN_OLLAMA_DOWNLOAD_BASE_DEFAULT
-#define TAVORIN_OLLAMA_DOWNLOAD_BASE_DEFAULT "https://ollama.com"
+#define TAVORIN_OLLAMA_DOWNLOAD_BASE_DEFAULT "https://github.com"
+#endif
+#ifndef TAVORIN_OLLAMA_VERSION_DEFAULT
+#define TAVORIN_OLLAMA_VERSION_DEFAULT "0.13.0"
 #endif
 #ifndef TAVORIN_OLLAMA_ARCHIVE_SHA256_DEFAULT
 #define TAVORIN_OLLAMA_ARCHIVE_SHA256_DEFAULT ""
@@ -181,25 +185,33 @@ InstallOutcome refused(const InstallerChoice& choice, std::string message) {
 
 }  // namespace
 
-std::string missing_pin_message(const std::string& artifact_path) {
-  return "This build has no pinned checksum for " + file_name_of(artifact_path) +
-         ", so Ollama cannot be installed automatically.";
+std::string checksum_list_failed_message(const std::string& version, const std::string& cause) {
+  return "Could not fetch the checksum list of Ollama " + version + ": " + cause;
+}
+
+std::string missing_checksum_message(const std::string& version, const std::string& file) {
+  return "The checksum list of Ollama " + version + " has no entry for " + file + ".";
 }
 
 bool ArtifactPin::pinned() const {
-  if (size == 0 || sha256.size() != 64) return false;
+  if (sha256.size() != 64) return false;
   return sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string ollama_release_path(const std::string& version) {
+  return "/ollama/ollama/releases/download/v" + version + "/";
 }
 
 OllamaInstallSettings ollama_install_settings() {
   OllamaInstallSettings s;
   s.download_base = env_or("TAVORIN_OLLAMA_DOWNLOAD_BASE", TAVORIN_OLLAMA_DOWNLOAD_BASE_DEFAULT);
   while (!s.download_base.empty() && s.download_base.back() == '/') s.download_base.pop_back();
+  s.version = TAVORIN_OLLAMA_VERSION_DEFAULT;
   s.ca_bundle = env_or("TAVORIN_OLLAMA_DOWNLOAD_CA_BUNDLE", "");
-  s.pins[std::string(kBaseArchivePath)] = {
+  s.pins[std::string(kBaseArchive)] = {
       lower_ascii(env_or("TAVORIN_OLLAMA_ARCHIVE_SHA256", TAVORIN_OLLAMA_ARCHIVE_SHA256_DEFAULT)),
       env_size_or("TAVORIN_OLLAMA_ARCHIVE_SIZE", TAVORIN_OLLAMA_ARCHIVE_SIZE_DEFAULT)};
-  s.pins[std::string(kRocmArchivePath)] = {
+  s.pins[std::string(kRocmArchive)] = {
       lower_ascii(env_or("TAVORIN_OLLAMA_ROCM_ARCHIVE_SHA256", TAVORIN_OLLAMA_ROCM_ARCHIVE_SHA256_DEFAULT)),
       env_size_or("TAVORIN_OLLAMA_ROCM_ARCHIVE_SIZE", TAVORIN_OLLAMA_ROCM_ARCHIVE_SIZE_DEFAULT)};
   s.install_dir = ollama_install_dir();
@@ -209,41 +221,65 @@ OllamaInstallSettings ollama_install_settings() {
 
 InstallerChoice select_ollama_installer(const GpuDetection& gpu) {
   if (gpu.kind && *gpu.kind == "rocm")
-    return {"linux-amd64-rocm", {std::string(kBaseArchivePath), std::string(kRocmArchivePath)}};
-  return {"linux-amd64", {std::string(kBaseArchivePath)}};
+    return {"linux-amd64-rocm", {std::string(kBaseArchive), std::string(kRocmArchive)}};
+  return {"linux-amd64", {std::string(kBaseArchive)}};
 }
 
-std::string ollama_installer_temp_name(const std::string& artifact_path) {
-  return "tavorin-ollama-" + random_uuid_v4() + "-" + file_name_of(artifact_path);
+std::string ollama_installer_temp_name(const std::string& artifact) {
+  return "tavorin-ollama-" + random_uuid_v4() + "-" + file_name_of(artifact);
 }
 
 Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& gpu,
                                            const OllamaInstallSettings& settings) {
   InstallerChoice choice = select_ollama_installer(gpu);
+  std::string release = settings.download_base + ollama_release_path(settings.version);
   std::vector<std::string> urls;
-  for (const auto& path : choice.artifacts) urls.push_back(settings.download_base + path);
+  for (const auto& file : choice.artifacts) urls.push_back(release + file);
 
   if (!confirmed) {
     audit(choice.variant, urls.front(), "blocked", "missing unverified-download confirmation");
     return refused(choice, std::string(kConfirmationRequired));
   }
   std::string host = url_host(settings.download_base);
-  for (size_t i = 0; i < urls.size(); ++i) {
-    if (auto ok = check_ollama_download_url(urls[i], host); !ok) {
-      audit(choice.variant, urls[i], "blocked", ok.error());
+  for (const auto& url : urls) {
+    if (auto ok = check_ollama_download_url(url, host, ollama_release_path(settings.version)); !ok) {
+      audit(choice.variant, url, "blocked", ok.error());
       return refused(choice, ok.error());
     }
+  }
+  // The digest each archive must have: the build's pin, else the release's list.
+  std::vector<std::string> expected(urls.size());
+  std::optional<std::string> list;
+  for (size_t i = 0; i < urls.size(); ++i) {
     auto pin = settings.pins.find(choice.artifacts[i]);
-    if (pin == settings.pins.end() || !pin->second.pinned()) {
-      std::string message = missing_pin_message(choice.artifacts[i]);
-      audit(choice.variant, urls[i], "blocked", message);
+    if (pin != settings.pins.end() && pin->second.pinned()) {
+      expected[i] = pin->second.sha256;
+      continue;
+    }
+    std::string list_url = release + std::string(kChecksumListName);
+    if (!list) {
+      auto fetched = fetch_checksum_list(list_url, settings.ca_bundle);
+      if (!fetched) {
+        std::string message = checksum_list_failed_message(settings.version, fetched.error());
+        audit(choice.variant, list_url, "blocked", message);
+        return refused(choice, message);
+      }
+      list = std::move(fetched).value();
+    }
+    auto digest = listed_sha256(*list, choice.artifacts[i]);
+    if (!digest) {
+      std::string message = missing_checksum_message(settings.version, choice.artifacts[i]);
+      audit(choice.variant, list_url, "blocked", message);
       return refused(choice, message);
     }
+    expected[i] = *digest;
   }
 
   std::optional<StagingFolder> staging;
   for (size_t i = 0; i < urls.size(); ++i) {
-    const ArtifactPin& pin = settings.pins.at(choice.artifacts[i]);
+    auto pinned = settings.pins.find(choice.artifacts[i]);
+    ArtifactPin pin = pinned == settings.pins.end() ? ArtifactPin{} : pinned->second;
+    bool digest_pinned = pin.pinned();
     audit(choice.variant, urls[i], "requested", "user confirmed unverified vendor download");
     auto file = PrivateDownloadFile::create(settings.temp_dir, choice.artifacts[i]);
     if (!file) return fail(std::string(kSaveFailedPrefix) + file.error());
@@ -251,13 +287,14 @@ Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& g
     DownloadRequest request;
     request.url = urls[i];
     request.ca_bundle = settings.ca_bundle;
-    request.max_bytes = std::min<uint64_t>(kMaxDownloadBytes, pin.size);
+    request.max_bytes = pin.size > 0 ? std::min<uint64_t>(kMaxDownloadBytes, pin.size) : kMaxDownloadBytes;
     request.time_limit = settings.time_limit;
     DownloadOutcome got = download_to_fd(request, file->fd());
     if (!got.save_error.empty()) return fail(std::string(kSaveFailedPrefix) + got.save_error);
     std::string failure = got.failure;
-    if (got.ok && got.bytes != pin.size) failure = kSizeMismatch;
-    else if (got.ok && got.sha256_hex != pin.sha256) failure = kChecksumMismatch;
+    if (got.ok && pin.size > 0 && got.bytes != pin.size) failure = kSizeMismatch;
+    else if (got.ok && got.sha256_hex != expected[i])
+      failure = digest_pinned ? kChecksumMismatch : kPublishedChecksumMismatch;
     if (!failure.empty()) {
       audit(choice.variant, urls[i], "failed", failure);
       return refused(choice, failure);

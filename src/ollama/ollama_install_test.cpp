@@ -8,6 +8,7 @@
 
 #include "ollama/ollama_download.h"
 #include "ollama/ollama_lifecycle.h"
+#include "ollama/release_checksums.h"
 #include "testing/cpp/fake_download_host.h"
 #include "testing/cpp/fake_ollama.h"
 #include "testing/cpp/test_app.h"
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using tavorin::testing::fakes::FakeDownloadHost;
 using tavorin::testing::fakes::HostedArtifact;
 using tavorin::testing::fakes::make_tar_gz;
+using tavorin::testing::fakes::make_tar_zst;
 using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::sha256_hex;
 using tavorin::testing::fakes::TempDir;
@@ -26,7 +28,7 @@ using tavorin::testing::fakes::TempDir;
 const GpuDetection kNoGpu{std::nullopt, "CPU only"};
 
 std::string release_archive(const std::string& marker = "1") {
-  return make_tar_gz({{"bin/", ""},
+  return make_tar_zst({{"bin/", ""},
                       {"bin/ollama", "#!/bin/sh\necho fake ollama " + marker + "\n"},
                       {"lib/ollama/", ""},
                       {"lib/ollama/libggml.so.1", "library"},
@@ -45,13 +47,21 @@ class OllamaInstall : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.ready()) << "the test HTTPS host could not start (openssl?)";
     settings.download_base = host.base_url();
+    settings.version = "0.13.0";
     settings.ca_bundle = host.ca_bundle();
     settings.install_dir = (data.path() / "app.tavorin.desktop" / "ollama").string();
     settings.temp_dir = temp.path().string();
   }
+  std::string release_path(std::string_view file) const { return ollama_release_path(settings.version) + std::string(file); }
+  void serve(const std::string& bytes) {
+    host.host(release_path(kBaseArchive), HostedArtifact{200, bytes, std::nullopt, std::nullopt});
+  }
   void serve_and_pin(const std::string& bytes) {
-    host.host(std::string(kBaseArchivePath), HostedArtifact{200, bytes, std::nullopt, std::nullopt});
-    settings.pins[std::string(kBaseArchivePath)] = {sha256_hex(bytes), bytes.size()};
+    serve(bytes);
+    settings.pins[std::string(kBaseArchive)] = {sha256_hex(bytes), bytes.size()};
+  }
+  void serve_checksum_list(const std::string& text) {
+    host.host(release_path(kChecksumListName), HostedArtifact{200, text, std::nullopt, std::nullopt});
   }
   // Runs the install with standard error captured into `audit`.
   Result<InstallOutcome> install(bool confirmed = true, GpuDetection gpu = kNoGpu) {
@@ -61,8 +71,8 @@ class OllamaInstall : public ::testing::Test {
     return outcome;
   }
   std::string audit_line(const std::string& result, const std::string& detail,
-                         const std::string& path = std::string(kBaseArchivePath)) {
-    return "[tavorin][security][ollama-install] variant=linux-amd64 url=" + host.base_url() + path +
+                         std::string_view file = kBaseArchive) {
+    return "[tavorin][security][ollama-install] variant=linux-amd64 url=" + host.base_url() + release_path(file) +
            " result=" + result + " detail=" + detail + "\n";
   }
   // Nothing of a failed install is left: no temporary file, no staging folder,
@@ -123,20 +133,61 @@ TEST_F(OllamaInstall, WithoutConfirmationNothingIsDownloaded) {
   expect_nothing_left();
 }
 
-TEST_F(OllamaInstall, AMissingPinRefusesTheInstall) {
-  host.host(std::string(kBaseArchivePath), HostedArtifact{200, release_archive(), std::nullopt, std::nullopt});
-  const ArtifactPin missing_pins[] = {{"", 0}, {sha256_hex("x"), 0}, {"", 10}, {"not-hex", 10}};
-  for (const auto& pin : missing_pins) {
-    settings.pins[std::string(kBaseArchivePath)] = pin;
+TEST_F(OllamaInstall, WithoutAPinTheReleasesChecksumListDecides) {
+  // Used to refuse every install of a build without pinned digests.
+  std::string good = release_archive();
+  std::string other = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  struct Case {
+    const char* name;
+    std::optional<std::string> list;  // nullopt: the release has none
+    bool success;
+    std::string message;
+    std::string audit;  // the audit line's (result, detail) other than "requested"
+  };
+  std::string list_missing =
+      "Could not fetch the checksum list of Ollama 0.13.0: HTTP 404 Not Found";
+  const Case cases[] = {
+      {"listed digest", other + "  ./ollama-darwin.tgz\n" + sha256_hex(good) + "  ./ollama-linux-amd64.tar.zst\n", true,
+       std::string(kInstalled), ""},
+      {"wrong digest", sha256_hex(good + "x") + "  ollama-linux-amd64.tar.zst\n", false,
+       std::string(kPublishedChecksumMismatch), ""},
+      {"missing entry", other + "  ./ollama-linux-amd64.tgz\n" + other + "  ./ollama-linux-amd64.tar.zst.sig\n", false,
+       "The checksum list of Ollama 0.13.0 has no entry for ollama-linux-amd64.tar.zst.", "list"},
+      {"missing list", std::nullopt, false, list_missing, "list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve(good);
+    if (c.list) serve_checksum_list(*c.list);
+    else host.host(release_path(kChecksumListName), HostedArtifact{404, "Not Found", std::nullopt, std::nullopt});
     auto outcome = install();
-    ASSERT_TRUE(outcome.ok());
-    EXPECT_FALSE(outcome->success);
-    EXPECT_EQ(outcome->message,
-              "This build has no pinned checksum for ollama-linux-amd64.tgz, so Ollama cannot be installed automatically.");
-    EXPECT_EQ(audit, audit_line("blocked", outcome->message));
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome->success, c.success) << outcome->message;
+    EXPECT_EQ(outcome->message, c.message);
+    if (c.success) {
+      EXPECT_TRUE(fs::exists(fs::path(settings.install_dir) / "bin/ollama"));
+    } else if (std::string(c.audit) == "list") {
+      EXPECT_EQ(audit, "[tavorin][security][ollama-install] variant=linux-amd64 url=" + host.base_url() +
+                           release_path(kChecksumListName) + " result=blocked detail=" + c.message + "\n");
+      expect_nothing_left();
+    } else {
+      EXPECT_EQ(audit, audit_line("requested", "user confirmed unverified vendor download") +
+                           audit_line("failed", c.message));
+      expect_nothing_left();
+    }
+    std::error_code ec;
+    fs::remove_all(settings.install_dir, ec);
   }
-  EXPECT_TRUE(host.requested_paths().empty());
-  expect_nothing_left();
+}
+
+TEST_F(OllamaInstall, APinnedDigestTakesPrecedenceOverTheList) {
+  std::string good = release_archive();
+  serve_and_pin(good);
+  serve_checksum_list(sha256_hex("something else") + "  ollama-linux-amd64.tar.zst\n");
+  auto outcome = install();
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_TRUE(outcome->success) << outcome->message;
+  for (const auto& path : host.requested_paths()) EXPECT_EQ(path.find("sha256sum"), std::string::npos);
 }
 
 struct FailureCase {
@@ -168,8 +219,8 @@ TEST_F(OllamaInstall, ABadDownloadAnswersFailureAndLeavesNoFile) {
        std::string(kUnpackFailedPrefix), true},
   };
   for (const auto& c : cases) {
-    host.host(std::string(kBaseArchivePath), c.served);
-    settings.pins[std::string(kBaseArchivePath)] = c.pin;
+    host.host(release_path(kBaseArchive), c.served);
+    settings.pins[std::string(kBaseArchive)] = c.pin;
     auto outcome = install();
     ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error();
     EXPECT_FALSE(outcome->success) << c.name;
@@ -193,9 +244,9 @@ TEST_F(OllamaInstall, AnArchiveWithoutTheProgramIsRefused) {
 
 TEST_F(OllamaInstall, FollowsAnHttpsRedirectOfTheHost) {
   std::string archive = release_archive();
-  host.host(std::string(kBaseArchivePath), HostedArtifact{302, "", std::nullopt, std::string("/files/a.tgz")});
-  host.host("/files/a.tgz", HostedArtifact{200, archive, std::nullopt, std::nullopt});
-  settings.pins[std::string(kBaseArchivePath)] = {sha256_hex(archive), archive.size()};
+  host.host(release_path(kBaseArchive), HostedArtifact{302, "", std::nullopt, std::string("/files/a.tar.zst")});
+  host.host("/files/a.tar.zst", HostedArtifact{200, archive, std::nullopt, std::nullopt});
+  settings.pins[std::string(kBaseArchive)] = {sha256_hex(archive), archive.size()};
   auto outcome = install();
   ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(outcome->success) << outcome->message;
@@ -222,11 +273,13 @@ TEST_F(OllamaInstall, AnUnwritableTemporaryFolderIsAnError) {
 TEST_F(OllamaInstall, TheCommandReadsItsSettingsFromTheEnvironment) {
   if (fs::exists("/opt/rocm")) GTEST_SKIP() << "this machine would choose the ROCm variant";
   std::string archive = release_archive();
-  host.host(std::string(kBaseArchivePath), HostedArtifact{200, archive, std::nullopt, std::nullopt});
+  // The build's own release, verified by its checksum list: what a user's default build does.
+  std::string release = ollama_release_path(ollama_install_settings().version);
+  host.host(release + std::string(kBaseArchive), HostedArtifact{200, archive, std::nullopt, std::nullopt});
+  host.host(release + std::string(kChecksumListName),
+            HostedArtifact{200, sha256_hex(archive) + "  ./" + std::string(kBaseArchive) + "\n", std::nullopt, std::nullopt});
   ScopedEnv base("TAVORIN_OLLAMA_DOWNLOAD_BASE", host.base_url() + "/");
   ScopedEnv ca("TAVORIN_OLLAMA_DOWNLOAD_CA_BUNDLE", host.ca_bundle());
-  ScopedEnv sha("TAVORIN_OLLAMA_ARCHIVE_SHA256", sha256_hex(archive));
-  ScopedEnv size("TAVORIN_OLLAMA_ARCHIVE_SIZE", std::to_string(archive.size()));
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   ScopedEnv tmp("TMPDIR", temp.path().string());
   tavorin::testing::TestApp t;
@@ -250,21 +303,21 @@ TEST_F(OllamaInstall, TheCommandReadsItsSettingsFromTheEnvironment) {
 TEST(OllamaInstallerChoice, AddsTheRocmLibrariesForAnAmdGpu) {
   InstallerChoice plain = select_ollama_installer(kNoGpu);
   EXPECT_EQ(plain.variant, "linux-amd64");
-  EXPECT_EQ(plain.artifacts, std::vector<std::string>{std::string(kBaseArchivePath)});
+  EXPECT_EQ(plain.artifacts, std::vector<std::string>{std::string(kBaseArchive)});
   InstallerChoice rocm = select_ollama_installer(GpuDetection{"rocm", "AMD GPU (ROCm)"});
   EXPECT_EQ(rocm.variant, "linux-amd64-rocm");
-  EXPECT_EQ(rocm.artifacts, (std::vector<std::string>{std::string(kBaseArchivePath), std::string(kRocmArchivePath)}));
+  EXPECT_EQ(rocm.artifacts, (std::vector<std::string>{std::string(kBaseArchive), std::string(kRocmArchive)}));
   EXPECT_EQ(select_ollama_installer(GpuDetection{"cuda", "NVIDIA"}).variant, "linux-amd64");
 }
 
 TEST(OllamaInstallerChoice, TemporaryNamesAreFreshV4Uuids) {
-  std::string a = ollama_installer_temp_name(std::string(kBaseArchivePath));
-  std::string b = ollama_installer_temp_name(std::string(kBaseArchivePath));
+  std::string a = ollama_installer_temp_name(std::string(kBaseArchive));
+  std::string b = ollama_installer_temp_name(std::string(kBaseArchive));
   EXPECT_NE(a, b);
-  ASSERT_EQ(a.size(), std::string("tavorin-ollama-").size() + 36 + std::string("-ollama-linux-amd64.tgz").size());
+  ASSERT_EQ(a.size(), std::string("tavorin-ollama-").size() + 36 + std::string("-ollama-linux-amd64.tar.zst").size());
   EXPECT_EQ(a.rfind("tavorin-ollama-", 0), 0u);
   EXPECT_EQ(a[15 + 14], '4');
-  EXPECT_NE(a.find("-ollama-linux-amd64.tgz"), std::string::npos);
+  EXPECT_NE(a.find("-ollama-linux-amd64.tar.zst"), std::string::npos);
 }
 
 TEST(OllamaDownloadUrl, AcceptsOnlyHttpsFromTheHostBelowDownload) {
@@ -284,6 +337,11 @@ TEST(OllamaDownloadUrl, AcceptsOnlyHttpsFromTheHostBelowDownload) {
       EXPECT_EQ(checked.error(), sentence) << url;
     }
   }
+  std::string release = ollama_release_path("0.13.0");
+  EXPECT_TRUE(check_ollama_download_url("https://github.com" + release + "sha256sum.txt", "github.com", release).ok());
+  EXPECT_EQ(check_ollama_download_url("https://github.com/ollama/ollama/releases/download/v0.12.0/x", "github.com", release)
+                .error(),
+            "Ollama download URL path is not allowed.");
   Status bad = check_ollama_download_url("::not a url", "ollama.com");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().rfind("Invalid Ollama download URL: ", 0), 0u);

@@ -166,15 +166,19 @@ std::map<std::string, std::string> ollama_serve_environment(
   if (compute_backends) {
     const auto& ids = *compute_backends;
     auto has = [&ids](std::string_view id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
-    if (has("cuda") || has("metal")) {
-      // These select themselves; no variable is needed.
-    } else if (has("rocm")) {
-      env["OLLAMA_LLM_LIBRARY"] = "rocm_v6";
-    } else if (has("vulkan")) {
-      env["OLLAMA_VULKAN"] = "1";
-    } else if (has("cpu")) {
-      env["OLLAMA_LLM_LIBRARY"] = "cpu_avx2";
-      env["CUDA_VISIBLE_DEVICES"] = "-1";
+    // The highest-priority id anywhere in the list wins; cuda and metal select
+    // themselves and need no variable.
+    for (std::string_view id : {"cuda", "rocm", "metal", "vulkan", "cpu"}) {
+      if (!has(id)) continue;
+      if (id == "rocm") {
+        env["OLLAMA_LLM_LIBRARY"] = "rocm_v6";
+      } else if (id == "vulkan") {
+        env["OLLAMA_VULKAN"] = "1";
+      } else if (id == "cpu") {
+        env["OLLAMA_LLM_LIBRARY"] = "cpu_avx2";
+        env["CUDA_VISIBLE_DEVICES"] = "-1";
+      }
+      break;
     }
   }
   if (!user_ollama_host || !is_loopback_ollama_host(*user_ollama_host)) env["OLLAMA_HOST"] = kDefaultOllamaHost;

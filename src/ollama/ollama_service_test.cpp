@@ -73,6 +73,17 @@ TEST(OllamaServeEnvironment, ChoosesOneBackendByFixedPriority) {
   }
 }
 
+TEST(OllamaServeEnvironment, MetalInTheListDoesNotHideAHigherOrLowerBackend) {
+  // A list holding "metal" used to set no variable at all.
+  const BackendCase cases[] = {
+      {std::nullopt, std::vector<std::string>{"metal", "rocm"}, {{"OLLAMA_LLM_LIBRARY", "rocm_v6"}}},
+      {std::nullopt, std::vector<std::string>{"rocm", "metal"}, {{"OLLAMA_LLM_LIBRARY", "rocm_v6"}}},
+      {std::nullopt, std::vector<std::string>{"metal", "cuda", "rocm"}, {}},
+      {std::nullopt, std::vector<std::string>{"metal"}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ollama_serve_environment(c.parallel, c.backends, std::string("127.0.0.1:11434")), c.expected);
+}
+
 TEST(OllamaServeEnvironment, KeepsTheServerOnLoopback) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
       {std::nullopt, true},          {"0.0.0.0", true},          {"0.0.0.0:11434", true},

@@ -93,11 +93,16 @@ std::vector<std::string> FakeDownloadHost::requested_paths() {
   return requests_;
 }
 
-std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& entries) {
+namespace {
+
+std::string make_tar(const std::vector<std::pair<std::string, std::string>>& entries, bool zstd) {
   std::string out;
   archive* a = archive_write_new();
-  archive_write_add_filter_gzip(a);
+  if (zstd) archive_write_add_filter_zstd(a);
+  else archive_write_add_filter_gzip(a);
   archive_write_set_format_pax_restricted(a);
+  // No zero padding after the compressed stream, as the zstd tool writes it.
+  archive_write_set_bytes_in_last_block(a, 1);
   archive_write_open(
       a, &out, nullptr,
       [](archive*, void* user, const void* buffer, size_t length) -> la_ssize_t {
@@ -128,6 +133,12 @@ std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& 
   archive_write_free(a);
   return out;
 }
+
+}  // namespace
+
+std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& entries) { return make_tar(entries, false); }
+
+std::string make_tar_zst(const std::vector<std::pair<std::string, std::string>>& entries) { return make_tar(entries, true); }
 
 std::string sha256_hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];

@@ -56,6 +56,8 @@ class FakeDownloadHost {
 // ending in "/" is a folder, content "->target" makes a symbolic link), built
 // with libarchive. Files whose name contains "bin/" are executable.
 std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& entries);
+// The same as a zstd-compressed tar archive, the vendor's current release format.
+std::string make_tar_zst(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Lower-case hex SHA-256 of the bytes.
 std::string sha256_hex(const std::string& bytes);

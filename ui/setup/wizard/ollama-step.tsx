@@ -74,7 +74,7 @@ export function OllamaStep({ card, onOpenSite, onBack, onSkip, onContinue }: Oll
       <Modal title="Install Ollama" open={card.confirmOpen} onClose={() => card.answerConfirmation(false)}>
         <div className="space-y-4">
           <p>
-            Tavorin will download the official Ollama release for Linux from {ollamaSiteUrl}, check it against the checksum built into this version of Tavorin, and install it in Tavorin's own folder. Nothing is run before that check passes.
+            Tavorin will download the official Ollama release for Linux from the GitHub releases of the Ollama project, check it against the SHA-256 checksum published with that release, and install it in Tavorin's own folder. Nothing is run before that check passes.
           </p>
           <p>Do you want to continue?</p>
           <div className="flex justify-end gap-2">
