@@ -7,6 +7,7 @@ import { X } from "lucide-react";
 import { Button } from "../../components";
 import { useShellNavigate } from "../layout/root-layout";
 import { useAppStore } from "../store/app-store";
+import { FocusedContext } from "./focused-context";
 import { caughtUpCardId, notificationSignature } from "./notification-card";
 import { NotificationCardRow, NotificationGroupHeader } from "./notification-card-row";
 import { NotificationProjectFilter } from "./notification-project-filter";
@@ -166,7 +167,10 @@ function OpenNotificationsPanel() {
             </ul>
           )}
         </div>
-        <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto px-3 py-3">{content}</div>
+        <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto px-3 py-3">
+          {content}
+          <FocusedContext />
+        </div>
       </div>
     </div>
   );
