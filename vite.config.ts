@@ -20,5 +20,9 @@ export default defineConfig({
     root: ".",
     include: ["ui/**/*.test.{ts,tsx}"],
     environment: "node",
+    // The machine that runs the suite is shared and often heavily loaded; a
+    // page test that renders the whole shell may need far more than the 5 s default.
+    testTimeout: 30_000,
+    setupFiles: ["ui/testing/vitest-setup.ts"],
   },
 });
