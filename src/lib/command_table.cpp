@@ -7,6 +7,8 @@
 #include "lib/external_url/external_url_commands.h"
 #include "lib/platform/platform_probe_commands.h"
 #include "lib/project_export/project_export_commands.h"
+#include "lib/providers/provider_commands.h"
+#include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
 #include "ollama/ollama_commands.h"
 #include "ollama/ollama_install.h"
@@ -75,6 +77,10 @@ constexpr CommandSpec kCommands[] = {
     {"list_ollama_models", kTask, &ollama::list_ollama_models},
     {"request_ollama_json", kTask, &ollama::request_ollama_json},
     {"stream_ollama_chat", kTask, &ollama::stream_ollama_chat},
+    {"request_provider_chat_completion", kTask, &providers::request_provider_chat_completion},
+    {"validate_provider_api_key", kTask, &providers::validate_provider_api_key},
+    {"tavily_search", kTask, &providers::tavily_search},
+    {"validate_tavily_api_key", kTask, &providers::validate_tavily_api_key},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},

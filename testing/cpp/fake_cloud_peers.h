@@ -1,0 +1,91 @@
+// Loopback stand-ins for the cloud AI providers and the Tavily search API.
+//
+// FakeProviderServer serves the routes of all four chat providers on one port:
+// OpenAI (POST /v1/responses, GET /v1/models with a bearer token), Anthropic
+// (POST /v1/messages, GET /v1/models with x-api-key and the version headers),
+// Gemini (POST /v1beta/models/{model}:generateContent, GET /v1beta/models with
+// x-goog-api-key) and Perplexity (POST /v1/sonar, bearer). Each route checks its
+// authentication as the real service does (a wrong key gets 401, or 400 from
+// Gemini) and answers a realistic reply with reasoning, citations and usage;
+// tests can replace any route's reply (status, body, a slow or stalled body).
+// FakeTavilyServer serves POST /search with a bearer token the same way.
+// Every request is recorded with its headers.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/cpp/loopback_http_server.h"
+
+namespace tavorin::testing::fakes {
+
+struct CloudRequest {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+  std::optional<std::string> header(const std::string& lower_name) const;
+};
+
+// A reply played in place of a route's own: the body written in `pieces`, with
+// `gap` between them and `stall` after them before the reply ends.
+struct CloudReply {
+  int status = 200;
+  std::vector<std::string> pieces;
+  std::chrono::milliseconds gap{0};
+  std::chrono::milliseconds stall{0};
+};
+
+class FakeCloudServer {
+ public:
+  explicit FakeCloudServer(std::string valid_key);
+  virtual ~FakeCloudServer();
+  FakeCloudServer(const FakeCloudServer&) = delete;
+  FakeCloudServer& operator=(const FakeCloudServer&) = delete;
+
+  std::string base_url() const;
+  const std::string& valid_key() const { return valid_key_; }
+  // Replaces the reply of one route, named by method and path ("POST /v1/sonar").
+  void script(const std::string& route, CloudReply reply);
+  std::vector<CloudRequest> requests();
+  std::optional<CloudRequest> last_request();
+
+ protected:
+  void start();
+  // The route's own reply to an authenticated or unauthenticated request.
+  virtual CloudReply answer(const CloudRequest& request, const std::string& path) = 0;
+
+ private:
+  void serve(const HttpRequest& request, HttpResponder& out);
+  std::string valid_key_;
+  std::mutex mutex_;
+  std::map<std::string, CloudReply> scripts_;
+  std::vector<CloudRequest> requests_;
+  std::unique_ptr<LoopbackHttpServer> server_;
+  int port_ = 0;
+};
+
+class FakeProviderServer : public FakeCloudServer {
+ public:
+  explicit FakeProviderServer(std::string valid_key = "test-key-123");
+  ~FakeProviderServer() override;
+
+ protected:
+  CloudReply answer(const CloudRequest& request, const std::string& path) override;
+};
+
+class FakeTavilyServer : public FakeCloudServer {
+ public:
+  explicit FakeTavilyServer(std::string valid_key = "tvly-test-key");
+  ~FakeTavilyServer() override;
+
+ protected:
+  CloudReply answer(const CloudRequest& request, const std::string& path) override;
+};
+
+}  // namespace tavorin::testing::fakes
