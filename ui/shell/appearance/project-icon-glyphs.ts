@@ -1,0 +1,41 @@
+// The lucide glyph of every project icon id. An id missing here draws the
+// first icon, so a badge never comes out blank.
+import {
+  AlarmClock, Anchor, Archive, Atom, Beaker, Bell, BellOff, Book, Bookmark, Bot, Box, Brain, Briefcase, Brush, Bug,
+  BugOff, Calendar, Camera, Car, ChartColumn, CircuitBoard, ClipboardList, Clock, Cloud, Code, Coffee, Coins,
+  Compass, Cpu, Crosshair, Crown, Database, Diamond, Dice5, Eye, EyeOff, FileText, Files, Film, Flag, Flame, Folder,
+  FolderOpen, Gamepad2, Gauge, Gem, Glasses, Globe, GraduationCap, Hammer, Headphones, Heart, Helicopter, Hourglass,
+  House, IceCream, Joystick, Key, KeyRound, KeySquare, LampDesk, Landmark, Laptop, Leaf, Lightbulb, LockKeyhole,
+  LockOpen, Magnet, Map, MapPinned, Medal, Megaphone, Mic, MicOff, Microscope, Milestone, Moon, Mountain, Music,
+  Package, Paintbrush, Palette, PartyPopper, PawPrint, Pen, Phone, Piano, Pizza, Plane, Plug, Puzzle, Rabbit, Radar,
+  Radio, Rainbow, Rocket, Route, Sailboat, Satellite, Scissors, Server, Settings, Shield, ShieldAlert, ShieldCheck,
+  Ship, ShoppingBag, Skull, Snowflake, Sparkles, Star, Sun, SunMedium, Target, Telescope, Tent, Terminal, Ticket,
+  Timer, Train, TreePine, Trophy, Turtle, Umbrella, Utensils, Video, VideoOff, Wallet, Wand, Waves, Webcam, Wifi,
+  WifiOff, Wrench, Zap,
+  type LucideIcon,
+} from "lucide-react";
+
+export const projectIconGlyphs: Record<string, LucideIcon> = {
+  briefcase: Briefcase, rocket: Rocket, compass: Compass, target: Target, lightbulb: Lightbulb, book: Book,
+  bookmark: Bookmark, chart: ChartColumn, code: Code, globe: Globe, eye: Eye, key: Key, "map-pinned": MapPinned,
+  box: Box, shield: Shield, bug: Bug, "folder-open": FolderOpen, wrench: Wrench, gauge: Gauge,
+  "clipboard-list": ClipboardList, radar: Radar, route: Route, wifi: Wifi, server: Server, cpu: Cpu, webcam: Webcam,
+  bell: Bell, mic: Mic, video: Video, archive: Archive, plane: Plane, mountain: Mountain, heart: Heart, leaf: Leaf,
+  coffee: Coffee, palette: Palette, sparkles: Sparkles, settings: Settings, pen: Pen, "eye-off": EyeOff,
+  "key-round": KeyRound, map: Map, package: Package, "shield-check": ShieldCheck, "bug-off": BugOff, folder: Folder,
+  hammer: Hammer, timer: Timer, "file-text": FileText, satellite: Satellite, milestone: Milestone,
+  "wifi-off": WifiOff, database: Database, "lock-keyhole": LockKeyhole, "bell-off": BellOff, "mic-off": MicOff,
+  "video-off": VideoOff, "lock-open": LockOpen, flag: Flag, tree: TreePine, medal: Medal, trophy: Trophy,
+  crown: Crown, gem: Gem, home: House, camera: Camera, music: Music, alarm: AlarmClock, clock: Clock,
+  terminal: Terminal, files: Files, "key-square": KeySquare, "shield-alert": ShieldAlert, anchor: Anchor, atom: Atom,
+  beaker: Beaker, bot: Bot, brain: Brain, brush: Brush, calendar: Calendar, car: Car, cloud: Cloud, coins: Coins,
+  crosshair: Crosshair, diamond: Diamond, dice: Dice5, film: Film, flame: Flame, gamepad: Gamepad2, glasses: Glasses,
+  "graduation-cap": GraduationCap, headphones: Headphones, helicopter: Helicopter, hourglass: Hourglass,
+  "ice-cream": IceCream, joystick: Joystick, "lamp-desk": LampDesk, landmark: Landmark, laptop: Laptop,
+  magnet: Magnet, megaphone: Megaphone, microscope: Microscope, moon: Moon, paintbrush: Paintbrush,
+  "party-popper": PartyPopper, "paw-print": PawPrint, phone: Phone, piano: Piano, pizza: Pizza, plug: Plug,
+  puzzle: Puzzle, rabbit: Rabbit, radio: Radio, rainbow: Rainbow, "circuit-board": CircuitBoard, sailboat: Sailboat,
+  scissors: Scissors, ship: Ship, "shopping-bag": ShoppingBag, skull: Skull, snowflake: Snowflake, star: Star,
+  sun: Sun, "sun-medium": SunMedium, telescope: Telescope, tent: Tent, ticket: Ticket, train: Train, turtle: Turtle,
+  umbrella: Umbrella, utensils: Utensils, wallet: Wallet, wand: Wand, waves: Waves, zap: Zap,
+};
