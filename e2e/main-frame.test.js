@@ -84,7 +84,8 @@ describe("the main frame", () => {
     await dragOnScreen(start.x + 520, start.y + 18, 120, 80);
     const moved = windowGeometry(window);
     assert.deepEqual([moved.x - start.x, moved.y - start.y], [120, 80]);
-    await dragOnScreen(moved.x + 60, moved.y + 18, 120, 80);
+    // The sidebar takes the first 280 pixels; the Home tab starts after it.
+    await dragOnScreen(moved.x + 340, moved.y + 18, 120, 80);
     const still = windowGeometry(window);
     assert.deepEqual([still.x, still.y], [moved.x, moved.y]);
   });

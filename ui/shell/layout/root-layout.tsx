@@ -2,7 +2,7 @@
 // path it draws only the setup wizard; everywhere else the main frame with the
 // title bar, the editor tabs and the routed page. It also applies the theme
 // and reads the window's stored preferences once at start.
-import { useCallback, useEffect } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
 import { SetupWizard } from "../../setup";
 import { useAppStore } from "../store/app-store";
@@ -10,6 +10,9 @@ import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePref
 import type { ShellNavigate } from "../tabs/editor-tab-actions";
 import { useLocationTab } from "../tabs/use-location-tab";
 import { setupPath } from "../routes/first-run-guard";
+import { CommandPalette } from "../palette/command-palette";
+import { usePaletteShortcut } from "../palette/use-palette-shortcut";
+import { Sidebar } from "../sidebar/sidebar";
 import { MainFrame } from "./main-frame";
 import { narrowWindowQuery, useMediaQuery } from "./media-query";
 import { useDocumentTheme } from "./theme";
@@ -46,17 +49,21 @@ function ApplicationFrame() {
   const miniChatPanelOpen = useAppStore((state) => state.miniChatPanelOpen);
   const panelBehavior = useAppStore((state) => state.contextPanelBehavior);
   const setMiniChatPanelOpen = useAppStore((state) => state.setMiniChatPanelOpen);
-  // The sidebar and the side panels arrive with their own parts; until then
-  // the frame has none and the title bar offers no toggle for them.
-  const sidebar = null;
+  const activeProjectId = useAppStore((state) => state.activeProjectId);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+  usePaletteShortcut(paletteOpen, setPaletteOpen);
+  // The side panels arrive with their own parts; until then the frame has none
+  // and neither the title bar nor the sidebar offers a toggle for them.
   const rightPanel = null;
   const panels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: true };
 
   return (
+    <>
     <MainFrame
       activeContentTabId={tab.id}
       sidebarExpanded={sidebarOpen && !narrow}
-      sidebar={sidebar}
+      sidebar={<Sidebar forceCollapsed={narrow} notificationsPanel={panels.notifications} />}
       titleBar={<TitleBar navigate={navigate} panels={panels} />}
       rightPanel={rightPanel}
       rightPanelBehavior={panelBehavior}
@@ -65,6 +72,8 @@ function ApplicationFrame() {
     >
       <Outlet />
     </MainFrame>
+    <CommandPalette open={paletteOpen} onClose={closePalette} activeProjectId={activeProjectId} navigate={navigate} />
+    </>
   );
 }
 

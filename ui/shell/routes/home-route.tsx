@@ -1,5 +1,5 @@
 // The start page of the application. Until the home page's own panels are
-// built it says plainly that the workspace is ready and empty.
+// built it says plainly that the workspace is ready.
 import { useEffect } from "react";
 import { EmptyStateCard } from "../../components";
 import { useAppStore } from "../store/app-store";
@@ -15,7 +15,7 @@ export function HomeRoute() {
   return (
     <div className="mx-auto flex max-w-3xl flex-col gap-6 pt-8">
       <h1 className="text-2xl font-semibold text-fg">Home</h1>
-      <EmptyStateCard title="Your workspace is ready" description="The workspace database is set up on this device and holds no projects yet." />
+      <EmptyStateCard title="Your workspace is ready" description="The workspace database is set up on this device. Projects you create appear in the sidebar." />
     </div>
   );
 }

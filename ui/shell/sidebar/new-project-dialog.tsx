@@ -1,0 +1,189 @@
+// The three-step "New project" dialog: details, experience, appearance. The
+// new project sorts last in the sidebar, starts with an empty overview
+// dashboard, becomes the active project and opens at its overview.
+import { useEffect, useState } from "react";
+import { Check } from "lucide-react";
+import { Button, Modal, TextArea, TextInput, cx } from "../../components";
+import { useCreateProject, type ExperienceMode } from "../../data";
+import { appearanceUnlocks, projectColors, projectIcons, type ProjectIconEffect } from "../appearance/project-appearance";
+import { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "../appearance/appearance-pickers";
+import { ExperienceModePicker, StreakDayPicker } from "../experience/experience-pickers";
+import { defaultStreakDays } from "../experience/experience-modes";
+import { openProjectOverview } from "./project-navigation";
+import { useSidebarModel } from "./sidebar-model";
+
+interface Draft {
+  step: 1 | 2 | 3;
+  name: string;
+  description: string;
+  icon: string;
+  color: string;
+  effect: ProjectIconEffect;
+  experience: ExperienceMode;
+  streakDays: number[];
+}
+
+const freshDraft = (): Draft => ({
+  step: 1, name: "", description: "", icon: "briefcase", color: "indigo", effect: "none", experience: "standard",
+  streakDays: [...defaultStreakDays],
+});
+
+export const dashboardLayoutKey = (projectId: string) => `tavorin-project-overview-dashboard-layout:${projectId}`;
+
+const steps = [
+  { number: 1, title: "Details" },
+  { number: 2, title: "Experience" },
+  { number: 3, title: "Appearance" },
+] as const;
+
+function StepIndicator({ current }: { current: number }) {
+  return (
+    <ol className="mb-4 grid grid-cols-3 gap-2">
+      {steps.map((step) => {
+        const done = step.number < current;
+        const here = step.number === current;
+        return (
+          <li key={step.number} aria-current={here ? "step" : undefined}
+            className={cx("rounded-lg border px-3 py-2", here ? "border-accent bg-accent/10" : "border-line", done && "bg-surface-muted")}>
+            <span className="flex items-center gap-1 text-[11px] font-medium uppercase tracking-wide text-fg-subtle">
+              {done && <Check className="size-3 text-emerald-500" aria-label="Done" />}
+              {`Step ${step.number}`}
+            </span>
+            <span className={cx("block text-sm font-semibold", here ? "text-fg" : "text-fg-muted")}>{step.title}</span>
+          </li>
+        );
+      })}
+    </ol>
+  );
+}
+
+function PickerBlock({ title, hint, count, children }: { title: string; hint: string; count?: string; children: React.ReactNode }) {
+  return (
+    <section className="space-y-2">
+      <div className="flex items-baseline justify-between gap-2">
+        <h3 className="text-sm font-semibold text-fg">{title}</h3>
+        {count && <span className="text-xs text-fg-subtle">{count}</span>}
+      </div>
+      <p className="text-xs text-fg-muted">{hint}</p>
+      {children}
+    </section>
+  );
+}
+
+export function NewProjectDialog() {
+  const model = useSidebarModel();
+  const createProject = useCreateProject();
+  const [draft, setDraft] = useState<Draft>(freshDraft);
+  const [error, setError] = useState<string | null>(null);
+  const open = model.newProjectOpen;
+  const creating = createProject.isPending;
+  const unlocks = appearanceUnlocks(null);
+  const momentum = draft.experience === "momentum";
+  const nameBlank = draft.name.trim() === "";
+  const edit = (patch: Partial<Draft>) => setDraft((current) => ({ ...current, ...patch }));
+
+  useEffect(() => {
+    if (open) {
+      setDraft(freshDraft());
+      setError(null);
+    }
+  }, [open]);
+
+  const close = () => {
+    if (creating) return;
+    model.setNewProjectOpen(false);
+    setDraft(freshDraft());
+    setError(null);
+  };
+
+  const create = async () => {
+    if (nameBlank || creating) return;
+    setError(null);
+    try {
+      const project = await createProject.mutateAsync({
+        name: draft.name.trim(),
+        description: draft.description.trim(),
+        experienceMode: draft.experience,
+        metadata: {
+          sidebarOrder: model.projects.length,
+          favorite: false,
+          icon: draft.icon,
+          color: draft.color,
+          iconEffect: draft.effect,
+          momentumStreakActiveWeekdays: momentum ? draft.streakDays : [...defaultStreakDays],
+        },
+      });
+      try {
+        window.localStorage.setItem(dashboardLayoutKey(project.id), "[]");
+      } catch {
+        // Without it the overview only starts with its default cards.
+      }
+      model.setNewProjectOpen(false);
+      setDraft(freshDraft());
+      model.expandProject(project.id);
+      openProjectOverview(model.navigate, project.id);
+    } catch (failure) {
+      console.error("[sidebar] create project failed", failure);
+      setError(failure instanceof Error ? failure.message : String(failure));
+    }
+  };
+
+  return (
+    <Modal title="New project" open={open} onClose={close} contentClassName="space-y-4">
+      <p className="-mt-1 text-sm text-fg-muted">Set up your project in a few quick steps.</p>
+      <StepIndicator current={draft.step} />
+      {draft.step === 1 && (
+        <section className="space-y-3">
+          <div>
+            <h3 className="text-sm font-semibold text-fg">Project details</h3>
+            <p className="text-xs text-fg-muted">Add a clear name and optional context so your workspace starts with the right framing.</p>
+          </div>
+          <TextInput aria-label="Project name" placeholder="Project name" value={draft.name} required autoFocus
+            onChange={(event) => edit({ name: event.target.value })}
+            onKeyDown={(event) => {
+              if (event.key === "Enter" && !nameBlank) edit({ step: 2 });
+            }} />
+          <TextArea aria-label="Project description" rows={4} value={draft.description}
+            placeholder="What opportunity, problem, or initiative is this project about?"
+            onChange={(event) => edit({ description: event.target.value })} />
+        </section>
+      )}
+      {draft.step === 2 && (
+        <div className="space-y-4">
+          <ExperienceModePicker value={draft.experience} onChange={(experience) => edit({ experience })} />
+          {momentum && <StreakDayPicker selected={draft.streakDays} onChange={(streakDays) => edit({ streakDays })} />}
+        </div>
+      )}
+      {draft.step === 3 && (
+        <div className="space-y-5">
+          <PickerBlock title="Icon" hint="Choose how this project appears across your sidebar and cards."
+            count={momentum ? `Unlocked ${unlocks.unlockedIconCount} / ${projectIcons.length} icons` : undefined}>
+            <ProjectIconPicker unlocked={unlocks.unlockedIconIds} selected={draft.icon} showLevelBadges={momentum} onSelect={(icon) => edit({ icon })} />
+          </PickerBlock>
+          <PickerBlock title="Color" hint="Pick an accent color for quick visual scanning."
+            count={momentum ? `Unlocked ${unlocks.unlockedColorCount} / ${projectColors.length} colors` : undefined}>
+            <ProjectColorPicker unlocked={unlocks.unlockedColorIds} selected={draft.color} showLevelBadges={momentum} onSelect={(color) => edit({ color })} />
+          </PickerBlock>
+          <PickerBlock title="Icon Effect"
+            hint={momentum ? "Reach higher levels to unlock the animated border and shimmer styles." : "Choose a subtle border or shimmer style for your project icon."}>
+            <ProjectEffectPicker unlocked={unlocks.unlockedEffectIds} selected={draft.effect} showLevelBadges={momentum} hideLocked={!momentum}
+              onSelect={(effect) => edit({ effect })} />
+          </PickerBlock>
+        </div>
+      )}
+      {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
+      <div className="flex justify-between gap-2 border-t border-line pt-4">
+        {draft.step === 1 ? (
+          <Button variant="secondary" onClick={close} disabled={creating}>Close</Button>
+        ) : (
+          <Button variant="secondary" onClick={() => edit({ step: (draft.step - 1) as Draft["step"] })} disabled={creating}>Back</Button>
+        )}
+        {draft.step < 3 ? (
+          <Button disabled={nameBlank} onClick={() => edit({ step: (draft.step + 1) as Draft["step"] })}>Next</Button>
+        ) : (
+          <Button disabled={creating || nameBlank} onClick={() => void create()}>Create project</Button>
+        )}
+      </div>
+    </Modal>
+  );
+}
