@@ -6,13 +6,13 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { useQueryClient } from "@tanstack/react-query";
 import { useRouter, useRouterState } from "@tanstack/react-router";
 import {
-  normalizeNavigationPaneSettings, projectFeedback, queryKeys, settingsService, useNavigationPaneSettings, useProjects,
+  normalizeNavigationPaneSettings, queryKeys, settingsService, useNavigationPaneSettings, useProjects,
   useUpdateProject, waypointPinKey, type NavigationPaneSettings, type Project, type WaypointPin,
 } from "../../data";
 import type { ShellNavigate } from "../tabs/editor-tab-actions";
 import { toggleProjectWaypoint, toggleWaypointPin as togglePin, withFolderParents } from "../waypoints/waypoint-operations";
 import { readProjectAppearance } from "../appearance/project-appearance";
-import { raiseToast } from "./sidebar-toast";
+import { errorMessageOf, showToast } from "../toasts/show-toast";
 import { reorderSidebarProjects, sortSidebarProjects } from "./sidebar-projects";
 import { useSidebarRecents, type SidebarRecents } from "./use-sidebar-recents";
 
@@ -115,13 +115,13 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
       await updateProject.mutateAsync({ projectId: project.id, input: { metadata: metadata(favorite) } });
       projectWritten = true;
       await saveNavigation(toggleProjectWaypoint(await currentSettings(), project.id, favorite));
-      raiseToast(favorite ? "Added to favorites" : "Removed from favorites", project.name, "success");
+      showToast(favorite ? "Added to favorites" : "Removed from favorites", project.name, "success");
     } catch (error) {
       // What the user sees must match the failure toast: undo the first write.
       if (projectWritten) {
         await updateProject.mutateAsync({ projectId: project.id, input: { metadata: metadata(appearance.favorite) } }).catch(() => undefined);
       }
-      raiseToast("Could not update favorite", projectFeedback().errorMessageOf(error), "error");
+      showToast("Could not update favorite", errorMessageOf(error), "error");
     }
   }, [updateProject, saveNavigation, currentSettings]);
 
@@ -131,10 +131,10 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
       const on = !current.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
       const changed = togglePin(current, pin, on);
       await saveNavigation({ ...changed, waypointFolders: withFolderParents(current.waypointFolders, changed.waypointLayout) });
-      if (on) raiseToast("Added to Waypoints", "Waypoint was added to the sidebar.", "success");
-      else raiseToast("Removed from Waypoints", "Waypoint was removed from the sidebar.", "success");
+      if (on) showToast("Added to Waypoints", "Waypoint was added to the sidebar.", "success");
+      else showToast("Removed from Waypoints", "Waypoint was removed from the sidebar.", "success");
     } catch (error) {
-      raiseToast("Could not update Waypoints", projectFeedback().errorMessageOf(error), "error");
+      showToast("Could not update Waypoints", errorMessageOf(error), "error");
     }
   }, [saveNavigation, currentSettings]);
 
