@@ -17,3 +17,15 @@ export { resolveThemeMode, useResolvedTheme } from "./layout/theme";
 export { openExternalUrl, relaunchApp } from "./api/process-commands";
 export { errorMessageOf, showToast, type ToastTone } from "./toasts/show-toast";
 export { celebrationEvent, dispatchCelebrations, type Celebration } from "./toasts/celebration";
+export { NavigationPaneSettingsSection, type NavigationPaneSettingsSectionProps } from "./navigation/navigation-pane-settings-section";
+export {
+  applyStoredOrder, readKnowledgeItemOrder, readPlanningFrameworkOrder, writeKnowledgeItemOrder, writePlanningFrameworkOrder,
+} from "./navigation/item-order";
+export { readSidebarRecents, writeSidebarRecents, type SidebarRecentPage } from "./sidebar/recents";
+export { ExperienceModePicker, StreakDayPicker } from "./experience/experience-pickers";
+export { experienceModeOptions, toggleStreakDay, type ExperienceModeOption } from "./experience/experience-modes";
+export * from "./appearance/project-appearance";
+export { ProjectIcon, type ProjectIconProps, type ProjectIconSize } from "./appearance/project-icon";
+export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./appearance/appearance-pickers";
+export * from "./waypoints/waypoint-operations";
+export { isWaypointPinActive, waypointPinLabel } from "./waypoints/waypoint-pins";
