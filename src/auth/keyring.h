@@ -12,11 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "common/app_folders.h"
 #include "common/result.h"
 
 namespace tavorin::auth {
 
-inline constexpr const char* kKeyringService = "app.tavorin.desktop.auth";
+inline constexpr const char* kKeyringService = kAppKeyringService;
 
 // The keys of the native account and sync code.
 inline constexpr const char* kRefreshTokenKey = "tavorin.refresh_token";

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// Text handed to Json must be valid UTF-8: callers sanitize it (sanitize_utf8).
+#include "common/utf8.h"
+
 namespace tavorin {
 
 using Json = nlohmann::ordered_json;
@@ -23,11 +26,5 @@ std::string serialize_string_reply(std::string_view text);
 // How a JSON value is described in a type-mismatch sentence, e.g. "integer `5`",
 // "string \"abc\"", "boolean `true`", "null", "sequence", "map".
 std::string describe_json_value(const Json& value);
-
-// Appends the UTF-8 encoding of the code point `cp`.
-void append_utf8(std::string& out, uint32_t cp);
-
-// Replaces every invalid UTF-8 sequence with U+FFFD.
-std::string sanitize_utf8(std::string_view bytes);
 
 }  // namespace tavorin

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
+#include "common/durable_file.h"
+#include "common/file_descriptor.h"
 #include "files/blob_store.h"
 #include "files/wav_codec.h"
 
@@ -15,8 +16,6 @@ namespace tavorin::files {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::vector<uint8_t> to_le_bytes(std::span<const int16_t> samples) {
   std::vector<uint8_t> bytes(samples.size() * 2);
@@ -62,27 +61,9 @@ Status create_private_folders(const fs::path& folder) {
 }
 
 Status write_private_file(const fs::path& destination, std::span<const uint8_t> bytes) {
-  fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());  // O_EXCL, mode 0600
-  if (fd < 0) return fail(std::string(kWriteExportWavFailed) + errno_text(errno));
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(pattern.c_str());
-      return fail(std::string(kWriteExportWavFailed) + errno_text(error));
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(pattern.c_str(), destination.c_str()) != 0) {
-    int error = errno;
-    ::unlink(pattern.c_str());
-    return fail(std::string(kWriteExportWavFailed) + errno_text(error));
-  }
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (Status written = write_file_durably(destination, text, {.mode = 0600}); !written)
+    return fail(std::string(kWriteExportWavFailed) + written.error());
   return ok_status();
 }
 

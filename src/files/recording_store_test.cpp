@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "common/durable_file.h"
 #include "files/blob_store.h"
 #include "files/files_test_support.h"
 #include "files/wav_codec.h"
@@ -124,6 +125,23 @@ TEST(RecordingStore, ExportedCopyIsPrivateAndSoxReadsIt) {
   auto empty = db.dir.path() / "empty.wav";
   ASSERT_TRUE(export_recording_wav_file(db.location, "unknown", empty));
   EXPECT_EQ(std::filesystem::file_size(empty), 44u);
+}
+
+// The exported copy was renamed into place without a flush, so a power cut could
+// leave an empty or torn file under the final name.
+TEST(RecordingStore, AnExportedCopyIsFlushedBeforeAndAfterItsRename) {
+  TempFilesDb db;
+  ASSERT_TRUE(store_recording_samples(db.location, "p", "meeting", ramp(1600), 16000));
+  auto target = db.dir.path() / "meeting.wav";
+  std::vector<std::filesystem::path> synced;
+  tavorin::testing_hooks::after_durable_sync = [&](const std::filesystem::path& path) { synced.push_back(path); };
+  Status exported = export_recording_wav_file(db.location, "meeting", target);
+  tavorin::testing_hooks::after_durable_sync = nullptr;
+  ASSERT_TRUE(exported) << exported.error();
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_EQ(synced[0].parent_path(), target.parent_path());
+  EXPECT_NE(synced[0], target);
+  EXPECT_EQ(synced[1], target.parent_path());
 }
 
 TEST(RecordingStore, StereoImportReadsBackAsSixteenKilohertzMono) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/app_folders.h"
 #include "common/json.h"
 
 namespace tavorin::lib {
@@ -73,9 +74,7 @@ bool write_all(int fd, const std::string& text) {
 }  // namespace
 
 Result<std::string> SingleInstance::runtime_dir() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) base = std::string(xdg) + "/app.tavorin.desktop";
-  else base = "/tmp/app.tavorin.desktop-" + std::to_string(getuid());
+  std::string base = app_runtime_folder().string();
   if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
     return fail("Could not create runtime directory: " + std::string(std::strerror(errno)));
   struct stat st {};

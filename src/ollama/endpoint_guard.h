@@ -54,7 +54,4 @@ Result<OllamaBase> normalize_ollama_base_url(std::string_view text);
 // with no ".." anywhere. Answers the trimmed path.
 Result<std::string> check_ollama_api_path(std::string_view path);
 
-// Unicode white space trimmed from both ends of a UTF-8 text.
-std::string trim_unicode_space(std::string_view text);
-
 }  // namespace tavorin::ollama

@@ -1,5 +1,6 @@
 #include "ollama/ollama_commands.h"
 
+#include "common/unicode_space.h"
 #include "ollama/endpoint_guard.h"
 #include "ollama/ollama_http.h"
 
@@ -82,7 +83,7 @@ Json model_entries(const Json& reply) {
     if (!model.is_object()) continue;
     auto name = model.find("name");
     if (name == model.end() || !name->is_string()) continue;
-    std::string trimmed = trim_unicode_space(name->get<std::string>());
+    std::string trimmed = std::string(trim_unicode_space(name->get<std::string>()));
     if (trimmed.empty()) continue;
     Json entry = Json::object();
     entry["name"] = trimmed;
@@ -120,7 +121,7 @@ Result<Json> request_ollama_json(CommandCall& call) {
   TAVORIN_TRY(RequestArgs args, parse_request_args(call));
   TAVORIN_TRY(OllamaBase base, normalize_ollama_base_url(args.base_url));
   TAVORIN_TRY(std::string path, check_ollama_api_path(args.path));
-  std::string method = upper_ascii(trim_unicode_space(args.method));
+  std::string method = upper_ascii(std::string(trim_unicode_space(args.method)));
   if (method != "GET" && method != "POST") return fail(std::string(kMethodNotAllowed));
   TAVORIN_TRY(OllamaClient client, build_ollama_client(kOneShotLimits));
   std::optional<std::string> body;

@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "common/json.h"
+#include "common/unicode_space.h"
 
 namespace tavorin::ollama {
 namespace {
 
-std::string clean_line(std::string_view line) { return trim_unicode_space(sanitize_utf8(line)); }
+std::string clean_line(std::string_view line) { return std::string(trim_unicode_space(sanitize_utf8(line))); }
 
 }  // namespace
 

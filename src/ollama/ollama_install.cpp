@@ -1,7 +1,6 @@
 #include "ollama/ollama_install.h"
 
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/random_name.h"
 #include "ollama/archive_unpack.h"
 #include "ollama/ollama_download.h"
 #include "ollama/ollama_lifecycle.h"
@@ -67,23 +67,6 @@ void audit(const std::string& variant, const std::string& url, std::string_view 
   std::string line = std::string(kAuditPrefix) + "variant=" + variant + " url=" + url + " result=" +
                      std::string(result) + " detail=" + detail + "\n";
   std::cerr << line << std::flush;
-}
-
-std::string random_uuid_v4() {
-  unsigned char b[16];
-  if (RAND_bytes(b, sizeof b) != 1) {
-    for (auto& x : b) x = static_cast<unsigned char>(std::rand());
-  }
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(digits[b[i] >> 4]);
-    out.push_back(digits[b[i] & 0xF]);
-  }
-  return out;
 }
 
 std::string file_name_of(const std::string& path) {

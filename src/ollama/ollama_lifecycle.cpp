@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "common/app_folders.h"
+#include "common/unicode_space.h"
 #include "common/child_process.h"
 #include "ollama/endpoint_guard.h"
 #include "ollama/install_environment.h"
@@ -20,16 +22,13 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string xdg_data_home() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share";
-}
-
 }  // namespace
 
-std::string ollama_install_dir() { return xdg_data_home() + "/app.tavorin.desktop/ollama"; }
+std::string ollama_install_dir() {
+  // Without any home the folder is taken relative to the working directory.
+  auto data = app_folder(XdgFolder::kData);
+  return ((data ? std::move(data).value() : std::filesystem::path(".local/share") / kAppIdentifier) / "ollama").string();
+}
 
 std::optional<std::string> locate_ollama_program() {
   for (const std::string& candidate :
@@ -40,7 +39,7 @@ std::optional<std::string> locate_ollama_program() {
 }
 
 std::optional<std::string> parse_ollama_version(const std::string& printed) {
-  std::string text = trim_unicode_space(sanitize_utf8(printed));
+  std::string text = std::string(trim_unicode_space(sanitize_utf8(printed)));
   if (text.rfind(kVersionPrefix, 0) == 0) text.erase(0, kVersionPrefix.size());
   if (text.empty()) return std::nullopt;
   return text;

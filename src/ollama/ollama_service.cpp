@@ -1,5 +1,6 @@
 #include "ollama/ollama_service.h"
 
+#include "common/unicode_space.h"
 #include "common/child_process.h"
 
 #include <dirent.h>

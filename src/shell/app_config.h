@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/app_folders.h"
+
 namespace tavorin::shell {
 
 inline constexpr const char* kProductName = "Tavorin";
 inline constexpr const char* kVersion = TAVORIN_VERSION;
-inline constexpr const char* kIdentifier = "app.tavorin.desktop";
+inline constexpr const char* kIdentifier = kAppIdentifier;
 inline constexpr int kWindowWidth = 1440;
 inline constexpr int kWindowHeight = 840;
 inline constexpr int kWindowMinWidth = 1120;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/app.h"
+#include "common/app_folders.h"
 #include "common/deep_links.h"
 #include "lib/single_instance.h"
 #include "lib/startup.h"
@@ -36,17 +37,15 @@ Shell& shell() {
   return *instance;
 }
 
-std::string data_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.local/share";
-  return base + "/" + kIdentifier;
+// The window's own data and cache folders; without any home they are taken
+// relative to the working directory.
+std::string app_folder_text(XdgFolder which, const char* below_home) {
+  auto folder = app_folder(which);
+  return folder ? folder->string() : std::string(below_home) + "/" + kAppIdentifier;
 }
 
-std::string cache_dir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.cache";
-  return base + "/" + kIdentifier;
-}
+std::string data_dir() { return app_folder_text(XdgFolder::kData, ".local/share"); }
+std::string cache_dir() { return app_folder_text(XdgFolder::kCache, ".cache"); }
 
 bool on_app_origin(const char* uri) {
   if (!uri) return false;

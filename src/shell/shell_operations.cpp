@@ -26,10 +26,16 @@ std::string env_or(const char* name, const std::string& fallback) {
 
 Result<Json> resolve_directory(const Json& args) {
   TAVORIN_TRY(std::string which, text_arg(args, "directory"));
-  std::string home = env_or("HOME", "/");
-  std::string config = env_or("XDG_CONFIG_HOME", home + "/.config");
-  std::string data = env_or("XDG_DATA_HOME", home + "/.local/share");
-  std::string cache = env_or("XDG_CACHE_HOME", home + "/.cache");
+  // The same folders storage and the window use; "/" stands in for a missing home.
+  auto home_path = home_folder();
+  std::string home = home_path ? home_path->string() : "/";
+  auto xdg_text = [&](XdgFolder which, const char* below_home) {
+    auto folder = xdg_folder(which);
+    return folder ? folder->string() : home + below_home;
+  };
+  std::string config = xdg_text(XdgFolder::kConfig, "/.config");
+  std::string data = xdg_text(XdgFolder::kData, "/.local/share");
+  std::string cache = xdg_text(XdgFolder::kCache, "/.cache");
   const std::map<std::string, std::string> dirs = {
       {"home", home},
       {"config", config},

@@ -1,23 +1,15 @@
 #include "storage/app_data_dir.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include <string>
 
-#include <cstdlib>
-
-#include "storage/storage_paths.h"
+#include "common/app_folders.h"
 
 namespace tavorin::storage {
 
 Result<std::filesystem::path> resolve_app_data_dir() {
-  namespace fs = std::filesystem;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / kBundleIdentifier;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".local/share" / kBundleIdentifier;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
-    return fs::path(pw->pw_dir) / ".local/share" / kBundleIdentifier;
-  return fail("Could not resolve app data directory: no home directory is known");
+  auto folder = app_folder(XdgFolder::kData);
+  if (!folder) return fail("Could not resolve app data directory: " + folder.error());
+  return std::move(folder).value();
 }
 
 }  // namespace tavorin::storage

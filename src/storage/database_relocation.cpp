@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
+#include "common/durable_file.h"
 #include "common/json.h"
+#include "common/random_name.h"
 
 namespace tavorin::storage {
 
@@ -28,14 +29,6 @@ constexpr int kBusyPauseMs = 50;
 
 std::string path_text(const fs::path& path) { return sanitize_utf8(path.native()); }
 
-std::string random_suffix() {
-  std::random_device device;
-  std::uniform_int_distribution<uint64_t> any;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(any(device)));
-  return text;
-}
-
 struct Connection {
   sqlite3* db = nullptr;
   ~Connection() {
@@ -48,16 +41,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-Status sync_path(const fs::path& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  int rc = ::fsync(fd);
-  int error = errno;
-  ::close(fd);
-  if (rc != 0) return fail(std::strerror(error));
-  return ok_status();
 }
 
 // Creates the temporary name exclusively and without following a link, so the
@@ -98,16 +81,14 @@ Status remove_if_present(const fs::path& path) {
 }
 
 Status copy_database(const fs::path& source, const fs::path& destination) {
-  fs::path temp = destination.parent_path() / ("." + destination.filename().native() + ".copy-" + random_suffix());
+  fs::path temp = destination.parent_path() / ("." + destination.filename().native() + ".copy-" + random_hex_name(8));
   auto attempt = [&]() -> Status {
     TAVORIN_CHECK(create_fresh_file(temp));
     TAVORIN_CHECK(backup(source, temp));
-    TAVORIN_CHECK(sync_path(temp, O_RDONLY));
     // The old journal files go before the new database takes the name: a WAL
     // left beside it would be replayed into pages it was never written for.
     for (const char* suffix : {"-wal", "-shm"}) TAVORIN_CHECK(remove_if_present(destination.native() + suffix));
-    if (::rename(temp.c_str(), destination.c_str()) != 0) return fail(std::strerror(errno));
-    return sync_path(destination.parent_path(), O_RDONLY | O_DIRECTORY);
+    return rename_durably(temp, destination);
   };
   Status done = attempt();
   if (!done) {

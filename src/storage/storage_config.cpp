@@ -7,17 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <set>
 
+#include "common/durable_file.h"
+#include "common/file_descriptor.h"
 #include "common/json.h"
 #include "storage/storage_config_reader.h"
 
 namespace tavorin::storage {
-
-namespace testing_hooks {
-void (*before_storage_config_rename)() = nullptr;
-}  // namespace testing_hooks
 
 namespace {
 
@@ -138,53 +135,6 @@ Result<StorageConfig> map_config(const Node& root) {
   return config;
 }
 
-std::string random_suffix() {
-  std::random_device device;
-  std::uniform_int_distribution<uint64_t> any;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(any(device)));
-  return text;
-}
-
-std::string errno_text(int error) { return std::strerror(error); }
-
-// Same folder, so the rename is atomic; the folder is synced afterwards so the
-// new name survives a power cut as well.
-Status write_file_atomically(const std::filesystem::path& target, const std::string& text) {
-  std::filesystem::path temp = target.parent_path() / ("." + target.filename().string() + "." + random_suffix() + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno_text(errno));
-  auto abandon = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(errno_text(error));
-  };
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return abandon(errno);
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    return fail(errno_text(error));
-  }
-  if (testing_hooks::before_storage_config_rename) testing_hooks::before_storage_config_rename();
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    return fail(errno_text(error));
-  }
-  if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return ok_status();
-}
-
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno_text(errno));
@@ -260,7 +210,7 @@ Status save_unlocked(const std::filesystem::path& app_config_dir, const StorageC
   } catch (const std::exception& e) {
     return fail(std::string("Could not serialize storage config: ") + e.what());
   }
-  if (auto written = write_file_atomically(app_config_dir / kStorageConfigFileName, text); !written)
+  if (auto written = write_file_durably(app_config_dir / kStorageConfigFileName, text); !written)
     return fail("Could not write storage config: " + written.error());
   return ok_status();
 }

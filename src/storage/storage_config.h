@@ -79,9 +79,4 @@ Status save_storage_config(const std::filesystem::path& app_config_dir, const St
 Result<StorageConfig> update_storage_config(const std::filesystem::path& app_config_dir,
                                             const std::function<Status(StorageConfig&)>& change);
 
-namespace testing_hooks {
-// Called after the temporary file is written and synced, before the rename.
-extern void (*before_storage_config_rename)();
-}  // namespace testing_hooks
-
 }  // namespace tavorin::storage

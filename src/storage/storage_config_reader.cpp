@@ -1,36 +1,14 @@
 #include "storage/storage_config_reader.h"
 
-#include "common/json.h"
-
 #include <cstdint>
+
+#include "common/json.h"
+#include "common/utf8.h"
 
 namespace tavorin::storage::config_json {
 namespace {
 
 constexpr int kMaxDepth = 128;
-
-// Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates
-// and values above U+10FFFF are invalid).
-size_t utf8_sequence_length(std::string_view s, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  size_t n;
-  uint32_t cp;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return n;
-}
-
 
 class Parser {
  public:
@@ -184,8 +162,9 @@ class Parser {
         }
         continue;
       }
-      size_t n = utf8_sequence_length(s_, i_);
-      if (n == 0) return error("invalid unicode code point");
+      Utf8Step step = decode_utf8(s_, i_);
+      if (!step.valid) return error("invalid unicode code point");
+      size_t n = step.length;
       out.append(s_.substr(i_, n));
       for (size_t k = 0; k < n; ++k) advance();
     }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/durable_file.h"
 #include "db_migrations/test_database.h"
 
 namespace tavorin::storage {
@@ -184,7 +185,7 @@ TEST(StorageConfigFile, WriterKilledBeforeRenameLeavesOldFileIntact) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    testing_hooks::before_storage_config_rename = [] { _exit(9); };
+    tavorin::testing_hooks::before_durable_rename = [] { _exit(9); };
     StorageConfig next;
     next.legacy_assets_migrated = true;
     (void)save_storage_config(dir.path(), next);

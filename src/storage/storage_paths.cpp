@@ -1,6 +1,7 @@
 #include "storage/storage_paths.h"
 
 #include "common/json.h"
+#include "common/random_name.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -36,14 +37,6 @@ void offer_to_holder(const StoragePaths& paths) {
 }
 
 std::string path_text(const fs::path& path) { return sanitize_utf8(path.native()); }
-
-std::string random_hex() {
-  std::random_device device;
-  std::uniform_int_distribution<uint64_t> any;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(any(device)));
-  return text;
-}
 
 std::vector<std::string> components(std::string_view path) {
   std::vector<std::string> parts;
@@ -124,7 +117,7 @@ bool is_system_tree(const std::string& normalized) {
 }
 
 Status write_test(const fs::path& dir) {
-  fs::path probe = dir / (std::string(kWriteTestPrefix) + "-" + random_hex());
+  fs::path probe = dir / (std::string(kWriteTestPrefix) + "-" + random_hex_name(8));
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(std::string("Directory is not writable: ") + std::strerror(errno));
   ssize_t n = ::write(fd, "ok", 2);
@@ -161,19 +154,9 @@ Json to_json(const StoragePaths& p) {
 }
 
 fs::path app_config_dir() {
-  fs::path base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (home && *home) {
-    base = fs::path(home) / ".config";
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
-    base = fs::path(pw->pw_dir) / ".config";
-  } else {
-    base = ".";
-  }
-  return base / kBundleIdentifier;
+  // Without any home the folder is taken relative to the working directory.
+  auto folder = app_folder(XdgFolder::kConfig);
+  return folder ? std::move(folder).value() : fs::path(".") / kAppIdentifier;
 }
 
 Result<fs::path> resolve_app_config_dir() { return app_config_dir(); }
@@ -233,7 +216,7 @@ Result<StoragePaths> resolve_storage_paths(const fs::path& a, const StorageConfi
     if (links == LinkHandling::kReplace) {
       TAVORIN_CHECK(make_link(link, w));
     } else if (links == LinkHandling::kProve) {
-      fs::path probe = a / (std::string(kActiveWorkspaceLink) + ".probe-" + random_hex());
+      fs::path probe = a / (std::string(kActiveWorkspaceLink) + ".probe-" + random_hex_name(8));
       TAVORIN_CHECK(make_link(probe, w));
       ::unlink(probe.c_str());
     }

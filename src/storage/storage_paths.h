@@ -18,13 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/app_folders.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "storage/storage_config.h"
 
 namespace tavorin::storage {
 
-inline constexpr const char* kBundleIdentifier = "app.tavorin.desktop";
+inline constexpr const char* kBundleIdentifier = kAppIdentifier;
 inline constexpr const char* kDefaultWorkspaceFolder = "workspace";
 inline constexpr const char* kActiveWorkspaceLink = "active-workspace";
 inline constexpr const char* kWorkspaceDbFileName = "tavorin.db";

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+
+#include "common/base64.h"
 
 namespace tavorin::workspace_db {
 
@@ -31,25 +34,6 @@ Result<std::vector<SqlValue>> bind_json_values(const Json& values) {
   return out;
 }
 
-std::string base64_encode(const unsigned char* data, size_t size) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < size; i += 3) {
-    uint32_t n = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2];
-    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(n >> shift) & 63];
-  }
-  if (size - i == 1) {
-    uint32_t n = uint32_t{data[i]} << 16;
-    out += {kAlphabet[(n >> 18) & 63], kAlphabet[(n >> 12) & 63], '=', '='};
-  } else if (size - i == 2) {
-    uint32_t n = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8);
-    out += {kAlphabet[(n >> 18) & 63], kAlphabet[(n >> 12) & 63], kAlphabet[(n >> 6) & 63], '='};
-  }
-  return out;
-}
-
 Result<Json> column_value_to_json(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: return Json(sqlite3_column_int64(stmt, column));
@@ -67,7 +51,7 @@ Result<Json> column_value_to_json(sqlite3_stmt* stmt, int column) {
       const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
       size_t size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
       if (!data && size > 0) return fail(sqlite3_errmsg(sqlite3_db_handle(stmt)));
-      return Json(base64_encode(data, data ? size : 0));
+      return Json(base64_encode(std::span<const uint8_t>(static_cast<const uint8_t*>(data), data ? size : 0)));
     }
     default: return Json(nullptr);
   }

@@ -30,6 +30,4 @@ Result<std::vector<SqlValue>> bind_json_values(const Json& values);
 // SQLite's message only when the value cannot be read (out of memory).
 Result<Json> column_value_to_json(sqlite3_stmt* stmt, int column);
 
-std::string base64_encode(const unsigned char* data, size_t size);
-
 }  // namespace tavorin::workspace_db

@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,11 @@
 #include <optional>
 #include <system_error>
 
+#include "common/base64.h"
+#include "common/file_descriptor.h"
+#include "common/random_name.h"
+#include "common/utf8.h"
+
 namespace tavorin::lib {
 namespace {
 
@@ -21,27 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxFolderNameLength = 96;
 constexpr size_t kBinarySniffBytes = 8192;
-
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// An owned file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -79,76 +61,29 @@ std::string join_components(const std::vector<std::string>& parts) {
   return out;
 }
 
-std::string random_uuid_v4() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-  char text[37];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return text;
-}
-
 // The decoding cause of the first invalid UTF-8 sequence, or nullopt when valid.
 std::optional<std::string> utf8_error(std::string_view bytes) {
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    unsigned char lo = 0x80, hi = 0xbf;
-    if (c >= 0xc2 && c <= 0xdf) length = 2;
-    else if (c >= 0xe0 && c <= 0xef) {
-      length = 3;
-      if (c == 0xe0) lo = 0xa0;
-      if (c == 0xed) hi = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      length = 4;
-      if (c == 0xf0) lo = 0x90;
-      if (c == 0xf4) hi = 0x8f;
-    } else {
-      return "invalid utf-8 sequence of 1 bytes from index " + std::to_string(i);
-    }
-    for (size_t k = 1; k < length; ++k) {
-      if (i + k >= n) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
-      auto next = static_cast<unsigned char>(bytes[i + k]);
-      unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xbf;
-      if (next < min || next > max)
-        return "invalid utf-8 sequence of " + std::to_string(k) + " bytes from index " + std::to_string(i);
-    }
-    i += length;
+  for (size_t i = 0; i < bytes.size();) {
+    Utf8Step step = decode_utf8(bytes, i);
+    if (step.truncated) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+    if (!step.valid)
+      return "invalid utf-8 sequence of " + std::to_string(step.length) + " bytes from index " + std::to_string(i);
+    i += step.length;
   }
   return std::nullopt;
-}
-
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
 }
 
 // --- writing ----------------------------------------------------------------
 
 // Opens (creating when missing) each folder of `parents` below `root` without
 // following a link; answers the innermost folder.
-Result<Fd> open_parent_folders(int root, const std::vector<std::string>& parts) {
-  Fd current(::dup(root));
+Result<UniqueFd> open_parent_folders(int root, const std::vector<std::string>& parts) {
+  UniqueFd current(::dup(root));
   if (!current.ok()) return fail(kCreateExportDirectoryFailed + errno_text(errno));
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     if (::mkdirat(current.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
       return fail(kCreateExportDirectoryFailed + errno_text(errno));
-    Fd next(::openat(current.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd next(::openat(current.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.ok()) return fail(kCreateExportDirectoryFailed + errno_text(errno));
     current = std::move(next);
   }
@@ -157,7 +92,7 @@ Result<Fd> open_parent_folders(int root, const std::vector<std::string>& parts) 
 
 Result<std::string> export_file_bytes(const ProjectExportFile& file) {
   if (file.encoding == "base64") {
-    auto decoded = decode_base64(file.content);
+    auto decoded = base64_decode(file.content);
     if (!decoded) return fail(kDecodeExportFile + file.path + ": " + decoded.error());
     return std::move(decoded).value();
   }
@@ -166,7 +101,7 @@ Result<std::string> export_file_bytes(const ProjectExportFile& file) {
 }
 
 Status write_file_at(int folder, const std::string& name, const std::string& bytes, const std::string& shown_path) {
-  Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.ok()) return fail(kWriteExportFile + shown_path + ": " + errno_text(errno));
   size_t written = 0;
   while (written < bytes.size()) {
@@ -187,7 +122,7 @@ struct ImportWalk {
 };
 
 Result<std::string> read_regular_file(const fs::path& path, uint64_t budget) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.ok()) return fail(kReadExportFile + path.string() + ": " + errno_text(errno));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return fail(kReadExportFile + path.string() + ": " + errno_text(errno));
@@ -225,7 +160,7 @@ Status add_import_file(ImportWalk& walk, const fs::path& full, const std::string
   Json file;
   file["path"] = checked;
   if (wants_base64(parts, bytes)) {
-    file["content"] = encode_base64(bytes);
+    file["content"] = base64_encode(bytes);
     file["encoding"] = "base64";
   } else if (auto error = utf8_error(bytes)) {
     return fail(kDecodeExportFile + full.string() + ": " + *error);
@@ -354,7 +289,7 @@ Result<fs::path> create_unique_export_folder(const fs::path& parent, const std::
 Result<Json> write_export_files(const fs::path& parent, const std::string& folder_name,
                                 const std::vector<ProjectExportFile>& files) {
   TAVORIN_TRY(auto folder, create_unique_export_folder(parent, sanitize_export_folder_name(folder_name)));
-  Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!root.ok()) return fail(kCreateExportFolderFailed + errno_text(errno));
   Json written = Json::array();
   for (const auto& file : files) {
@@ -388,65 +323,6 @@ Result<Json> read_project_export_folder(CommandCall& call) {
   auto picked = pick_folder(call, kImportFolderTitle);
   if (!picked) return Json(nullptr);
   return read_export_files(*picked);
-}
-
-std::string encode_base64(std::string_view bytes) {
-  std::string out;
-  out.resize((bytes.size() + 2) / 3 * 4);
-  // EVP_EncodeBlock takes an int length: encode in pieces of whole groups.
-  constexpr size_t kPiece = 3 * (1 << 20);
-  size_t written = 0;
-  for (size_t at = 0; at < bytes.size(); at += kPiece) {
-    size_t n = std::min(kPiece, bytes.size() - at);
-    std::string piece((n + 2) / 3 * 4 + 1, '\0');
-    int produced = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()),
-                                   reinterpret_cast<const unsigned char*>(bytes.data() + at), static_cast<int>(n));
-    out.replace(written, static_cast<size_t>(produced), piece.data(), static_cast<size_t>(produced));
-    written += static_cast<size_t>(produced);
-  }
-  return out;
-}
-
-Result<std::string> decode_base64(std::string_view text) {
-  // OpenSSL's decoder tolerates whitespace and sloppy padding; check the strict
-  // standard form first so a damaged file is reported, not half-decoded.
-  size_t padding = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '=') {
-      bool at_end = i + 2 >= text.size() && text.size() % 4 == 0 &&
-                    (i == text.size() - 1 || text[text.size() - 1] == '=');
-      if (!at_end) return fail("Invalid padding");
-      ++padding;
-      continue;
-    }
-    if (padding > 0) return fail("Invalid padding");
-    if (base64_value(c) < 0)
-      return fail("Invalid symbol " + std::to_string(static_cast<unsigned char>(c)) + ", offset " + std::to_string(i) +
-                  ".");
-  }
-  if (text.size() % 4 != 0) return fail("Invalid input length");
-  if (padding > 0) {
-    size_t last = text.size() - padding - 1;
-    int mask = padding == 2 ? 0x0f : 0x03;
-    if ((base64_value(text[last]) & mask) != 0)
-      return fail("Invalid last symbol " + std::to_string(static_cast<unsigned char>(text[last])) + ", offset " +
-                  std::to_string(last) + ".");
-  }
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  constexpr size_t kPiece = 4 * (1 << 20);
-  std::string piece;
-  for (size_t at = 0; at < text.size(); at += kPiece) {
-    size_t n = std::min(kPiece, text.size() - at);
-    piece.resize(n / 4 * 3);
-    int produced = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(piece.data()),
-                                   reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
-    if (produced < 0) return fail("Invalid base64 data");
-    out.append(piece.data(), static_cast<size_t>(produced));
-  }
-  out.resize(out.size() - padding);  // the decoder writes the padded group whole
-  return out;
 }
 
 }  // namespace tavorin::lib

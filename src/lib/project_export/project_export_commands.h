@@ -90,9 +90,4 @@ Result<Json> write_project_export(CommandCall& call);
 // No args. Shows the import picker; null when cancelled, else as read_export_files.
 Result<Json> read_project_export_folder(CommandCall& call);
 
-// Standard base64 with padding.
-std::string encode_base64(std::string_view bytes);
-// Strict standard base64 (padding required, no whitespace); the error is the cause.
-Result<std::string> decode_base64(std::string_view text);
-
 }  // namespace tavorin::lib

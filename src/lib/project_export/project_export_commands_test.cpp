@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "common/base64.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::lib {
@@ -83,13 +84,13 @@ TEST(ExportRelativePath, KeepsPlainRelativePathsOnly) {
 TEST(Base64, RoundTripsAndRefusesDamagedText) {
   for (std::string bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
                             std::string("\0\xff\x10", 3)}) {
-    auto decoded = decode_base64(encode_base64(bytes));
+    auto decoded = base64_decode(base64_encode(bytes));
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(*decoded, bytes);
   }
-  EXPECT_EQ(encode_base64("hello"), "aGVsbG8=");
+  EXPECT_EQ(base64_encode("hello"), "aGVsbG8=");
   for (const char* bad : {"aGVsbG8", "aGVs bG8=", "aGVsbG8==", "a=Vs", "aGVsbG9="})
-    EXPECT_FALSE(decode_base64(bad)) << bad;
+    EXPECT_FALSE(base64_decode(bad)) << bad;
 }
 
 TEST(WriteProjectExport, WritesFilesIntoAFreshlyNamedFolder) {
@@ -146,6 +147,10 @@ TEST(WriteProjectExport, FailuresStopAtTheFileWithItsSentence) {
       {"single dot", {".", "", "utf8"}, "Export file path cannot be empty."},
       {"capital encoding", {"a.txt", "x", "UTF8"}, "Unsupported export file encoding: UTF8"},
       {"bad base64", {"./b.bin", "@@@@", "base64"}, "Could not decode export file ./b.bin: Invalid symbol 64, offset 0."},
+      // The export reader had a base64 decoder of its own that dropped the length
+      // from this sentence; the sync envelope answered it in full.
+      {"base64 of an impossible length", {"./c.bin", "QUJDR", "base64"},
+       "Could not decode export file ./c.bin: Invalid input length: 5"},
   };
   for (const auto& c : cases) {
     auto written = write_export_files(dest.path(), c.name, {{"first.txt", "1", "utf8"}, c.file});
@@ -179,7 +184,7 @@ TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
   for (const auto& file : (*read)["files"]) by_path[file["path"]] = file;
   ASSERT_EQ(by_path.size(), 5u) << (*read)["files"].dump();
   EXPECT_EQ(by_path["manifest.json"], file_entry("manifest.json", R"({"schemaVersion":2})"));
-  EXPECT_EQ(by_path["knowledge/files/note.txt"], file_entry("knowledge/files/note.txt", encode_base64("plain text"), "base64"));
+  EXPECT_EQ(by_path["knowledge/files/note.txt"], file_entry("knowledge/files/note.txt", base64_encode("plain text"), "base64"));
   EXPECT_EQ(by_path["reports/report.PDF"]["encoding"], "base64");
   EXPECT_EQ(by_path["utf16.txt"]["encoding"], "base64");
   EXPECT_EQ(by_path["text/ünïcode.md"], file_entry("text/ünïcode.md", "ünïcode"));

@@ -18,8 +18,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lib/sync_crypto/sync_base64.h"
-#include "lib/sync_crypto/sync_text.h"
+#include "common/base64.h"
+#include "common/unicode_space.h"
+#include "common/utf8.h"
 
 namespace tavorin::lib {
 namespace {
@@ -60,7 +61,7 @@ Status check_kdf_params(const SyncKdfParams& params) {
 }
 
 Result<std::string_view> usable_passphrase(const SecretBytes& passphrase) {
-  std::string_view trimmed = trim_passphrase(passphrase.text());
+  std::string_view trimmed = trim_unicode_space(passphrase.text());
   if (trimmed.empty()) return sentence(kSyncPassphraseRequired);
   return trimmed;
 }
@@ -85,12 +86,12 @@ Result<SyncKdfParams> default_kdf_params() {
   std::array<uint8_t, kSyncSaltBytes> salt{};
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return sentence(kCouldNotCreateSyncKdfParams);
   SyncKdfParams params;
-  params.salt = sync_base64_encode(std::span<const uint8_t>(salt));
+  params.salt = base64_encode(std::span<const uint8_t>(salt));
   return params;
 }
 
 Result<SecretBytes> derive_sync_key(std::string_view passphrase, const SyncKdfParams& params) {
-  auto salt = sync_base64_decode(params.salt);
+  auto salt = base64_decode(params.salt);
   if (!salt) return sentence(kInvalidSyncSalt, salt.error());
   TAVORIN_CHECK(check_kdf_params(params));
   if (salt->size() < ARGON2_MIN_SALT_LENGTH) return sentence(kCouldNotDeriveSyncKey, kSaltTooShort);
@@ -194,16 +195,16 @@ Result<SyncEncryptResult> seal_sync_payload(const SecretBytes& key, std::string 
   auto* bytes = reinterpret_cast<uint8_t*>(plaintext.data());
   const std::span<uint8_t> data(bytes, plaintext.size());
   TAVORIN_TRY(auto tag, aes_gcm_seal_in_place(key, nonce, data));
-  result.encrypted.ciphertext = sync_base64_encode(data, tag);
-  result.encrypted.nonce = sync_base64_encode(nonce);
+  result.encrypted.ciphertext = base64_encode(data, tag);
+  result.encrypted.nonce = base64_encode(nonce);
   result.ciphertext_bytes = result.encrypted.ciphertext.size();
   return result;
 }
 
 Result<SyncDecryptResult> open_sync_payload(const SecretBytes& key, const EncryptedBlob& encrypted) {
-  auto nonce = sync_base64_decode(encrypted.nonce);
+  auto nonce = base64_decode(encrypted.nonce);
   if (!nonce) return sentence(kInvalidSyncNonce, nonce.error());
-  auto sealed = sync_base64_decode(encrypted.ciphertext);
+  auto sealed = base64_decode(encrypted.ciphertext);
   if (!sealed) return sentence(kInvalidSyncCiphertext, sealed.error());
   if (nonce->size() != kSyncNonceBytes) {
     return sentence(kInvalidSyncNonce, "expected " + std::to_string(kSyncNonceBytes) + " bytes, found " +

@@ -6,7 +6,7 @@
 
 #include <openssl/rand.h>
 
-#include "lib/sync_crypto/sync_base64.h"
+#include "common/base64.h"
 #include "lib/sync_crypto/sync_crypto.h"
 
 namespace tavorin::lib {

@@ -8,8 +8,9 @@
 
 #include "common/json.h"
 #include "common/child_process.h"
-#include "lib/sync_crypto/sync_base64.h"
-#include "lib/sync_crypto/sync_text.h"
+#include "common/base64.h"
+#include "common/unicode_space.h"
+#include "common/utf8.h"
 
 namespace tavorin::lib {
 namespace {
@@ -98,7 +99,7 @@ TEST(SyncCrypto, SealingMatchesNodeForAFixedNonce) {
   for (const auto& [plaintext, expected] : cases) {
     auto sealed = aes_gcm_seal(key_from_hex(kDefaultsVector.key_hex), nonce, plaintext);
     ASSERT_TRUE(sealed);
-    EXPECT_EQ(sync_base64_encode(*sealed), expected);
+    EXPECT_EQ(base64_encode(*sealed), expected);
   }
 }
 
@@ -129,7 +130,7 @@ TEST(SyncCrypto, NodeDecryptsAFreshEncryption) {
   ASSERT_TRUE(key);
   ChildOptions options;
   options.capture_stderr = true;
-  auto out = run_child({*node, "-e", script, sync_base64_encode(key->span()), sealed.encrypted.nonce,
+  auto out = run_child({*node, "-e", script, base64_encode(key->span()), sealed.encrypted.nonce,
                         sealed.encrypted.ciphertext},
                        options);
   ASSERT_EQ(out.exit_status, 0) << out.stderr_text;
@@ -145,7 +146,7 @@ TEST(SyncCrypto, PassphraseIsTrimmedOfUnicodeWhiteSpace) {
       {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},       // zero-width space is not white space
       {"   ", ""},
   };
-  for (const auto& [raw, trimmed] : cases) EXPECT_EQ(trim_passphrase(raw), trimmed) << raw;
+  for (const auto& [raw, trimmed] : cases) EXPECT_EQ(trim_unicode_space(raw), trimmed) << raw;
 
   // Surrounding spaces derive the same key, in both directions.
   auto with_spaces = encrypt_ok("  s3cret\t", "payload");
@@ -212,7 +213,7 @@ TEST(SyncCrypto, CiphertextLengthFollowsTheBase64Formula) {
     EXPECT_EQ(result.ciphertext_bytes, expected) << n;
     EXPECT_EQ(result.encrypted.ciphertext.size(), expected) << n;
     EXPECT_EQ(result.encrypted.nonce.size(), 16u);
-    EXPECT_EQ(sync_base64_decode(result.encrypted.nonce)->size(), kSyncNonceBytes);
+    EXPECT_EQ(base64_decode(result.encrypted.nonce)->size(), kSyncNonceBytes);
     EXPECT_EQ(result.plaintext_sha256, sha256_hex(std::string(n, 'a')));
   }
   EXPECT_EQ(encrypt_ok("pw", "").ciphertext_bytes, 24u);
@@ -244,11 +245,11 @@ TEST(SyncCrypto, MissingParamsGiveFreshDefaultsThatAloneDecrypt) {
 
 TEST(SyncCrypto, DecryptionFaultsInOrder) {
   const SyncEncryptResult good = encrypt_ok("pw", "the payload");
-  auto sealed = *sync_base64_decode(good.encrypted.ciphertext);
+  auto sealed = *base64_decode(good.encrypted.ciphertext);
   auto flipped = [&](size_t at, uint8_t mask) {
     auto copy = sealed;
     copy[at] = static_cast<char>(copy[at] ^ mask);
-    return sync_base64_encode(copy);
+    return base64_encode(copy);
   };
   SyncKdfParams other_salt = kFast;
   other_salt.salt = "b3RoZXItc2FsdC12YWx1ZQ==";
@@ -295,7 +296,7 @@ TEST(SyncCrypto, AuthenticBytesThatAreNotUtf8AreRefused) {
   for (const char* bytes : samples) {
     auto sealed = aes_gcm_seal(*key, nonce, bytes);
     ASSERT_TRUE(sealed);
-    auto result = decrypt("pw", {sync_base64_encode(*sealed), sync_base64_encode(std::span<const uint8_t>(nonce))});
+    auto result = decrypt("pw", {base64_encode(*sealed), base64_encode(std::span<const uint8_t>(nonce))});
     ASSERT_FALSE(result) << bytes;
     EXPECT_EQ(result.error(), kSyncPayloadNotUtf8);
   }

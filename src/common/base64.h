@@ -1,4 +1,5 @@
-// Standard base64 (RFC 4648 alphabet, "=" padding) as the sync envelope carries it.
+// Standard base64 (RFC 4648 alphabet, "=" padding): the one codec of the sync
+// envelope, project export files and SQL blob values.
 //
 // Decoding is strict: padding must be present and canonical, and the unused low
 // bits of the last symbol must be zero, so every byte string has exactly one
@@ -18,15 +19,15 @@
 
 #include "common/result.h"
 
-namespace tavorin::lib {
+namespace tavorin {
 
 // Encodes `head` followed by `tail` as one text, so a large buffer and a few
 // bytes kept apart from it (an authentication tag) need not be joined first.
 // `tail` is copied and should be small.
-std::string sync_base64_encode(std::span<const uint8_t> head, std::span<const uint8_t> tail = {});
-std::string sync_base64_encode(std::string_view bytes);
+std::string base64_encode(std::span<const uint8_t> head, std::span<const uint8_t> tail = {});
+std::string base64_encode(std::string_view bytes);
 
 // The decoded bytes, or the decoder message alone (callers add their own prefix).
-Result<std::string> sync_base64_decode(std::string_view text);
+Result<std::string> base64_decode(std::string_view text);
 
-}  // namespace tavorin::lib
+}  // namespace tavorin

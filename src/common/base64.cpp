@@ -2,7 +2,7 @@
 // with these messages; once a text has passed it, OpenSSL does the decoding.
 // Both directions work in chunks so that payloads beyond the int range of
 // OpenSSL's block functions are handled.
-#include "lib/sync_crypto/sync_base64.h"
+#include "common/base64.h"
 
 #include <openssl/evp.h>
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavorin::lib {
+namespace tavorin {
 namespace {
 
 constexpr uint8_t kPad = '=';
@@ -83,7 +83,7 @@ Result<size_t> check_canonical(std::string_view text) {
 
 }  // namespace
 
-std::string sync_base64_encode(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
+std::string base64_encode(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
   const size_t total = head.size() + tail.size();
   std::string out(4 * ((total + 2) / 3), '\0');
   auto* dst = reinterpret_cast<unsigned char*>(out.data());
@@ -108,11 +108,11 @@ std::string sync_base64_encode(std::span<const uint8_t> head, std::span<const ui
   return out;
 }
 
-std::string sync_base64_encode(std::string_view bytes) {
-  return sync_base64_encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+std::string base64_encode(std::string_view bytes) {
+  return base64_encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-Result<std::string> sync_base64_decode(std::string_view text) {
+Result<std::string> base64_decode(std::string_view text) {
   TAVORIN_TRY(const size_t pads, check_canonical(text));
   std::string out(text.size() / 4 * 3, '\0');
   auto* dst = reinterpret_cast<unsigned char*>(out.data());
@@ -131,4 +131,4 @@ Result<std::string> sync_base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace tavorin::lib
+}  // namespace tavorin

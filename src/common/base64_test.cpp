@@ -1,11 +1,11 @@
-#include "lib/sync_crypto/sync_base64.h"
+#include "common/base64.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <span>
 
-namespace tavorin::lib {
+namespace tavorin {
 namespace {
 
 TEST(SyncBase64, EncodesAndDecodesTheRfc4648Vectors) {
@@ -14,8 +14,8 @@ TEST(SyncBase64, EncodesAndDecodesTheRfc4648Vectors) {
       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
-    EXPECT_EQ(sync_base64_encode(std::string_view(plain)), encoded) << plain;
-    auto decoded = sync_base64_decode(encoded);
+    EXPECT_EQ(base64_encode(std::string_view(plain)), encoded) << plain;
+    auto decoded = base64_decode(encoded);
     ASSERT_TRUE(decoded) << encoded << ": " << decoded.error();
     EXPECT_EQ(*decoded, plain) << encoded;
   }
@@ -27,10 +27,10 @@ TEST(SyncBase64, RoundTripsPayloadsLargerThanOneChunk) {
   for (size_t size : {size_t{(3u << 20) - 1}, size_t{(3u << 20) + 1}, size_t{7u << 20}}) {
     std::string bytes(size, '\0');
     for (auto& b : bytes) b = static_cast<char>(rng());
-    std::string text = sync_base64_encode(bytes);
+    std::string text = base64_encode(bytes);
     ASSERT_EQ(text.size(), 4 * ((size + 2) / 3));
     EXPECT_EQ(text.find('\0'), std::string::npos);
-    auto decoded = sync_base64_decode(text);
+    auto decoded = base64_decode(text);
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_TRUE(*decoded == bytes) << size;
   }
@@ -41,8 +41,8 @@ TEST(SyncBase64, EncodesTwoPartsAsTheirConcatenation) {
   const std::string joined = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (size_t split = 0; split <= joined.size(); ++split) {
     const auto* p = reinterpret_cast<const uint8_t*>(joined.data());
-    EXPECT_EQ(sync_base64_encode(std::span(p, split), std::span(p + split, joined.size() - split)),
-              sync_base64_encode(joined))
+    EXPECT_EQ(base64_encode(std::span(p, split), std::span(p + split, joined.size() - split)),
+              base64_encode(joined))
         << split;
   }
 }
@@ -76,11 +76,11 @@ TEST(SyncBase64, RefusesNonCanonicalTextWithTheDecoderMessage) {
       {"Zg\xC3\xA9", "Invalid symbol 195, offset 2."},
   };
   for (const auto& [text, message] : cases) {
-    auto decoded = sync_base64_decode(text);
+    auto decoded = base64_decode(text);
     ASSERT_FALSE(decoded) << text;
     EXPECT_EQ(decoded.error(), message) << text;
   }
 }
 
 }  // namespace
-}  // namespace tavorin::lib
+}  // namespace tavorin
