@@ -108,9 +108,12 @@ std::string lower_case(const std::string& text) {
 
 // The root and the system trees: accepted by the word list, yet nowhere a user's
 // databases belong (and tests run as root, where writing there would succeed).
+// Removable drives mount below /run/media (a folder per user, then one per
+// drive), so a folder there is the user's own; the rest of /run is the system's.
 bool is_system_tree(const std::string& normalized) {
   static const char* const kTrees[] = {"/etc", "/proc", "/sys", "/dev", "/boot", "/run", "/lib", "/lib64", "/var/lib"};
   if (normalized == "/") return true;
+  if (lies_inside(normalized, "/run/media") && normalized != "/run/media") return false;
   for (const char* tree : kTrees)
     if (lies_inside(normalized, tree)) return true;
   return false;

@@ -40,7 +40,7 @@ PrivateHome make_private_home(const std::string& label) {
 }
 
 HeadlessProcess::HeadlessProcess(const PrivateHome& home, std::map<std::string, std::string> extra_env,
-                                 std::vector<std::string> extra_args) {
+                                 std::vector<std::string> extra_args, std::vector<std::string> launcher) {
   auto env_map = home.environment();
   for (auto& [k, v] : extra_env) env_map[k] = v;
   std::vector<std::string> env;
@@ -53,7 +53,8 @@ HeadlessProcess::HeadlessProcess(const PrivateHome& home, std::map<std::string, 
   for (auto& e : env) c_env.push_back(e.data());
   c_env.push_back(nullptr);
 
-  std::vector<std::string> argv = {TAVORIN_HEADLESS_BIN};
+  std::vector<std::string> argv = launcher;
+  argv.push_back(TAVORIN_HEADLESS_BIN);
   for (auto& a : extra_args) argv.push_back(a);
   std::vector<char*> c_argv;
   for (auto& a : argv) c_argv.push_back(a.data());
@@ -67,7 +68,7 @@ HeadlessProcess::HeadlessProcess(const PrivateHome& home, std::map<std::string, 
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, c_argv.data(), c_env.data()) != 0)
+  if (posix_spawnp(&pid_, argv[0].c_str(), &actions, nullptr, c_argv.data(), c_env.data()) != 0)
     throw std::runtime_error("could not start tavorin-headless");
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);

@@ -24,8 +24,10 @@ PrivateHome make_private_home(const std::string& label);
 
 class HeadlessProcess {
  public:
+  // `launcher`, when given, is a command line that starts the runner: its
+  // program path and arguments follow the launcher's own (e.g. a namespace tool).
   explicit HeadlessProcess(const PrivateHome& home, std::map<std::string, std::string> extra_env = {},
-                           std::vector<std::string> extra_args = {});
+                           std::vector<std::string> extra_args = {}, std::vector<std::string> launcher = {});
   ~HeadlessProcess();
   HeadlessProcess(const HeadlessProcess&) = delete;
   HeadlessProcess& operator=(const HeadlessProcess&) = delete;
