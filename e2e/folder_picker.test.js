@@ -54,6 +54,27 @@ describe("folder pickers", () => {
     assert.deepEqual(await answer, { ok: true, value: chosen });
   });
 
+  // A folder without a local path (here GTK's own resource: tree, as a network
+  // share would be) used to answer null, as if the user had cancelled.
+  it("answers the picker's sentence for a folder without a local path", async () => {
+    const answer = app.invoke("pick_workspace_directory");
+    const dialog = await waitForWindow("Choose Workspace Folder");
+    await sleep(300);
+    xdotool("windowfocus", "--sync", dialog);
+    xdotool("key", "--clearmodifiers", "alt+Home");
+    await sleep(300);
+    xdotool("key", "--clearmodifiers", "ctrl+l");
+    await sleep(200);
+    xdotool("type", "--delay", "5", "resource:///org/gtk/libgtk/");
+    await sleep(300);
+    xdotool("key", "Return");
+    assert.deepEqual(await answer, {
+      ok: false,
+      error: "Could not open folder picker: the chosen folder has no local path: resource:///org/gtk/libgtk",
+      type: "string",
+    });
+  });
+
   it("answers null when the dialog is cancelled", async () => {
     const answer = app.invoke("pick_files_database_directory");
     const dialog = await waitForWindow("Choose Files Database Folder");

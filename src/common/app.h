@@ -23,6 +23,11 @@
 
 namespace tavorin {
 
+// The answer of a folder chooser: the chosen folder, nullopt when the user
+// cancelled, or why no folder could be had (the dialog failed, or the choice has
+// no local path, such as a network location).
+using FolderPick = Result<std::optional<std::filesystem::path>>;
+
 class AppHost {
  public:
   virtual ~AppHost() = default;
@@ -30,9 +35,9 @@ class AppHost {
   virtual void deliver_event(const std::string& event, const Json& payload) = 0;
   // Delivers one channel message; false when the page that owned the channel is gone.
   virtual bool deliver_channel_message(uint64_t channel_id, uint64_t index, const Json& message) = 0;
-  // Shows the native folder chooser and waits for the answer (nullopt on cancel).
-  // Called from a worker thread; the dialog itself runs on the main thread.
-  virtual std::optional<std::filesystem::path> pick_folder(const std::string& title) = 0;
+  // Shows the native folder chooser and waits for the answer. Called from a
+  // worker thread; the dialog itself runs on the main thread.
+  virtual FolderPick pick_folder(const std::string& title) = 0;
   // Asks the event loop to end the process with `status` once the replies already
   // under way have been sent. Returns at once.
   virtual void request_exit(int status) = 0;

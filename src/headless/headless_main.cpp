@@ -47,10 +47,10 @@ class HeadlessHost : public tavorin::AppHost {
     write_line(Json{{"channel", id}, {"index", index}, {"message", message}});
     return true;
   }
-  std::optional<std::filesystem::path> pick_folder(const std::string&) override {
+  tavorin::FolderPick pick_folder(const std::string&) override {
     const char* chosen = std::getenv("TAVORIN_HEADLESS_PICK_FOLDER");
-    if (!chosen || !*chosen) return std::nullopt;
-    return std::filesystem::path(chosen);
+    if (!chosen || !*chosen) return std::optional<std::filesystem::path>();
+    return std::optional<std::filesystem::path>(chosen);
   }
   void request_exit(int status) override { exit_status_ = status; }
   std::optional<int> exit_status() const { return exit_status_; }

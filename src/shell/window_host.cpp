@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "lib/startup.h"
+#include "shell/folder_choice.h"
 
 namespace tavorin::shell {
 namespace {
@@ -67,24 +68,21 @@ bool WindowHost::deliver_channel_message(uint64_t channel_id, uint64_t index, co
   return true;
 }
 
-std::optional<std::filesystem::path> WindowHost::pick_folder(const std::string& title) {
-  auto answer = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
+FolderPick WindowHost::pick_folder(const std::string& title) {
+  using Promise = std::promise<FolderPick>;
+  auto answer = std::make_shared<Promise>();
   auto future = answer->get_future();
   on_main([this, title, answer] {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
+    if (!chooser) return answer->set_value(fail("the folder dialog could not be created"));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    auto* holder = new std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>(answer);
+    auto* holder = new std::shared_ptr<Promise>(answer);
     g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                       auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>*>(data);
-                       std::optional<std::filesystem::path> chosen;
-                       if (response == GTK_RESPONSE_ACCEPT) {
-                         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                           chosen = std::filesystem::path(name);
-                           g_free(name);
-                         }
-                       }
-                       (*promise)->set_value(std::move(chosen));
+                       auto* promise = static_cast<std::shared_ptr<Promise>*>(data);
+                       GFile* chosen = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+                       (*promise)->set_value(folder_pick_from_response(response, chosen));
+                       if (chosen) g_object_unref(chosen);
                        delete promise;
                        g_object_unref(dialog);
                      }),

@@ -29,7 +29,7 @@ class WindowHost : public AppHost {
 
   void deliver_event(const std::string& event, const Json& payload) override;
   bool deliver_channel_message(uint64_t channel_id, uint64_t index, const Json& message) override;
-  std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
+  FolderPick pick_folder(const std::string& title) override;
   void request_exit(int status) override;
   Status relaunch() override;
 

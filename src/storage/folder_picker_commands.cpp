@@ -1,22 +1,15 @@
 #include "storage/folder_picker_commands.h"
 
-#include <exception>
-#include <string>
+#include "common/folder_pick.h"
 
 namespace tavorin::storage {
 namespace {
 
 Result<Json> pick(CommandCall& call, const char* title) {
-  AppHost& host = call.app.host();
-  try {
-    auto chosen = call.app.blocking().run_and_wait([&host, title] { return host.pick_folder(title); });
-    if (!chosen) return Json(nullptr);
-    return Json(sanitize_utf8(chosen->native()));
-  } catch (const std::exception& e) {
-    return fail(kPickerFailed + std::string(e.what()));
-  } catch (...) {
-    return fail(kPickerFailed + std::string("unknown failure"));
-  }
+  auto chosen = pick_folder_for(call, title);
+  if (!chosen) return fail(kPickerFailed + chosen.error());
+  if (!*chosen) return Json(nullptr);
+  return Json(sanitize_utf8((*chosen)->native()));
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ inline constexpr const char* kFilesDatabasePickerTitle = "Choose Files Database 
 inline constexpr const char* kPickerFailed = "Could not open folder picker: ";
 
 // No args. Answers the chosen folder's path (invalid UTF-8 replaced) or null
-// when the dialog was cancelled. Error: "Could not open folder picker: " + the
-// failure of the background work.
+// when the dialog was cancelled. Error: "Could not open folder picker: " + why:
+// the dialog or its background work failed, or the choice has no local path.
 Result<Json> pick_workspace_directory(CommandCall& call);
 // The same with the title "Choose Files Database Folder".
 Result<Json> pick_files_database_directory(CommandCall& call);

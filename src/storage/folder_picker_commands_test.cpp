@@ -12,7 +12,7 @@ namespace {
 // Records the titles asked for; a preset failure stands for a dialog that broke.
 class PickerHost : public tavorin::testing::RecordingHost {
  public:
-  std::optional<std::filesystem::path> pick_folder(const std::string& title) override {
+  FolderPick pick_folder(const std::string& title) override {
     titles.push_back(title);
     if (broken) throw std::runtime_error("the dialog could not be created");
     return RecordingHost::pick_folder(title);
@@ -53,6 +53,14 @@ TEST(FolderPickers, ABrokenDialogAnswersTheSentence) {
   picker.host.broken = true;
   EXPECT_EQ(picker.call("pick_workspace_directory"),
             "error Could not open folder picker: the dialog could not be created");
+}
+
+// A choice without a local path used to answer null, as if cancelled.
+TEST(FolderPickers, AChoiceWithoutALocalPathAnswersTheSentence) {
+  PickerApp picker;
+  picker.host.next_pick_failure = "the chosen folder has no local path: sftp://host/share";
+  EXPECT_EQ(picker.call("pick_files_database_directory"),
+            "error Could not open folder picker: the chosen folder has no local path: sftp://host/share");
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ bool RecordingHost::deliver_channel_message(uint64_t, uint64_t, const Json& mess
   return channel_open;
 }
 
-std::optional<std::filesystem::path> RecordingHost::pick_folder(const std::string&) { return next_pick; }
+FolderPick RecordingHost::pick_folder(const std::string&) {
+  if (next_pick_failure) return fail(*next_pick_failure);
+  return next_pick;
+}
 
 void RecordingHost::request_exit(int status) {
   std::lock_guard lock(mutex_);

@@ -15,7 +15,7 @@ class RecordingHost : public AppHost {
  public:
   void deliver_event(const std::string& event, const Json& payload) override;
   bool deliver_channel_message(uint64_t id, uint64_t index, const Json& message) override;
-  std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
+  FolderPick pick_folder(const std::string& title) override;
   void request_exit(int status) override;
   Status relaunch() override;
   std::string relaunch_failure = "relaunch is not possible in a test";
@@ -24,6 +24,8 @@ class RecordingHost : public AppHost {
   std::vector<Json> channel_messages();
   std::optional<int> exit_requested();
   std::optional<std::filesystem::path> next_pick;
+  // When set, the chooser fails with this cause instead.
+  std::optional<std::string> next_pick_failure;
   bool channel_open = true;
 
  private:

@@ -1,5 +1,7 @@
 #include "lib/project_export/project_export_commands.h"
 
+#include "common/folder_pick.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,11 +223,6 @@ Result<WriteExportArgs> parse_write_export(const CommandCall& call) {
   return WriteExportArgs{std::move(folder_name), std::move(files)};
 }
 
-std::optional<fs::path> pick_folder(CommandCall& call, const char* title) {
-  AppHost& host = call.app.host();
-  return call.app.blocking().run_and_wait([&host, title] { return host.pick_folder(title); });
-}
-
 }  // namespace
 
 std::string sanitize_export_folder_name(std::string_view name) {
@@ -314,15 +311,17 @@ Result<Json> read_export_files(const fs::path& folder) {
 
 Result<Json> write_project_export(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_write_export(call));
-  auto picked = pick_folder(call, kExportDestinationTitle);
-  if (!picked) return Json(nullptr);
-  return write_export_files(*picked, args.folder_name, args.files);
+  auto picked = pick_folder_for(call, kExportDestinationTitle);
+  if (!picked) return fail(kDestinationPickerFailed + picked.error());
+  if (!*picked) return Json(nullptr);
+  return write_export_files(**picked, args.folder_name, args.files);
 }
 
 Result<Json> read_project_export_folder(CommandCall& call) {
-  auto picked = pick_folder(call, kImportFolderTitle);
-  if (!picked) return Json(nullptr);
-  return read_export_files(*picked);
+  auto picked = pick_folder_for(call, kImportFolderTitle);
+  if (!picked) return fail(kImportPickerFailed + picked.error());
+  if (!*picked) return Json(nullptr);
+  return read_export_files(**picked);
 }
 
 }  // namespace tavorin::lib

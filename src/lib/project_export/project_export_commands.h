@@ -28,6 +28,8 @@ namespace tavorin::lib {
 inline constexpr const char* kExportDestinationTitle = "Choose Export Destination";
 inline constexpr const char* kImportFolderTitle = "Choose Export Folder to Import";
 inline constexpr const char* kDefaultExportFolderName = "tavorin-export";
+inline constexpr const char* kDestinationPickerFailed = "Could not open export destination picker: ";
+inline constexpr const char* kImportPickerFailed = "Could not open import folder picker: ";
 
 inline constexpr const char* kPathNotRelative = "Export file path is not relative: ";
 inline constexpr const char* kPathEmpty = "Export file path cannot be empty.";
@@ -84,10 +86,14 @@ Result<Json> write_export_files(const std::filesystem::path& parent, const std::
 Result<Json> read_export_files(const std::filesystem::path& folder);
 
 // Args: folderName (text), files (list of {path, content, encoding}). Shows the
-// destination picker; null when cancelled, else as write_export_files.
+// destination picker; null when cancelled, else as write_export_files. A picker
+// that fails or a choice without a local path: "Could not open export
+// destination picker: " + why.
 Result<Json> write_project_export(CommandCall& call);
 
-// No args. Shows the import picker; null when cancelled, else as read_export_files.
+// No args. Shows the import picker; null when cancelled, else as
+// read_export_files. A picker that fails or a choice without a local path:
+// "Could not open import folder picker: " + why.
 Result<Json> read_project_export_folder(CommandCall& call);
 
 }  // namespace tavorin::lib

@@ -235,5 +235,20 @@ TEST(ExportFolderCommands, PickersAnswerNullOnCancelAndRoundTrip) {
             "required key folderName");
 }
 
+// A chooser that failed, or a choice without a local path, used to answer null
+// like a cancel, and the user saw nothing happen.
+TEST(ExportFolderCommands, APickerThatCannotGiveAFolderAnswersItsSentence) {
+  TestApp t;
+  t.host.next_pick_failure = "the chosen folder has no local path: resource:///org/x";
+  Json files = Json::array({file_entry("manifest.json", "{}")});
+  auto written = invoke(t.app, "write_project_export", {{"folderName", "x"}, {"files", files}});
+  EXPECT_FALSE(written->ok);
+  EXPECT_EQ(written->body,
+            "Could not open export destination picker: the chosen folder has no local path: resource:///org/x");
+  auto read = invoke(t.app, "read_project_export_folder");
+  EXPECT_FALSE(read->ok);
+  EXPECT_EQ(read->body, "Could not open import folder picker: the chosen folder has no local path: resource:///org/x");
+}
+
 }  // namespace
 }  // namespace tavorin::lib
