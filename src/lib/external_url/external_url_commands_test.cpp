@@ -51,6 +51,15 @@ TEST_F(FakeBrowser, OpensTheWholeAddressAsOneArgument) {
   EXPECT_EQ(opened(std::chrono::seconds(10)), "1\nhttps://a.test/p?x=1&y=a%20b;rm%20-rf\n");
 }
 
+// The opener used to hand over the parser's rewritten form (a trailing slash
+// added, the host lower-cased) instead of the text the user's link holds.
+TEST_F(FakeBrowser, OpensTheCheckedTextUnchanged) {
+  testing::HeadlessProcess app(home_);
+  auto reply = app.call("open_external_url", Json{{"url", "HTTPS://Docs.Example.test?q=%7e"}});
+  EXPECT_TRUE(reply["ok"].get<bool>()) << reply.dump();
+  EXPECT_EQ(opened(std::chrono::seconds(10)), "1\nHTTPS://Docs.Example.test?q=%7e\n");
+}
+
 TEST_F(FakeBrowser, RefusedAddressesStartNothing) {
   testing::HeadlessProcess app(home_);
   for (const char* url : {"mailto:a@b.test", "file:///etc/passwd", "example.com"}) {
