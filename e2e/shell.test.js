@@ -55,6 +55,43 @@ describe("the main window", () => {
     assert.equal(missing.error, "invalid args `url` for command `open_external_url`: command open_external_url missing required key url");
   });
 
+  // Listening through the shell used to answer success and deliver nothing.
+  it("delivers events to listeners made through the shell until they stop listening", async () => {
+    const received = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const ipc = window.__TAVORIN_IPC__;
+      const got = [];
+      const idOf = (token) => Number(token.slice("__CHANNEL__:".length));
+      const first = idOf(ipc.channel((m) => got.push(["first", m])));
+      const second = idOf(ipc.channel((m) => { got.push(["second", m]); if (m === "last") done(got); }));
+      (async () => {
+        const id = await ipc.invoke("plugin:event|listen", { event: "tavorin:test:ping", handler: first });
+        await ipc.invoke("plugin:event|listen", { event: "tavorin:test:ping", handler: second });
+        await ipc.invoke("plugin:event|emit", { event: "tavorin:test:ping", payload: "one" });
+        await ipc.invoke("plugin:event|unlisten", { event: "tavorin:test:ping", eventId: id });
+        await ipc.invoke("plugin:event|emit", { event: "tavorin:test:ping", payload: "last" });
+      })().catch((e) => done(String(e)));`);
+    assert.deepEqual(received, [["first", "one"], ["second", "one"], ["second", "last"]]);
+  });
+
+  // The page could emit the deep-link and account events that only the core raises.
+  it("refuses a page's emit of the events only the core raises", async () => {
+    await app.driver.executeScript(`
+      window.__spoofed = [];
+      window.__TAVORIN_IPC__.listen("deep-link://new-url", (links) => window.__spoofed.push(links));`);
+    for (const event of ["deep-link://new-url", "auth://signed-in", "auth://signed-out"]) {
+      for (const op of ["emit", "emit_to"]) {
+        assert.deepEqual(await app.invoke(`plugin:event|${op}`, { event, payload: ["tavorin://auth/callback?code=x"] }), {
+          ok: false,
+          error: `The event ${event} can only be raised by Tavorin itself.`,
+          type: "string",
+        });
+      }
+    }
+    assert.deepEqual(await app.invoke("plugin:event|emit", { event: "tavorin:app:toast", payload: {} }), { ok: true, value: null });
+    assert.deepEqual(await app.driver.executeScript("return window.__spoofed"), []);
+  });
+
   it("refuses malformed and unkeyed messages without a crash", async () => {
     const answers = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];

@@ -55,6 +55,26 @@ Result<Json> resolve_directory(const Json& args) {
   return Json(it->second);
 }
 
+Result<uint64_t> whole_number_arg(const Json& args, const char* key) {
+  if (!args.is_object() || !args.contains(key) || !args[key].is_number_unsigned())
+    return fail(std::string("Missing whole-number argument `") + key + "`.");
+  return args[key].get<uint64_t>();
+}
+
+// Deep links and the account events are raised by the core alone: a page that
+// could emit them would feed the sign-in a callback of its own making, or tell
+// every listener that the user signed in or out.
+bool raised_only_by_core(std::string_view event) {
+  return event.rfind("deep-link://", 0) == 0 || event.rfind("auth://", 0) == 0;
+}
+
+Result<Json> emit_from_page(App& app, const Json& args) {
+  TAVORIN_TRY(std::string event, text_arg(args, "event"));
+  if (raised_only_by_core(event)) return fail(core_only_event(event));
+  app.emit(event, args.value("payload", Json(nullptr)));
+  return Json(nullptr);
+}
+
 Json size_json(int width, int height) { return Json{{"width", width}, {"height", height}}; }
 
 const std::map<std::string, Operation, std::less<>>& granted_operations() {
@@ -62,21 +82,22 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
       {"plugin:app|name", [](auto&, auto&, auto&) -> Result<Json> { return Json(kProductName); }},
       {"plugin:app|version", [](auto&, auto&, auto&) -> Result<Json> { return Json(kVersion); }},
       {"plugin:app|identifier", [](auto&, auto&, auto&) -> Result<Json> { return Json(kIdentifier); }},
-      // Page listeners live in the page's bridge; these keep the granted names answerable.
-      {"plugin:event|listen", [](auto&, auto&, auto&) -> Result<Json> { return Json(nullptr); }},
-      {"plugin:event|unlisten", [](auto&, auto&, auto&) -> Result<Json> { return Json(nullptr); }},
-      {"plugin:event|emit",
-       [](App& app, WindowHost&, const Json& args) -> Result<Json> {
+      // `handler` is the id of a page channel (the number in its token): every
+      // later event of that name arrives there. Answers the listener's id.
+      {"plugin:event|listen",
+       [](App&, WindowHost& h, const Json& args) -> Result<Json> {
          TAVORIN_TRY(std::string event, text_arg(args, "event"));
-         app.emit(event, args.value("payload", Json(nullptr)));
+         TAVORIN_TRY(uint64_t channel, whole_number_arg(args, "handler"));
+         return Json(h.add_page_listener(std::move(event), channel));
+       }},
+      {"plugin:event|unlisten",
+       [](App&, WindowHost& h, const Json& args) -> Result<Json> {
+         TAVORIN_TRY(uint64_t id, whole_number_arg(args, "eventId"));
+         h.remove_page_listener(id);
          return Json(nullptr);
        }},
-      {"plugin:event|emit_to",
-       [](App& app, WindowHost&, const Json& args) -> Result<Json> {
-         TAVORIN_TRY(std::string event, text_arg(args, "event"));
-         app.emit(event, args.value("payload", Json(nullptr)));
-         return Json(nullptr);
-       }},
+      {"plugin:event|emit", [](App& app, WindowHost&, const Json& args) { return emit_from_page(app, args); }},
+      {"plugin:event|emit_to", [](App& app, WindowHost&, const Json& args) { return emit_from_page(app, args); }},
       {"plugin:window|minimize",
        [](App&, WindowHost& h, const Json&) -> Result<Json> {
          gtk_window_iconify(h.window());
@@ -148,10 +169,13 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
          gtk_window_get_position(h.window(), &x, &y);
          return Json{{"x", x}, {"y", y}};
        }},
+      // The client area's top-left on the screen: below and right of any frame a
+      // window manager draws, which the outer position includes.
       {"plugin:window|inner_position",
        [](App&, WindowHost& h, const Json&) -> Result<Json> {
          int x = 0, y = 0;
-         gtk_window_get_position(h.window(), &x, &y);
+         if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(h.window()))) gdk_window_get_origin(w, &x, &y);
+         else gtk_window_get_position(h.window(), &x, &y);
          return Json{{"x", x}, {"y", y}};
        }},
       {"plugin:window|theme",
@@ -205,6 +229,10 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
 }
 
 }  // namespace
+
+std::string core_only_event(std::string_view event) {
+  return "The event " + std::string(event) + " can only be raised by Tavorin itself.";
+}
 
 std::string not_allowed_by_acl(std::string_view operation) {
   return "Command " + std::string(operation) + " not allowed by ACL";

@@ -54,7 +54,31 @@ void WindowHost::post_to_page(std::string kind, std::string target, uint64_t ind
 }
 
 void WindowHost::deliver_event(const std::string& event, const Json& payload) {
-  post_to_page("event", event, 0, dump_json(payload));
+  std::string text = dump_json(payload);
+  post_to_page("event", event, 0, text);
+  uint64_t now = generation_.load();
+  std::lock_guard lock(listener_mutex_);
+  for (auto it = page_listeners_.begin(); it != page_listeners_.end();) {
+    if (it->second.generation != now) {
+      it = page_listeners_.erase(it);
+      continue;
+    }
+    if (it->second.event == event)
+      post_to_page("channel", std::to_string(it->second.channel_id), it->second.next_index++, text);
+    ++it;
+  }
+}
+
+uint64_t WindowHost::add_page_listener(std::string event, uint64_t channel_id) {
+  std::lock_guard lock(listener_mutex_);
+  uint64_t id = next_listener_id_++;
+  page_listeners_.emplace(id, PageListener{std::move(event), channel_id, generation_.load()});
+  return id;
+}
+
+void WindowHost::remove_page_listener(uint64_t listener_id) {
+  std::lock_guard lock(listener_mutex_);
+  page_listeners_.erase(listener_id);
 }
 
 bool WindowHost::deliver_channel_message(uint64_t channel_id, uint64_t index, const Json& message) {

@@ -33,6 +33,12 @@ class WindowHost : public AppHost {
   void request_exit(int status) override;
   Status relaunch() override;
 
+  // Page listeners made through the shell's listen operation: each event of that
+  // name goes to the page channel `channel_id` as its next message, until the
+  // listener is removed or the document changes. Any thread.
+  uint64_t add_page_listener(std::string event, uint64_t channel_id);
+  void remove_page_listener(uint64_t listener_id);
+
   // Main thread: the page committed a new document.
   void document_changed() { ++generation_; }
   // Main thread: the pointer press that a following start_dragging continues.
@@ -50,6 +56,15 @@ class WindowHost : public AppHost {
   std::atomic<uint64_t> generation_{0};
   std::mutex channel_mutex_;
   std::map<uint64_t, uint64_t> channel_generation_;
+  struct PageListener {
+    std::string event;
+    uint64_t channel_id;
+    uint64_t generation;
+    uint64_t next_index = 0;
+  };
+  std::mutex listener_mutex_;
+  std::map<uint64_t, PageListener> page_listeners_;
+  uint64_t next_listener_id_ = 1;
   struct Press {
     guint button = 0;
     gdouble x_root = 0, y_root = 0;
