@@ -7,7 +7,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { exitRecorder, launchApp, privateHome } from "./harness.js";
 import {
-  byButton, byHeading, byLink, byTab, byText, click, dragOnScreen, findWindow, pause, screenshotWindow, startWindowManager, waitFor,
+  byButton, byLink, byTab, byText, click, dragOnScreen, findWindow, pause, screenshotWindow, startWindowManager, waitFor,
   waitUntil, windowGeometry,
 } from "./window-tools.js";
 
@@ -16,8 +16,6 @@ const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 // Launches on a workspace whose setup is already finished, at the home page.
 async function launchIntoApp(options = {}) {
   const app = await launchApp(options);
-  // The fresh workspace first lands in the wizard; a call made while it loads is lost with the page.
-  await waitFor(app.driver, byHeading("Welcome to Tavorin"), 20000);
   const done = await app.invoke("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   assert.equal(done.ok, true);
   await app.driver.get("app://localhost/home");
