@@ -10,8 +10,3 @@ export async function openExternalUrl(url: string): Promise<void> {
 export async function relaunchApp(): Promise<void> {
   await invoke("relaunch_app");
 }
-
-// Never settles when it works: the process ends.
-export async function exitApp(): Promise<void> {
-  await invoke("exit_app");
-}

@@ -1,4 +1,0 @@
-// The sentence a failed command carries, or the page's fallback when it has none.
-import { errorMessageOf } from "../../shell";
-
-export const errorText = (failure: unknown, fallback: string) => errorMessageOf(failure, fallback);
