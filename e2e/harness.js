@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
+import { byText, waitFor } from "./window-tools.js";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 export const exitRecorder = path.join(repo, "e2e", "record-exit.sh");
@@ -111,4 +112,14 @@ export async function launchApp({ home = privateHome(), extraEnv = {}, binary = 
     killAppsOf(home);
   };
   return { driver, home, invoke, close, driverLog: () => driverLog };
+}
+
+// Launches on a workspace whose setup is already finished, at the home page.
+export async function launchIntoApp(options = {}) {
+  const app = await launchApp(options);
+  const done = await app.invoke("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
+  if (!done.ok) throw new Error(`Could not mark the setup finished: ${done.error}`);
+  await app.driver.get("app://localhost/home");
+  await waitFor(app.driver, byText("Your workspace is ready"));
+  return app;
 }

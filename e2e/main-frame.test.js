@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { exitRecorder, launchApp, privateHome } from "./harness.js";
+import { exitRecorder, launchIntoApp, privateHome } from "./harness.js";
 import {
   byButton, byLink, byTab, byText, click, dragOnScreen, findWindow, pause, screenshotWindow, startWindowManager, waitFor,
   waitUntil, windowGeometry,
@@ -13,15 +13,6 @@ import {
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 
-// Launches on a workspace whose setup is already finished, at the home page.
-async function launchIntoApp(options = {}) {
-  const app = await launchApp(options);
-  const done = await app.invoke("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
-  assert.equal(done.ok, true);
-  await app.driver.get("app://localhost/home");
-  await waitFor(app.driver, byText("Your workspace is ready"));
-  return app;
-}
 
 const tabTitles = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('[role=tab]')].map((tab) => tab.textContent)");

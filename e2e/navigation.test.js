@@ -6,21 +6,13 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
-import { launchApp, privateHome } from "./harness.js";
+import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
   byButton, byText, click, findWindow, pause, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 
-async function launchIntoApp(options = {}) {
-  const app = await launchApp(options);
-  const done = await app.invoke("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
-  assert.equal(done.ok, true);
-  await app.driver.get("app://localhost/home");
-  await waitFor(app.driver, byText("Your workspace is ready"));
-  return app;
-}
 
 const projectRows = (driver) =>
   driver.executeScript(

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchApp, privateHome } from "./harness.js";
+import { launchIntoApp, privateHome } from "./harness.js";
 import {
   byButton, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil,
 } from "./window-tools.js";
@@ -13,14 +13,6 @@ import {
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const notificationsButton = byButton("Open notifications panel");
 
-async function launchIntoApp(home) {
-  const app = await launchApp({ home });
-  const done = await app.invoke("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
-  assert.equal(done.ok, true);
-  await app.driver.get("app://localhost/home");
-  await waitFor(app.driver, byText("Your workspace is ready"));
-  return app;
-}
 
 async function execute(app, query, bindValues) {
   const reply = await app.invoke("workspace_db_execute", { query, bindValues });
@@ -75,7 +67,7 @@ describe("the notifications panel", () => {
   });
 
   it("counts overdue and blocked tasks, clears them and keeps them cleared after a relaunch", { timeout: 180000 }, async () => {
-    app = await launchIntoApp(home);
+    app = await launchIntoApp({ home });
     await writeFixture(app);
     await app.driver.navigate().refresh();
     const { driver } = app;
@@ -99,7 +91,7 @@ describe("the notifications panel", () => {
     screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-notifications-cleared.png"));
     await app.close();
 
-    app = await launchIntoApp(home);
+    app = await launchIntoApp({ home });
     await click(app.driver, notificationsButton);
     await waitFor(app.driver, byText("Notifications cleared"));
     assert.equal((await attentionText(app.driver))?.trim(), "");

@@ -5,6 +5,7 @@
 #include "lib/providers/provider_requests.h"
 #include "testing/cpp/fake_cloud_peers.h"
 #include "testing/cpp/fake_ollama.h"
+#include "testing/cpp/reply_checks.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::lib::providers {
@@ -26,11 +27,7 @@ struct Providers {
   ScopedEnv perplexity{"TAVORIN_PERPLEXITY_BASE_URL", fake.base_url()};
   TestApp t;
 
-  lib::CommandReply call(const std::string& name, Json args) {
-    auto reply = testing::invoke(t.app, name, std::move(args));
-    EXPECT_TRUE(reply.has_value()) << name << " is not registered";
-    return reply.value_or(lib::CommandReply{false, "unregistered"});
-  }
+  lib::CommandReply call(const std::string& name, Json args) { return testing::call_registered(t.app, name, std::move(args)); }
   lib::CommandReply chat(const std::string& provider, Json model, Json body, const std::string& key = kKey) {
     return call("request_provider_chat_completion", {{"provider", provider}, {"model", model}, {"apiKey", key}, {"body", body}});
   }
@@ -39,15 +36,8 @@ struct Providers {
   }
 };
 
-Json value_of(const lib::CommandReply& reply) {
-  EXPECT_TRUE(reply.ok) << reply.body;
-  return reply.ok ? Json::parse(reply.body) : Json();
-}
-
-std::string error_of(const lib::CommandReply& reply) {
-  EXPECT_FALSE(reply.ok) << reply.body;
-  return reply.ok ? "" : reply.body;
-}
+using testing::error_of;
+using testing::value_of;
 
 TEST(ProviderChat, EachProviderGetsItsEndpointHeadersAndBodyAndTheReplyUnchanged) {
   struct Case {

@@ -4,6 +4,7 @@
 
 #include "testing/cpp/fake_cloud_peers.h"
 #include "testing/cpp/fake_ollama.h"
+#include "testing/cpp/reply_checks.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::lib::providers {
@@ -19,11 +20,7 @@ struct Tavily {
   ScopedEnv base{"TAVORIN_TAVILY_BASE_URL", fake.base_url()};
   TestApp t;
 
-  lib::CommandReply call(const std::string& name, Json args) {
-    auto reply = testing::invoke(t.app, name, std::move(args));
-    EXPECT_TRUE(reply.has_value()) << name << " is not registered";
-    return reply.value_or(lib::CommandReply{false, "unregistered"});
-  }
+  lib::CommandReply call(const std::string& name, Json args) { return testing::call_registered(t.app, name, std::move(args)); }
   lib::CommandReply search(const std::string& query, const std::string& key = "tvly-test-key") {
     return call("tavily_search", {{"apiKey", key}, {"query", query}});
   }
@@ -32,15 +29,8 @@ struct Tavily {
   }
 };
 
-Json value_of(const lib::CommandReply& reply) {
-  EXPECT_TRUE(reply.ok) << reply.body;
-  return reply.ok ? Json::parse(reply.body) : Json();
-}
-
-std::string error_of(const lib::CommandReply& reply) {
-  EXPECT_FALSE(reply.ok) << reply.body;
-  return reply.ok ? "" : reply.body;
-}
+using testing::error_of;
+using testing::value_of;
 
 TEST(TavilyContextBlock, NumbersEveryResult) {
   const std::pair<const char*, const char*> cases[] = {

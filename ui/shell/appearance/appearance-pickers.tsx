@@ -2,6 +2,7 @@
 // Given an unlocked set, the icon and colour pickers offer only those choices;
 // with level badges each choice names the level that unlocks it.
 import { Check, Lock } from "lucide-react";
+import type { ReactNode } from "react";
 import { cx } from "../../components";
 import {
   projectColors, projectIconEffects, projectIcons, unlockLevelOfColor, unlockLevelOfEffect, unlockLevelOfIcon,
@@ -32,27 +33,52 @@ const choiceClasses = (selected: boolean) =>
     selected ? "border-accent bg-accent/10 ring-2 ring-accent/40" : "border-line hover:bg-surface-muted",
   );
 
+// One icon or colour choice: a radio button named by its label, whose tooltip
+// names the level that unlocks it when level badges are shown.
+function UnlockableChoice(props: {
+  label: string;
+  unlock: UnlockLevel;
+  selected: boolean;
+  showLevelBadges: boolean;
+  className: string;
+  onSelect: () => void;
+  children: ReactNode;
+}) {
+  const { label, unlock, selected, showLevelBadges, className, onSelect, children } = props;
+  return (
+    <button
+      type="button"
+      role="radio"
+      aria-checked={selected}
+      aria-label={label}
+      title={showLevelBadges ? `${label} · Unlocked at ${unlock.label}` : label}
+      className={cx(choiceClasses(selected), className)}
+      onClick={onSelect}
+    >
+      {children}
+      {showLevelBadges && <LevelBadge unlock={unlock} />}
+    </button>
+  );
+}
+
 export function ProjectIconPicker({ unlocked, selected, onSelect, showLevelBadges = true }: PickerProps<string>) {
   const icons = unlocked ? projectIcons.filter((icon) => unlocked.includes(icon.id)) : projectIcons;
   return (
     <div role="radiogroup" aria-label="Icon" className="grid grid-cols-5 gap-2">
       {icons.map((icon) => {
         const Glyph = projectIconGlyphs[icon.id]!;
-        const unlock = unlockLevelOfIcon(icon.id);
         return (
-          <button
+          <UnlockableChoice
             key={icon.id}
-            type="button"
-            role="radio"
-            aria-checked={icon.id === selected}
-            aria-label={icon.label}
-            title={showLevelBadges ? `${icon.label} · Unlocked at ${unlock.label}` : icon.label}
-            className={cx(choiceClasses(icon.id === selected), "h-10 text-fg")}
-            onClick={() => onSelect(icon.id)}
+            label={icon.label}
+            unlock={unlockLevelOfIcon(icon.id)}
+            selected={icon.id === selected}
+            showLevelBadges={showLevelBadges}
+            className="h-10 text-fg"
+            onSelect={() => onSelect(icon.id)}
           >
             <Glyph className="size-[18px]" aria-hidden />
-            {showLevelBadges && <LevelBadge unlock={unlock} />}
-          </button>
+          </UnlockableChoice>
         );
       })}
     </div>
@@ -63,25 +89,20 @@ export function ProjectColorPicker({ unlocked, selected, onSelect, showLevelBadg
   const colors = unlocked ? projectColors.filter((color) => unlocked.includes(color.id)) : projectColors;
   return (
     <div role="radiogroup" aria-label="Color" className="grid grid-cols-5 gap-2">
-      {colors.map((color) => {
-        const unlock = unlockLevelOfColor(color.id);
-        return (
-          <button
-            key={color.id}
-            type="button"
-            role="radio"
-            aria-checked={color.id === selected}
-            aria-label={color.label}
-            title={showLevelBadges ? `${color.label} · Unlocked at ${unlock.label}` : color.label}
-            className={cx(choiceClasses(color.id === selected), "h-10 gap-1.5 px-1 text-xs text-fg")}
-            onClick={() => onSelect(color.id)}
-          >
-            <span className="size-3.5 shrink-0 rounded-full" style={{ backgroundColor: color.hex }} aria-hidden />
-            <span className="truncate">{color.label}</span>
-            {showLevelBadges && <LevelBadge unlock={unlock} />}
-          </button>
-        );
-      })}
+      {colors.map((color) => (
+        <UnlockableChoice
+          key={color.id}
+          label={color.label}
+          unlock={unlockLevelOfColor(color.id)}
+          selected={color.id === selected}
+          showLevelBadges={showLevelBadges}
+          className="h-10 gap-1.5 px-1 text-xs text-fg"
+          onSelect={() => onSelect(color.id)}
+        >
+          <span className="size-3.5 shrink-0 rounded-full" style={{ backgroundColor: color.hex }} aria-hidden />
+          <span className="truncate">{color.label}</span>
+        </UnlockableChoice>
+      ))}
     </div>
   );
 }
