@@ -73,11 +73,15 @@ Result<std::optional<std::string>> keyring_get(const std::string& key) {
   bool text = g_utf8_validate(bytes, static_cast<gssize>(size), nullptr);
   std::string out = text ? std::string(bytes, size) : std::string();
   secret_value_unref(value);
-  if (!text) return fail(keyring_error("Data is not UTF-8 encoded"));
+  if (!text) return fail(keyring_error(kNotUtf8));
   return std::optional<std::string>(std::move(out));
 }
 
 Status keyring_set(const std::string& key, const std::string& value) {
+  // The reading side validates the bytes as text, and GLib's validation stops at
+  // an embedded U+0000.
+  if (value.find('\0') != std::string::npos) return fail(keyring_error(kContainsNul));
+  if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr)) return fail(keyring_error(kNotUtf8));
   TAVORIN_CHECK(check_unambiguous(key));
   GError* error = nullptr;
   SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");

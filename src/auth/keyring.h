@@ -33,13 +33,18 @@ inline constexpr const char* kDeviceFingerprintKey = "tavorin.device_fingerprint
 //   "Platform secure storage failure: " + message
 //   "Couldn't access platform secure storage: " + message   (no bus, no service, locked)
 //   "Data is not UTF-8 encoded"
+//   "Data contains the character U+0000, which the store cannot keep"
 //   "Entry is matched by N credentials: " + their labels
 std::string keyring_error(const std::string& description);
 inline constexpr const char* kKeyringErrorPrefix = "Could not store credentials securely: ";
+inline constexpr const char* kNotUtf8 = "Data is not UTF-8 encoded";
+inline constexpr const char* kContainsNul = "Data contains the character U+0000, which the store cannot keep";
 
 // The stored text, or nullopt when there is no entry.
 Result<std::optional<std::string>> keyring_get(const std::string& key);
-// Stores `value` exactly, replacing an earlier one.
+// Stores `value` exactly, replacing an earlier one. A value that could never be
+// read back as text (invalid UTF-8, or holding U+0000) is refused before the
+// store is reached, so every acknowledged store can be read.
 Status keyring_set(const std::string& key, const std::string& value);
 // Removes the entry; a missing entry counts as success.
 Status keyring_delete(const std::string& key);

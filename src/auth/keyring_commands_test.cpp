@@ -125,6 +125,22 @@ TEST(Keyring, NativeKeysAndAmbiguousEntries) {
   run_child({"secret-tool", "clear", "service", kKeyringService, "username", "tavorin.ambiguous"});
 }
 
+// A value holding U+0000 used to be stored and acknowledged, and every later read
+// failed with "Data is not UTF-8 encoded".
+TEST(KeyringCommands, ASecretHoldingNulIsRefusedAtStoreTime) {
+  REQUIRE_PRIVATE_KEYRING();
+  auto home = testing::make_private_home("keyring-nul");
+  testing::HeadlessProcess headless(home);
+  auto stored = headless.call("secure_store_secret", {{"secretId", "provider-key:nul"}, {"value", std::string("sk\0x", 4)}});
+  EXPECT_EQ(stored, (Json{{"ok", false}, {"error", keyring_error(kContainsNul)}}));
+  EXPECT_EQ(headless.call("secure_read_secret", {{"secretId", "provider-key:nul"}}), (Json{{"ok", true}, {"value", nullptr}}));
+  auto invalid = keyring_set("tavorin.invalid-text", "\xC3");
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error(), keyring_error(kNotUtf8));
+  EXPECT_EQ(headless.finish(), 0);
+  std::filesystem::remove_all(home.root);
+}
+
 // No Secret Service reachable: the sentence, and no file anywhere in the home.
 TEST(KeyringCommands, UnreachableStoreAnswersTheKeyringSentence) {
   auto home = testing::make_private_home("keyring-no-bus");

@@ -57,6 +57,9 @@ Status check_kdf_params(const SyncKdfParams& params) {
   if (params.parallelism > kMaxSyncParallelism) return sentence(kInvalidSyncKdfParams, kTooManyThreads);
   if (params.mem_kib > kMaxSyncMemKib) return sentence(kInvalidSyncKdfParams, kMemoryCostTooLarge);
   if (params.iterations > kMaxSyncIterations) return sentence(kInvalidSyncKdfParams, kTimeCostTooLarge);
+  if (params.parallelism > kMaxSyncLanes) return sentence(kInvalidSyncKdfParams, kParallelismTooLarge);
+  if (uint64_t{params.mem_kib} * params.iterations > kMaxSyncWorkKib)
+    return sentence(kInvalidSyncKdfParams, kTotalWorkTooLarge);
   return ok_status();
 }
 

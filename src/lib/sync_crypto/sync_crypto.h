@@ -42,16 +42,25 @@ inline constexpr std::string_view kNotEnoughThreads = "not enough threads";
 inline constexpr std::string_view kTooManyThreads = "too many threads";
 inline constexpr std::string_view kMemoryCostTooLarge = "memory cost is too large";
 inline constexpr std::string_view kTimeCostTooLarge = "time cost is too large";
+inline constexpr std::string_view kParallelismTooLarge = "parallelism is too large";
+inline constexpr std::string_view kTotalWorkTooLarge = "memory cost times time cost is too large";
 inline constexpr std::string_view kSaltTooShort = "salt is too short";
 inline constexpr std::string_view kSaltTooLong = "salt is too long";
 inline constexpr std::string_view kPasswordTooLong = "password is too long";
 inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
 
-// Parameters arrive unauthenticated inside downloaded envelopes; these bounds keep
-// a hostile envelope from claiming gigabytes of memory or an endless derivation.
+// Parameters arrive unauthenticated inside downloaded envelopes and the commands
+// run on the window's main thread; these bounds keep a hostile envelope from
+// claiming gigabytes of memory or freezing the window. A derivation costs about
+// memory times passes (one pass over 1 GiB takes tens of seconds on a busy
+// machine), and every lane adds thread start-ups in each of the four slices of
+// every pass. The budget allows twice the fresh parameters' work (64 MiB, 3
+// passes, 1 lane): a few seconds at most, even on a loaded machine.
 inline constexpr uint32_t kMaxSyncMemKib = 1'048'576;
 inline constexpr uint32_t kMaxSyncIterations = 64;
 inline constexpr uint32_t kMaxSyncParallelism = 16'777'215;
+inline constexpr uint32_t kMaxSyncLanes = 16;
+inline constexpr uint64_t kMaxSyncWorkKib = 2 * 65'536 * 3;
 
 inline constexpr size_t kSyncKeyBytes = 32;
 inline constexpr size_t kSyncNonceBytes = 12;

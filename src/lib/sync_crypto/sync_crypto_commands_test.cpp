@@ -6,6 +6,7 @@
 
 #include "lib/dispatcher.h"
 #include "lib/sync_crypto/sync_crypto.h"
+#include "testing/cpp/headless_process.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::lib {
@@ -151,6 +152,36 @@ TEST(SyncCryptoCommands, MalformedRequestsGetTheArgumentSentence) {
     EXPECT_FALSE(reply->ok) << c.sentence;
     EXPECT_EQ(reply->body, c.sentence);
   }
+}
+
+// The checks used to accept 1 GiB over 131,072 lanes (26 s per pass) and 64
+// passes, all run inline on the window's main thread.
+TEST(SyncCryptoCommands, HostileKdfParamsAreRefusedBeforeAnyDerivation) {
+  auto home = testing::make_private_home("sync-kdf");
+  testing::HeadlessProcess headless(home);
+  const std::string invalid(kInvalidSyncKdfParams);
+  const std::pair<Json, std::string> cases[] = {
+      {{{"salt", "c3luYy10ZXN0LXNhbHQ="}, {"memKib", 1'048'576}, {"iterations", 64}, {"parallelism", 131'072}},
+       invalid + std::string(kParallelismTooLarge)},
+      {{{"salt", "c3luYy10ZXN0LXNhbHQ="}, {"memKib", 1'048'576}, {"iterations", 64}, {"parallelism", 1}},
+       invalid + std::string(kTotalWorkTooLarge)},
+      {{{"salt", "c3luYy10ZXN0LXNhbHQ="}, {"memKib", 262'144}, {"iterations", 3}, {"parallelism", 1}},
+       invalid + std::string(kTotalWorkTooLarge)},
+  };
+  for (const auto& [params, sentence] : cases) {
+    SCOPED_TRACE(params.dump());
+    Json refused = {{"ok", false}, {"error", sentence}};
+    EXPECT_EQ(headless.call("sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", params}}}}),
+              refused);
+    EXPECT_EQ(headless.call("sync_crypto_decrypt",
+                            {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}},
+                                          {"params", params}}}}),
+              refused);
+    EXPECT_EQ(headless.call("sync_crypto_path_hmac", {{"request", {{"passphrase", "pw"}, {"params", params}, {"path", "p"}}}}),
+              refused);
+  }
+  EXPECT_EQ(headless.finish(), 0);
+  std::filesystem::remove_all(home.root);
 }
 
 TEST(SyncCryptoCommands, PassphraseInTheArgumentsIsWipedOnceRead) {

@@ -185,6 +185,11 @@ TEST(SyncCrypto, PassphraseAndParameterFaultsInOrder) {
       {"pw", {salt, 4'294'967'295u, 4'294'967'295u, 1}, pad + "memory cost is too large"},
       {"pw", {salt, 65536, 65, 1}, pad + "time cost is too large"},
       {"pw", {"AAAAAAAAAA==", 65536, 65, 1}, pad + "time cost is too large"},
+      {"pw", {salt, 65536, 3, 17}, pad + "parallelism is too large"},
+      {"pw", {salt, 1'048'576, 1, 131'072}, pad + "parallelism is too large"},
+      {"pw", {salt, 1'048'576, 64, 1}, pad + "memory cost times time cost is too large"},
+      {"pw", {salt, 1'048'576, 1, 1}, pad + "memory cost times time cost is too large"},
+      {"pw", {salt, 65536, 7, 1}, pad + "memory cost times time cost is too large"},
       {"pw", {"AAAAAAAAAA=="}, derive + "salt is too short"},  // 7 bytes
   };
   for (const auto& c : cases) {
@@ -204,6 +209,7 @@ TEST(SyncCrypto, BoundaryParametersDerive) {
   EXPECT_TRUE(derive_sync_key("pw", {"AAAAAAAAAAA=", 64, 1, 1}));  // 8-byte salt
   EXPECT_TRUE(derive_sync_key("pw", {"c29tZXNhbHQ=", 8, kMaxSyncIterations, 1}));
   EXPECT_TRUE(derive_sync_key("pw", {"c29tZXNhbHQ=", 24, 1, 3}));
+  EXPECT_TRUE(derive_sync_key("pw", {"c29tZXNhbHQ=", 128, 1, kMaxSyncLanes}));
 }
 
 TEST(SyncCrypto, CiphertextLengthFollowsTheBase64Formula) {
