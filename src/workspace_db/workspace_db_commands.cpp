@@ -108,6 +108,11 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
   return layout;
 }
 
+// About what `value` adds to the reply's JSON text (escapes aside).
+size_t reply_bytes(const Json& value) {
+  return value.is_string() ? value.get_ref<const std::string&>().size() + 3 : 24;
+}
+
 Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
   TAVORIN_TRY(auto stmt, prepare(db, sql, kSelectPrepareFailed));
   // The text guard only looks at the first word; `WITH ... DELETE` starts like a read.
@@ -115,19 +120,24 @@ Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const st
   auto layout = row_layout(stmt.get());
   if (auto bound = bind_all(stmt.get(), values); !bound) return fail(kSelectBindFailed + bound.error());
   Json rows = Json::array();
+  size_t bytes = 2;
   while (true) {
     int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
       if (db.refused()) return fail(kStatementNotAllowed);
+      if (db.timed_out()) return fail(kQueryTimedOut);
       return fail(kSelectStepFailed + error_text(db.handle()));
     }
     Json row = Json::object();
+    bytes += 3;
     for (const auto& [name, column] : layout) {
       auto value = column_value_to_json(stmt.get(), column);
       if (!value) return fail(kSelectColumnFailed + value.error());
+      bytes += name.size() + 4 + reply_bytes(*value);
       row.emplace(name, std::move(*value));
     }
+    if (bytes > kMaxQueryResultBytes) return fail(kQueryResultTooLarge);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -152,9 +162,12 @@ Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const s
     if (auto begun = exec_simple(h, "BEGIN"); !begun) return failed(begun.error());
   auto abandon = [&](const std::string& cause) {
     sqlite3_reset(stmt.get());
+    db.lift_time_limit();
     if (guarded && !sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     // VACUUM INTO asks for its ATTACH only while it runs.
-    return db.refused() ? fail(kStatementNotAllowed) : failed(cause);
+    if (db.refused()) return fail(kStatementNotAllowed);
+    if (db.timed_out()) return fail(kStatementTimedOut);
+    return failed(cause);
   };
 
   int rc = sqlite3_step(stmt.get());

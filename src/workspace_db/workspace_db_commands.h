@@ -20,6 +20,11 @@
 namespace tavorin::workspace_db {
 
 inline constexpr const char* kExecuteReturnedResults = "Execute returned results - did you mean to call query?";
+inline constexpr const char* kQueryTimedOut = "Database query ran longer than 30 seconds and was stopped.";
+inline constexpr const char* kStatementTimedOut = "Database statement ran longer than 30 seconds and was stopped.";
+inline constexpr const char* kQueryResultTooLarge = "Database query result is larger than 256 MiB; select fewer rows.";
+// The reply of one select, counted as the JSON text it becomes.
+inline constexpr size_t kMaxQueryResultBytes = size_t{256} << 20;
 // "Wrong number of parameters passed to query. Got G, needed N"
 std::string wrong_parameter_count(size_t got, const std::string& needed);
 
@@ -31,14 +36,17 @@ std::string wrong_parameter_count(size_t got, const std::string& needed);
 // query: ", "Could not read database row: ", "Could not read database column: "
 // (each + cause). A statement that could write is refused with "Read command
 // only accepts SELECT statements.", one the connection refuses with "Database
-// statement is not allowed.".
+// statement is not allowed.", one that outlives the connection's time limit
+// with kQueryTimedOut, and rows beyond kMaxQueryResultBytes with
+// kQueryResultTooLarge.
 Result<Json> run_workspace_select(WorkspaceConnection& db, const std::string& sql, const Json& bind_values);
 
 // Blocking. Answers {"rowsAffected", "lastInsertRowid"}. Errors: the guard's and
 // conversion sentences as for select, "Could not open workspace database: ",
 // "Could not execute database statement: " + cause (including "Execute returned
-// results - did you mean to call query?"). A writing statement that returns rows
-// is run in a transaction and rolled back, so a refused call changes nothing.
+// results - did you mean to call query?"), kStatementTimedOut. A writing
+// statement that returns rows is run in a transaction and rolled back, so a
+// refused call changes nothing; an interrupted statement changes nothing either.
 Result<Json> run_workspace_execute(WorkspaceConnection& db, const std::string& sql, const Json& bind_values);
 
 // The guard and conversion run before the connection is opened, so a refused

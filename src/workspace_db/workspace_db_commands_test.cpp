@@ -228,6 +228,72 @@ TEST_F(WorkspaceDbCommands, LockedDatabaseAnswersAfterTheBusyTimeout) {
   EXPECT_GE(waited, std::chrono::milliseconds(4900));
 }
 
+// hard_heap_limit=1 through the execute command made every later workspace and
+// files call of the process fail with "out of memory"; soft_heap_limit and
+// temp_store_directory also change the whole process. Only listed pragmas run.
+TEST_F(WorkspaceDbCommands, OnlyListedPragmasRun) {
+  run_table({
+      {"execute", "PRAGMA hard_heap_limit=1", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA main.soft_heap_limit = 1", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA temp_store_directory = '/tmp'", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA Hard_Heap_Limit", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA user_version = 7", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA schema_version = 1", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA cache_size = 1", kNoBinds, false, kStatementNotAllowed},
+      {"select", "SELECT * FROM pragma_hard_heap_limit", kNoBinds, false, kStatementNotAllowed},
+      {"select", "SELECT * FROM pragma_cache_size", kNoBinds, false, kStatementNotAllowed},
+      {"execute", "PRAGMA foreign_keys = OFF", kNoBinds, true, R"({"rowsAffected":0,"lastInsertRowid":0})"},
+      {"execute", "PRAGMA user_version", kNoBinds, false, kExec + kExecuteReturnedResults},
+      {"select", "SELECT user_version AS v FROM pragma_user_version", kNoBinds, true, R"([{"v":0}])"},
+      {"select", "SELECT count(*) > 3 AS many FROM pragma_table_info('projects')", kNoBinds, true, R"([{"many":1}])"},
+      {"select", "SELECT count(*) AS n FROM pragma_foreign_key_check", kNoBinds, true, R"([{"n":0}])"},
+      {"select", "SELECT integrity_check AS r FROM pragma_integrity_check", kNoBinds, true, R"([{"r":"ok"}])"},
+  });
+  EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0);
+  EXPECT_EQ(sqlite3_soft_heap_limit64(-1), 0);
+  EXPECT_EQ(TestDb(db_path).scalar("PRAGMA user_version"), "0");
+  EXPECT_EQ(select("SELECT 1 AS one").body, R"([{"one":1}])");
+}
+
+constexpr const char* kEndless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+
+// An endless recursive query never answered and held its worker for ever.
+TEST_F(WorkspaceDbCommands, AStatementIsStoppedAtTheTimeLimit) {
+  struct TimedCase {
+    bool read;
+    std::string sql;
+    const char* sentence;
+  };
+  for (const auto& c : std::vector<TimedCase>{
+           {true, std::string(kEndless) + "SELECT count(*) FROM c", kQueryTimedOut},
+           {true, std::string(kEndless) + "SELECT x FROM c WHERE x < 0", kQueryTimedOut},
+           {false, "INSERT INTO workspace_settings (key, value) " + std::string(kEndless) + "SELECT 'k' || x, 'v' FROM c",
+            kStatementTimedOut},
+           {false, "INSERT INTO workspace_settings (key, value) " + std::string(kEndless) +
+                       "SELECT 'k' || x, 'v' FROM c RETURNING key",
+            kStatementTimedOut},
+       }) {
+    SCOPED_TRACE(c.sql);
+    auto db = WorkspaceConnection::open(db_path, std::chrono::milliseconds(300));
+    ASSERT_TRUE(db) << db.error();
+    auto started = std::chrono::steady_clock::now();
+    auto answer = c.read ? run_workspace_select(*db, c.sql, Json::array()) : run_workspace_execute(*db, c.sql, Json::array());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), c.sentence);
+  }
+  EXPECT_EQ(count("workspace_settings"), "0");
+  EXPECT_EQ(select("SELECT 1 AS one").body, R"([{"one":1}])");
+}
+
+// The row-returning form of an endless query grew to 2.3 GB in 20 s.
+TEST_F(WorkspaceDbCommands, ARepliesSizeIsBounded) {
+  auto reply = select(std::string(kEndless) + "SELECT x, printf('%.*c', 100000, 'a') AS t FROM c");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.body, kQueryResultTooLarge);
+  EXPECT_EQ(select("SELECT 1 AS one").body, R"([{"one":1}])");
+}
+
 TEST_F(WorkspaceDbCommands, MissingStoragePathsAnswerTheirSentence) {
   storage::testing_hooks::replace_held_storage_paths(std::nullopt);
   EXPECT_EQ(select("SELECT 1").body, storage::kPathsNotInitialized);
