@@ -55,7 +55,7 @@ describe("the main frame", () => {
     const { driver } = app;
     await click(driver, byLink("Settings"));
     await waitUntil(async () => (await tabTitles(driver)).join() === "Settings,Home");
-    await waitFor(driver, byText("Page not found"));
+    await waitFor(driver, byText("Workspace settings"));
     await click(driver, byLink("About"));
     await waitUntil(async () => (await tabTitles(driver)).join() === "About,Settings,Home");
     await click(driver, byTab("Home"));

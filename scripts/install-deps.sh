@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth imagemagick fonts-dejavu-core dbus dbus-x11 gnome-keyring libsecret-tools
-  sox libsox-fmt-all pciutils desktop-file-utils xdg-utils xdotool x11-utils openbox
+  sox libsox-fmt-all pciutils desktop-file-utils xdg-utils xdotool x11-utils openbox minisign
   nodejs npm
 )
 

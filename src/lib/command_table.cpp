@@ -10,6 +10,7 @@
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
+#include "lib/updater/updater_commands.h"
 #include "ollama/ollama_commands.h"
 #include "ollama/ollama_install.h"
 #include "ollama/ollama_lifecycle.h"
@@ -33,6 +34,8 @@ constexpr CommandSpec kCommands[] = {
     {"exit_app", kTask, &storage::exit_app},
     {"get_platform_hardware_summary", kTask, &get_platform_hardware_summary},
     {"probe_accelerator", kInline, &probe_accelerator},
+    {"check_app_update", kTask, &check_app_update},
+    {"install_app_update", kTask, &install_app_update},
     // Local storage and workspace database
     {"get_storage_config", kTask, &storage::get_storage_config},
     {"get_database_connections", kTask, &storage::get_database_connections},

@@ -24,7 +24,7 @@ inline constexpr const char* kRefusingOutsideDefault =
     "Refusing to delete data outside the default workspace directory: ";
 inline constexpr const char* kRefusingBundleOutsideDefault =
     "Refusing to delete database bundle outside the default workspace directory: ";
-inline constexpr const char* kUninstallerNotFound = "Could not find the Tavorin uninstaller in Windows settings.";
+inline constexpr const char* kUninstallerNotFound = "Could not find a Tavorin uninstaller on this system.";
 
 struct PurgeRequest {
   bool workspace_db = false;
@@ -64,7 +64,7 @@ Result<Json> purge_default_storage_data_command(CommandCall& call);
 Result<Json> reveal_storage_path_command(CommandCall& call);
 
 // No args. Linux registers no uninstaller, so nothing is started: answers
-// "Could not find the Tavorin uninstaller in Windows settings.".
+// "Could not find a Tavorin uninstaller on this system.".
 Result<Json> launch_app_uninstaller_command(CommandCall& call);
 
 }  // namespace tavorin::storage

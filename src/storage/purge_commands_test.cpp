@@ -176,7 +176,7 @@ TEST_F(Purge, CommandsThroughTheDispatcher) {
             "purge_default_storage_data_command missing required key deleteFilesDb");
   ASSERT_TRUE(uninstaller);
   EXPECT_FALSE(uninstaller->ok);
-  EXPECT_EQ(uninstaller->body, "Could not find the Tavorin uninstaller in Windows settings.");
+  EXPECT_EQ(uninstaller->body, "Could not find a Tavorin uninstaller on this system.");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ Json removable_components(const fs::path& c, const fs::path& a, const fs::path& 
   components.push_back(component(
       "application", "Tavorin application",
       has_uninstaller ? "Launch the Windows uninstaller to remove Tavorin from this computer."
-                      : "Remove Tavorin from Windows Settings → Apps after this wizard finishes.",
+                      : "Remove Tavorin with your system's package manager after this wizard finishes.",
       0, true, has_uninstaller, has_uninstaller ? nullptr : kApplicationRemovedManually));
   components.push_back(component(
       "workspace-db",
@@ -107,7 +107,7 @@ Json complete_steps(bool has_uninstaller) {
                              "If the Tavorin uninstaller dialog is still open, follow the prompts to finish removing "
                              "the application.")});
   return Json::array(
-      {step(1, "Open Windows Settings", "Go to Settings → Apps → Installed apps and uninstall Tavorin."),
+      {step(1, "Remove the application", "Uninstall the Tavorin package with your system's package manager."),
        step(2, "Remove leftover data if needed", "Open the Tavorin data folder and delete anything you no longer need.")});
 }
 
@@ -146,7 +146,7 @@ Result<Json> build_uninstall_preview(const UninstallLocations& where) {
 
   Json preview = {
       {"platform", "linux"},
-      {"installMethod", uninstall_command ? "windowsNsis" : "windowsUnknown"},
+      {"installMethod", uninstall_command ? "windowsNsis" : "linuxUnknown"},
       {"appVersion", TAVORIN_VERSION},
       {"appConfigDir", path_text(c)},
       {"appDataDir", path_text(a)},

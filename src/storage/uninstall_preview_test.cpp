@@ -38,7 +38,7 @@ TEST_F(UninstallPreview, DefaultStorageOnly) {
                                             "customLocations", "components", "platformCompleteSteps",
                                             "primaryRevealPath"}));
   EXPECT_EQ(p["platform"], "linux");
-  EXPECT_EQ(p["installMethod"], "windowsUnknown");
+  EXPECT_EQ(p["installMethod"], "linuxUnknown");
   EXPECT_EQ(p["appVersion"], TAVORIN_VERSION);
   EXPECT_EQ(p["appConfigDir"], c.string());
   EXPECT_EQ(p["appDataDir"], a.string());
@@ -54,7 +54,7 @@ TEST_F(UninstallPreview, DefaultStorageOnly) {
   EXPECT_EQ(component(p, "application"),
             (Json{{"id", "application"},
                   {"label", "Tavorin application"},
-                  {"description", "Remove Tavorin from Windows Settings → Apps after this wizard finishes."},
+                  {"description", "Remove Tavorin with your system's package manager after this wizard finishes."},
                   {"byteSize", 0},
                   {"checkedByDefault", true},
                   {"removable", false},
@@ -76,8 +76,8 @@ TEST_F(UninstallPreview, DefaultStorageOnly) {
   EXPECT_EQ(component(p, "transcription-models")["disabledReason"], kModelsNotRemoved);
   EXPECT_EQ(component(p, "sign-in-data")["disabledReason"], kSignInDataNotRemoved);
   EXPECT_EQ(p["platformCompleteSteps"],
-            (Json{{{"stepNumber", 1}, {"title", "Open Windows Settings"},
-                   {"detail", "Go to Settings → Apps → Installed apps and uninstall Tavorin."}},
+            (Json{{{"stepNumber", 1}, {"title", "Remove the application"},
+                   {"detail", "Uninstall the Tavorin package with your system's package manager."}},
                   {{"stepNumber", 2}, {"title", "Remove leftover data if needed"},
                    {"detail", "Open the Tavorin data folder and delete anything you no longer need."}}}));
 }

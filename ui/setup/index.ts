@@ -2,3 +2,6 @@
 // the storage configuration read.
 export { SetupWizard } from "./wizard/setup-wizard";
 export { getStorageConfig, storageQueryKeys, type StorageConfigResponse } from "./api/storage-commands";
+export { SettingsRoute, settingsSearchSchema } from "./settings/settings-route";
+export { AboutWorkspace } from "./about/about-workspace";
+export { AppUpdateNotifier } from "./about/app-update-notifier";

@@ -14,7 +14,7 @@ export { activateEditorTab, closeEditorTab, type ShellNavigate } from "./tabs/ed
 export { StandaloneTitleBar, WindowControls } from "./layout/window-controls";
 export { hasCustomWindowControls, isMacPlatform, startWindowDrag } from "./layout/window-drag";
 export { resolveThemeMode, useResolvedTheme } from "./layout/theme";
-export { openExternalUrl, relaunchApp } from "./api/process-commands";
+export { exitApp, openExternalUrl, relaunchApp } from "./api/process-commands";
 export { errorMessageOf, showToast, type ToastTone } from "./toasts/show-toast";
 export { celebrationEvent, dispatchCelebrations, type Celebration } from "./toasts/celebration";
 export { NavigationPaneSettingsSection, type NavigationPaneSettingsSectionProps } from "./navigation/navigation-pane-settings-section";
@@ -29,3 +29,4 @@ export { ProjectIcon, type ProjectIconProps, type ProjectIconSize } from "./appe
 export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./appearance/appearance-pickers";
 export * from "./waypoints/waypoint-operations";
 export { isWaypointPinActive, waypointPinLabel } from "./waypoints/waypoint-pins";
+export { appVersion, productName } from "./app-identity";

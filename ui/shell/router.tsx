@@ -6,6 +6,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import {
   createRootRouteWithContext, createRoute, createRouter, redirect, type RouterHistory,
 } from "@tanstack/react-router";
+import { AboutWorkspace, SettingsRoute, settingsSearchSchema } from "../setup";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { HomeRoute } from "./routes/home-route";
@@ -38,9 +39,13 @@ const tourRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tavorin
 const projectsRoute = createRoute({ getParentRoute: () => rootRoute, path: "/projects", beforeLoad: toHome });
 const notesRoute = createRoute({ getParentRoute: () => rootRoute, path: "/notes", beforeLoad: toHome });
 const tasksRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tasks", beforeLoad: toHome });
+const settingsRoute = createRoute({
+  getParentRoute: () => rootRoute, path: "/settings", validateSearch: settingsSearchSchema, component: SettingsRoute,
+});
+const aboutRoute = createRoute({ getParentRoute: () => rootRoute, path: "/about", component: AboutWorkspace });
 
 export const routeTree = rootRoute.addChildren([
-  indexRoute, setupRoute, homeRoute, tourRoute, projectsRoute, notesRoute, tasksRoute,
+  indexRoute, setupRoute, homeRoute, tourRoute, projectsRoute, notesRoute, tasksRoute, settingsRoute, aboutRoute,
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -10,3 +10,8 @@ export async function openExternalUrl(url: string): Promise<void> {
 export async function relaunchApp(): Promise<void> {
   await invoke("relaunch_app");
 }
+
+// Never settles when it works: the process ends.
+export async function exitApp(): Promise<void> {
+  await invoke("exit_app");
+}

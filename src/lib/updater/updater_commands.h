@@ -1,0 +1,42 @@
+// The updater's two commands. The release endpoint and the public key that
+// signs releases are settings of the build; a build without them answers
+// that update checks are not configured, and never fetches anything.
+#pragma once
+
+#include <string>
+
+#include "common/command.h"
+#include "common/json.h"
+#include "common/result.h"
+
+namespace tavorin::lib {
+
+inline constexpr const char* kUpdatesNotConfigured = "Update checks are not configured yet.";
+inline constexpr const char* kUpdaterNeedsHttps =
+    "The configured updater endpoint must use a secure protocol like `https`.";
+
+struct UpdaterSettings {
+  std::string endpoint;    // an https address ending in "/desktop/latest.json", or empty
+  std::string public_key;  // base64 of the minisign public-key file, or empty
+};
+
+// The settings this program was built with.
+UpdaterSettings built_updater_settings();
+
+// Refuses settings that cannot be used: empty ones with "Update checks are not
+// configured yet.", a non-https endpoint with the updater's https sentence.
+Status check_updater_settings(const UpdaterSettings& settings);
+
+// Args: timeoutMs (optional number). Answers null when no newer release is
+// offered, else {currentVersion, version, date, body}. Errors: those of
+// check_updater_settings and of reading the manifest. Task only.
+Result<Json> check_app_update(CommandCall& call);
+
+// Args: timeoutMs (optional number), onEvent (channel). Downloads the offered
+// release, checks its signature and only then replaces the executable;
+// sends Started {contentLength}, Progress {chunkLength} and Finished on the
+// channel. Answers null. Errors: those of check_app_update, "No update is
+// available.", "The signature verification failed" and those of installing.
+Result<Json> install_app_update(CommandCall& call);
+
+}  // namespace tavorin::lib

@@ -1,0 +1,222 @@
+// The updater's checks with keys made by Debian's minisign for each run: the
+// signature check (good, flipped byte, wrong key, mangled file), the release
+// manifest and its versions, the settings check and the atomic replace.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lib/sync_crypto/sync_base64.h"
+#include "lib/updater/atomic_replace.h"
+#include "lib/updater/minisign.h"
+#include "lib/updater/release_manifest.h"
+#include "lib/updater/updater_commands.h"
+
+namespace tavorin::lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tavorin-updater-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+// A throw-away key pair and a signed artifact, made with the minisign tool.
+class Minisign : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string artifact = std::string("tavorin 0.9.5 release bytes\n") + std::string(4096, '\x7f');
+
+  std::string make_key(const std::string& name) {
+    std::string cmd = "minisign -G -W -f -p '" + (dir.path / (name + ".pub")).string() + "' -s '" +
+                      (dir.path / (name + ".key")).string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "minisign could not make a key pair";
+    return read_text(dir.path / (name + ".pub"));
+  }
+
+  std::string sign(const std::string& name, bool legacy = false) {
+    write_text(dir.path / "artifact", artifact);
+    std::string cmd = "minisign -S " + std::string(legacy ? "-l " : "") + "-s '" + (dir.path / (name + ".key")).string() +
+                      "' -m '" + (dir.path / "artifact").string() + "' -t 'tavorin 0.9.5' >/dev/null 2>&1 </dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "minisign could not sign";
+    return read_text(dir.path / "artifact.minisig");
+  }
+};
+
+TEST_F(Minisign, AcceptsTheGoodSignatureInBothFormsAndEveryKeyForm) {
+  std::string pub = make_key("release");
+  auto from_file = parse_minisign_public_key(pub);
+  ASSERT_TRUE(from_file) << from_file.error();
+  auto from_base64 = parse_minisign_public_key(sync_base64_encode(pub));
+  ASSERT_TRUE(from_base64) << from_base64.error();
+  EXPECT_EQ(from_file->key, from_base64->key);
+  auto key_line = parse_minisign_public_key(pub.substr(pub.find('\n') + 1));
+  ASSERT_TRUE(key_line) << key_line.error();
+
+  std::string prehashed = sign("release");
+  auto good = verify_minisign(*from_base64, prehashed, artifact);
+  EXPECT_TRUE(good) << good.error();
+  std::string legacy = sign("release", true);
+  auto good_legacy = verify_minisign(*from_base64, legacy, artifact);
+  EXPECT_TRUE(good_legacy) << good_legacy.error();
+}
+
+TEST_F(Minisign, RefusesAFlippedByteAWrongKeyAndAMangledFile) {
+  auto key = parse_minisign_public_key(make_key("release"));
+  ASSERT_TRUE(key);
+  auto other = parse_minisign_public_key(make_key("other"));
+  ASSERT_TRUE(other);
+  std::string signature = sign("release");
+
+  std::string flipped = artifact;
+  flipped[10] ^= 0x01;
+  std::string tampered_comment = signature;
+  tampered_comment.replace(tampered_comment.find("tavorin 0.9.5"), 13, "tavorin 9.9.9");
+  struct Case {
+    const char* name;
+    const MinisignPublicKey& key;
+    std::string signature;
+    std::string data;
+  } cases[] = {
+      {"flipped byte in the artifact", *key, signature, flipped},
+      {"signed with another key", *other, signature, artifact},
+      {"trusted comment changed", *key, tampered_comment, artifact},
+      {"empty signature file", *key, "", artifact},
+      {"not base64", *key, "untrusted comment: x\n!!!\ntrusted comment: y\n!!!\n", artifact},
+  };
+  for (const auto& c : cases) {
+    auto result = verify_minisign(c.key, c.signature, c.data);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), kSignatureVerificationFailed) << c.name;
+  }
+}
+
+TEST(UpdaterKey, RefusesWhatIsNoMinisignKey) {
+  for (const char* text : {"", "not a key", "untrusted comment: x\nAAAA\n"}) {
+    auto key = parse_minisign_public_key(text);
+    ASSERT_FALSE(key) << text;
+    EXPECT_EQ(key.error().rfind("The updater public key could not be read: ", 0), 0u) << key.error();
+  }
+}
+
+TEST(ReleaseVersions, ComparesSemanticVersions) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {{"0.9.5", "0.9.4", 1}, {"0.9.4", "0.9.4", 0}, {"0.9.3", "0.9.4", -1}, {"0.10.0", "0.9.4", 1},
+               {"v1.0.0", "0.9.4", 1}, {"1.0.0-beta.2", "1.0.0", -1}, {"1.0.0-beta.10", "1.0.0-beta.2", 1},
+               {"1.0.0+build.5", "1.0.0", 0}, {"1.0.0-alpha", "1.0.0-alpha.1", -1}};
+  for (const auto& c : cases) {
+    auto result = compare_versions(c.a, c.b);
+    ASSERT_TRUE(result.has_value()) << c.a;
+    EXPECT_EQ(*result > 0 ? 1 : (*result < 0 ? -1 : 0), c.sign) << c.a << " vs " << c.b;
+  }
+  for (const char* bad : {"", "1.2", "1.2.x", "1.2.3-", "1..3"}) EXPECT_FALSE(compare_versions(bad, "0.9.4")) << bad;
+}
+
+Json manifest(const std::string& version) {
+  return {{"version", version},
+          {"notes", "Faster sync."},
+          {"pub_date", "2026-12-01T10:00:00Z"},
+          {"platforms",
+           {{"linux-x86_64", {{"url", "https://releases.example/tavorin-0.9.5"}, {"signature", sync_base64_encode(std::string("untrusted comment: s\n"))}}},
+            {"windows-x86_64", {{"url", "https://releases.example/x.msi"}, {"signature", "c2ln"}}}}}};
+}
+
+TEST(ReleaseManifest, OffersOnlyANewerReleaseForThisTarget) {
+  auto offer = select_release(manifest("0.9.5").dump(), "0.9.4");
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer->has_value());
+  EXPECT_EQ((*offer)->version, "0.9.5");
+  EXPECT_EQ((*offer)->url, "https://releases.example/tavorin-0.9.5");
+  EXPECT_EQ((*offer)->notes, "Faster sync.");
+  EXPECT_EQ((*offer)->pub_date, "2026-12-01T10:00:00Z");
+  EXPECT_EQ((*offer)->signature, "untrusted comment: s\n");
+
+  auto same = select_release(manifest("0.9.4").dump(), "0.9.4");
+  ASSERT_TRUE(same) << same.error();
+  EXPECT_FALSE(same->has_value());
+
+  Json single = {{"version", "1.0.0"}, {"url", "https://releases.example/one"}, {"signature", "c2ln"}};
+  auto one = select_release(single.dump(), "0.9.4");
+  ASSERT_TRUE(one) << one.error();
+  EXPECT_EQ((*one)->url, "https://releases.example/one");
+}
+
+TEST(ReleaseManifest, RefusesBrokenManifestsWithTheUpdatersSentences) {
+  Json no_target = manifest("0.9.5");
+  no_target["platforms"].erase("linux-x86_64");
+  Json bad_date = manifest("0.9.5");
+  bad_date["pub_date"] = "yesterday";
+  Json no_url = manifest("0.9.5");
+  no_url["platforms"]["linux-x86_64"].erase("url");
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string error;
+  } cases[] = {
+      {"not JSON", "<html>", "Could not fetch a valid release JSON from the remote"},
+      {"no version", R"({"notes":"x"})", "Could not fetch a valid release JSON from the remote"},
+      {"target missing", no_target.dump(), "the platform `linux-x86_64` was not found on the response `platforms` object"},
+      {"bad pub_date", bad_date.dump(), "invalid value for `pub_date`: yesterday is not an RFC 3339 time"},
+      {"no url", no_url.dump(), "the `url` field was not found in the `linux-x86_64` entry"},
+  };
+  for (const auto& c : cases) {
+    auto result = select_release(c.body, "0.9.4");
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
+  }
+}
+
+TEST(UpdaterSettings, ADefaultBuildIsNotConfiguredAndOnlyHttpsIsUsed) {
+  EXPECT_EQ(check_updater_settings(built_updater_settings()).error(), kUpdatesNotConfigured);
+  EXPECT_EQ(check_updater_settings({"", "key"}).error(), kUpdatesNotConfigured);
+  EXPECT_EQ(check_updater_settings({"http://releases.example/desktop/latest.json", "key"}).error(), kUpdaterNeedsHttps);
+  EXPECT_TRUE(check_updater_settings({"HTTPS://releases.example/desktop/latest.json", "key"}));
+}
+
+TEST(AtomicReplace, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  fs::path target = dir.path / "tavorin";
+  write_text(target, "old program");
+  ::chmod(target.c_str(), 0755);
+  auto replaced = replace_file_atomically(target, "new program");
+  ASSERT_TRUE(replaced) << replaced.error();
+  EXPECT_EQ(read_text(target), "new program");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicReplace, AMissingTargetIsReportedAndNothingIsWritten) {
+  TempDir dir;
+  auto replaced = replace_file_atomically(dir.path / "absent", "bytes");
+  ASSERT_FALSE(replaced);
+  EXPECT_EQ(replaced.error().rfind("Could not install the update: read ", 0), 0u) << replaced.error();
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+}  // namespace
+}  // namespace tavorin::lib

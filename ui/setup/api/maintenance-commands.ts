@@ -1,0 +1,69 @@
+// The storage maintenance commands behind the Danger Zone: checking a proposed
+// location before it is applied, returning to the default location, the
+// uninstall preview, removing data at the default location, revealing a path
+// and ending the program. Answers are checked for the fields the page reads.
+import { z } from "zod";
+import { invoke } from "../../bridge";
+import { checkedAnswer } from "./answer-check";
+import type { StorageChangeArgs, StorageChangeResult } from "./storage-commands";
+
+const storageChangePreviewSchema = z.looseObject({ valid: z.boolean(), warnings: z.array(z.string()) });
+export type StorageChangePreview = z.infer<typeof storageChangePreviewSchema>;
+
+const storageChangeResultSchema = z.looseObject({ requiresRestart: z.boolean(), message: z.string() });
+
+const componentSchema = z.looseObject({
+  id: z.string(),
+  label: z.string(),
+  description: z.string(),
+  byteSize: z.number(),
+  removable: z.boolean(),
+  checkedByDefault: z.boolean(),
+  disabledReason: z.string().optional(),
+});
+
+const uninstallPreviewSchema = z.looseObject({
+  appVersion: z.string(),
+  platform: z.string(),
+  installMethod: z.string(),
+  components: z.array(componentSchema),
+  customLocations: z.array(z.looseObject({ label: z.string(), path: z.string() })),
+  platformCompleteSteps: z.array(z.looseObject({ stepNumber: z.number(), title: z.string(), detail: z.string() })),
+  linuxPackageRemoveCommand: z.string().optional(),
+  primaryRevealPath: z.string().optional(),
+  isActiveWorkspaceAtDefault: z.boolean(),
+  isActiveFilesDbAtDefault: z.boolean(),
+});
+
+export type UninstallPreview = z.infer<typeof uninstallPreviewSchema>;
+export type UninstallComponent = z.infer<typeof componentSchema>;
+
+export async function previewStorageChange(args: StorageChangeArgs): Promise<StorageChangePreview> {
+  return checkedAnswer(storageChangePreviewSchema, "preview_storage_change", await invoke("preview_storage_change", { ...args }));
+}
+
+export async function resetStorageToDefault(): Promise<StorageChangeResult> {
+  return checkedAnswer(storageChangeResultSchema, "reset_storage_to_default", await invoke("reset_storage_to_default"));
+}
+
+export async function getUninstallPreview(): Promise<UninstallPreview> {
+  return checkedAnswer(uninstallPreviewSchema, "get_uninstall_preview", await invoke("get_uninstall_preview"));
+}
+
+export interface PurgeFlags {
+  deleteWorkspaceDb: boolean;
+  deleteFilesDb: boolean;
+  deleteAppConfig: boolean;
+}
+
+export async function purgeDefaultStorageData(flags: PurgeFlags): Promise<void> {
+  await invoke("purge_default_storage_data_command", { ...flags });
+}
+
+export async function revealStoragePath(path: string): Promise<void> {
+  await invoke("reveal_storage_path_command", { path });
+}
+
+export async function launchAppUninstaller(): Promise<void> {
+  await invoke("launch_app_uninstaller_command");
+}

@@ -1,0 +1,33 @@
+// The native updater as the front end drives it: a check that answers the
+// offered release or null, and a download-and-install that reports its
+// progress as Started, Progress and Finished messages before it answers.
+import { z } from "zod";
+import { Channel, invoke } from "../../bridge";
+import { checkedAnswer } from "./answer-check";
+
+const updateSchema = z
+  .looseObject({
+    currentVersion: z.string(),
+    version: z.string(),
+    date: z.string().nullable().optional(),
+    body: z.string().nullable().optional(),
+  })
+  .nullable();
+
+export type OfferedUpdate = NonNullable<z.infer<typeof updateSchema>>;
+
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength: number | null } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished" };
+
+export const updateCheckTimeoutMs = 15_000;
+
+export async function checkForUpdate(): Promise<OfferedUpdate | null> {
+  const answer = await invoke("check_app_update", { timeoutMs: updateCheckTimeoutMs });
+  return checkedAnswer(updateSchema, "check_app_update", answer);
+}
+
+export async function downloadAndInstallUpdate(onEvent: (event: DownloadEvent) => void): Promise<void> {
+  await invoke("install_app_update", { timeoutMs: updateCheckTimeoutMs, onEvent: new Channel<DownloadEvent>(onEvent) });
+}

@@ -1,0 +1,120 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { resetAppStore } from "../../shell/store/app-store";
+import { resetToastMemory } from "../../shell/toasts/show-toast";
+import { installMediaQueries, renderShell } from "../../shell/testing/render-shell";
+import { useNativeWorkspace } from "../../testing/native-workspace";
+
+const workspace = useNativeWorkspace();
+let calls: { cmd: string; args: Record<string, unknown> }[] = [];
+
+beforeEach(async () => {
+  resetAppStore();
+  resetToastMemory();
+  installMediaQueries();
+  window.localStorage.clear();
+  calls = [];
+  const bridge = workspace();
+  await bridge.raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
+  for (const cmd of ["exit_app", "relaunch_app"]) {
+    bridge.override(cmd, (args) => {
+      calls.push({ cmd, args });
+      return null;
+    });
+  }
+});
+afterEach(() => cleanup());
+
+const slow = { timeout: 20000 };
+const click = (name: string | RegExp) => fireEvent.click(screen.getByRole("button", { name }));
+const homeSettings = async () => {
+  const rows = (await workspace().raw("workspace_db_select", {
+    query: "SELECT value FROM workspace_settings WHERE key = 'home-page-settings'", bindValues: [],
+  })) as { value: string }[];
+  return rows[0] ? JSON.parse(rows[0].value) : null;
+};
+
+describe("the settings page", { timeout: 60000 }, () => {
+  it("opens on General, saves clamped numbers and reads an unknown stored theme as System", async () => {
+    window.localStorage.setItem("tavorin-default-theme", "blue");
+    await renderShell("/settings?category=nothing-here");
+    await screen.findByRole("heading", { name: "General" }, slow);
+    const nav = screen.getByRole("navigation", { name: "Settings categories" });
+    expect(within(nav).getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "GeneralOverview and local preferences", "Danger ZoneDatabase location, relocation, and uninstall",
+    ]);
+    expect((screen.getByLabelText("Appearance") as HTMLSelectElement).value).toBe("system");
+    fireEvent.change(screen.getByLabelText("Card rotation (seconds)"), { target: { value: "0" } });
+    fireEvent.change(screen.getByLabelText("Non-keyword news ratio (%)"), { target: { value: "250" } });
+    fireEvent.change(screen.getByLabelText("Needs attention window"), { target: { value: "2.6" } });
+    fireEvent.change(screen.getByLabelText("Needs attention unit"), { target: { value: "weeks" } });
+    click("Save settings");
+    await screen.findByText("Settings saved", undefined, slow);
+    expect(screen.getByRole("button", { name: "Saved" })).toBeTruthy();
+    expect(await homeSettings()).toMatchObject({
+      cardRotationSeconds: 1, newsSpotlightNonKeywordPercent: 100, needsAttentionWindowAmount: 3, needsAttentionWindowUnit: "weeks",
+    });
+    expect(window.localStorage.getItem("tavorin-default-theme")).toBe("system");
+  });
+
+  it("throws draft edits away on Reset", async () => {
+    await renderShell("/settings");
+    await screen.findByRole("heading", { name: "General" }, slow);
+    const field = screen.getByLabelText("Card rotation (seconds)") as HTMLInputElement;
+    const before = field.value;
+    fireEvent.change(field, { target: { value: "33" } });
+    fireEvent.blur(field);
+    click("Reset");
+    await screen.findByText("Settings reset", undefined, slow);
+    expect((screen.getByLabelText("Card rotation (seconds)") as HTMLInputElement).value).toBe(before);
+  });
+
+  it("restarts the product tour from General", async () => {
+    await workspace().raw("workspace_db_execute", {
+      query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', ?)",
+      bindValues: [JSON.stringify({ version: 1, status: "skipped", lastStepId: "home", skippedAt: "2026-01-01T00:00:00Z" })],
+    });
+    let redone = 0;
+    window.addEventListener("tavorin:product-tour-redo", () => (redone += 1));
+    await renderShell("/settings");
+    await screen.findByRole("heading", { name: "General" }, slow);
+    click("Redo Product Tour");
+    await screen.findByText("Product tour restarted", undefined, slow);
+    expect(redone).toBe(1);
+    const rows = (await workspace().raw("workspace_db_select", {
+      query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [],
+    })) as { value: string }[];
+    expect(JSON.parse(rows[0]!.value)).toEqual({ version: 1, status: "not_started" });
+  });
+
+  it("shows the Danger Zone and runs the uninstall wizard through the finish step, then ends the program", async () => {
+    await renderShell("/settings?category=workspace-storage");
+    await screen.findByRole("heading", { name: "Danger Zone" }, slow);
+    await screen.findByText("Current location", undefined, slow);
+    expect((screen.getByRole("button", { name: "Change workspace folder" }) as HTMLButtonElement).disabled).toBe(true);
+    click("Uninstall…");
+    const dialog = await screen.findByRole("dialog", { name: "Uninstall Tavorin" }, slow);
+    await within(dialog).findByText(/from this computer\?/, undefined, slow);
+    await waitFor(() => expect((within(dialog).getByRole("button", { name: "Next" }) as HTMLButtonElement).disabled).toBe(false), slow);
+    fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
+    await within(dialog).findByText(/Select the components/, undefined, slow);
+    for (const label of [/Default workspace database/, /Default files database/]) fireEvent.click(within(dialog).getByLabelText(label));
+    expect((within(dialog).getByLabelText(/Tavorin application/) as HTMLInputElement).disabled).toBe(true);
+    fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
+    await within(dialog).findByText("Selected for removal", undefined, slow);
+    const uninstall = within(dialog).getByRole("button", { name: "Uninstall" }) as HTMLButtonElement;
+    expect(uninstall.disabled).toBe(true);
+    fireEvent.click(within(dialog).getByLabelText(/cannot be undone/));
+    fireEvent.click(uninstall);
+    await within(dialog).findByText("Selected Tavorin data has been removed", undefined, slow);
+    expect(within(dialog).getByText("1. Remove the application")).toBeTruthy();
+    expect(within(dialog).getByRole("button", { name: "Show application in file manager" })).toBeTruthy();
+    expect(dialog.textContent).not.toMatch(/Windows/);
+    const config = (await workspace().raw("get_storage_config")) as { installWizardCompleted: boolean };
+    expect(config.installWizardCompleted).toBe(false);
+    expect(calls).toEqual([]);
+    fireEvent.click(within(dialog).getAllByRole("button", { name: "Close" }).at(-1)!);
+    await waitFor(() => expect(calls.map((c) => c.cmd)).toEqual(["exit_app"]), slow);
+  });
+});
