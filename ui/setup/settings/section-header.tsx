@@ -6,8 +6,8 @@ import { Button } from "../../components";
 
 export function SectionHeader({ title, description, actions }: { title: string; description: string; actions?: ReactNode }) {
   return (
-    <div className="flex flex-wrap items-start justify-between gap-4 border-b border-line pb-4">
-      <div className="min-w-0 space-y-1">
+    <div className="flex items-start justify-between gap-4 border-b border-line pb-4">
+      <div className="min-w-0 flex-1 space-y-1">
         <h2 className="text-lg font-semibold text-fg">{title}</h2>
         <p className="max-w-2xl text-sm text-fg-muted">{description}</p>
       </div>
