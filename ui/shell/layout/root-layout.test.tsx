@@ -23,9 +23,9 @@ describe("the root layout outside the desktop shell", () => {
   });
 
   it("shows an address without a page as not found, in the frame", async () => {
-    await renderShell("/settings");
+    await renderShell("/history");
     expect(await screen.findByText("Page not found")).toBeTruthy();
-    expect(tabTitles()).toEqual(["Settings"]);
+    expect(tabTitles()).toEqual(["History"]);
   });
 
   it("makes the first click on Light mode show the light theme on a dark system", async () => {
