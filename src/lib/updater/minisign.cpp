@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "lib/sync_crypto/sync_base64.h"
+#include "common/base64.h"
 
 namespace tavorin::lib {
 namespace {
@@ -60,11 +60,11 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text) {
   // The build setting holds the whole key file base64-encoded; a text that
   // decodes to a file with a comment line is taken as that file.
   if (body.find('\n') == std::string::npos && body.size() > 60) {
-    if (auto file = sync_base64_decode(body); file && file->find("untrusted comment:") != std::string::npos) body = *file;
+    if (auto file = base64_decode(body); file && file->find("untrusted comment:") != std::string::npos) body = *file;
   }
   std::vector<std::string> lines = lines_of(body);
   if (lines.empty()) return cannot("it is empty");
-  auto blob = sync_base64_decode(lines.back());
+  auto blob = base64_decode(lines.back());
   if (!blob) return cannot(blob.error());
   if (blob->size() != kKeyBlobSize || (*blob)[0] != 'E' || (*blob)[1] != 'd') return cannot("it is not an Ed25519 minisign key");
   MinisignPublicKey key;
@@ -78,11 +78,11 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
   std::vector<std::string> lines = lines_of(signature_text);
   // untrusted comment, signature, trusted comment, global signature
   if (lines.size() < 4 || lines[0].rfind("untrusted comment:", 0) != 0) return refused();
-  auto blob = sync_base64_decode(lines[1]);
+  auto blob = base64_decode(lines[1]);
   if (!blob || blob->size() != kSignatureBlobSize) return refused();
   if (lines[2].rfind(kTrustedCommentPrefix, 0) != 0) return refused();
   std::string trusted_comment = lines[2].substr(kTrustedCommentPrefix.size());
-  auto global = sync_base64_decode(lines[3]);
+  auto global = base64_decode(lines[3]);
   if (!global || global->size() != kEd25519SignatureSize) return refused();
 
   const std::string& b = *blob;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "lib/sync_crypto/sync_base64.h"
+#include "common/base64.h"
 
 namespace tavorin::lib {
 namespace {
@@ -130,7 +130,7 @@ Result<std::optional<ReleaseOffer>> select_release(std::string_view manifest_bod
   }
   TAVORIN_TRY(offer.url, text_field(*entry, "url", where));
   TAVORIN_TRY(auto signature, text_field(*entry, "signature", where));
-  auto decoded = sync_base64_decode(signature);
+  auto decoded = base64_decode(signature);
   if (!decoded) return fail("The signature verification failed");
   offer.signature = std::move(*decoded);
   return std::optional<ReleaseOffer>{std::move(offer)};

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/sync_crypto/sync_base64.h"
+#include "common/base64.h"
 #include "lib/updater/atomic_replace.h"
 #include "lib/updater/minisign.h"
 #include "lib/updater/release_manifest.h"
@@ -67,7 +67,7 @@ TEST_F(Minisign, AcceptsTheGoodSignatureInBothFormsAndEveryKeyForm) {
   std::string pub = make_key("release");
   auto from_file = parse_minisign_public_key(pub);
   ASSERT_TRUE(from_file) << from_file.error();
-  auto from_base64 = parse_minisign_public_key(sync_base64_encode(pub));
+  auto from_base64 = parse_minisign_public_key(base64_encode(pub));
   ASSERT_TRUE(from_base64) << from_base64.error();
   EXPECT_EQ(from_file->key, from_base64->key);
   auto key_line = parse_minisign_public_key(pub.substr(pub.find('\n') + 1));
@@ -140,7 +140,7 @@ Json manifest(const std::string& version) {
           {"notes", "Faster sync."},
           {"pub_date", "2026-12-01T10:00:00Z"},
           {"platforms",
-           {{"linux-x86_64", {{"url", "https://releases.example/tavorin-0.9.5"}, {"signature", sync_base64_encode(std::string("untrusted comment: s\n"))}}},
+           {{"linux-x86_64", {{"url", "https://releases.example/tavorin-0.9.5"}, {"signature", base64_encode(std::string("untrusted comment: s\n"))}}},
             {"windows-x86_64", {{"url", "https://releases.example/x.msi"}, {"signature", "c2ln"}}}}}};
 }
 
