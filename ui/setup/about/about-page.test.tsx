@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { resetAppStore } from "../../shell/store/app-store";
 import { resetToastMemory } from "../../shell/toasts/show-toast";
@@ -44,11 +44,19 @@ describe("the About page", { timeout: 60000 }, () => {
     await renderShell("/about");
     await screen.findByText("Unknown CPU", undefined, slow);
     expect(screen.getByText("Unknown RAM")).toBeTruthy();
-    await screen.findByText("Tavorin 0.9.5 is available.", undefined, slow);
-    expect(screen.getByText("Fixes <img src=x onerror=alert(1)> things")).toBeTruthy();
-    expect(document.querySelector("img")).toBeNull();
-    expect(screen.getByText("Published: not a date")).toBeTruthy();
-    expect(screen.getByRole("button", { name: "Install update" })).toBeTruthy();
-    await waitFor(() => expect(screen.getAllByText("Update available").length).toBeGreaterThan(0), slow);
+    // The background toast repeats the offer's sentence, so the panel is read on its own.
+    const panel = await screen.findByTestId("update-result", undefined, slow);
+    await within(panel).findByText("Tavorin 0.9.5 is available.", undefined, slow);
+    expect(within(panel).getByText("Update available")).toBeTruthy();
+    expect(within(panel).getByText("Fixes <img src=x onerror=alert(1)> things")).toBeTruthy();
+    expect(panel.querySelector("img")).toBeNull();
+    expect(within(panel).getByText("Published: not a date")).toBeTruthy();
+    expect(within(panel).getByRole("button", { name: "Install update" })).toBeTruthy();
+    const toast = await waitFor(() => {
+      const raised = screen.getAllByRole("status").find((element) => element.textContent?.includes("Update available"));
+      expect(raised).toBeTruthy();
+      return raised!;
+    }, slow);
+    expect(within(toast).getByText("Tavorin 0.9.5 is available.")).toBeTruthy();
   });
 });
