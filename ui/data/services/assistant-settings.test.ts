@@ -22,9 +22,13 @@ describe("normalizeAssistantSettings", () => {
     ["contextWindowSize", 20000, 32768],
     ["contextWindowSize", "8192", 32768],
     ["contextWindowSize", 65536, 65536],
-    ["miniChatReasoningLevel", "extreme", "medium"],
-    ["miniChatVerbosityLevel", "loud", "medium"],
-    ["miniChatOutputFormat", "poem", "hybrid"],
+    ["miniChatReasoningLevel", "extreme", "none"],
+    ["miniChatVerbosityLevel", "loud", "low"],
+    ["miniChatOutputFormat", "poem", "tables-lists"],
+    ["reasoningLevel", "extreme", "medium"],
+    ["assistantOutputFormat", "poem", "hybrid"],
+    ["contextWindowSize", 30000, 32768],
+    ["assistantAdvancedRagTimeoutMs", 50, 400],
     ["selectedChatModelProvider", "none", "none"],
     ["selectedFollowUpAgentProvider", "none", "ollama"],
     ["selectedOllamaModel", "  llama3  ", "llama3"],
@@ -54,7 +58,8 @@ describe("normalizeAssistantSettings", () => {
 
   it("cleans the Ollama model and compute backend lists", () => {
     expect(read({ enabledOllamaModels: [" a ", "", "b", "a", 3] }).enabledOllamaModels).toEqual(["a", "b"]);
-    expect("enabledOllamaModels" in read({ enabledOllamaModels: ["  "] })).toBe(false);
+    expect(read({ enabledOllamaModels: ["  "] }).enabledOllamaModels).toEqual([]);
+    expect("enabledOllamaModels" in read({ enabledOllamaModels: "llama3" })).toBe(false);
     expect(read({ ollamaPreferredComputeBackends: ["cuda", "tpu", "cpu", "cuda"] }).ollamaPreferredComputeBackends)
       .toEqual(["cuda", "cpu", "cuda"]);
     expect("ollamaPreferredComputeBackends" in read({ ollamaPreferredComputeBackends: ["tpu"] })).toBe(false);
@@ -81,7 +86,7 @@ describe("applyAssistantPatch", () => {
   it("runs only the fields the patch names through their rules", () => {
     const current = read({ temperature: 0.5, selectedOllamaModel: "llama3" });
     const next = applyAssistantPatch(current, { selectedOllamaModel: "", topP: "0.333", enabledOllamaModels: [] });
-    expect(next).toMatchObject({ temperature: 0.5, selectedOllamaModel: "", topP: 0.33 });
-    expect("enabledOllamaModels" in next).toBe(false);
+    expect(next).toMatchObject({ temperature: 0.5, selectedOllamaModel: "", topP: 0.33, enabledOllamaModels: [] });
+    expect("enabledOpenAiCloudModels" in applyAssistantPatch(current, { enabledOpenAiCloudModels: undefined })).toBe(false);
   });
 });

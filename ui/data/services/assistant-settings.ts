@@ -58,13 +58,12 @@ export function assistantSettingsDefaults(): AssistantSettings {
   };
 }
 
-// Texts trimmed, empty ones and repeats dropped, order kept; absent when nothing
-// is left.
+// Texts trimmed, empty ones and repeats dropped, order kept. An empty list
+// stays empty: the user turned every local model off. No list means all on.
 function modelNames(value: unknown): string[] | undefined {
   if (!Array.isArray(value)) return undefined;
   const names = [...new Set(value.filter((item) => typeof item === "string").map((item: string) => item.trim()))];
-  const kept = names.filter((name) => name !== "");
-  return kept.length > 0 ? kept : undefined;
+  return names.filter((name) => name !== "");
 }
 
 // Absent means every model of the provider is enabled, so a list naming all of
@@ -131,9 +130,10 @@ export const assistantFieldRules: Record<string, Rule> = {
   selectedFollowUpAgentModel: (value) => trimmedText(value),
   selectedBackgroundAgentProvider: choice(agentProviders, "ollama"),
   selectedBackgroundAgentModel: (value) => trimmedText(value),
-  miniChatReasoningLevel: choice(reasoningLevels, "medium"),
-  miniChatVerbosityLevel: choice(verbosityLevels, "medium"),
-  miniChatOutputFormat: choice(outputFormats, "hybrid"),
+  // An unknown mini-chat value falls back to the mini chat's own default.
+  miniChatReasoningLevel: choice(reasoningLevels, "none"),
+  miniChatVerbosityLevel: choice(verbosityLevels, "low"),
+  miniChatOutputFormat: choice(outputFormats, "tables-lists"),
   reasoningLevel: choice(reasoningLevels, "medium"),
   verbosityLevel: choice(verbosityLevels, "medium"),
   temperatureEnabled: flag(true),

@@ -91,13 +91,43 @@ keyRing("SettingsService credential store", () => {
     expect(await service.getAssistantSettings()).toEqual(saved);
   });
 
-  it.each([["an empty text", ""], ["the sentinel", secretSentinel]])("clears a stored key given %s", async (_name, value) => {
+  it("clears a stored key given an empty text", async () => {
     await deleteSecrets();
     await service.updateAssistantSettings({ apiKeys: { openai: "sk-1", anthropic: "an-1" } });
-    const cleared = await service.updateAssistantSettings({ apiKeys: { openai: value } });
+    const cleared = await service.updateAssistantSettings({ apiKeys: { openai: "" } });
     expect(cleared.apiKeys).toMatchObject({ openai: "", anthropic: "an-1" });
     expect(await readBack("provider-key:openai")).toBeNull();
     expect((await storedRow(settingsKeys.assistant))?.value.apiKeys.openai).toBe("");
+  });
+
+  it("keeps the stored key when a patch carries the sentinel, and never stores the sentinel", async () => {
+    // The sentinel used to count as an empty key: saving a record that still
+    // carried it deleted the key it stood for.
+    await deleteSecrets();
+    await service.updateAssistantSettings({ apiKeys: { openai: "sk-1" }, searchApiKeys: { tavily: "tv-1" } });
+    const stores = native().callsOf("secure_store_secret").length;
+    const kept = await service.updateAssistantSettings({
+      apiKeys: { openai: secretSentinel }, searchApiKeys: { tavily: secretSentinel }, temperature: 0.4,
+    });
+    expect(kept.apiKeys.openai).toBe("sk-1");
+    expect(kept.searchApiKeys.tavily).toBe("tv-1");
+    expect(await readBack("provider-key:openai")).toBe("sk-1");
+    expect(await readBack("search-key:tavily")).toBe("tv-1");
+    const written = native().callsOf("secure_store_secret").slice(stores).map((call) => call.args.value);
+    expect(written).not.toContain(secretSentinel);
+    expect((await storedRow(settingsKeys.assistant))?.value.apiKeys.openai).toBe(secretSentinel);
+  });
+
+  it("keeps an unreadable key through a save that names it with the sentinel", async () => {
+    await deleteSecrets();
+    await service.updateAssistantSettings({ apiKeys: { openai: "sk-keep" } });
+    native().override("secure_read_secret", () => Promise.reject("Could not store credentials securely: locked"));
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await service.updateAssistantSettings({ apiKeys: { openai: secretSentinel } });
+    log.mockRestore();
+    native().clearOverride("secure_read_secret");
+    expect(await readBack("provider-key:openai")).toBe("sk-keep");
+    expect((await storedRow(settingsKeys.assistant))?.value.apiKeys.openai).toBe(secretSentinel);
   });
 
   it("moves a plain key found in the row into the credential store on the first read", async () => {

@@ -145,14 +145,14 @@ export class SettingsService {
       const currentKeys = current[kind.field];
       const patchKeys = isPlainObject(patch[kind.field]) ? (patch[kind.field] as JsonObject) : {};
       const merged: ApiKeyMap = { ...currentKeys };
-      for (const [provider, value] of Object.entries(patchKeys)) {
-        const key = typeof value === "string" ? value.trim() : "";
-        merged[provider] = key === secretSentinel ? "" : key;
-      }
+      // The sentinel stands for "what the store holds": it keeps the key as it
+      // is and is never taken for a key or for a request to clear one.
+      const givenKeys = Object.entries(patchKeys).filter(([, value]) => value !== secretSentinel);
+      for (const [provider, value] of givenKeys) merged[provider] = typeof value === "string" ? value.trim() : "";
 
       const patchValidation = isPlainObject(patch[kind.validation]) ? (patch[kind.validation] as JsonObject) : {};
       const validation = assistantFieldRules[kind.validation]!({ ...current[kind.validation], ...patchValidation }) as JsonObject;
-      for (const provider of Object.keys(patchKeys)) {
+      for (const [provider] of givenKeys) {
         if (merged[provider] !== currentKeys[provider] && !normalizeValidation(patchValidation[provider])) {
           delete validation[provider];
         }

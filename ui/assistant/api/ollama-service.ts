@@ -1,0 +1,18 @@
+// The local Ollama server's restart, with the parallelism and compute back
+// ends the user chose. The native side stops the running server and starts a
+// new one; an answer without success carries the reason.
+import { invoke } from "../../bridge";
+
+export interface OllamaServiceResult {
+  success: boolean;
+  message: string;
+}
+
+export const restartFailedMessage = "Could not restart Ollama.";
+
+export async function restartOllamaService(parallel: number, computeBackends: string[] | null): Promise<OllamaServiceResult> {
+  const answer = await invoke<Partial<OllamaServiceResult> | null>("restart_ollama_service", { parallel, computeBackends });
+  const message = typeof answer?.message === "string" ? answer.message.trim() : "";
+  if (answer?.success !== true) throw new Error(message || restartFailedMessage);
+  return { success: true, message };
+}

@@ -1,0 +1,106 @@
+// The "Service Providers" category of the settings page: the local Ollama
+// address, edited in the page's draft, and one field per cloud provider's API
+// key, saved on its own when the user leaves the field. Keys never leave the
+// password fields in the clear and are never logged.
+import { useId } from "react";
+import { CircleAlert, CircleCheck, CircleDashed, CircleX, LoaderCircle, LockKeyhole, type LucideIcon } from "lucide-react";
+import { Button, TextInput, cx } from "../../components";
+import type { AssistantSettings } from "../../data";
+import { cloudProviderIds } from "../types/chat";
+import { getApiKeyState, type ApiKeyState } from "../services/api-key-state";
+import { apiKeyFieldLabels, keyFieldTitle, keyStatusLine } from "../services/key-status-texts";
+import { useApiKeyEditor, type DraftUpdate } from "../hooks/use-api-key-editor";
+import { SectionHeading, SettingsCard } from "./settings-panel";
+
+export interface AssistantSettingsSectionProps {
+  draft: AssistantSettings;
+  onDraftChange: DraftUpdate;
+}
+
+const stateIcons: Record<ApiKeyState, { icon: LucideIcon; className: string }> = {
+  valid: { icon: CircleCheck, className: "text-emerald-600" },
+  invalid: { icon: CircleX, className: "text-red-600" },
+  pending: { icon: LoaderCircle, className: "animate-spin text-accent" },
+  unverified: { icon: CircleAlert, className: "text-amber-600" },
+  missing: { icon: CircleDashed, className: "text-fg-subtle" },
+  unreadable: { icon: LockKeyhole, className: "text-amber-600" },
+};
+
+function KeyField({ provider, draft, pending, editor }: {
+  provider: string;
+  draft: AssistantSettings;
+  pending: boolean;
+  editor: ReturnType<typeof useApiKeyEditor>;
+}) {
+  const id = useId();
+  const label = apiKeyFieldLabels[provider]!;
+  const key = draft.apiKeys[provider];
+  const validation = draft.apiKeyValidation[provider];
+  const state = getApiKeyState(provider, key, { validation, isPending: pending });
+  const { icon: Icon, className } = stateIcons[state];
+  const title = keyFieldTitle(label, state);
+  return (
+    <div className="space-y-1" data-provider={provider}>
+      <label htmlFor={id} className="block text-sm font-medium text-fg">{label}</label>
+      <div className="flex items-center gap-2">
+        <TextInput
+          id={id}
+          type="password"
+          autoComplete="off"
+          spellCheck={false}
+          title={title}
+          value={key ?? ""}
+          placeholder={state === "unreadable" ? "Stored key could not be read" : "Paste your API key"}
+          onChange={(event) => editor.type(provider, event.target.value)}
+          onBlur={() => editor.leave(provider)}
+        />
+        <span title={title} aria-label={title} role="img" className="flex size-6 shrink-0 items-center justify-center">
+          <Icon className={cx("size-5", className)} aria-hidden />
+        </span>
+        <Button variant="secondary" className="shrink-0" disabled={pending} aria-label={`Validate ${label}`} onClick={() => void editor.validate(provider)}>
+          {pending ? "Checking…" : "Validate"}
+        </Button>
+      </div>
+      <p className={cx("text-xs", state === "invalid" ? "text-red-600" : "text-fg-muted")} data-key-status={state}>
+        {keyStatusLine(state, validation)}
+      </p>
+    </div>
+  );
+}
+
+export function ServiceProvidersSection({ draft, onDraftChange }: AssistantSettingsSectionProps) {
+  const baseUrlId = useId();
+  const editor = useApiKeyEditor(draft, onDraftChange);
+  return (
+    <section aria-labelledby="service-providers-settings" className="space-y-4">
+      <SectionHeading id="service-providers-settings" title="Service Providers" description="Connect the local model server and the cloud AI providers." />
+      <SettingsCard title="Ollama" description="Configure the local endpoint used to load Ollama models for AI Chat.">
+        <label htmlFor={baseUrlId} className="block text-sm font-medium text-fg">Ollama base URL</label>
+        <TextInput
+          id={baseUrlId}
+          value={draft.ollamaBaseUrl}
+          placeholder="http://127.0.0.1:11434"
+          onChange={(event) => {
+            const ollamaBaseUrl = event.target.value;
+            onDraftChange((current) => ({ ...current, ollamaBaseUrl }));
+          }}
+        />
+      </SettingsCard>
+      <SettingsCard
+        title="AI API Keys"
+        description={
+          <>
+            <p>Stored locally for ChatGPT, Claude, Gemini, and Perplexity.</p>
+            <p>API keys save when you leave the field. Validate also writes that provider's verification timestamp to disk immediately.</p>
+          </>
+        }
+      >
+        <div className="space-y-4">
+          {cloudProviderIds.map((provider) => (
+            <KeyField key={provider} provider={provider} draft={draft} pending={editor.pending.has(provider)} editor={editor} />
+          ))}
+        </div>
+      </SettingsCard>
+    </section>
+  );
+}
