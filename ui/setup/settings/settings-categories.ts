@@ -1,6 +1,6 @@
 // The categories of the settings page, in their order. A category is listed
-// only once its section is built; an address naming one that is not (or no
-// category at all) opens General.
+// only once its section is mounted (see settings-sections); an address naming
+// one that is not (or no category at all) opens General.
 import { Bot, Compass, Cpu, Database, Newspaper, Settings2, TriangleAlert, type LucideIcon } from "lucide-react";
 
 export type SettingsCategoryId =
@@ -23,12 +23,8 @@ export const settingsCategories: SettingsCategory[] = [
   { id: "workspace-storage", label: "Danger Zone", description: "Database location, relocation, and uninstall", icon: TriangleAlert },
 ];
 
-// The categories whose sections this build has.
-export const builtCategoryIds: ReadonlySet<SettingsCategoryId> = new Set(["general", "workspace-storage"]);
-
-export const shownCategories = () => settingsCategories.filter((c) => builtCategoryIds.has(c.id));
-
-export function initialCategoryOf(requested: unknown): SettingsCategoryId {
+// The category an address asks for when its section is built, else General.
+export function initialCategoryOf(requested: unknown, built: ReadonlySet<SettingsCategoryId>): SettingsCategoryId {
   const match = settingsCategories.find((c) => c.id === requested);
-  return match && builtCategoryIds.has(match.id) ? match.id : "general";
+  return match && built.has(match.id) ? match.id : "general";
 }

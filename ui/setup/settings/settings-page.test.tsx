@@ -42,7 +42,8 @@ describe("the settings page", { timeout: 60000 }, () => {
     await screen.findByRole("heading", { name: "General" }, slow);
     const nav = screen.getByRole("navigation", { name: "Settings categories" });
     expect(within(nav).getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "GeneralOverview and local preferences", "Danger ZoneDatabase location, relocation, and uninstall",
+      "GeneralOverview and local preferences", "Navigation PaneSidebar order, collapse, and recents",
+      "Danger ZoneDatabase location, relocation, and uninstall",
     ]);
     expect((screen.getByLabelText("Appearance") as HTMLSelectElement).value).toBe("system");
     fireEvent.change(screen.getByLabelText("Card rotation (seconds)"), { target: { value: "0" } });
@@ -56,6 +57,23 @@ describe("the settings page", { timeout: 60000 }, () => {
       cardRotationSeconds: 1, newsSpotlightNonKeywordPercent: 100, needsAttentionWindowAmount: 3, needsAttentionWindowUnit: "weeks",
     });
     expect(window.localStorage.getItem("tavorin-default-theme")).toBe("system");
+  });
+
+  it("edits the Navigation Pane as a draft that the page's Save writes", async () => {
+    await renderShell("/settings?category=navigation-pane");
+    await screen.findByRole("heading", { name: "Navigation Pane" }, slow);
+    fireEvent.change(screen.getByLabelText("Visible entries"), { target: { value: "4" } });
+    fireEvent.click(screen.getByRole("radio", { name: /Partial/ }));
+    const stored = async () => {
+      const rows = (await workspace().raw("workspace_db_select", {
+        query: "SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'", bindValues: [],
+      })) as { value: string }[];
+      return rows[0] ? JSON.parse(rows[0].value) : null;
+    };
+    expect((await stored())?.recentEntriesVisibleCount).not.toBe(4);
+    click("Save settings");
+    await screen.findByText("Settings saved", undefined, slow);
+    expect(await stored()).toMatchObject({ recentEntriesVisibleCount: 4, projectCollapseBehavior: "partial" });
   });
 
   it("throws draft edits away on Reset", async () => {

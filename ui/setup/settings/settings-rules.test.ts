@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { assistantDraftAfterSave, clampWholeNumber, readThemeDraft } from "./settings-drafts";
 import { initialCategoryOf } from "./settings-categories";
+import { builtCategoryIds } from "./settings-sections";
 import { initialSelection, progressPercent, removesActiveData, uninstallPhases } from "./uninstall-phases";
 import { assistantSettingsDefaults, type AssistantSettings } from "../../data";
 
@@ -41,9 +42,14 @@ describe("settings drafts", () => {
   });
 
   it.each([
-    ["workspace-storage", "workspace-storage"], ["general", "general"], ["nope", "general"], [undefined, "general"],
+    ["workspace-storage", "workspace-storage"], ["navigation-pane", "navigation-pane"], ["general", "general"],
+    ["nope", "general"], [undefined, "general"],
   ])("opens category %j as %s", (requested, expected) => {
-    expect(initialCategoryOf(requested)).toBe(expected);
+    expect(initialCategoryOf(requested, builtCategoryIds)).toBe(expected);
+  });
+
+  it("opens General for a known category whose section is not mounted", () => {
+    expect(initialCategoryOf("vector-database", new Set(["general", "workspace-storage"]))).toBe("general");
   });
 });
 

@@ -3,10 +3,9 @@
 // page is shown; switching categories keeps them.
 import { useState } from "react";
 import { cx } from "../../components";
-import { DangerZoneSection } from "./danger-zone";
-import { GeneralSection } from "./general-section";
-import { initialCategoryOf, shownCategories, type SettingsCategoryId } from "./settings-categories";
-import { useSettingsDrafts } from "./use-settings-drafts";
+import { initialCategoryOf, type SettingsCategoryId } from "./settings-categories";
+import { builtCategoryIds, settingsSections, shownCategories, type LoadedDrafts } from "./settings-sections";
+import { useSettingsDrafts, type SettingsDrafts } from "./use-settings-drafts";
 
 function CategoryList({ selected, onSelect }: { selected: SettingsCategoryId; onSelect: (id: SettingsCategoryId) => void }) {
   return (
@@ -39,23 +38,16 @@ function CategoryList({ selected, onSelect }: { selected: SettingsCategoryId; on
   );
 }
 
-function CategoryContent({ category, state }: { category: SettingsCategoryId; state: ReturnType<typeof useSettingsDrafts> }) {
-  if (category === "workspace-storage") return <DangerZoneSection />;
-  const { drafts, setters } = state;
-  if (!state.ready || !drafts.home) return <p className="text-sm text-fg-muted">Loading settings...</p>;
-  return (
-    <GeneralSection
-      theme={drafts.theme}
-      onThemeChange={setters.setTheme}
-      home={drafts.home}
-      onHomeChange={setters.setHome}
-      actions={{ onReset: state.reset, onSave: () => void state.save(), saving: state.saving, saved: state.saved }}
-    />
-  );
+function CategoryContent({ category, state }: { category: SettingsCategoryId; state: SettingsDrafts }) {
+  const section = settingsSections[category] ?? settingsSections.general!;
+  const actions = { onReset: state.reset, onSave: () => void state.save(), saving: state.saving, saved: state.saved };
+  if (!section.usesDrafts) return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
+  if (!state.ready) return <p className="text-sm text-fg-muted">Loading settings...</p>;
+  return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
 }
 
 export function SettingsWorkspace({ initialCategory }: { initialCategory?: string }) {
-  const [category, setCategory] = useState<SettingsCategoryId>(() => initialCategoryOf(initialCategory));
+  const [category, setCategory] = useState<SettingsCategoryId>(() => initialCategoryOf(initialCategory, builtCategoryIds));
   const state = useSettingsDrafts();
   return (
     <div className="mx-auto flex max-w-6xl gap-8 px-2 py-4">

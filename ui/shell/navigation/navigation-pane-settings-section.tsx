@@ -2,7 +2,7 @@
 // sidebar's sections, of a project's folders and of the insight panels, what
 // the collapsed project list keeps, and how many recent pages show. It edits
 // only the page's unsaved copy; the page's Save and Reset apply to it.
-import { useId, useState } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -132,9 +132,11 @@ function SettingsCard({ title, description, children }: { title: string; descrip
 export interface NavigationPaneSettingsSectionProps {
   draft: NavigationPaneSettings;
   onChange: (patch: Partial<NavigationPaneSettings>) => void;
+  // The settings page's shared buttons, drawn beside the heading.
+  actions?: ReactNode;
 }
 
-export function NavigationPaneSettingsSection({ draft, onChange }: NavigationPaneSettingsSectionProps) {
+export function NavigationPaneSettingsSection({ draft, onChange, actions }: NavigationPaneSettingsSectionProps) {
   const partial = draft.projectCollapseBehavior === "partial";
   const choice = (value: "full" | "partial", title: string, description: string) => (
     <label className={cx("flex cursor-pointer gap-3 rounded-lg border p-3", draft.projectCollapseBehavior === value ? "border-accent bg-accent/5" : "border-line")}>
@@ -148,9 +150,12 @@ export function NavigationPaneSettingsSection({ draft, onChange }: NavigationPan
   );
   return (
     <section aria-labelledby="navigation-pane-settings" className="space-y-4">
-      <div>
-        <h2 id="navigation-pane-settings" className="text-lg font-semibold text-fg">Navigation Pane</h2>
-        <p className="text-sm text-fg-muted">Customize the left sidebar order, collapsed project behavior, and how many recent entries are visible.</p>
+      <div className="flex items-start justify-between gap-4 border-b border-line pb-4">
+        <div className="min-w-0 flex-1 space-y-1">
+          <h2 id="navigation-pane-settings" className="text-lg font-semibold text-fg">Navigation Pane</h2>
+          <p className="max-w-2xl text-sm text-fg-muted">Customize the left sidebar order, collapsed project behavior, and how many recent entries are visible.</p>
+        </div>
+        {actions && <div className="flex shrink-0 items-center gap-2">{actions}</div>}
       </div>
       <SettingsCard title="Pane order" description="Drag sections to reorder the left navigation pane.">
         <SortableList items={draft.sectionOrder} texts={sectionTexts} onChange={(sectionOrder) => onChange({ sectionOrder })} />
