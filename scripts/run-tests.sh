@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: native (CTest), front end (Vitest) and end to end in the real
-# window (WebKitWebDriver under Xvfb). The native and front-end suites run inside
-# a private D-Bus session with an unlocked keyring, so credential tests use a real
-# Secret Service without touching the user's own.
+# Runs every test: native (CTest), the front end's type check (tsc) and tests
+# (Vitest), and end to end in the real window (WebKitWebDriver under Xvfb). The
+# native and front-end suites run inside a private D-Bus session with an
+# unlocked keyring, so credential tests use a real Secret Service without
+# touching the user's own.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -13,6 +14,9 @@ status=0
 
 echo "== native tests"
 scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+
+echo "== type check"
+npx tsc --noEmit -p . || status=1
 
 echo "== front-end tests"
 scripts/with-keyring.sh npx vitest run || status=1

@@ -7,6 +7,7 @@
 
 #include "storage/storage_test_support.h"
 #include "testing/cpp/test_app.h"
+#include "testing/cpp/unprivileged_run.h"
 
 namespace tavorin::storage {
 namespace {
@@ -142,14 +143,16 @@ TEST_F(Purge, RefusalSentencesNameTheFolder) {
   EXPECT_TRUE(fs::exists(root.path() / "elsewhere/tavorin.db"));
 }
 
+// Root may delete anywhere, so this case used to be skipped in CI.
 TEST_F(Purge, DeletionFailureNamesThePath) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete anywhere";
-  write_text(d / "tavorin.db", "x");
-  fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
-  auto r = purge_default_storage(c, {true});
-  fs::permissions(d, fs::perms::owner_all);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Could not delete " + (d / "tavorin.db").string() + ": Permission denied");
+  tavorin::testing::run_unprivileged({root.path()}, [&] {
+    write_text(d / "tavorin.db", "x");
+    fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+    auto r = purge_default_storage(c, {true});
+    fs::permissions(d, fs::perms::owner_all);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Could not delete " + (d / "tavorin.db").string() + ": Permission denied");
+  });
 }
 
 TEST_F(Purge, CommandsThroughTheDispatcher) {

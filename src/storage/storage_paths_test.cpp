@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "db_migrations/test_database.h"
+#include "testing/cpp/unprivileged_run.h"
 
 namespace tavorin::storage {
 namespace {
@@ -96,15 +97,17 @@ TEST(ValidateStorageDirectory, WriteTestNeverFollowsAPlantedLink) {
   EXPECT_TRUE(fs::is_symlink(dir / "shared/.tavorin-write-test"));
 }
 
+// Root writes anywhere, so this case used to be skipped in CI.
 TEST(ValidateStorageDirectory, UnwritableFolderAnswersSentence) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   TempDir dir;
-  fs::create_directories(dir / "ro");
-  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  auto result = validate_storage_directory(dir / "ro");
-  fs::permissions(dir / "ro", fs::perms::owner_all);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Directory is not writable: Permission denied");
+  tavorin::testing::run_unprivileged({dir.path()}, [&] {
+    fs::create_directories(dir / "ro");
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    auto result = validate_storage_directory(dir / "ro");
+    fs::permissions(dir / "ro", fs::perms::owner_all);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Directory is not writable: Permission denied");
+  });
 }
 
 class ResolveStoragePaths : public ::testing::Test {
