@@ -2,13 +2,16 @@
 # `make test` builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Where the system's Node.js is older than the front-end tools accept, the deps
+# step installs a pinned LTS here; every step below finds it first.
+export PATH := $(abspath $(BUILD))/node/node_modules/.bin:$(PATH)
 
 .PHONY: all run test deps ui native build desktop-entry bench clean
 
 all: build
 
 deps:
-	scripts/install-deps.sh
+	scripts/install-deps.sh $(BUILD)
 
 ui: deps
 	npx vite build

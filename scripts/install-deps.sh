@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12: Debian packages that are
-# missing (as root, or through sudo) and the npm packages of package-lock.json.
+# missing (as root, or through sudo), a Node.js the front-end tools accept (see
+# scripts/ensure-node.sh) and the npm packages of package-lock.json.
+# Usage: scripts/install-deps.sh [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build="${1:-build}"
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -29,6 +32,10 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+scripts/ensure-node.sh "$build"
+case "$build" in /*) node_bin="$build/node/node_modules/.bin" ;; *) node_bin="$PWD/$build/node/node_modules/.bin" ;; esac
+export PATH="$node_bin:$PATH"
 
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund

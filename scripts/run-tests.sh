@@ -7,6 +7,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+# The Node.js the install step may have brought into the build tree comes first.
+export PATH="$PWD/$build/node/node_modules/.bin:$PATH"
 export TAVORIN_SQLITE_VEC="$PWD/$build/vec0.so"
 export TAVORIN_HEADLESS="$PWD/$build/tavorin-headless"
 export TAVORIN_APP="$PWD/$build/tavorin"
