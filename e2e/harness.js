@@ -65,8 +65,10 @@ async function waitForDriver(port, deadlineMs = 15000) {
   }
 }
 
-// Launches the app; resolves with { driver, home, invoke, close }.
-export async function launchApp({ home = privateHome(), extraEnv = {}, binary = appBinary } = {}) {
+// Launches the app; resolves with { driver, home, invoke, close }. The product
+// tour would cover the window of every journey that enters the application, so
+// it is stored as skipped unless a journey asks to keep it.
+export async function launchApp({ home = privateHome(), extraEnv = {}, binary = appBinary, keepTour = false } = {}) {
   const port = await freePort();
   const env = {
     ...process.env,
@@ -101,6 +103,24 @@ export async function launchApp({ home = privateHome(), extraEnv = {}, binary = 
       command,
       args,
     );
+
+  if (!keepTour) {
+    const skipped = JSON.stringify({ version: 1, status: "skipped", skippedAt: new Date().toISOString() });
+    // The first page may still be replacing itself; a call lost with it is made again.
+    for (let attempt = 0; ; attempt += 1) {
+      try {
+        const stored = await invoke("workspace_db_execute", {
+          query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ($1, $2)",
+          bindValues: ["product-tour-state", skipped],
+        });
+        if (stored.ok) break;
+        throw new Error(String(stored.error));
+      } catch (error) {
+        if (attempt >= 30) throw error;
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    }
+  }
 
   const close = async () => {
     try {

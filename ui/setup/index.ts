@@ -5,3 +5,4 @@ export { getStorageConfig, storageQueryKeys, type StorageConfigResponse } from "
 export { SettingsRoute, settingsSearchSchema } from "./settings/settings-route";
 export { AboutWorkspace } from "./about/about-workspace";
 export { AppUpdateNotifier } from "./about/app-update-notifier";
+export { ProductTourController } from "./tour/product-tour-controller";

@@ -4,7 +4,7 @@
 // and reads the window's stored preferences once at start.
 import { useCallback, useEffect, useState } from "react";
 import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
-import { AppUpdateNotifier, SetupWizard } from "../../setup";
+import { AppUpdateNotifier, ProductTourController, SetupWizard } from "../../setup";
 import { useAppStore } from "../store/app-store";
 import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePreference } from "../store/ui-preferences";
 import type { ShellNavigate } from "../tabs/editor-tab-actions";
@@ -88,6 +88,7 @@ export function RootLayout() {
       <AttentionCountWriter />
       <AppUpdateNotifier />
       <ApplicationFrame />
+      <ProductTourController />
       <NotificationsPanel />
     </>
   );
