@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetAppStore } from "../../shell/store/app-store";
 import { resetToastMemory } from "../../shell/toasts/show-toast";
 import { installMediaQueries, renderShell } from "../../shell/testing/render-shell";
@@ -88,22 +88,39 @@ describe("the settings page", { timeout: 60000 }, () => {
     expect((screen.getByLabelText("Card rotation (seconds)") as HTMLInputElement).value).toBe(before);
   });
 
-  it("restarts the product tour from General", async () => {
+  it("restarts the product tour from General at its first visible step", async () => {
     await workspace().raw("workspace_db_execute", {
       query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', ?)",
       bindValues: [JSON.stringify({ version: 1, status: "skipped", lastStepId: "home", skippedAt: "2026-01-01T00:00:00Z" })],
     });
-    let redone = 0;
-    window.addEventListener("tavorin:product-tour-redo", () => (redone += 1));
-    await renderShell("/settings");
-    await screen.findByRole("heading", { name: "General" }, slow);
-    click("Redo Product Tour");
-    await screen.findByText("Product tour restarted", undefined, slow);
-    expect(redone).toBe(1);
-    const rows = (await workspace().raw("workspace_db_select", {
-      query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [],
-    })) as { value: string }[];
-    expect(JSON.parse(rows[0]!.value)).toEqual({ version: 1, status: "not_started" });
+    // jsdom lays nothing out: give the tour's targets a box on the screen.
+    const layout = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      const shown = this.hasAttribute("data-tour-id");
+      return { left: 10, top: 10, right: shown ? 110 : 0, bottom: shown ? 40 : 0, width: shown ? 100 : 0, height: shown ? 30 : 0, x: 10, y: 10, toJSON: () => ({}) } as DOMRect;
+    });
+    try {
+      let redone = 0;
+      window.addEventListener("tavorin:product-tour-redo", () => (redone += 1));
+      await renderShell("/settings");
+      await screen.findByRole("heading", { name: "General" }, slow);
+      expect(screen.queryByRole("dialog", { name: "Product tour" })).toBeNull();
+      click("Redo Product Tour");
+      await screen.findByText("Product tour restarted", undefined, slow);
+      expect(redone).toBe(1);
+      const dialog = await screen.findByRole("dialog", { name: "Product tour" }, slow);
+      const readState = async () => {
+        const rows = (await workspace().raw("workspace_db_select", {
+          query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [],
+        })) as { value: string }[];
+        return JSON.parse(rows[0]!.value);
+      };
+      await waitFor(async () => expect((await readState()).status).toBe("in_progress"), slow);
+      const state = await readState();
+      expect(state.skippedAt).toBeUndefined();
+      expect(within(dialog).getByText(`${["home", "sidebar-tools", "projects", "inside-project", "focus-vs-compass", "customize", "new-chat", "local-workspace", "settings-about"].indexOf(state.lastStepId) + 1} of 9`)).toBeTruthy();
+    } finally {
+      layout.mockRestore();
+    }
   });
 
   it("shows the Danger Zone and runs the uninstall wizard through the finish step, then ends the program", async () => {
