@@ -82,6 +82,7 @@ constexpr CommandSpec kCommands[] = {
     {"stream_ollama_chat", kTask, &ollama::stream_ollama_chat},
     {"request_provider_chat_completion", kTask, &providers::request_provider_chat_completion},
     {"validate_provider_api_key", kTask, &providers::validate_provider_api_key},
+    {"request_openai_embeddings", kTask, &providers::request_openai_embeddings},
     {"tavily_search", kTask, &providers::tavily_search},
     {"validate_tavily_api_key", kTask, &providers::validate_tavily_api_key},
     // Encrypted sync

@@ -119,6 +119,9 @@ CloudReply FakeProviderServer::answer(const CloudRequest& request, const std::st
     if (request.method == "POST" && ends_with(path, ":generateContent")) return gemini_ok ? json_reply(200, kGeminiReply) : rejected;
   }
   if (request.method == "POST" && path == "/v1/sonar") return bearer_ok ? json_reply(200, kPerplexityReply) : unauthorized;
+  if (request.method == "POST" && path == "/v1/embeddings")
+    return bearer_ok ? json_reply(200, R"({"object":"list","data":[{"object":"embedding","index":0,"embedding":[0.25,-0.5,1.0]}],"model":"text-embedding-3-small"})")
+                     : unauthorized;
   return json_reply(404, R"({"error":"no such route"})");
 }
 

@@ -4,7 +4,8 @@
 // OpenAI (POST /v1/responses, GET /v1/models with a bearer token), Anthropic
 // (POST /v1/messages, GET /v1/models with x-api-key and the version headers),
 // Gemini (POST /v1beta/models/{model}:generateContent, GET /v1beta/models with
-// x-goog-api-key) and Perplexity (POST /v1/sonar, bearer). Each route checks its
+// x-goog-api-key), Perplexity (POST /v1/sonar, bearer) and OpenAI's embeddings
+// (POST /v1/embeddings, bearer). Each route checks its
 // authentication as the real service does (a wrong key gets 401, or 400 from
 // Gemini) and answers a realistic reply with reasoning, citations and usage;
 // tests can replace any route's reply (status, body, a slow or stalled body).

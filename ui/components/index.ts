@@ -4,3 +4,4 @@ export { Card, EmptyStateCard, type CardProps, type EmptyStateCardProps } from "
 export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
+export { sanitizeHtml } from "./sanitize-html";

@@ -3,6 +3,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { z } from "zod";
+import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanup";
 import { registerPlanningCleanup } from "../projects";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
@@ -18,6 +19,7 @@ z.config({ jitless: true });
 export function startFrontEnd(element: HTMLElement | null): void {
   if (!element) return;
   registerPlanningCleanup();
+  registerKnowledgeCleanup();
   registerShellFeedback();
   persistDismissedNotifications();
   const queryClient = createQueryClient();

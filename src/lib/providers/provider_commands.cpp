@@ -61,6 +61,22 @@ Result<Json> request_provider_chat_completion(CommandCall& call) {
   }
 }
 
+Result<Json> request_openai_embeddings(CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(std::string api_key, args.required_string("apiKey"));
+  TAVORIN_TRY(Json body, args.required_value("body"));
+  TAVORIN_TRY(http::Request request, openai_embeddings_request(api_key, body));
+  http::Client client;
+  http::Outcome got = client.send(request);
+  if (!got.completed()) return fail(unreachable_message(masked_cause(got, api_key)));
+  if (!http::is_success(got.status)) return fail(embeddings_status_message(got.status));
+  try {
+    return Json::parse(got.body);
+  } catch (const Json::exception& e) {
+    return fail(parse_message(e.what()));
+  }
+}
+
 Result<Json> validate_provider_api_key(CommandCall& call) {
   TAVORIN_TRY(ValidationArgs args, parse_validation_args(call));
   auto provider = chat_provider(args.provider);

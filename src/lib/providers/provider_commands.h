@@ -28,4 +28,10 @@ Result<Json> request_provider_chat_completion(CommandCall& call);
 // status: {status}". Task.
 Result<Json> validate_provider_api_key(CommandCall& call);
 
+// Args {apiKey, body}. Posts body to OpenAI's embeddings endpoint with the key
+// as a bearer token and answers the parsed reply. Errors: "Could not reach
+// provider API: {e}", "OpenAI embeddings request failed ({status} {reason})",
+// "Could not parse provider response: {e}". Task.
+Result<Json> request_openai_embeddings(CommandCall& call);
+
 }  // namespace tavorin::lib::providers

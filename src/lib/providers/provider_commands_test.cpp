@@ -253,5 +253,26 @@ TEST(ProviderText, ShortenedReplyTextMasksTheKeyAndKeepsUtf8Whole) {
   EXPECT_EQ(shortened_reply_text("bad \xff byte", ""), "bad \xEF\xBF\xBD byte");
 }
 
+TEST(OpenAiEmbeddings, PostsTheBodyWithTheBearerKeyAndAnswersTheReply) {
+  Providers p;
+  const Json body = {{"input", "quarterly plan"}, {"model", "text-embedding-3-small"}, {"dimensions", 3}};
+  Json reply = value_of(p.call("request_openai_embeddings", {{"apiKey", kKey}, {"body", body}}));
+  EXPECT_EQ(reply["data"][0]["embedding"], Json::array({0.25, -0.5, 1.0}));
+  auto sent = p.fake.last_request();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->target, "/v1/embeddings");
+  EXPECT_EQ(sent->header("authorization"), "Bearer test-key-123");
+  EXPECT_EQ(Json::parse(sent->body), body);
+}
+
+TEST(OpenAiEmbeddings, AStatusOtherThanSuccessIsQuotedWithItsReason) {
+  Providers p;
+  EXPECT_EQ(error_of(p.call("request_openai_embeddings", {{"apiKey", "wrong"}, {"body", Json::object()}})),
+            "OpenAI embeddings request failed (401 Unauthorized)");
+  p.fake.script("POST /v1/embeddings", CloudReply{429, {"{}"}});
+  EXPECT_EQ(error_of(p.call("request_openai_embeddings", {{"apiKey", kKey}, {"body", Json::object()}})),
+            "OpenAI embeddings request failed (429 Too Many Requests)");
+}
+
 }  // namespace
 }  // namespace tavorin::lib::providers

@@ -163,6 +163,17 @@ Result<http::Request> chat_request(ChatProvider provider, const std::optional<st
   return request;
 }
 
+Result<http::Request> openai_embeddings_request(const std::string& key, const Json& body) {
+  TAVORIN_TRY(http::Request request, request_for(ChatProvider::kOpenAi, key, "/v1/embeddings", Purpose::kChat));
+  request.method = "POST";
+  request.body = dump_json(body);
+  return request;
+}
+
+std::string embeddings_status_message(long status) {
+  return "OpenAI embeddings request failed (" + http::status_with_reason(status) + ")";
+}
+
 Result<http::Request> validation_request(ChatProvider provider, const std::string& key) {
   switch (provider) {
     case ChatProvider::kOpenAi:

@@ -54,6 +54,13 @@ std::string shortened_reply_text(std::string_view text, std::string_view key);
 Result<http::Request> chat_request(ChatProvider provider, const std::optional<std::string>& model,
                                    const std::string& key, Json body);
 
+// The OpenAI embeddings call (POST /v1/embeddings, bearer key) with the page's
+// body. Failures are whole sentences.
+Result<http::Request> openai_embeddings_request(const std::string& key, const Json& body);
+
+// "OpenAI embeddings request failed ({status} {reason})"
+std::string embeddings_status_message(long status);
+
 // The key check. Failures are whole sentences.
 Result<http::Request> validation_request(ChatProvider provider, const std::string& key);
 

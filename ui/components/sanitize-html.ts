@@ -1,0 +1,43 @@
+// The one sanitiser for HTML that reaches a page (document previews, Markdown,
+// answers): DOMPurify's allow-list of tags and attributes, no scripts, styles
+// sheets, frames, forms or event handlers, and links kept only for http, https,
+// mailto and relative targets. Images may also show inline data and blob URLs
+// (Word previews embed their pictures that way).
+import DOMPurify from "dompurify";
+
+const linkSchemes = /^(?:https?:|mailto:)/i;
+const imageSchemes = /^(?:https?:|blob:|data:image\/(?:png|jpe?g|gif|webp);)/i;
+const hasScheme = /^[a-z][a-z0-9+.-]*:/i;
+
+function allowedTarget(value: string, forImage: boolean): boolean {
+  // Browsers ignore control characters and spaces inside a scheme.
+  const compact = value.replace(/[\u0000-\u0020\u007f]/g, "");
+  if (!hasScheme.test(compact)) return !compact.startsWith("//");
+  return (forImage ? imageSchemes : linkSchemes).test(compact);
+}
+
+let configured = false;
+
+function configure(): void {
+  if (configured) return;
+  configured = true;
+  DOMPurify.addHook("afterSanitizeAttributes", (node) => {
+    for (const name of ["href", "xlink:href", "action", "formaction"]) {
+      const value = node.getAttribute(name);
+      if (value !== null && !allowedTarget(value, false)) node.removeAttribute(name);
+    }
+    const src = node.getAttribute("src");
+    if (src !== null && !allowedTarget(src, node.nodeName === "IMG")) node.removeAttribute("src");
+    if (node.nodeName === "A" && node.hasAttribute("href")) node.setAttribute("rel", "noopener noreferrer");
+  });
+}
+
+export function sanitizeHtml(html: string): string {
+  configure();
+  return DOMPurify.sanitize(html, {
+    USE_PROFILES: { html: true },
+    FORBID_TAGS: ["style", "form", "input", "button", "textarea", "select", "iframe", "object", "embed", "link", "meta", "base"],
+    FORBID_ATTR: ["style", "srcset", "ping", "target"],
+    ALLOW_DATA_ATTR: false,
+  });
+}

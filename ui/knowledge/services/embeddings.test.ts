@@ -1,0 +1,87 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { normalizeVectorDatabaseSettings } from "../../data";
+import { ScriptedBridge } from "../../testing/scripted-bridge";
+import { chunkKnowledgeText } from "./chunking";
+import { computeEmbedding, fitVector, localHashEmbedding, resetEmbeddingBackoff } from "./embeddings";
+
+const settings = (patch: Record<string, unknown>) => normalizeVectorDatabaseSettings(patch);
+
+describe("chunkKnowledgeText", () => {
+  it.each([
+    ["empty", "", []],
+    ["spaces only", "   \n ", []],
+    ["exactly 900", "a".repeat(900), [900]],
+  ])("%s", (_name, text, lengths) => {
+    expect(chunkKnowledgeText(text).map((chunk) => chunk.length)).toEqual(lengths);
+  });
+
+  it("cuts 2,000 characters at 0, 720 and 1,440", () => {
+    let seed = 7;
+    const text = Array.from({ length: 2000 }, () => String.fromCharCode(97 + ((seed = (seed * 1103515245 + 12345) % 2 ** 31) % 26))).join("");
+    const chunks = chunkKnowledgeText(text);
+    expect(chunks.map((chunk) => text.indexOf(chunk))).toEqual([0, 720, 1440]);
+    expect(chunks.map((chunk) => chunk.length)).toEqual([900, 900, 560]);
+  });
+});
+
+describe("local hash embedding", () => {
+  it("is zero for the empty text, one slot for two letters, unit length otherwise", () => {
+    expect(localHashEmbedding("", 16)).toEqual(new Array(16).fill(0));
+    const short = localHashEmbedding("Ab", 64);
+    expect(short.filter((value) => value !== 0)).toEqual([1]);
+    // "ab" = 97 * 31 + 98
+    expect(short[(97 * 31 + 98) % 64]).toBe(1);
+    const long = localHashEmbedding("Quarterly roadmap review", 64);
+    expect(Math.hypot(...long)).toBeCloseTo(1, 10);
+  });
+
+  it("fits provider vectors to the asked length", () => {
+    expect(fitVector([1, 2, 3], 2)).toEqual([1, 2]);
+    expect(fitVector([1], 3)).toEqual([1, 0, 0]);
+  });
+});
+
+describe("computeEmbedding", () => {
+  let bridge: ScriptedBridge | undefined;
+  afterEach(() => {
+    bridge?.uninstall();
+    resetEmbeddingBackoff();
+  });
+
+  it("answers the local embedding for providers without an embedding call and for OpenAI without a key", async () => {
+    bridge = new ScriptedBridge().install();
+    for (const provider of ["gemini", "anthropic", "perplexity", "openai"]) {
+      const result = await computeEmbedding("plan", 32, {}, settings({ embeddingProvider: provider }));
+      expect(result).toEqual({ vector: localHashEmbedding("plan", 32), provider: "local", fellBack: false });
+    }
+    expect(bridge.calls).toEqual([]);
+  });
+
+  it("asks OpenAI with the first 8,000 characters and falls back (and backs off) when it fails", async () => {
+    bridge = new ScriptedBridge().install();
+    bridge.on("request_openai_embeddings", () => ({ data: [{ embedding: [0.5, 0.25] }] }));
+    const openai = settings({ embeddingProvider: "openai" });
+    const text = "x".repeat(9000);
+    expect(await computeEmbedding(text, 3, { openAiApiKey: " k " }, openai)).toEqual({ vector: [0.5, 0.25, 0], provider: "openai", fellBack: false });
+    expect(bridge.callsOf("request_openai_embeddings")[0]!.args).toEqual({
+      apiKey: "k", body: { input: "x".repeat(8000), model: "text-embedding-3-small", dimensions: 3 },
+    });
+    bridge.on("request_openai_embeddings", () => {
+      throw new Error("OpenAI embeddings request failed (500 Internal Server Error)");
+    });
+    const fallback = await computeEmbedding("plan", 16, { openAiApiKey: "k" }, openai);
+    expect(fallback).toMatchObject({ provider: "local", fellBack: true });
+    await computeEmbedding("plan", 16, { openAiApiKey: "k" }, openai);
+    expect(bridge.callsOf("request_openai_embeddings")).toHaveLength(2);
+  });
+
+  it("asks Ollama's /api/embed with the chosen model", async () => {
+    bridge = new ScriptedBridge().install();
+    bridge.on("request_ollama_json", () => ({ embeddings: [[1, 2, 3, 4]] }));
+    const result = await computeEmbedding("plan", 2, { ollamaBaseUrl: "" }, settings({ ollamaEmbeddingModel: " mxbai " }));
+    expect(result).toEqual({ vector: [1, 2], provider: "ollama", fellBack: false });
+    expect(bridge.callsOf("request_ollama_json")[0]!.args).toMatchObject({
+      baseUrl: "http://localhost:11434", path: "/api/embed", method: "POST", body: { model: "mxbai", input: "plan" },
+    });
+  });
+});

@@ -1,0 +1,121 @@
+// The vector index over the real native core and sqlite-vec.
+import { describe, expect, it } from "vitest";
+import { NoteRepository, ProjectRepository, SettingsService, type Note } from "../../data";
+import { useNativeWorkspace } from "../../testing/native-workspace";
+import { resetEmbeddingBackoff } from "./embeddings";
+import { KnowledgeVectorIndex } from "./knowledge-vector-index";
+
+const writes = (calls: { cmd: string }[]) => calls.filter((call) => call.cmd === "workspace_db_execute").length;
+
+async function setup(patch: Record<string, unknown> = {}) {
+  // Gemini has no embedding call here: vectors are the local hash embedding by design.
+  await new SettingsService().updateVectorDatabaseSettings({ embeddingProvider: "gemini", ...patch });
+  const project = await new ProjectRepository().create({ name: "P" });
+  return { project, index: new KnowledgeVectorIndex({ readEmbeddingOptions: async () => ({}) }) };
+}
+
+describe("KnowledgeVectorIndex", () => {
+  const workspace = useNativeWorkspace();
+  const notes = new NoteRepository();
+
+  it("skips an unchanged note, drops surplus chunks of a shorter one, never indexes a note without a project", async () => {
+    const { project, index } = await setup();
+    const bridge = workspace();
+    const note = await notes.create({ title: "Long", content: "word ".repeat(500), projectId: project.id });
+    await index.upsertNote(note);
+    const db = (sql: string) => bridge.invoke("workspace_db_select", { query: sql, bindValues: [] }) as Promise<Record<string, unknown>[]>;
+    expect(await db("SELECT id FROM knowledge_chunk_map ORDER BY chunk_index")).toHaveLength(4);
+
+    const before = bridge.calls.length;
+    await index.upsertNote(note);
+    expect(bridge.calls.slice(before).filter((call) => call.cmd.startsWith("workspace_db_execute"))).toEqual([]);
+
+    await index.upsertNote({ ...note, content: "short now" });
+    expect(await db("SELECT id FROM knowledge_chunk_map")).toEqual([{ id: `note:${note.id}:0` }]);
+    expect(await db("SELECT count(*) AS n FROM knowledge_chunk_vec")).toEqual([{ n: 1 }]);
+
+    const loose = await notes.create({ title: "Loose", content: "nowhere" });
+    const writesBefore = writes(bridge.calls);
+    await index.upsertNote(loose);
+    expect(writes(bridge.calls)).toBe(writesBefore);
+  });
+
+  it("rebuilds the vector table empty when the dimensions change", async () => {
+    const { project, index } = await setup();
+    const bridge = workspace();
+    await index.upsertNote(await notes.create({ title: "A", content: "alpha", projectId: project.id }));
+    await new SettingsService().updateVectorDatabaseSettings({ embeddingDimensions: 768 });
+    expect(await index.ensureReady()).toBe(true);
+    const sql = (await bridge.invoke("workspace_db_select", {
+      query: "SELECT sql FROM sqlite_master WHERE name = 'knowledge_chunk_vec'", bindValues: [],
+    })) as { sql: string }[];
+    expect(sql[0]!.sql).toContain("float[768]");
+    expect(await bridge.invoke("workspace_db_select", { query: "SELECT count(*) AS n FROM knowledge_chunk_map", bindValues: [] }))
+      .toEqual([{ n: 0 }]);
+    expect(await bridge.invoke("workspace_db_select", { query: "SELECT dimensions FROM knowledge_vector_config", bindValues: [] }))
+      .toEqual([{ dimensions: 768 }]);
+  });
+
+  // Without the project partition the hundred nearer chunks of A filled all 72
+  // neighbours and B's search came back empty.
+  it("finds project B's three chunks although project A holds a hundred nearer ones", async () => {
+    const { project: a, index } = await setup();
+    const b = await new ProjectRepository().create({ name: "B" });
+    for (let i = 0; i < 100; i += 1)
+      await index.upsertSource({ projectId: a.id, sourceId: `a${i}`, sourceType: "note", title: `A${i}`, text: `launch checklist ${i}` });
+    for (let i = 0; i < 3; i += 1)
+      await index.upsertSource({ projectId: b.id, sourceId: `b${i}`, sourceType: "note", title: `B${i}`, text: `budget review for the launch ${i}` });
+    const found = await index.search(b.id, "launch checklist");
+    expect(found.map((hit) => hit.id).sort()).toEqual(["b0", "b1", "b2"]);
+    expect(found[0]).toMatchObject({ sourceType: "note", sourceLabel: "Note", anchor: { query: "launch checklist" } });
+  });
+
+  it("answers the page of a PDF chunk and strips the markers from its snippet", async () => {
+    const { project, index } = await setup();
+    await index.upsertSource({
+      projectId: project.id, sourceId: "d1", sourceType: "document", title: "Plan.pdf",
+      text: "Plan.pdf\n[page 1] Intro text\n[page 7] The migration window opens in March",
+    });
+    const [hit] = await index.search(project.id, "  migration   window ");
+    expect(hit).toMatchObject({ id: "d1", sourceType: "document", anchor: { page: 7, query: "migration window" } });
+    expect(hit!.snippet).not.toContain("[page");
+  });
+
+  // Stale chunks of deleted notes survived a reload and reached the assistant.
+  it("removes the chunks of notes gone from the database on the next sync, after a reload too", async () => {
+    const { project, index } = await setup();
+    const kept = await notes.create({ title: "Kept", content: "kept text", projectId: project.id });
+    const gone = await notes.create({ title: "Gone", content: "gone text", projectId: project.id });
+    await index.syncProject(project.id, [kept, gone], []);
+    const reloaded = new KnowledgeVectorIndex({ readEmbeddingOptions: async () => ({}) });
+    await reloaded.syncProject(project.id, [kept], []);
+    const rows = (await workspace().invoke("workspace_db_select", {
+      query: "SELECT DISTINCT source_id FROM knowledge_chunk_map", bindValues: [],
+    })) as { source_id: string }[];
+    expect(rows).toEqual([{ source_id: kept.id }]);
+    expect(await reloaded.searchForChat(project.id, "gone text", {}, { maxResults: 500 })).toEqual([
+      expect.objectContaining({ id: kept.id }),
+    ]);
+  });
+
+  // A source embedded while the provider was down used to keep its hash vectors for good.
+  it("embeds a source again once the provider that failed for it answers", async () => {
+    const { project } = await setup({ embeddingProvider: "openai", embeddingDimensions: 16 });
+    const bridge = workspace();
+    const keyed = new KnowledgeVectorIndex({ readEmbeddingOptions: async () => ({ openAiApiKey: "k" }) });
+    let fail = true;
+    bridge.override("request_openai_embeddings", () => {
+      if (fail) throw "OpenAI embeddings request failed (503 Service Unavailable)";
+      return { data: [{ embedding: new Array(16).fill(0.25) }] };
+    });
+    const note: Note = await notes.create({ title: "N", content: "provider text", projectId: project.id });
+    await keyed.upsertNote(note);
+    await keyed.upsertNote(note);
+    expect(bridge.callsOf("request_openai_embeddings")).toHaveLength(1);
+    fail = false;
+    resetEmbeddingBackoff();
+    await keyed.upsertNote(note);
+    await keyed.upsertNote(note);
+    expect(bridge.callsOf("request_openai_embeddings")).toHaveLength(2);
+  });
+});

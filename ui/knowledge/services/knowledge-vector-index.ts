@@ -1,0 +1,455 @@
+// The one vector index of the front end: notes and documents (and planning
+// sections) cut into chunks, each chunk a row of `knowledge_chunk_map` and a
+// vector of `knowledge_chunk_vec`, built by the index itself in the workspace
+// database. Fingerprints and known chunk ids are kept for the run only; after
+// a reload the map table tells which chunks a source has.
+//
+// A source any of whose chunks fell back to the hash embedding keeps a
+// fingerprint marked as such, and is embedded again once the provider is
+// available, so hash vectors do not stay mixed with provider vectors.
+import { isDesktopShell } from "../../bridge";
+import {
+  SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings,
+  type Document, type Note, type VectorDatabaseSettings, type WorkspaceDbExecutor,
+} from "../../data";
+import { chunkKnowledgeText } from "./chunking";
+import {
+  computeEmbedding, embeddingProviderAvailable, localHashEmbedding, type EmbeddingOptions,
+} from "./embeddings";
+import { normalizeWhitespace, pageAt, stripPageMarkers } from "./knowledge-text";
+import {
+  createChunkMap, createChunkMapProjectIndex, createChunkMapSourceIndex, createChunkVectors, createVectorConfig,
+  escapeLike, knnSql, upsertChunkRow, vectorJson, vectorTableSql,
+} from "./vector-sql";
+
+export type KnowledgeSourceType = "note" | "document" | "planning";
+
+export interface KnowledgeSource {
+  projectId: string;
+  sourceId: string;
+  sourceType: KnowledgeSourceType;
+  title: string;
+  text: string;
+}
+
+export interface KnowledgeChunk {
+  chunkId: string;
+  chunkIndex: number;
+  snippet: string;
+  sourceId: string;
+  sourceType: KnowledgeSourceType;
+  title: string;
+}
+
+export interface KnowledgeSearchResult {
+  id: string;
+  sourceType: "note" | "document";
+  title: string;
+  snippet: string;
+  sourceLabel: "Note" | "Document";
+  anchor: { page?: number; query: string };
+}
+
+export interface KnowledgeChatMatch {
+  id: string;
+  title: string;
+  snippet: string;
+  sourceType: KnowledgeSourceType;
+  distance: number;
+}
+
+export interface KnowledgePlanningMatch {
+  id: string;
+  title: string;
+  snippet: string;
+  sectionKey: string;
+  sectionLabel: string;
+  distance: number;
+}
+
+export interface EmbeddingConfig {
+  settings: VectorDatabaseSettings;
+  dimensions: number;
+  batchSize: number;
+}
+
+interface NearRow {
+  id: string;
+  source_type: string;
+  source_id: string;
+  title: string;
+  snippet: string;
+  distance: number;
+  [key: string]: string | number | null;
+}
+
+interface Fingerprint {
+  text: string;
+  fellBack: boolean;
+}
+
+export const pageSearchNeighbours = 72;
+
+export function noteSource(note: Note): KnowledgeSource | null {
+  if (!note.projectId) return null;
+  return { projectId: note.projectId, sourceId: note.id, sourceType: "note", title: note.title, text: `${note.title}\n${note.content}` };
+}
+
+export function documentSource(document: Document): KnowledgeSource {
+  return {
+    projectId: document.projectId, sourceId: document.id, sourceType: "document", title: document.name,
+    text: `${document.name}\n${document.extractedText}\n${document.summary}`,
+  };
+}
+
+export function buildChunks(source: KnowledgeSource): KnowledgeChunk[] {
+  return chunkKnowledgeText(source.text).map((snippet, chunkIndex) => ({
+    chunkId: `${source.sourceType}:${source.sourceId}:${chunkIndex}`,
+    chunkIndex, snippet, sourceId: source.sourceId, sourceType: source.sourceType, title: source.title,
+  }));
+}
+
+const sourceKey = (projectId: string, type: string, id: string) => `${projectId}:${type}:${id}`;
+
+export interface KnowledgeVectorIndexDeps {
+  executor?: () => Promise<WorkspaceDbExecutor>;
+  readSettings?: () => Promise<VectorDatabaseSettings>;
+  readEmbeddingOptions?: () => Promise<EmbeddingOptions>;
+  desktop?: () => boolean;
+}
+
+async function assistantEmbeddingOptions(): Promise<EmbeddingOptions> {
+  try {
+    const settings = await new SettingsService().getAssistantSettings();
+    return { openAiApiKey: settings.apiKeys.openai ?? "", ollamaBaseUrl: settings.ollamaBaseUrl };
+  } catch {
+    return {};
+  }
+}
+
+export class KnowledgeVectorIndex {
+  private enabled = false;
+  private initialization: Promise<boolean> | null = null;
+  private initializedDimensions: number | null = null;
+  private readonly knownChunkIdsBySource = new Map<string, Set<string>>();
+  private readonly sourceFingerprint = new Map<string, Fingerprint>();
+  private readonly deps: Required<KnowledgeVectorIndexDeps>;
+
+  constructor(deps: KnowledgeVectorIndexDeps = {}) {
+    this.deps = {
+      executor: deps.executor ?? getWorkspaceDbExecutor,
+      readSettings: deps.readSettings ?? (async () => {
+        try {
+          return await new SettingsService().getVectorDatabaseSettings();
+        } catch {
+          return normalizeVectorDatabaseSettings(null);
+        }
+      }),
+      readEmbeddingOptions: deps.readEmbeddingOptions ?? assistantEmbeddingOptions,
+      desktop: deps.desktop ?? isDesktopShell,
+    };
+  }
+
+  getDatabase(): Promise<WorkspaceDbExecutor> {
+    return this.deps.executor();
+  }
+
+  async getEmbeddingConfig(): Promise<EmbeddingConfig> {
+    const settings = await this.deps.readSettings();
+    return {
+      settings,
+      dimensions: Math.max(16, Math.round(settings.embeddingDimensions)),
+      batchSize: Math.max(1, Math.round(settings.embeddingBatchSize)),
+    };
+  }
+
+  // Forgets every fingerprint so the next upsert of each source embeds it again.
+  forgetFingerprints(): void {
+    this.sourceFingerprint.clear();
+  }
+
+  async ensureReady(): Promise<boolean> {
+    if (!this.deps.desktop()) return false;
+    const { dimensions } = await this.getEmbeddingConfig();
+    if (this.initializedDimensions !== null && this.initializedDimensions !== dimensions) {
+      this.initialization = null;
+      this.initializedDimensions = null;
+      this.enabled = false;
+      this.knownChunkIdsBySource.clear();
+      this.sourceFingerprint.clear();
+    }
+    this.initialization ??= this.initialize(dimensions);
+    return this.initialization;
+  }
+
+  private async initialize(dimensions: number): Promise<boolean> {
+    try {
+      const db = await this.getDatabase();
+      await db.execute(createChunkMap);
+      await db.execute(createChunkMapProjectIndex);
+      await db.execute(createChunkMapSourceIndex);
+      await db.execute(createVectorConfig);
+      const config = await db.select<{ dimensions: number }>("SELECT dimensions FROM knowledge_vector_config WHERE id = 1");
+      const table = await db.select<{ sql: string }>(vectorTableSql);
+      const stored = config[0]?.dimensions;
+      // A table of other dimensions, or one built without the project partition,
+      // is rebuilt empty; its sources are indexed again when next upserted.
+      const outdated = table[0] && !/partition key/i.test(String(table[0].sql));
+      if ((stored !== undefined && stored !== dimensions) || outdated) {
+        await db.execute("DROP TABLE IF EXISTS knowledge_chunk_vec");
+        await db.execute("DELETE FROM knowledge_chunk_map");
+      }
+      await db.execute(createChunkVectors(dimensions));
+      await db.execute(
+        "INSERT INTO knowledge_vector_config (id, dimensions) VALUES (1, $1) ON CONFLICT(id) DO UPDATE SET dimensions = excluded.dimensions",
+        [dimensions],
+      );
+      this.initializedDimensions = dimensions;
+      this.enabled = true;
+    } catch (error) {
+      this.initializedDimensions = dimensions;
+      this.enabled = false;
+      console.warn("sqlite-vec is not available. Falling back to keyword-only search.", error);
+    }
+    return this.enabled;
+  }
+
+  async upsertNote(note: Note, options?: EmbeddingOptions): Promise<void> {
+    const source = noteSource(note);
+    if (source) await this.upsertSource(source, options);
+  }
+
+  async upsertDocument(document: Document, options?: EmbeddingOptions): Promise<void> {
+    await this.upsertSource(documentSource(document), options);
+  }
+
+  async deleteNote(note: Pick<Note, "id">): Promise<void> {
+    await this.deleteSource("note", note.id);
+  }
+
+  async deleteDocument(document: Pick<Document, "id">): Promise<void> {
+    await this.deleteSource("document", document.id);
+  }
+
+  async upsertSource(source: KnowledgeSource, options?: EmbeddingOptions): Promise<void> {
+    if (!source.projectId || !(await this.ensureReady())) return;
+    const normalized = normalizeWhitespace(source.text);
+    const chunks = buildChunks(source);
+    const key = sourceKey(source.projectId, source.sourceType, source.sourceId);
+    const fingerprint = `${source.title}\n${normalized}`;
+    const config = await this.getEmbeddingConfig();
+    const embeddingOptions = options ?? (await this.deps.readEmbeddingOptions());
+    const known = this.sourceFingerprint.get(key);
+    if (known?.text === fingerprint && !(known.fellBack && embeddingProviderAvailable(config.settings, embeddingOptions))) return;
+    this.sourceFingerprint.delete(key);
+
+    const db = await this.getDatabase();
+    let knownIds = this.knownChunkIdsBySource.get(key);
+    if (!knownIds) {
+      const rows = await db.select<{ id: string }>(
+        "SELECT id FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2", [source.sourceType, source.sourceId],
+      );
+      knownIds = new Set(rows.map((row) => String(row.id)));
+    }
+    const newIds = new Set(chunks.map((chunk) => chunk.chunkId));
+    for (const id of knownIds) {
+      if (newIds.has(id)) continue;
+      await db.execute("DELETE FROM knowledge_chunk_map WHERE id = $1", [id]);
+      await db.execute("DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", [id]);
+    }
+    this.knownChunkIdsBySource.delete(key);
+    let fellBack = false;
+    for (let start = 0; start < chunks.length; start += config.batchSize) {
+      const batch = chunks.slice(start, start + config.batchSize);
+      const results = await Promise.all(
+        batch.map((chunk) => this.upsertChunk(db, source.projectId, chunk, config, embeddingOptions)),
+      );
+      if (results.some(Boolean)) fellBack = true;
+    }
+    this.knownChunkIdsBySource.set(key, newIds);
+    this.sourceFingerprint.set(key, { text: fingerprint, fellBack });
+  }
+
+  // Answers whether the chunk's vector fell back to the hash embedding.
+  private async upsertChunk(
+    db: WorkspaceDbExecutor, projectId: string, chunk: KnowledgeChunk, config: EmbeddingConfig, options: EmbeddingOptions,
+  ): Promise<boolean> {
+    let vector: number[];
+    let fellBack: boolean;
+    try {
+      const embedding = await computeEmbedding(chunk.snippet, config.dimensions, options, config.settings);
+      vector = embedding.vector;
+      fellBack = embedding.fellBack;
+    } catch {
+      vector = localHashEmbedding(chunk.snippet, config.dimensions);
+      fellBack = true;
+    }
+    await db.execute(upsertChunkRow, [
+      chunk.chunkId, projectId, chunk.sourceType, chunk.sourceId, chunk.title, chunk.snippet, chunk.chunkIndex,
+    ]);
+    await db.execute("DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", [chunk.chunkId]);
+    await db.execute(
+      "INSERT INTO knowledge_chunk_vec (chunk_id, project_id, source_type, embedding) VALUES ($1, $2, $3, $4)",
+      [chunk.chunkId, projectId, chunk.sourceType, vectorJson(vector)],
+    );
+    return fellBack;
+  }
+
+  async deleteSource(sourceType: KnowledgeSourceType, sourceId: string): Promise<void> {
+    if (!(await this.ensureReady())) return;
+    const db = await this.getDatabase();
+    await db.execute(
+      "DELETE FROM knowledge_chunk_vec WHERE chunk_id IN (SELECT id FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2)",
+      [sourceType, sourceId],
+    );
+    await db.execute("DELETE FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2", [sourceType, sourceId]);
+    this.forgetCached((key) => key.endsWith(`:${sourceType}:${sourceId}`));
+  }
+
+  // Removes every chunk of a project (used when the project itself goes).
+  async deleteProject(projectId: string): Promise<void> {
+    if (!(await this.ensureReady())) return;
+    const db = await this.getDatabase();
+    await db.execute("DELETE FROM knowledge_chunk_vec WHERE project_id = $1", [projectId]);
+    await db.execute("DELETE FROM knowledge_chunk_map WHERE project_id = $1", [projectId]);
+    this.forgetCached((key) => key.startsWith(`${projectId}:`));
+  }
+
+  private forgetCached(matches: (key: string) => boolean): void {
+    for (const map of [this.knownChunkIdsBySource, this.sourceFingerprint]) {
+      for (const key of [...map.keys()]) if (matches(key)) map.delete(key);
+    }
+  }
+
+  // Indexes the project's notes and documents and removes the chunks of every
+  // note or document of the project that is no longer among them, as the map
+  // table (not this run's memory) records them.
+  async syncProject(projectId: string, notes: readonly Note[], documents: readonly Document[], options?: EmbeddingOptions): Promise<void> {
+    if (!(await this.ensureReady())) return;
+    const present = new Set<string>();
+    for (const note of notes) {
+      if (!note.projectId) continue;
+      await this.upsertNote(note, options);
+      present.add(`note:${note.id}`);
+    }
+    for (const document of documents) {
+      await this.upsertDocument(document, options);
+      present.add(`document:${document.id}`);
+    }
+    await this.removeAbsentSources(projectId, ["note", "document"], present);
+  }
+
+  async removeAbsentSources(projectId: string, types: readonly KnowledgeSourceType[], present: ReadonlySet<string>): Promise<void> {
+    const db = await this.getDatabase();
+    const rows = await db.select<{ source_type: string; source_id: string }>(
+      "SELECT DISTINCT source_type, source_id FROM knowledge_chunk_map WHERE project_id = $1", [projectId],
+    );
+    for (const row of rows) {
+      const type = String(row.source_type) as KnowledgeSourceType;
+      if (!types.includes(type) || present.has(`${type}:${row.source_id}`)) continue;
+      await this.deleteSource(type, String(row.source_id));
+    }
+  }
+
+  async computeQueryEmbedding(query: string, options?: EmbeddingOptions): Promise<number[]> {
+    const config = await this.getEmbeddingConfig();
+    try {
+      return (await computeEmbedding(query, config.dimensions, options ?? (await this.deps.readEmbeddingOptions()), config.settings)).vector;
+    } catch {
+      return localHashEmbedding(query, config.dimensions);
+    }
+  }
+
+  async runVectorSearch(projectId: string, query: string, k: number, options?: EmbeddingOptions, sourceType?: KnowledgeSourceType): Promise<NearRow[]> {
+    const vector = await this.computeQueryEmbedding(query, options);
+    const db = await this.getDatabase();
+    const binds = [vectorJson(vector), k, projectId, ...(sourceType ? [sourceType] : [])];
+    return db.select<NearRow>(knnSql(Boolean(sourceType)), binds);
+  }
+
+  async search(projectId: string, query: string, options?: EmbeddingOptions): Promise<KnowledgeSearchResult[]> {
+    const normalized = normalizeWhitespace(query);
+    if (!normalized || !(await this.ensureReady())) return [];
+    const rows = await this.runVectorSearch(projectId, normalized, pageSearchNeighbours, options);
+    const best = new Map<string, NearRow>();
+    for (const row of rows) {
+      if (row.source_type !== "note" && row.source_type !== "document") continue;
+      const key = `${row.source_type}:${row.source_id}`;
+      const held = best.get(key);
+      if (!held || Number(row.distance) < Number(held.distance)) best.set(key, row);
+    }
+    return [...best.values()]
+      .sort((a, b) => Number(a.distance) - Number(b.distance))
+      .map((row) => {
+        // The page of the query's first occurrence in the chunk when it occurs
+        // there, else the chunk's last page: a chunk spanning two pages must not
+        // send a phrase of the first to the second.
+        const snippet = String(row.snippet);
+        const at = snippet.toLowerCase().indexOf(normalized.toLowerCase());
+        const page = pageAt(snippet, at < 0 ? snippet.length : at);
+        const isNote = row.source_type === "note";
+        return {
+          id: String(row.source_id), sourceType: isNote ? "note" : "document", title: String(row.title),
+          snippet: stripPageMarkers(String(row.snippet)).trim(), sourceLabel: isNote ? "Note" : "Document",
+          anchor: page === undefined ? { query: normalized } : { page, query: normalized },
+        };
+      });
+  }
+
+  async searchForChat(
+    projectId: string, query: string, options?: EmbeddingOptions,
+    filters: { maxResults?: number; sourceType?: KnowledgeSourceType; sourceIds?: readonly string[] } = {},
+  ): Promise<KnowledgeChatMatch[]> {
+    const normalized = normalizeWhitespace(query);
+    if (!normalized || !(await this.ensureReady())) return [];
+    const k = Math.max(1, Math.min(filters.maxResults ?? 12, pageSearchNeighbours));
+    const ids = (filters.sourceIds ?? []).filter((id) => id.trim() !== "");
+    // A list of sources is matched after the search, so more neighbours are
+    // asked for to keep k of them.
+    const rows = await this.runVectorSearch(projectId, normalized, ids.length ? pageSearchNeighbours : k, options, filters.sourceType);
+    return rows
+      .filter((row) => ids.length === 0 || ids.includes(String(row.source_id)))
+      .slice(0, k)
+      .map((row) => ({
+        id: String(row.source_id), title: String(row.title), snippet: stripPageMarkers(String(row.snippet)).trim(),
+        sourceType: String(row.source_type) as KnowledgeSourceType, distance: Number(row.distance),
+      }));
+  }
+
+  async searchPlanning(projectId: string, query: string, options?: EmbeddingOptions, sectionKeys: readonly string[] = []): Promise<KnowledgePlanningMatch[]> {
+    const normalized = normalizeWhitespace(query);
+    if (!normalized || !(await this.ensureReady())) return [];
+    const keys = [...new Set(sectionKeys.map((key) => key.trim()).filter(Boolean))];
+    let rows: NearRow[];
+    if (keys.length === 0) rows = await this.runVectorSearch(projectId, normalized, 5, options, "planning");
+    else {
+      const vector = await this.computeQueryEmbedding(normalized, options);
+      const db = await this.getDatabase();
+      const likes = keys.map((_, index) => `m.source_id LIKE $${index + 4} ESCAPE '\\'`).join(" OR ");
+      rows = await db.select<NearRow>(
+        `WITH nearest AS (
+           SELECT chunk_id, distance FROM knowledge_chunk_vec
+            WHERE embedding MATCH $1 AND k = $2 AND project_id = $3 AND source_type = 'planning'
+         )
+         SELECT m.id, m.source_type, m.source_id, m.title, m.snippet, nearest.distance
+           FROM nearest JOIN knowledge_chunk_map m ON m.id = nearest.chunk_id
+          WHERE ${likes}
+          ORDER BY nearest.distance ASC`,
+        [vectorJson(vector), pageSearchNeighbours, projectId, ...keys.map((key) => `%:${escapeLike(key)}`)],
+      );
+      rows = rows.slice(0, 5);
+    }
+    return rows.map((row) => {
+      const sourceId = String(row.source_id);
+      const colon = sourceId.indexOf(":");
+      const sectionKey = colon < 0 ? "planning" : sourceId.slice(colon + 1);
+      const [title, label] = String(row.title).split(" — ");
+      return {
+        id: sourceId, title: title ?? "", snippet: stripPageMarkers(String(row.snippet)).trim(), sectionKey,
+        sectionLabel: label ?? sectionKey, distance: Number(row.distance),
+      };
+    });
+  }
+}
+
+export const knowledgeVectorIndex = new KnowledgeVectorIndex();
