@@ -24,6 +24,7 @@
 
 #include "ollama/endpoint_guard.h"
 #include "ollama/ollama_lifecycle.h"
+#include "ollama/serve_address.h"
 
 
 namespace tavorin::ollama {
@@ -32,6 +33,10 @@ namespace {
 constexpr std::string_view kDefaultOllamaHost = "127.0.0.1:11434";
 constexpr auto kTermGrace = std::chrono::seconds(5);
 constexpr auto kKillGrace = std::chrono::seconds(2);
+// How long a restarted server may take to answer; its start-up includes the
+// GPU discovery, which takes a few seconds on some machines.
+constexpr auto kAnswerLimit = std::chrono::seconds(20);
+constexpr auto kAnswerPoll = std::chrono::milliseconds(100);
 
 // Servers started by this process and not yet reaped. A pid stays here until
 // its waiter has collected it, so it can never name a recycled process.
@@ -312,25 +317,59 @@ Json service_result(const ServeLaunch& launch) {
   return Json{{"success", launch.started}, {"message", launch.message}};
 }
 
-ServeLaunch launch_ollama_service(const ServiceArgs& args, const std::optional<std::string>& program) {
+std::map<std::string, std::string> serve_environment(const ServiceArgs& args) {
   const char* host = std::getenv("OLLAMA_HOST");
-  auto env = ollama_serve_environment(args.parallel, args.compute_backends,
-                                      host ? std::optional<std::string>(host) : std::nullopt);
-  return start_ollama_serve(program, env);
+  return ollama_serve_environment(args.parallel, args.compute_backends,
+                                  host ? std::optional<std::string>(host) : std::nullopt);
+}
+
+// The address the server started with `env` listens on.
+ServeAddress listen_address(const std::map<std::string, std::string>& env) {
+  auto set = env.find("OLLAMA_HOST");
+  const char* inherited = std::getenv("OLLAMA_HOST");
+  std::string value = set != env.end() ? set->second : inherited ? inherited : std::string(kDefaultOllamaHost);
+  return parse_serve_address(value).value_or(*parse_serve_address(kDefaultOllamaHost));
+}
+
+// Waits until the server `pid` answers a model list on `address`. Answers the
+// failure sentence when it ends first or stays silent past the limit.
+std::optional<std::string> wait_for_answer(pid_t pid, const ServeAddress& address) {
+  auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+  while (true) {
+    if (probe_running_server({address.base_url()}).running) return std::nullopt;
+    if (!registry().contains(pid))
+      return "the new server ended before it answered on " + address.text() + ".";
+    if (std::chrono::steady_clock::now() >= deadline)
+      return "the new server did not answer on " + address.text() + " within " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kAnswerLimit).count()) + " seconds.";
+    std::this_thread::sleep_for(kAnswerPoll);
+  }
+}
+
+Json failed_restart(const std::string& cause) {
+  return Json{{"success", false}, {"message", std::string(kRestartFailedPrefix) + cause}};
 }
 
 }  // namespace
 
 Result<Json> start_ollama_service(CommandCall& call) {
   TAVORIN_TRY(ServiceArgs args, parse_service_args(call));
-  return service_result(launch_ollama_service(args, locate_ollama_program()));
+  return service_result(start_ollama_serve(locate_ollama_program(), serve_environment(args)));
 }
 
 Result<Json> restart_ollama_service(CommandCall& call) {
   TAVORIN_TRY(ServiceArgs args, parse_service_args(call));
   auto program = locate_ollama_program();
   stop_ollama(program);
-  return service_result(launch_ollama_service(args, program));
+  auto env = serve_environment(args);
+  ServeAddress address = listen_address(env);
+  // A server this app may not end (another user's, a system service, another
+  // program) would make the new one fail to bind while the old one answers.
+  if (auto holder = find_port_holder(address)) return failed_restart(describe_port_holder(address, *holder));
+  ServeLaunch launch = start_ollama_serve(program, env);
+  if (!launch.started) return service_result(launch);
+  if (auto failure = wait_for_answer(launch.pid, address)) return failed_restart(*failure);
+  return Json{{"success", true}, {"message", std::string(kRestarted) + address.text() + "."}};
 }
 
 }  // namespace tavorin::ollama

@@ -26,6 +26,8 @@ namespace tavorin::ollama {
 inline constexpr std::string_view kServeStarted = "Ollama serve started.";
 inline constexpr std::string_view kStartFailedPrefix = "Could not start Ollama: ";
 inline constexpr std::string_view kProgramNotFound = "no ollama program was found.";
+inline constexpr std::string_view kRestartFailedPrefix = "Could not restart Ollama: ";
+inline constexpr std::string_view kRestarted = "Ollama restarted and answers on ";
 
 // The variables added to the app's own environment for `ollama serve`:
 // OLLAMA_NUM_PARALLEL for a parallel count above 0; the variables of the one
@@ -65,7 +67,14 @@ std::vector<pid_t> started_ollama_servers();
 // found or it could not be started. Task.
 Result<Json> start_ollama_service(CommandCall& call);
 
-// Same args and answer; ends running servers first (see stop_ollama). Task.
+// Same args and answer. Ends running servers first (see stop_ollama), starts
+// the server and waits until it answers a model list on its address
+// (OLLAMA_HOST as set out above); then success true with "Ollama restarted and
+// answers on {address}.". Success false with "Could not start Ollama: {e}" as
+// for a start, or "Could not restart Ollama: " followed by the cause when
+// something this app does not end still holds the address (naming its user, or
+// its process), when the new server ends before answering, or when it stays
+// silent for 20 seconds. Task.
 Result<Json> restart_ollama_service(CommandCall& call);
 
 }  // namespace tavorin::ollama

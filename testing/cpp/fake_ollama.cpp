@@ -96,19 +96,29 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-FakeOllamaProgram::FakeOllamaProgram(const std::string& version_text, int version_exit) {
+FakeOllamaProgram::FakeOllamaProgram(const std::string& version_text, int version_exit, FakeServe serve,
+                                     std::chrono::milliseconds serve_delay) {
   std::string pattern = (fs::temp_directory_path() / "tavorin-fake-ollama-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
   fs::create_directories(root_ / "bin");
   std::string record = (root_ / "serve-record.txt").string();
+  std::string then = "exec sleep 300";
+#ifdef TAVORIN_FAKE_OLLAMA_SERVE_BIN
+  if (serve == FakeServe::kAnswer)
+    then = std::string("exec '") + TAVORIN_FAKE_OLLAMA_SERVE_BIN + "' " + std::to_string(serve_delay.count());
+#else
+  (void)serve_delay;
+  if (serve == FakeServe::kAnswer) throw std::runtime_error("this binary has no fake ollama server");
+#endif
+  if (serve == FakeServe::kExit) then = "exit 1";
   std::ofstream script(program());
   // Values are quoted by the writer of this file alone; the test controls them.
   script << "#!/bin/sh\n"
          << "case \"$1\" in\n"
          << "  --version) printf '%s\\n' '" << version_text << "'; exit " << version_exit << ";;\n"
          << "  serve) { printf 'argv:'; for a in \"$@\"; do printf ' %s' \"$a\"; done; printf '\\n'; env; } > '"
-         << record << ".tmp'; mv '" << record << ".tmp' '" << record << "'; exec sleep 300;;\n"
+         << record << ".tmp'; mv '" << record << ".tmp' '" << record << "'; " << then << ";;\n"
          << "esac\n"
          << "exit 2\n";
   script.close();

@@ -66,11 +66,20 @@ class FakeOllamaServer {
   int port_ = 0;
 };
 
+// What the fake program's `serve` does after writing its record.
+enum class FakeServe {
+  kSleep,   // stays running without listening
+  kAnswer,  // listens on OLLAMA_HOST after `serve_delay` and answers /api/tags
+  kExit,    // ends at once with code 1, as a server that cannot start
+};
+
 // A temporary folder with bin/ollama (a shell script) in it.
 class FakeOllamaProgram {
  public:
   // `version_text` is what "--version" prints.
-  explicit FakeOllamaProgram(const std::string& version_text = "ollama version 0.0.0-test", int version_exit = 0);
+  explicit FakeOllamaProgram(const std::string& version_text = "ollama version 0.0.0-test", int version_exit = 0,
+                             FakeServe serve = FakeServe::kSleep,
+                             std::chrono::milliseconds serve_delay = std::chrono::milliseconds(0));
   ~FakeOllamaProgram();
 
   std::filesystem::path bin_dir() const { return root_ / "bin"; }
