@@ -36,7 +36,9 @@ TEST(DecodeUtf8, TakesOnlyTheStrictForm) {
     EXPECT_EQ(step.valid, c.valid) << c.name;
     EXPECT_EQ(step.truncated, c.truncated) << c.name;
     EXPECT_EQ(step.length, c.length) << c.name;
-    if (c.valid) EXPECT_EQ(step.code_point, c.code_point) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(step.code_point, c.code_point) << c.name;
+    }
   }
 }
 

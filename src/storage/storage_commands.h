@@ -34,9 +34,9 @@ inline constexpr const char* kStorageResetMessage =
 // The four arguments of preview_storage_change and apply_storage_config.
 struct StorageChangeArgs {
   std::string workspace_mode;  // "custom" selects a custom folder; anything else the default
-  std::optional<std::string> workspace_directory;
-  std::optional<std::string> files_database_mode;  // absent: the stored mode stays
-  std::optional<std::string> files_database_directory;  // absent: the stored folder stays
+  std::optional<std::string> workspace_directory = std::nullopt;
+  std::optional<std::string> files_database_mode = std::nullopt;  // absent: the stored mode stays
+  std::optional<std::string> files_database_directory = std::nullopt;  // absent: the stored folder stays
 };
 
 // The commands over an explicit app config folder (the handlers pass the real one).

@@ -76,7 +76,7 @@ TEST_F(StorageCommands, PreviewRefusalsAndWarnings) {
   };
   for (const auto& c_ : cases) {
     fs::remove_all(c);
-    if (c_.stored != StorageConfig{}) ASSERT_TRUE(save_storage_config(c, c_.stored));
+    if (c_.stored != StorageConfig{}) { ASSERT_TRUE(save_storage_config(c, c_.stored)); }
     std::string before = has_storage_json() ? read_text(c / "storage.json") : "<none>";
     auto r = preview_storage_change_in(c, c_.args);
     std::string got = r ? "" : r.error();
@@ -130,7 +130,7 @@ TEST_F(StorageCommands, ApplyCopiesExactlyTheDatabasesWhoseFolderChanges) {
     fs::remove_all(root.path());
     fs::create_directories(root.path());
     testing_hooks::reset_relocation_guard();
-    if (k.stored != StorageConfig{}) ASSERT_TRUE(save_storage_config(c, k.stored));
+    if (k.stored != StorageConfig{}) { ASSERT_TRUE(save_storage_config(c, k.stored)); }
     auto current = resolve_storage_paths(c, k.stored, LinkHandling::kLeave);
     ASSERT_TRUE(current) << current.error();
     fs::path ws_from = fs::path(current->workspace_root) / "tavorin.db", fs_from = current->files_db_path;
@@ -151,8 +151,8 @@ TEST_F(StorageCommands, ApplyCopiesExactlyTheDatabasesWhoseFolderChanges) {
     EXPECT_EQ(marker_of(ws_to), "ws");
     EXPECT_EQ(marker_of(fs_to), "fs");
     EXPECT_EQ(marker_of(ws_from), "ws") << "the source was changed";
-    if (ws_to == ws_from) EXPECT_EQ(inode_of(ws_to), ws_inode) << "an unmoved workspace database was copied";
-    if (fs_to == fs_from) EXPECT_EQ(inode_of(fs_to), fs_inode) << "an unmoved files database was copied";
+    if (ws_to == ws_from) { EXPECT_EQ(inode_of(ws_to), ws_inode) << "an unmoved workspace database was copied"; }
+    if (fs_to == fs_from) { EXPECT_EQ(inode_of(fs_to), fs_inode) << "an unmoved files database was copied"; }
     EXPECT_EQ(relocation_pending(), ws_to != ws_from || fs_to != fs_from);
   }
 }

@@ -41,7 +41,6 @@ class WorkspaceDbCommands : public WorkspaceDbFixture {
   std::string count(const std::string& table) { return TestDb(db_path).scalar("SELECT count(*) FROM " + table); }
 };
 
-std::string err(const std::string& prefix, const std::string& cause) { return prefix + cause; }
 const std::string kRun = "Could not run database query: ";
 const std::string kExec = "Could not execute database statement: ";
 
