@@ -7,6 +7,7 @@ import {
   createRootRouteWithContext, createRoute, createRouter, redirect, type RouterHistory,
 } from "@tanstack/react-router";
 import { AboutWorkspace, SettingsRoute, settingsSearchSchema } from "../setup";
+import { KnowledgeDocumentRoute, KnowledgeNoteRoute, KnowledgeSectionRoute } from "./routes/knowledge-routes";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { HomeRoute } from "./routes/home-route";
@@ -43,9 +44,28 @@ const settingsRoute = createRoute({
   getParentRoute: () => rootRoute, path: "/settings", validateSearch: settingsSearchSchema, component: SettingsRoute,
 });
 const aboutRoute = createRoute({ getParentRoute: () => rootRoute, path: "/about", component: AboutWorkspace });
+const knowledgeRoute = createRoute({
+  getParentRoute: () => rootRoute, path: "/projects/$projectId/knowledge",
+  component: () => <KnowledgeSectionRoute projectId={knowledgeRoute.useParams().projectId} />,
+});
+const knowledgeNoteRoute = createRoute({
+  getParentRoute: () => rootRoute, path: "/projects/$projectId/knowledge/note/$noteId",
+  component: () => {
+    const { projectId, noteId } = knowledgeNoteRoute.useParams();
+    return <KnowledgeNoteRoute key={noteId} projectId={projectId} noteId={noteId} />;
+  },
+});
+const knowledgeDocumentRoute = createRoute({
+  getParentRoute: () => rootRoute, path: "/projects/$projectId/knowledge/document/$documentId",
+  component: () => {
+    const { projectId, documentId } = knowledgeDocumentRoute.useParams();
+    return <KnowledgeDocumentRoute key={documentId} projectId={projectId} documentId={documentId} />;
+  },
+});
 
 export const routeTree = rootRoute.addChildren([
   indexRoute, setupRoute, homeRoute, tourRoute, projectsRoute, notesRoute, tasksRoute, settingsRoute, aboutRoute,
+  knowledgeRoute, knowledgeNoteRoute, knowledgeDocumentRoute,
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -1,0 +1,95 @@
+// The knowledge base in the real window: a generated PDF uploaded through the
+// file input lands, searched by a phrase of page 7, on page 7 with the query in
+// the find bar; a note written in the editor is autosaved and still there after
+// a relaunch; screenshots of the page, the editor in split mode and the PDF.
+import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { jsPDF } from "jspdf";
+import { By, Key } from "selenium-webdriver";
+import { launchIntoApp } from "./harness.js";
+import { byButton, byTab, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+
+const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
+
+async function select(app, query, bindValues = []) {
+  const answer = await app.invoke("workspace_db_select", { query, bindValues });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+}
+
+function generatedPdf() {
+  const pdf = new jsPDF();
+  for (let page = 1; page <= 10; page += 1) {
+    if (page > 1) pdf.addPage();
+    pdf.text(page === 7 ? "The harbour crane contract was signed in March." : `Routine status for page ${page}.`, 20, 30);
+  }
+  const file = path.join(mkdtempSync(path.join(tmpdir(), "tavorin-knowledge-")), "Harbour report.pdf");
+  writeFileSync(file, Buffer.from(pdf.output("arraybuffer")));
+  return file;
+}
+
+describe("the knowledge base", () => {
+  let stopWindowManager;
+  before(async () => {
+    stopWindowManager = await startWindowManager();
+  });
+  after(async () => stopWindowManager?.());
+
+  it("finds a PDF's page 7 and keeps an autosaved note across a relaunch", { timeout: 240000 }, async () => {
+    let app = await launchIntoApp();
+    const { home } = app;
+    try {
+      const created = await app.invoke("workspace_db_execute", {
+        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+        bindValues: [new Date().toISOString()],
+      });
+      assert.equal(created.ok, true, JSON.stringify(created));
+      await app.driver.navigate().refresh();
+      const { driver } = app;
+      await click(driver, byButton("Expand Harbour"));
+      await click(driver, By.xpath("//a[starts-with(normalize-space(), 'Knowledge Base')]"));
+      await waitFor(driver, byText("Knowledge Base"));
+      await waitFor(driver, byText("No files yet"));
+
+      await driver.findElement(By.css("input[type=file]")).sendKeys(generatedPdf());
+      await waitFor(driver, byText("Harbour report.pdf"), 60000);
+      await waitUntil(async () => (await select(app, "SELECT extracted_text FROM documents"))[0]?.extracted_text.includes("[page 7]"), 60000);
+
+      await driver.findElement(By.css("input[aria-label='Search files, notes, and document text']")).sendKeys("harbour crane contract");
+      const result = By.xpath("//section[@aria-label='Search results']//button[contains(., 'page 7')]");
+      await click(driver, result, 60000);
+      await waitUntil(async () => (await driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value")) === "7", 60000);
+      assert.equal(await driver.findElement(By.css("input[aria-label='Search this file']")).getAttribute("value"), "harbour crane contract");
+      await waitUntil(async () => /of \d+/.test(await driver.findElement(By.css("[aria-label='Find status']")).getText()), 30000);
+      const window = await findWindow("^Tavorin$");
+      await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
+      screenshotWindow(window, path.join(shots, "knowledge-pdf.png"));
+
+      await click(driver, byButton("New Note"));
+      await click(driver, byButton("Edit note"));
+      await click(driver, byTab("Split"));
+      const source = await waitFor(driver, By.css("textarea[aria-label='Markdown source']"));
+      await source.sendKeys("# Crane plan", Key.ENTER, Key.ENTER, "- [ ] Book the barge", Key.ENTER, Key.ENTER, "See **March** dates.");
+      await waitFor(driver, By.xpath("//*[@aria-label='Save status'][normalize-space()='Saved']"), 10000);
+      await waitUntil(async () => (await select(app, "SELECT content FROM notes"))[0]?.content.includes("Book the barge"), 15000);
+      screenshotWindow(window, path.join(shots, "knowledge-editor-split.png"));
+      await driver.get("app://localhost/projects/p1/knowledge");
+      await waitFor(driver, By.xpath("//ul[@aria-label='Knowledge items']//*[normalize-space()='Untitled note 1.md']"), 20000);
+      await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
+      screenshotWindow(window, path.join(shots, "knowledge-page.png"));
+      await app.close();
+
+      app = await launchIntoApp({ home });
+      const [note] = await select(app, "SELECT id, content FROM notes");
+      assert.match(note.content, /Book the barge/);
+      await app.driver.get(`app://localhost/projects/p1/knowledge/note/${note.id}`);
+      const reopened = await waitFor(app.driver, By.css("textarea[aria-label='Markdown source']"), 20000);
+      assert.equal(await reopened.getAttribute("value"), "# Crane plan\n\n- [ ] Book the barge\n\nSee **March** dates.");
+    } finally {
+      await app.close();
+    }
+  });
+});

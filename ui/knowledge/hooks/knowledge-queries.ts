@@ -1,0 +1,77 @@
+// The knowledge base's reads and changes through the shared query cache. Each
+// change refreshes what it alters by key prefix: the project's notes or
+// documents, its workspace view and its searches.
+import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { queryKeys, type Document, type Note } from "../../data";
+import { knowledgeService, type CreateKnowledgeNoteInput, type KnowledgeNotePatch } from "../services/knowledge-service";
+
+export const knowledgeNotesKey = (projectId: string) => [...queryKeys.notes(projectId), "knowledge"] as const;
+export const knowledgeSearchPrefix = (projectId: string) => ["knowledge-search", projectId] as const;
+
+export function useKnowledgeNotes(projectId: string) {
+  return useQuery({ queryKey: knowledgeNotesKey(projectId), queryFn: () => knowledgeService.listNotes(projectId) });
+}
+
+export function useKnowledgeDocuments(projectId: string) {
+  return useQuery({ queryKey: queryKeys.documents(projectId), queryFn: () => knowledgeService.listDocuments(projectId) });
+}
+
+export function useKnowledgeSearch(projectId: string, query: string) {
+  const trimmed = query.trim();
+  return useQuery({
+    queryKey: queryKeys.knowledgeSearch(projectId, trimmed),
+    queryFn: () => knowledgeService.search(projectId, trimmed),
+    enabled: trimmed.length > 1,
+    staleTime: 10_000,
+  });
+}
+
+function refresh(client: QueryClient, projectId: string, what: "notes" | "documents", progression: boolean) {
+  void client.invalidateQueries({ queryKey: what === "notes" ? queryKeys.notes(projectId) : queryKeys.documents(projectId) });
+  void client.invalidateQueries({ queryKey: [...queryKeys.project(projectId), "workspace"] });
+  void client.invalidateQueries({ queryKey: knowledgeSearchPrefix(projectId) });
+  if (progression) {
+    void client.invalidateQueries({ queryKey: ["progression-profile"] });
+    void client.invalidateQueries({ queryKey: ["reward-vault"] });
+    void client.invalidateQueries({ queryKey: ["report-inbox"] });
+  }
+}
+
+export function useCreateKnowledgeNote(projectId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: (input: Omit<CreateKnowledgeNoteInput, "projectId">) => knowledgeService.createNote({ ...input, projectId }),
+    onSuccess: () => refresh(client, projectId, "notes", true),
+  });
+}
+
+export function useUpdateKnowledgeNote(projectId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: ({ noteId, patch }: { noteId: string; patch: KnowledgeNotePatch }) => knowledgeService.updateNote(noteId, patch),
+    onSuccess: (note: Note) => {
+      client.setQueryData<Note[]>(knowledgeNotesKey(projectId), (notes) => notes?.map((entry) => (entry.id === note.id ? note : entry)));
+      refresh(client, projectId, "notes", false);
+    },
+  });
+}
+
+export function useUploadKnowledgeDocument(projectId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: (file: File) => knowledgeService.uploadDocument(projectId, file),
+    onSuccess: (_document: Document) => refresh(client, projectId, "documents", true),
+  });
+}
+
+export function useDeleteKnowledgeItem(projectId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ itemType, id }: { itemType: "note" | "document"; id: string }) => {
+      if (itemType === "note") await knowledgeService.deleteNote(id);
+      else await knowledgeService.deleteDocument(id);
+      return itemType;
+    },
+    onSuccess: (itemType) => refresh(client, projectId, itemType === "note" ? "notes" : "documents", false),
+  });
+}
