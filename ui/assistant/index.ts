@@ -29,3 +29,5 @@ export { assistantQueryKeys } from "./api/query-keys";
 export { useOllamaModels } from "./hooks/use-ollama-models";
 export { ServiceProvidersSection, type AssistantSettingsSectionProps } from "./components/service-providers-section";
 export { ModelSelectionSection } from "./components/model-selection-section";
+export * from "./services/assistant-threads";
+export { useAssistantThreads } from "./hooks/use-assistant-threads";

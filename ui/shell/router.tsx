@@ -12,6 +12,7 @@ import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { HomeRoute } from "./routes/home-route";
 import { RootRouteError, RouteNotFound } from "./routes/route-fallbacks";
+import { HistoryRoute, SearchRoute } from "./routes/shell-page-routes";
 
 export interface RouterContext {
   queryClient: QueryClient;
@@ -35,6 +36,8 @@ const indexRoute = createRoute({ getParentRoute: () => rootRoute, path: "/", bef
 // The root layout draws the wizard itself on this path, in place of the frame.
 const setupRoute = createRoute({ getParentRoute: () => rootRoute, path: "/setup", component: () => null });
 const homeRoute = createRoute({ getParentRoute: () => rootRoute, path: "/home", component: HomeRoute });
+const historyRoute = createRoute({ getParentRoute: () => rootRoute, path: "/history", component: HistoryRoute });
+const searchRoute = createRoute({ getParentRoute: () => rootRoute, path: "/search", component: SearchRoute });
 // The tour is an overlay over the pages, never a page of its own.
 const tourRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tavorin-tour", beforeLoad: toHome });
 const projectsRoute = createRoute({ getParentRoute: () => rootRoute, path: "/projects", beforeLoad: toHome });
@@ -64,8 +67,8 @@ const knowledgeDocumentRoute = createRoute({
 });
 
 export const routeTree = rootRoute.addChildren([
-  indexRoute, setupRoute, homeRoute, tourRoute, projectsRoute, notesRoute, tasksRoute, settingsRoute, aboutRoute,
-  knowledgeRoute, knowledgeNoteRoute, knowledgeDocumentRoute,
+  indexRoute, setupRoute, homeRoute, historyRoute, searchRoute, tourRoute, projectsRoute, notesRoute, tasksRoute,
+  settingsRoute, aboutRoute, knowledgeRoute, knowledgeNoteRoute, knowledgeDocumentRoute,
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -29,8 +29,11 @@ export function useCreateProject() {
   return useMutation(createProjectMutation(useQueryClient(), projectService));
 }
 
-export function useUpdateProject() {
-  return useMutation(updateProjectMutation(useQueryClient(), projectService));
+// A caller that reports a failure in its own words asks for no failure toast,
+// so the user sees one message, not two.
+export function useUpdateProject(options: { failureToast?: boolean } = {}) {
+  const mutation = updateProjectMutation(useQueryClient(), projectService);
+  return useMutation(options.failureToast === false ? { ...mutation, onError: undefined } : mutation);
 }
 
 export function useDeleteProject() {

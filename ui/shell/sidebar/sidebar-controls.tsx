@@ -1,5 +1,6 @@
 // The quick controls of the sidebar: Search, New Chat, Zivezed and History,
-// drawn as full rows in the pane and as icon buttons in the rail.
+// drawn as full rows in the pane and as icon buttons in the rail. A control
+// whose page is not built yet is left out.
 import type { ComponentType } from "react";
 import { Compass, History, MessageSquarePlus, Search } from "lucide-react";
 import { cx } from "../../components";
@@ -25,12 +26,15 @@ function zivezedTarget(model: SidebarModel, activeProjectId: string | null, hubP
   return activeProjectId ?? hubProjectId ?? model.projects[0]?.id ?? null;
 }
 
+// The assistant and the insights hub have no pages yet.
+const unbuiltControls: ReadonlySet<string> = new Set(["new-chat", "zivezed"]);
+
 export function useSidebarControls(): SidebarControl[] {
   const model = useSidebarModel();
   const activeProjectId = useAppStore((state) => state.activeProjectId);
   const hubProjectId = useAppStore((state) => state.insightsHubProjectId);
   const { pathname, navigate } = model;
-  return [
+  const controls: SidebarControl[] = [
     { key: "search", label: "Search", icon: Search, active: pathname === "/search", onSelect: () => openShellPage(navigate, "search") },
     {
       key: "new-chat", label: "New Chat", icon: MessageSquarePlus, tourId: "sidebar-new-chat", active: pathname.startsWith("/assistant"),
@@ -42,6 +46,7 @@ export function useSidebarControls(): SidebarControl[] {
     },
     { key: "history", label: "History", icon: History, active: pathname === "/history", onSelect: () => openShellPage(navigate, "history") },
   ];
+  return controls.filter((control) => !unbuiltControls.has(control.key));
 }
 
 export const paneRowClasses = (active: boolean) =>

@@ -57,6 +57,8 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
   const { data: projectList } = useProjects();
   const { data: storedSettings } = useNavigationPaneSettings();
   const updateProject = useUpdateProject();
+  // The favourite toggle reports its failure in its own toast.
+  const updateFavorite = useUpdateProject({ failureToast: false });
   const settings = storedSettings ?? defaultSettings;
   const projects = useMemo(() => sortSidebarProjects(projectList ?? []), [projectList]);
   const favoriteIds = useMemo(
@@ -112,18 +114,18 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
     const metadata = (value: boolean) => (order === undefined ? { favorite: value } : { favorite: value, sidebarOrder: order });
     let projectWritten = false;
     try {
-      await updateProject.mutateAsync({ projectId: project.id, input: { metadata: metadata(favorite) } });
+      await updateFavorite.mutateAsync({ projectId: project.id, input: { metadata: metadata(favorite) } });
       projectWritten = true;
       await saveNavigation(toggleProjectWaypoint(await currentSettings(), project.id, favorite));
       showToast(favorite ? "Added to favorites" : "Removed from favorites", project.name, "success");
     } catch (error) {
       // What the user sees must match the failure toast: undo the first write.
       if (projectWritten) {
-        await updateProject.mutateAsync({ projectId: project.id, input: { metadata: metadata(appearance.favorite) } }).catch(() => undefined);
+        await updateFavorite.mutateAsync({ projectId: project.id, input: { metadata: metadata(appearance.favorite) } }).catch(() => undefined);
       }
       showToast("Could not update favorite", errorMessageOf(error), "error");
     }
-  }, [updateProject, saveNavigation, currentSettings]);
+  }, [updateFavorite, saveNavigation, currentSettings]);
 
   const toggleWaypointPin = useCallback(async (pin: WaypointPin) => {
     try {

@@ -1,0 +1,156 @@
+// The history catalogue: the recorded events, the awarded progression events,
+// events derived from the workspace rows (projects, notes, tasks) and the
+// user's AI queries, turned into one list of `HistoryEntry`, newest first, with
+// the newest visit per entity and no exact duplicates.
+import type { Project, ProjectWorkspace } from "../../data";
+import type { AssistantThread } from "../../assistant";
+import { capitalize, collapseWhiteSpace } from "../format/truncate-text";
+import type { HistoryEntry, HistoryEvent, HistoryImportance } from "./history-types";
+import { progressionHistoryKind } from "./progression-history-catalogue";
+
+// The fields of a stored progression event that history reads.
+export interface ProgressionHistoryEvent {
+  action: string;
+  entityId: string | null;
+  fingerprint: string;
+  status: string;
+  projectId: string | null;
+  occurredAt: string;
+  metadata: Record<string, unknown>;
+}
+
+export interface HistorySources {
+  storeEvents: readonly HistoryEvent[];
+  progressionEvents: readonly ProgressionHistoryEvent[];
+  projects: readonly Project[];
+  workspaces: readonly ProjectWorkspace[];
+  threads: readonly AssistantThread[];
+}
+
+const timeOf = (timestamp: string) => {
+  const ms = Date.parse(timestamp);
+  return Number.isFinite(ms) ? ms : 0;
+};
+
+function fromStoreEvent(event: HistoryEvent, projectNames: ReadonlyMap<string, string>): HistoryEntry {
+  const accessed = event.action === "accessed";
+  const trend = event.entityType === "trend";
+  const category = accessed ? (trend ? "search" : "access") : event.action === "deleted" ? "delete" : event.action === "created" ? "create" : "update";
+  const importance: HistoryImportance =
+    event.importance ?? (accessed && event.entityType !== "assistant" && !trend ? "minor" : "normal");
+  const entity = capitalize(event.entityType);
+  const label = accessed ? (trend ? "Trend query searched" : `${entity} opened`) : `${entity} ${event.action}`;
+  const projectName = event.projectName ?? (event.projectId ? projectNames.get(event.projectId) : undefined) ?? null;
+  return { ...event, category, importance, label, source: "local", projectName };
+}
+
+const nonBlank = (value: unknown) => (typeof value === "string" && value.trim() ? value : null);
+
+function fromProgressionEvent(event: ProgressionHistoryEvent, projectNames: ReadonlyMap<string, string>): HistoryEntry | null {
+  if (event.status !== "awarded") return null;
+  const kind = progressionHistoryKind(event.action);
+  if (!kind) return null;
+  const title = nonBlank(event.metadata.title);
+  const missionTitle = nonBlank(event.metadata.missionTitle);
+  return {
+    id: `progression:${event.fingerprint}:${event.occurredAt}`,
+    action: kind.action,
+    category: kind.category,
+    entityType: kind.entityType,
+    entityId: event.entityId || event.fingerprint,
+    importance: kind.importance,
+    label: kind.label,
+    projectId: event.projectId ?? undefined,
+    projectName: (event.projectId && projectNames.get(event.projectId)) ?? null,
+    timestamp: event.occurredAt,
+    title: title ? collapseWhiteSpace(title) : missionTitle ? missionTitle.trim() : kind.label || event.action,
+    source: "progression",
+  };
+}
+
+interface DerivedItem {
+  id: string;
+  createdAt: string;
+  updatedAt: string;
+}
+
+function derivedPair(
+  entityType: string, item: DerivedItem, title: string, project: Project, createdImportance: HistoryImportance,
+): HistoryEntry[] {
+  const entity = capitalize(entityType);
+  const shared = { entityType, entityId: item.id, projectId: project.id, projectName: project.name, title, source: "derived" as const };
+  const entries: HistoryEntry[] = [{
+    ...shared, id: `derived:${entityType}-created:${item.id}`, action: "created", category: "create",
+    importance: createdImportance, label: `${entity} created`, timestamp: item.createdAt,
+  }];
+  if (item.updatedAt !== item.createdAt) {
+    entries.push({
+      ...shared, id: `derived:${entityType}-updated:${item.id}:${item.updatedAt}`, action: "updated", category: "update",
+      importance: "normal", label: `${entity} updated`, timestamp: item.updatedAt,
+    });
+  }
+  return entries;
+}
+
+function assistantQueries(thread: AssistantThread, projectNames: ReadonlyMap<string, string>): HistoryEntry[] {
+  const projectId = thread.projectContextProjectId;
+  const projectName = projectId ? projectNames.get(projectId) : undefined;
+  return thread.messages
+    .filter((message) => message.role === "user")
+    .map((message) => ({
+      id: `assistant-query:${message.id}`,
+      action: "accessed",
+      category: "search",
+      entityType: "assistant",
+      entityId: message.id,
+      importance: "normal",
+      label: "AI query sent",
+      threadId: thread.id,
+      timestamp: message.createdAt,
+      title: collapseWhiteSpace(message.content || thread.title),
+      projectId: projectName !== undefined ? projectId! : undefined,
+      projectName: projectName ?? null,
+      source: "assistant",
+    }));
+}
+
+const newestFirst = (entries: HistoryEntry[]) =>
+  entries.map((entry, index) => ({ entry, index, time: timeOf(entry.timestamp) }))
+    .sort((left, right) => right.time - left.time || left.index - right.index)
+    .map(({ entry }) => entry);
+
+// Keeps the newest access per entity and drops exact repeats.
+export function dedupeHistoryEntries(entries: readonly HistoryEntry[]): HistoryEntry[] {
+  const accessed = new Set<string>();
+  const seen = new Set<string>();
+  const kept: HistoryEntry[] = [];
+  for (const entry of newestFirst([...entries])) {
+    const project = entry.projectId ?? "";
+    if (entry.category === "access") {
+      const key = JSON.stringify([entry.entityType, entry.entityId, project]);
+      if (accessed.has(key)) continue;
+      accessed.add(key);
+    }
+    const identity = JSON.stringify([entry.entityType, entry.action, entry.entityId, project, entry.title, entry.timestamp]);
+    if (seen.has(identity)) continue;
+    seen.add(identity);
+    kept.push(entry);
+  }
+  return kept;
+}
+
+export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
+  const projectNames = new Map(sources.projects.map((project) => [project.id, project.name]));
+  const entries: HistoryEntry[] = sources.storeEvents.map((event) => fromStoreEvent(event, projectNames));
+  for (const event of sources.progressionEvents) {
+    const entry = fromProgressionEvent(event, projectNames);
+    if (entry) entries.push(entry);
+  }
+  for (const project of sources.projects) entries.push(...derivedPair("project", project, project.name, project, "major"));
+  for (const { project, notes, tasks } of sources.workspaces) {
+    for (const note of notes) entries.push(...derivedPair("note", note, note.title || "Untitled note", project, "major"));
+    for (const task of tasks) entries.push(...derivedPair("task", task, task.title, project, "normal"));
+  }
+  for (const thread of sources.threads) entries.push(...assistantQueries(thread, projectNames));
+  return dedupeHistoryEntries(entries);
+}

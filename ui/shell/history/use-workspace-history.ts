@@ -1,0 +1,48 @@
+// The history catalogue for pages: every project, each project's notes and
+// tasks (the shared project-workspace cache), the user's progression events
+// (re-read every 15 s), the assistant threads and the recorded events, merged
+// whenever one of them changes.
+import { useMemo } from "react";
+import { useQueries, useQuery } from "@tanstack/react-query";
+import { isDesktopShell } from "../../bridge";
+import { projectService, projectWorkspaceKey, useProjects, type Project, type ProjectWorkspace } from "../../data";
+import { useAssistantThreads } from "../../assistant";
+import { buildHistoryCatalogue } from "./history-catalogue";
+import { useHistoryStore } from "./history-store";
+import type { HistoryEntry } from "./history-types";
+import { listUserProgressionEvents } from "./progression-history-source";
+
+export const historyProgressionKey = ["history", "progression-events"] as const;
+const noProjects: Project[] = [];
+
+export interface WorkspaceHistory {
+  events: HistoryEntry[];
+  isLoading: boolean;
+  projectMap: ReadonlyMap<string, Project>;
+}
+
+export function useWorkspaceHistory(): WorkspaceHistory {
+  const desktop = isDesktopShell();
+  const projectsQuery = useProjects();
+  const projects = projectsQuery.data ?? noProjects;
+  const progression = useQuery({
+    queryKey: historyProgressionKey, queryFn: () => listUserProgressionEvents(), enabled: desktop, refetchInterval: 15_000,
+  });
+  const workspaceQueries = useQueries({
+    queries: projects.map((project) => ({
+      queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop,
+    })),
+  });
+  const workspaceKey = workspaceQueries.map((query) => query.dataUpdatedAt).join(",");
+  const threads = useAssistantThreads();
+  const storeEvents = useHistoryStore((state) => state.events);
+
+  const events = useMemo(() => {
+    const workspaces = workspaceQueries.map((query) => query.data).filter((workspace): workspace is ProjectWorkspace => Boolean(workspace));
+    return buildHistoryCatalogue({ storeEvents, progressionEvents: progression.data ?? [], projects, workspaces, threads });
+    // The query results are compared through their update times.
+  }, [storeEvents, progression.data, projects, workspaceKey, threads]);
+  const projectMap = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
+  const isLoading = desktop && (projectsQuery.isPending || progression.isPending || workspaceQueries.some((query) => query.isPending));
+  return { events, isLoading, projectMap };
+}
