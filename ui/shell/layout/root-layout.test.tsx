@@ -23,9 +23,9 @@ describe("the root layout outside the desktop shell", () => {
   });
 
   it("shows an address without a page as not found, in the frame", async () => {
-    await renderShell("/history");
+    await renderShell("/account");
     expect(await screen.findByText("Page not found")).toBeTruthy();
-    expect(tabTitles()).toEqual(["History"]);
+    expect(tabTitles()).toEqual(["Account"]);
   });
 
   it("makes the first click on Light mode show the light theme on a dark system", async () => {
