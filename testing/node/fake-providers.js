@@ -1,7 +1,9 @@
 // A loopback stand-in for the cloud chat providers, for tests written in
 // JavaScript: OpenAI (POST /v1/responses), Anthropic (POST /v1/messages),
 // Gemini (POST /v1beta/models/{model}:generateContent) and Perplexity
-// (POST /v1/sonar) on one port. Each route checks its authentication as the
+// (POST /v1/sonar) on one port, with the key checks: GET /v1/models (OpenAI,
+// or Anthropic when the request carries its key header) and GET /v1beta/models
+// (Gemini). Each route checks its authentication as the
 // real service does and answers a realistic reply with reasoning, citations and
 // usage; `script(route, { status, body })` replaces a route's reply. Every
 // request is recorded with its headers and parsed body.
@@ -31,12 +33,17 @@ const replies = {
   },
 };
 
+const modelList = { data: [{ id: "fake-model" }], models: [{ name: "models/fake-model" }] };
+
 function routeOf(method, path) {
   if (method === "POST" && /^\/v1beta\/models\/[^/]+:generateContent$/.test(path)) return "POST :generateContent";
   return `${method} ${path}`;
 }
 
 function authorised(route, headers, key) {
+  if (route === "GET /v1beta/models") return headers["x-goog-api-key"] === key;
+  if (route === "GET /v1/models" && headers["x-api-key"] !== undefined)
+    return headers["x-api-key"] === key && headers["anthropic-version"] === "2023-06-01";
   if (route === "POST /v1/messages")
     return headers["x-api-key"] === key && headers["anthropic-version"] === "2023-06-01" && headers["anthropic-dangerous-direct-browser-access"] === "true";
   if (route === "POST :generateContent") return headers["x-goog-api-key"] === key;
@@ -62,9 +69,10 @@ export async function startFakeProviders({ key = "test-key-123" } = {}) {
         res.end(typeof value === "string" ? value : JSON.stringify(value));
       };
       if (scripts.has(route)) return send(scripts.get(route).status, scripts.get(route).body);
-      if (!(route in replies)) return send(404, { error: "no such route" });
+      const known = route in replies || route === "GET /v1/models" || route === "GET /v1beta/models";
+      if (!known) return send(404, { error: "no such route" });
       if (!authorised(route, req.headers, key)) return send(401, { error: { message: "Invalid API key." } });
-      send(200, replies[route]);
+      send(200, replies[route] ?? modelList);
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

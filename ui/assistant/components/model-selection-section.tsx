@@ -204,7 +204,7 @@ function useOllamaRestart(draft: AssistantSettings) {
   return { restarting, restart };
 }
 
-export function ModelSelectionSection({ draft, onDraftChange }: AssistantSettingsSectionProps) {
+export function ModelSelectionSection({ draft, onDraftChange, actions }: AssistantSettingsSectionProps) {
   const models = useOllamaModels(draft.ollamaBaseUrl);
   const names = models.data ?? [];
   const loading = models.isLoading;
@@ -228,7 +228,7 @@ export function ModelSelectionSection({ draft, onDraftChange }: AssistantSetting
   return (
     <section aria-labelledby="model-selection-settings" className="space-y-4">
       <SectionHeading id="model-selection-settings" title="AI Model Selection"
-        description="Choose which Ollama models appear in AI Chat. New workspaces default to all available models enabled." />
+        description="Choose which Ollama models appear in AI Chat. New workspaces default to all available models enabled." actions={actions} />
       <SettingsCard title="Default Chat Model" description="The model AI Chat starts with.">
         <ModelSelect label="Default chat model" value={chat?.value ?? ""} options={options} loading={loading}
           onChange={(value) => onPatch(chatChoicePatch(value))} />

@@ -2,7 +2,7 @@
 // address, edited in the page's draft, and one field per cloud provider's API
 // key, saved on its own when the user leaves the field. Keys never leave the
 // password fields in the clear and are never logged.
-import { useId } from "react";
+import { useId, type ReactNode } from "react";
 import { CircleAlert, CircleCheck, CircleDashed, CircleX, LoaderCircle, LockKeyhole, type LucideIcon } from "lucide-react";
 import { Button, TextInput, cx } from "../../components";
 import type { AssistantSettings } from "../../data";
@@ -15,6 +15,8 @@ import { SectionHeading, SettingsCard } from "./settings-panel";
 export interface AssistantSettingsSectionProps {
   draft: AssistantSettings;
   onDraftChange: DraftUpdate;
+  // Shown beside the heading: the settings page's Save and Reset.
+  actions?: ReactNode;
 }
 
 const stateIcons: Record<ApiKeyState, { icon: LucideIcon; className: string }> = {
@@ -68,12 +70,12 @@ function KeyField({ provider, draft, pending, editor }: {
   );
 }
 
-export function ServiceProvidersSection({ draft, onDraftChange }: AssistantSettingsSectionProps) {
+export function ServiceProvidersSection({ draft, onDraftChange, actions }: AssistantSettingsSectionProps) {
   const baseUrlId = useId();
   const editor = useApiKeyEditor(draft, onDraftChange);
   return (
     <section aria-labelledby="service-providers-settings" className="space-y-4">
-      <SectionHeading id="service-providers-settings" title="Service Providers" description="Connect the local model server and the cloud AI providers." />
+      <SectionHeading id="service-providers-settings" title="Service Providers" description="Connect the local model server and the cloud AI providers." actions={actions} />
       <SettingsCard title="Ollama" description="Configure the local endpoint used to load Ollama models for AI Chat.">
         <label htmlFor={baseUrlId} className="block text-sm font-medium text-fg">Ollama base URL</label>
         <TextInput

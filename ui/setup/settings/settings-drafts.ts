@@ -40,11 +40,15 @@ export const attentionUnits: { value: HomePageSettings["needsAttentionWindowUnit
 const providerKeys = ["openai", "anthropic", "gemini", "perplexity"] as const;
 const searchKeys = ["tavily"] as const;
 
+// A key the credential store could not read is absent from both records and
+// stays absent: an empty text there would later read as "clear this key".
 function keptKeys(saved: Record<string, string>, draft: Record<string, string>, names: readonly string[]) {
   const kept: Record<string, string> = { ...draft };
   for (const name of names) {
     const stored = (saved[name] ?? "").trim();
-    kept[name] = stored ? (saved[name] ?? "") : (draft[name] ?? "").trim();
+    if (stored) kept[name] = saved[name]!;
+    else if (draft[name] !== undefined) kept[name] = draft[name].trim();
+    else delete kept[name];
   }
   return kept;
 }
@@ -59,5 +63,22 @@ export function assistantDraftAfterSave(draft: AssistantSettings, saved: Assista
     searchApiKeys: keptKeys(saved.searchApiKeys, draft.searchApiKeys, searchKeys),
     apiKeyValidation: saved.apiKeyValidation,
     searchApiKeyValidation: saved.searchApiKeyValidation,
+  };
+}
+
+function changedKeys(draft: Record<string, string>, current: Record<string, string>) {
+  return Object.fromEntries(Object.entries(draft).filter(([name, key]) => key !== current[name]));
+}
+
+// What "Save settings" sends for the assistant: the whole draft, but only the
+// keys the user changed from what is stored. A key left as it was (or one the
+// credential store could not read) is not sent, so the save can neither
+// overwrite nor delete it.
+export function assistantSavePatch(draft: AssistantSettings, current: AssistantSettings | undefined): AssistantSettings {
+  if (!current) return draft;
+  return {
+    ...draft,
+    apiKeys: changedKeys(draft.apiKeys, current.apiKeys),
+    searchApiKeys: changedKeys(draft.searchApiKeys, current.searchApiKeys),
   };
 }

@@ -43,6 +43,7 @@ describe("the settings page", { timeout: 60000 }, () => {
     const nav = screen.getByRole("navigation", { name: "Settings categories" });
     expect(within(nav).getAllByRole("button").map((b) => b.textContent)).toEqual([
       "GeneralOverview and local preferences", "Navigation PaneSidebar order, collapse, and recents",
+      "Service ProvidersOllama and provider API keys", "AI Model SelectionEnable and disable chat models",
       "Danger ZoneDatabase location, relocation, and uninstall",
     ]);
     expect((screen.getByLabelText("Appearance") as HTMLSelectElement).value).toBe("system");

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { assistantDraftAfterSave, clampWholeNumber, readThemeDraft } from "./settings-drafts";
+import { assistantDraftAfterSave, assistantSavePatch, clampWholeNumber, readThemeDraft } from "./settings-drafts";
 import { initialCategoryOf } from "./settings-categories";
 import { builtCategoryIds } from "./settings-sections";
 import { initialSelection, progressPercent, removesActiveData, uninstallPhases } from "./uninstall-phases";
@@ -39,6 +39,23 @@ describe("settings drafts", () => {
     expect(next.searchApiKeys.tavily).toBe("tv");
     expect(next.apiKeyValidation).toEqual({ anthropic: { state: "valid" } });
     expect(next.temperature).toBe(0.3);
+  });
+
+  it("saves only the keys the user changed, and keeps an unreadable key unreadable", () => {
+    // Saving the whole draft used to send every key field, so a key the
+    // keyring could not read at opening went out blank and was deleted.
+    const base = assistantSettingsDefaults() as AssistantSettings;
+    const current = { ...base, apiKeys: { anthropic: "stored-a", gemini: "", perplexity: "" }, searchApiKeys: { tavily: "tv" } };
+    const draft = { ...current, temperature: 0.2, apiKeys: { ...current.apiKeys, perplexity: "pplx-new" } };
+    const patch = assistantSavePatch(draft, current);
+    expect(patch.apiKeys).toEqual({ perplexity: "pplx-new" });
+    expect(patch.searchApiKeys).toEqual({});
+    expect(patch.temperature).toBe(0.2);
+    expect(assistantSavePatch(draft, undefined)).toBe(draft);
+
+    const after = assistantDraftAfterSave(current, { ...current, apiKeys: { anthropic: "stored-a", gemini: "", perplexity: "" } });
+    expect("openai" in after.apiKeys).toBe(false);
+    expect(assistantSavePatch(after, current).apiKeys).toEqual({});
   });
 
   it.each([

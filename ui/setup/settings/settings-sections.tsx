@@ -2,6 +2,7 @@
 // once it has an entry here: mounting a new one is one entry, given the drafts
 // it edits, their setters and the shared Reset and Save buttons.
 import type { ReactNode } from "react";
+import { ModelSelectionSection, ServiceProvidersSection, type AssistantSettingsSectionProps } from "../../assistant";
 import { NavigationPaneSettingsSection } from "../../shell";
 import { DangerZoneSection } from "./danger-zone";
 import { GeneralSection } from "./general-section";
@@ -25,6 +26,10 @@ interface SettingsSection {
   render: (context: SettingsSectionContext) => ReactNode;
 }
 
+// The two AI categories edit the one assistant draft, through updates of the draft as it is.
+const assistantDraftUpdate = (setters: SettingsDrafts["setters"]): AssistantSettingsSectionProps["onDraftChange"] =>
+  (update) => setters.setAssistant((current) => (current ? update(current) : current));
+
 export const settingsSections: Partial<Record<SettingsCategoryId, SettingsSection>> = {
   general: {
     usesDrafts: true,
@@ -40,6 +45,18 @@ export const settingsSections: Partial<Record<SettingsCategoryId, SettingsSectio
         onChange={(patch) => setters.setNavigation((current) => (current ? { ...current, ...patch } : current))}
         actions={<SettingsActionButtons {...actions} />}
       />
+    ),
+  },
+  "ai-provider": {
+    usesDrafts: true,
+    render: ({ drafts, setters, actions }) => (
+      <ServiceProvidersSection draft={drafts.assistant} onDraftChange={assistantDraftUpdate(setters)} actions={<SettingsActionButtons {...actions} />} />
+    ),
+  },
+  "ai-model-selection": {
+    usesDrafts: true,
+    render: ({ drafts, setters, actions }) => (
+      <ModelSelectionSection draft={drafts.assistant} onDraftChange={assistantDraftUpdate(setters)} actions={<SettingsActionButtons {...actions} />} />
     ),
   },
   "workspace-storage": { usesDrafts: false, render: () => <DangerZoneSection /> },

@@ -12,7 +12,7 @@ import {
   type NewsFeedSettings, type VectorDatabaseSettings,
 } from "../../data";
 import { errorMessageOf, readPreference, showToast, uiPreferenceKeys, writePreference } from "../../shell";
-import { assistantDraftAfterSave, readThemeDraft, type DefaultTheme } from "./settings-drafts";
+import { assistantDraftAfterSave, assistantSavePatch, readThemeDraft, type DefaultTheme } from "./settings-drafts";
 
 const savedFlashMs = 1000;
 
@@ -65,7 +65,7 @@ export function useSettingsDrafts() {
   const save = async () => {
     if (!assistant || !home || !insights || !newsFeed || !navigation || !vector) return;
     const results = await Promise.allSettled([
-      updates.assistant.mutateAsync(assistant),
+      updates.assistant.mutateAsync(assistantSavePatch(assistant, assistantQuery.data)),
       updates.home.mutateAsync(home),
       updates.insights.mutateAsync(insights),
       updates.news.mutateAsync(newsFeed),
