@@ -91,7 +91,8 @@ export async function launchApp({ home = privateHome(), extraEnv = {}, binary = 
     .build();
   // A new automation session starts on a blank page; open the app's own.
   await driver.get("app://localhost/");
-  await driver.wait(async () => (await driver.executeScript("return !!window.__TAVORIN_IPC__")) === true, 15000);
+  // A script run while the first page replaces itself fails with the unload; ask again.
+  await driver.wait(async () => (await driver.executeScript("return !!window.__TAVORIN_IPC__").catch(() => false)) === true, 15000);
 
   // Calls the bridge inside the page; resolves {ok, value} or {ok:false, error}.
   const invoke = (command, args = {}) =>
