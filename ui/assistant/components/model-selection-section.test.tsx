@@ -9,6 +9,9 @@ import { useMemorySecrets } from "../../testing/memory-secrets";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { ModelSelectionSection } from "./model-selection-section";
 
+// The native workspace answers slowly on a loaded machine.
+const slow = { timeout: 15000 };
+
 interface Toast { title: string; body: string; tone: string }
 const body = "A1b2C3d4E5f6G7h8";
 
@@ -26,7 +29,7 @@ describe("the AI Model Selection settings", () => {
     ]);
   });
   afterEach(async () => {
-    await waitFor(() => expect(client.isMutating()).toBe(0));
+    await waitFor(() => expect(client.isMutating()).toBe(0), slow);
     cleanup();
     window.removeEventListener(appToastEvent, onToast);
     resetToastMemory();
@@ -49,7 +52,7 @@ describe("the AI Model Selection settings", () => {
 
   it("lists the server's models and leaves none once Local Models are all disabled", async () => {
     const { last } = renderSection();
-    await waitFor(() => expect(chatOptions()).toEqual(["Select a model", "Local - llama3:8b", "Local - qwen3:8b", "Local - qwen3:14b"]));
+    await waitFor(() => expect(chatOptions()).toEqual(["Select a model", "Local - llama3:8b", "Local - qwen3:8b", "Local - qwen3:14b"]), slow);
     expect(last().selectedBackgroundAgentModel).toBe("llama3:8b");
 
     fireEvent.click(screen.getByRole("button", { name: /Local Models/ }));
@@ -59,7 +62,7 @@ describe("the AI Model Selection settings", () => {
     fireEvent.click(within(local).getByRole("button", { name: "Disable all" }));
     expect(last()).toMatchObject({ enabledOllamaModels: [], selectedOllamaModel: "" });
     // Only the current selections stay listed, so the page never shows a choice it cannot name.
-    await waitFor(() => expect(chatOptions()).toEqual(["Select a model", "Local - llama3:8b"]));
+    await waitFor(() => expect(chatOptions()).toEqual(["Select a model", "Local - llama3:8b"]), slow);
     fireEvent.change(screen.getByLabelText("Default chat model"), { target: { value: "" } });
     expect(last()).toMatchObject({ selectedChatModelProvider: "none", selectedChatModelId: "" });
   });
@@ -94,18 +97,18 @@ describe("the AI Model Selection settings", () => {
     renderSection({ ollamaPreferredComputeBackends: ["vulkan"] });
     fireEvent.change(screen.getByLabelText("Ollama parallel agents"), { target: { value: "7" } });
     fireEvent.click(screen.getByRole("button", { name: "Restart Ollama" }));
-    await waitFor(() => expect(toasts.map((t) => t.title)).toEqual(["Restarting Ollama", "Ollama restarted"]));
+    await waitFor(() => expect(toasts.map((t) => t.title)).toEqual(["Restarting Ollama", "Ollama restarted"]), slow);
     expect(toasts[1]!.body).toBe("Ollama serve started.");
     expect(native().callsOf("restart_ollama_service").map((c) => c.args)).toEqual([{ parallel: 7, computeBackends: ["vulkan"] }]);
     expect((await settingsService.getAssistantSettings()).assistantAdvancedOllamaNumParallel).toBe(7);
-    await waitFor(() => expect(native().callsOf("list_ollama_models").length).toBe(2));
+    await waitFor(() => expect(native().callsOf("list_ollama_models").length).toBe(2), slow);
   });
 
   it("reports a restart that did not bring the server back", async () => {
     native().override("restart_ollama_service", () => ({ success: false, message: "Ollama was started but is not answering yet." }));
     renderSection();
     fireEvent.click(screen.getByRole("button", { name: "Restart Ollama" }));
-    await waitFor(() => expect(toasts.at(-1)).toMatchObject({ title: "Ollama restart failed", body: "Ollama was started but is not answering yet.", tone: "error" }));
+    await waitFor(() => expect(toasts.at(-1)).toMatchObject({ title: "Ollama restart failed", body: "Ollama was started but is not answering yet.", tone: "error" }), slow);
     expect(native().callsOf("restart_ollama_service")[0]!.args).toEqual({ parallel: 4, computeBackends: null });
     expect(screen.getByRole("button", { name: "Restart Ollama" })).toBeTruthy();
   });

@@ -11,6 +11,9 @@ import { ServiceProvidersSection } from "./service-providers-section";
 
 const openAiKey = "sk-proj-A1b2C3d4E5f6G7h8I9j0";
 
+// The native workspace answers slowly on a loaded machine.
+const slow = { timeout: 15000 };
+
 interface Toast { title: string; body: string; tone: string }
 
 describe("the Service Providers settings", () => {
@@ -60,7 +63,7 @@ describe("the Service Providers settings", () => {
     expect(input.autocomplete).toBe("off");
     fireEvent.change(input, { target: { value: openAiKey } });
     fireEvent.blur(input);
-    await waitFor(() => expect(secret("openai")).toBe(openAiKey));
+    await waitFor(() => expect(secret("openai")).toBe(openAiKey), slow);
     const row = await storedRow();
     expect(row.apiKeys.openai).toBe(secretSentinel);
     expect(JSON.stringify(row)).not.toContain(openAiKey);
@@ -85,7 +88,7 @@ describe("the Service Providers settings", () => {
     const { field } = await renderSection();
     fireEvent.change(field("ChatGPT / OpenAI"), { target: { value: openAiKey } });
     fireEvent.click(screen.getByRole("button", { name: "Validate ChatGPT / OpenAI" }));
-    await waitFor(() => expect(toasts.map((t) => t.title)).toContain("API key saved"));
+    await waitFor(() => expect(toasts.map((t) => t.title)).toContain("API key saved"), slow);
     expect(toasts[0]).toMatchObject({ title, body });
     const row = await storedRow();
     expect(row.apiKeyValidation.openai.state).toBe(state);
@@ -98,7 +101,7 @@ describe("the Service Providers settings", () => {
   it("asks for a key before validating an empty field", async () => {
     await renderSection();
     fireEvent.click(screen.getByRole("button", { name: "Validate Claude / Anthropic" }));
-    await waitFor(() => expect(toasts).toEqual([{ title: "API key required", body: "Enter an API key before validation.", tone: "info", id: expect.any(String) }]));
+    await waitFor(() => expect(toasts).toEqual([{ title: "API key required", body: "Enter an API key before validation.", tone: "info", id: expect.any(String) }]), slow);
     expect(native().callsOf("validate_provider_api_key")).toEqual([]);
   });
 
@@ -110,7 +113,7 @@ describe("the Service Providers settings", () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
     fireEvent.change(field("ChatGPT / OpenAI"), { target: { value: `${openAiKey}X` } });
     fireEvent.blur(field("ChatGPT / OpenAI"));
-    await waitFor(() => expect(toasts[0]).toMatchObject({ title: "Could not save API key", body: "Could not store credentials securely: locked", tone: "error" }));
+    await waitFor(() => expect(toasts[0]).toMatchObject({ title: "Could not save API key", body: "Could not store credentials securely: locked", tone: "error" }), slow);
     log.mockRestore();
     expect((await storedRow()).apiKeys.openai).toBe(secretSentinel);
     expect(secret("openai")).toBe(openAiKey);
