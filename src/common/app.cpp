@@ -1,5 +1,7 @@
 #include "common/app.h"
 
+#include <utility>
+
 namespace tavorin {
 
 App::App(AppHost& host) : host_(host), tasks_("tasks", 256), blocking_("blocking", 64) {}
@@ -30,7 +32,18 @@ std::vector<std::string> App::current_links() {
   return current_links_;
 }
 
+Channel::Channel(Channel&& other) noexcept
+    : app_(std::exchange(other.app_, nullptr)), id_(other.id_), next_index_(other.next_index_) {}
+
+Channel& Channel::operator=(Channel&& other) noexcept {
+  app_ = std::exchange(other.app_, nullptr);
+  id_ = other.id_;
+  next_index_ = other.next_index_;
+  return *this;
+}
+
 bool Channel::send(const Json& message) {
+  if (!app_) return false;
   return app_->host().deliver_channel_message(id_, next_index_++, message);
 }
 

@@ -85,9 +85,18 @@ class App {
 };
 
 // A streaming channel passed by the page under one argument key.
+//
+// Move-only: the page delivers messages in index order and waits for the next
+// index, so a copy that started again at 0 would stall it for ever. A moved-from
+// channel sends nothing.
 class Channel {
  public:
   Channel(App& app, uint64_t id) : app_(&app), id_(id) {}
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  Channel(Channel&& other) noexcept;
+  Channel& operator=(Channel&& other) noexcept;
+
   // Sends the next message in order; false when the receiving page is gone.
   bool send(const Json& message);
   uint64_t id() const { return id_; }

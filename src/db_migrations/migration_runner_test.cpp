@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::db_migrations {
 namespace {

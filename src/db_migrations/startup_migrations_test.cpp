@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "db_migrations/migration_runner.h"
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 #include "testing/cpp/headless_process.h"
 
 namespace tavorin::db_migrations {

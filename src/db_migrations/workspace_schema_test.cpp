@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db_migrations/migration_runner.h"
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::db_migrations {
 namespace {

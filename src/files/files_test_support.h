@@ -1,4 +1,4 @@
-// Test helpers of the files code: temporary folders, migrated files databases,
+// Test helpers of the files code: migrated files databases in temporary folders,
 // WAV files written byte by byte (independently of the codec under test), and
 // the process-wide storage locations pointed at a temporary workspace for tests
 // that go through the real dispatcher.
@@ -18,38 +18,15 @@
 #include "db_migrations/migration_runner.h"
 #include "files/files_database.h"
 #include "common/child_process.h"
-#include "common/sqlite_vec_extension.h"
 #include "storage/storage_paths.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::files::test {
 
-inline void register_extensions_once() {
-  static const int rc = register_sqlite_extensions();
-  (void)rc;
-}
-
-// A fresh folder under the system temporary folder, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-files-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using tavorin::testing::TempDir;
 
 inline FilesDbLocation migrated_files_db(const std::filesystem::path& path) {
-  register_extensions_once();
+  tavorin::testing::ensure_sqlite_extensions();
   auto migrated = db_migrations::run_database_migrations(path.string(), db_migrations::files_migrations());
   if (!migrated) throw std::runtime_error("files migration failed: " + migrated.error());
   return FilesDbLocation{path.string()};
@@ -67,7 +44,7 @@ struct TempFilesDb {
 class HeldTestStorage {
  public:
   HeldTestStorage() {
-    register_extensions_once();
+    tavorin::testing::ensure_sqlite_extensions();
     if (auto held = storage::current_storage_paths()) previous_ = held.value();
     auto workspace = dir_.path() / "workspace";
     std::filesystem::create_directories(workspace);

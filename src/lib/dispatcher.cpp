@@ -1,6 +1,9 @@
 #include "lib/dispatcher.h"
 
 #include <exception>
+#include <set>
+#include <stdexcept>
+#include <string>
 
 namespace tavorin::lib {
 namespace {
@@ -19,11 +22,22 @@ CommandReply run_command(const CommandSpec& spec, CommandCall& call) {
 
 }  // namespace
 
-CommandIndex::CommandIndex(std::span<const CommandSpec> table) {
+Status check_command_table(std::span<const CommandSpec> table) {
+  std::set<std::string_view> seen;
   for (const auto& spec : table) {
-    if (spec.name.size() >= kMinCommandNameLength && spec.name.size() <= kMaxCommandNameLength)
-      by_length_[spec.name.size()].push_back(&spec);
+    if (spec.name.size() < kMinCommandNameLength || spec.name.size() > kMaxCommandNameLength) {
+      return fail("Command name \"" + std::string(spec.name) + "\" is outside the allowed lengths (" +
+                  std::to_string(kMinCommandNameLength) + " to " + std::to_string(kMaxCommandNameLength) +
+                  " characters)");
+    }
+    if (!seen.insert(spec.name).second) return fail("Command name \"" + std::string(spec.name) + "\" is listed twice");
   }
+  return ok_status();
+}
+
+CommandIndex::CommandIndex(std::span<const CommandSpec> table) {
+  if (auto checked = check_command_table(table); !checked) throw std::logic_error(checked.error());
+  for (const auto& spec : table) by_length_[spec.name.size()].push_back(&spec);
 }
 
 const CommandSpec* CommandIndex::find(std::string_view name) const {

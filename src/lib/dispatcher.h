@@ -42,8 +42,15 @@ using ReplyFn = std::function<void(CommandReply)>;
 inline constexpr size_t kMinCommandNameLength = 8;
 inline constexpr size_t kMaxCommandNameLength = 42;
 
+// Ok when every name is within the allowed lengths and no name is there twice;
+// otherwise the sentence that names the first fault. Start-up refuses a table
+// that fails, so no command is silently unreachable.
+Status check_command_table(std::span<const CommandSpec> table);
+
 class CommandIndex {
  public:
+  // The table must pass check_command_table; a table that does not is a bug and
+  // throws std::logic_error with the check's sentence.
   explicit CommandIndex(std::span<const CommandSpec> table);
   const CommandSpec* find(std::string_view name) const;
 

@@ -115,6 +115,38 @@ TEST(Dispatcher, ArgumentSentences) {
   }
 }
 
+// A name outside the lengths used to be left out of the index without a word,
+// so the command answered "not found" although it was in the table.
+TEST(CommandTable, ANameOutsideTheLengthsOrListedTwiceIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<CommandSpec> table;
+    std::string expected;  // empty: accepted
+  };
+  const std::string too_long(43, 'a');
+  const std::vector<Case> cases = {
+      {"shortest and longest", {{"exit_app", CommandMode::kTask, &arm_short}, {std::string_view(too_long).substr(1), CommandMode::kTask, &arm_short}}, ""},
+      {"seven characters", {{"exit_ap", CommandMode::kTask, &arm_short}},
+       "Command name \"exit_ap\" is outside the allowed lengths (8 to 42 characters)"},
+      {"forty-three characters", {{too_long, CommandMode::kTask, &arm_short}},
+       "Command name \"" + too_long + "\" is outside the allowed lengths (8 to 42 characters)"},
+      {"empty", {{"", CommandMode::kTask, &arm_short}},
+       "Command name \"\" is outside the allowed lengths (8 to 42 characters)"},
+      {"twice", {{"exit_app", CommandMode::kTask, &arm_short}, {"exit_app", CommandMode::kInline, &arm_inline}},
+       "Command name \"exit_app\" is listed twice"},
+  };
+  for (const auto& c : cases) {
+    auto checked = check_command_table(c.table);
+    EXPECT_EQ(checked ? "" : checked.error(), c.expected) << c.name;
+    if (c.expected.empty()) {
+      EXPECT_NO_THROW(CommandIndex{c.table}) << c.name;
+    } else {
+      EXPECT_THROW(CommandIndex{c.table}, std::logic_error) << c.name;
+    }
+  }
+  EXPECT_TRUE(check_command_table(command_table()));
+}
+
 TEST(CommandTable, EveryNameIsUniqueAndWithinTheLengthLimits) {
   std::set<std::string_view> seen;
   for (const auto& spec : command_table()) {

@@ -8,6 +8,7 @@
 #include "auth/account_state.h"
 #include "db_migrations/migration_runner.h"
 #include "common/sqlite_vec_extension.h"
+#include "lib/dispatcher.h"
 #include "storage/storage_paths.h"
 
 namespace tavorin::lib {
@@ -23,6 +24,8 @@ void end_process(int status) {
 }
 
 void prepare_process_or_exit() {
+  if (auto table = check_command_table(command_table()); !table)
+    exit_with_startup_error("Could not start: " + table.error());
   if (int rc = register_sqlite_extensions(); rc != 0)
     exit_with_startup_error("Could not register sqlite-vec extension (sqlite rc=" + std::to_string(rc) + ")");
   if (auto paths = storage::bootstrap_storage_paths(); !paths)

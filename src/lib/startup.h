@@ -15,8 +15,8 @@ inline constexpr int kFatalStartupStatus = 101;
 
 [[noreturn]] void exit_with_startup_error(const std::string& message);
 
-// Registers sqlite-vec and the connection defaults, then resolves the storage
-// locations; either failure ends the process.
+// Checks the command table, registers sqlite-vec and the connection defaults,
+// then resolves the storage locations; any failure ends the process.
 void prepare_process_or_exit();
 
 // Migrates the workspace database, then the files database.

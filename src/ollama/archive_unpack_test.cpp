@@ -9,13 +9,14 @@
 
 #include "testing/cpp/fake_download_host.h"
 #include "testing/cpp/fake_ollama.h"
+#include "testing/cpp/temp_dir.h"
 
 namespace tavorin::ollama {
 namespace {
 
 namespace fs = std::filesystem;
 using tavorin::testing::fakes::make_tar_gz;
-using tavorin::testing::fakes::TempDir;
+using tavorin::testing::TempDir;
 
 Status unpack_bytes(const std::string& bytes, const fs::path& into, const fs::path& scratch) {
   fs::path file = scratch / "archive.tgz";

@@ -40,7 +40,7 @@ Result<StreamArgs> parse_stream_args(const CommandCall& call) {
   TAVORIN_TRY(std::string base_url, args.required_string("baseUrl"));
   TAVORIN_TRY(Json body, args.required_value("body"));
   TAVORIN_TRY(Channel channel, args.required_channel("onEvent"));
-  return StreamArgs{std::move(base_url), std::move(body), channel};
+  return StreamArgs{std::move(base_url), std::move(body), std::move(channel)};
 }
 
 std::string upper_ascii(std::string text) {

@@ -11,6 +11,7 @@
 #include "ollama/release_checksums.h"
 #include "testing/cpp/fake_download_host.h"
 #include "testing/cpp/fake_ollama.h"
+#include "testing/cpp/temp_dir.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::ollama {
@@ -23,7 +24,7 @@ using tavorin::testing::fakes::make_tar_gz;
 using tavorin::testing::fakes::make_tar_zst;
 using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::sha256_hex;
-using tavorin::testing::fakes::TempDir;
+using tavorin::testing::TempDir;
 
 const GpuDetection kNoGpu{std::nullopt, "CPU only"};
 

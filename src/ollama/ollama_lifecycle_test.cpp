@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testing/cpp/fake_ollama.h"
+#include "testing/cpp/temp_dir.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::ollama {
@@ -15,7 +16,7 @@ using tavorin::testing::fakes::FakeOllamaServer;
 using tavorin::testing::fakes::FixedOllamaPortLock;
 using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::ScriptedReply;
-using tavorin::testing::fakes::TempDir;
+using tavorin::testing::TempDir;
 using tavorin::testing::TestApp;
 
 bool system_ollama_present() {

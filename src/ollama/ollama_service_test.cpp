@@ -16,6 +16,7 @@
 #include "ollama/ollama_lifecycle.h"
 #include "ollama/serve_address.h"
 #include "testing/cpp/fake_ollama.h"
+#include "testing/cpp/temp_dir.h"
 #include "testing/cpp/test_app.h"
 
 extern char** environ;
@@ -27,7 +28,7 @@ using tavorin::testing::fakes::FakeOllamaProgram;
 using tavorin::testing::fakes::FakeOllamaServer;
 using tavorin::testing::fakes::FakeServe;
 using tavorin::testing::fakes::ScopedEnv;
-using tavorin::testing::fakes::TempDir;
+using tavorin::testing::TempDir;
 using tavorin::testing::TestApp;
 using Vars = std::map<std::string, std::string>;
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "common/durable_file.h"
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::storage {
 namespace {

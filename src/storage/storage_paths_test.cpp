@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 #include "testing/cpp/unprivileged_run.h"
 
 namespace tavorin::storage {

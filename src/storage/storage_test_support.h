@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 #include "storage/relocation_guard.h"
 #include "storage/storage_config.h"
 #include "storage/storage_paths.h"

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "db_migrations/migration_runner.h"
-#include "db_migrations/test_database.h"
+#include "testing/cpp/test_database.h"
 #include "lib/dispatcher.h"
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_app.h"

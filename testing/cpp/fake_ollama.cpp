@@ -85,17 +85,6 @@ void FakeOllamaServer::serve(const HttpRequest& request, HttpResponder& out) {
   out.finish_chunks();
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "tavorin-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 FakeOllamaProgram::FakeOllamaProgram(const std::string& version_text, int version_exit, FakeServe serve,
                                      std::chrono::milliseconds serve_delay) {
   std::string pattern = (fs::temp_directory_path() / "tavorin-fake-ollama-XXXXXX").string();

@@ -104,17 +104,6 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
-// A fresh temporary folder, removed at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Holds an exclusive lock shared by every test process that binds Ollama's
 // fixed port 11434, so such tests run one at a time even under `ctest -j`.
 class FixedOllamaPortLock {

@@ -1,11 +1,11 @@
 #include "lib/project_export/project_export_commands.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 
 #include "common/base64.h"
+#include "testing/cpp/temp_dir.h"
 #include "testing/cpp/test_app.h"
 
 namespace tavorin::lib {
@@ -13,24 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavorin::testing::invoke;
+using tavorin::testing::TempDir;
 using tavorin::testing::TestApp;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavorin-export-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void write_file(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
@@ -94,7 +78,7 @@ TEST(Base64, RoundTripsAndRefusesDamagedText) {
 }
 
 TEST(WriteProjectExport, WritesFilesIntoAFreshlyNamedFolder) {
-  TempFolder dest;
+  TempDir dest;
   std::vector<ProjectExportFile> files = {{"manifest.json", "{}", "utf8"},
                                           {"./knowledge/./files/doc.pdf", "JVBERg==", "base64"},
                                           {"notes\\n1.md", "# hi", "utf8"}};
@@ -111,8 +95,8 @@ TEST(WriteProjectExport, WritesFilesIntoAFreshlyNamedFolder) {
 }
 
 TEST(WriteProjectExport, ANameTakenByALinkMovesOnAndIsNotWrittenThrough) {
-  TempFolder dest;
-  TempFolder elsewhere;
+  TempDir dest;
+  TempDir elsewhere;
   fs::create_directory_symlink(elsewhere.path(), dest.path() / "plan");
   fs::create_symlink(dest.path() / "nowhere", dest.path() / "plan-2");
   auto written = write_export_files(dest.path(), "plan", {{"a.txt", "x", "utf8"}});
@@ -122,7 +106,7 @@ TEST(WriteProjectExport, ANameTakenByALinkMovesOnAndIsNotWrittenThrough) {
 }
 
 TEST(WriteProjectExport, AllNumberedNamesTakenFallsBackToAUuid) {
-  TempFolder dest;
+  TempDir dest;
   fs::create_directory(dest.path() / "n");
   for (int i = 2; i <= 999; ++i) fs::create_directory(dest.path() / ("n-" + std::to_string(i)));
   auto written = write_export_files(dest.path(), "n", {});
@@ -134,7 +118,7 @@ TEST(WriteProjectExport, AllNumberedNamesTakenFallsBackToAUuid) {
 }
 
 TEST(WriteProjectExport, FailuresStopAtTheFileWithItsSentence) {
-  TempFolder dest;
+  TempDir dest;
   struct Case {
     const char* name;
     ProjectExportFile file;
@@ -163,8 +147,8 @@ TEST(WriteProjectExport, FailuresStopAtTheFileWithItsSentence) {
 }
 
 TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
-  TempFolder folder;
-  TempFolder outside;
+  TempDir folder;
+  TempDir outside;
   const auto& root = folder.path();
   write_file(root / "manifest.json", R"({"schemaVersion":2})");
   write_file(root / "knowledge" / "files" / "note.txt", "plain text");
@@ -191,14 +175,14 @@ TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
 }
 
 TEST(ReadProjectExportFolder, RefusesFoldersWithoutManifestAndUndecodableText) {
-  TempFolder folder;
+  TempDir folder;
   EXPECT_EQ(read_export_files(folder.path()).error(), kNotAnExport);
-  TempFolder elsewhere;
+  TempDir elsewhere;
   write_file(elsewhere.path() / "manifest.json", "{}");
   fs::create_symlink(elsewhere.path() / "manifest.json", folder.path() / "manifest.json");
   EXPECT_EQ(read_export_files(folder.path()).error(), kNotAnExport);
 
-  TempFolder cp1252;
+  TempDir cp1252;
   write_file(cp1252.path() / "manifest.json", "{}");
   write_file(cp1252.path() / "cp1252.txt", "caf\xe9 au lait");
   EXPECT_EQ(read_export_files(cp1252.path()).error(),
@@ -213,7 +197,7 @@ TEST(ExportFolderCommands, PickersAnswerNullOnCancelAndRoundTrip) {
   EXPECT_EQ(invoke(t.app, "write_project_export", {{"folderName", "x"}, {"files", files}})->body, "null");
   EXPECT_EQ(invoke(t.app, "read_project_export_folder")->body, "null");
 
-  TempFolder dest;
+  TempDir dest;
   t.host.next_pick = dest.path();
   auto written = invoke(t.app, "write_project_export", {{"folderName", "Round Trip"}, {"files", files}});
   ASSERT_TRUE(written->ok) << written->body;

@@ -1,19 +1,17 @@
-// Test support for the database tests of the storage core: a temporary folder,
-// a raw connection with the process's connection defaults, and small query
-// helpers that fail the test on a database error. Header-only, tests only.
+// A raw SQLite connection for tests, with the process's connection defaults,
+// and small query helpers that fail the test on a database error; the
+// temporary folders it usually sits in come from temp_dir.h. Tests only.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/sqlite_vec_extension.h"
+#include "testing/cpp/temp_dir.h"
 
 namespace tavorin::testing {
 
@@ -21,31 +19,6 @@ namespace tavorin::testing {
 inline void ensure_sqlite_extensions() {
   static const int rc = register_sqlite_extensions();
   ASSERT_EQ(rc, SQLITE_OK) << "set TAVORIN_SQLITE_VEC to the vec0 module";
-}
-
-class TempDir {
- public:
-  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
-    std::string pattern = (base / "tavorin-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A memory-backed folder where there is one: database tests that commit
-// thousands of times measure SQL behaviour, not the disk's fsync.
-inline std::filesystem::path fast_temp_base() {
-  std::error_code ec;
-  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
 }
 
 class TestDb {
