@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
-import { byText, waitFor } from "./window-tools.js";
+import { byHeading, waitFor } from "./window-tools.js";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 export const exitRecorder = path.join(repo, "e2e", "record-exit.sh");
@@ -141,6 +141,6 @@ export async function launchIntoApp(options = {}) {
   const done = await app.invoke("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   if (!done.ok) throw new Error(`Could not mark the setup finished: ${done.error}`);
   await app.driver.get("app://localhost/home");
-  await waitFor(app.driver, byText("Your workspace is ready"));
+  await waitFor(app.driver, byHeading("Workspace overview"));
   return app;
 }

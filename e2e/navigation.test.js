@@ -8,7 +8,7 @@ import { after, before, describe, it } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, byText, click, findWindow, pause, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
+  byButton, byHeading, byText, click, findWindow, pause, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -69,7 +69,7 @@ describe("the sidebar", () => {
 
       app = await launchApp({ home });
       await app.driver.get("app://localhost/home");
-      await waitFor(app.driver, byText("Your workspace is ready"));
+      await waitFor(app.driver, byHeading("Workspace overview"));
       await waitUntil(async () => (await projectRows(app.driver)).join() === "Apollo launch");
       // The visited project page is remembered in Recents across the relaunch.
       await waitFor(app.driver, By.xpath("//section[@aria-label='Recents']//button[normalize-space()='Apollo launch']"));
@@ -141,7 +141,7 @@ describe("the sidebar", () => {
     it("looks right expanded and collapsed", async () => {
       const { driver } = app;
       await driver.get("app://localhost/home");
-      await waitFor(driver, byText("Your workspace is ready"));
+      await waitFor(driver, byHeading("Workspace overview"));
       await click(driver, byButton("Favorite Project 05"));
       await waitFor(driver, By.xpath("//section[@aria-label='Waypoints']//*[normalize-space()='Project 05']"));
       await click(driver, byButton("Expand Project 03"));

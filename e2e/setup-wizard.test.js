@@ -87,7 +87,7 @@ describe("the first-run setup wizard", () => {
       await pause(300);
       screenshotWindow(window, path.join(shots, "tavorin-wizard-finish.png"));
       await click(driver, byButton("Enter Tavorin"));
-      await waitFor(driver, byText("Your workspace is ready"));
+      await waitFor(driver, byHeading("Workspace overview"));
       assert.equal(await driver.getCurrentUrl(), "app://localhost/home");
       assert.deepEqual(readStorage().installWizard, { completed: true, lastCompletedStep: "complete" });
     } finally {

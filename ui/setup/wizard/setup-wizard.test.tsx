@@ -58,7 +58,7 @@ describe("the setup wizard", () => {
     await waitFor(async () => expect(await progress()).toEqual([false, "ollama"]));
     expect(screen.getByText("tavorin.db")).toBeTruthy();
     click("Enter Tavorin");
-    await screen.findByText("Your workspace is ready", {}, { timeout: 10_000 });
+    await screen.findByRole("heading", { name: "Workspace overview" }, { timeout: 10_000 });
     expect(shell.pathname()).toBe("/home");
     expect(await progress()).toEqual([true, "complete"]);
   });

@@ -19,7 +19,7 @@ describe("the root layout outside the desktop shell", () => {
   it.each(["/", "/projects", "/notes", "/tasks", "/tavorin-tour"])("sends %s home", async (path) => {
     const shell = await renderShell(path);
     expect(shell.pathname()).toBe("/home");
-    expect(await screen.findByText("Your workspace is ready")).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Workspace overview" })).toBeTruthy();
   });
 
   it("shows an address without a page as not found, in the frame", async () => {

@@ -25,7 +25,7 @@ describe("the first-run guard", () => {
     await workspace().raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
     const shell = await renderShell("/setup");
     expect(shell.pathname()).toBe("/home");
-    expect(await screen.findByText("Your workspace is ready", {}, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Workspace overview" }, { timeout: 10_000 })).toBeTruthy();
   });
 
   it("reads the storage configuration afresh on every navigation", async () => {

@@ -1,0 +1,162 @@
+// The home page: the workspace overview as a grid of card stacks the user adds,
+// edits, deletes, drags and resizes. The layout lives in local storage; the
+// cards read the workspace through the shared query cache. Customisation steps
+// are reported to the momentum mode, never awaited.
+import { useCallback, useMemo, useState } from "react";
+import { Plus } from "lucide-react";
+import { Button } from "../../components";
+import {
+  AddCardDialog, AddToStackDialog, CardCarousel, DashboardGrid, DeleteStackDialog, EditStackDialog, createDashboardCardId,
+  createDashboardStackId, dashboardSizeLimits, moveDashboardCard, useDashboardLayout, type DashboardStack,
+} from "../../components/dashboard";
+import { reportAction } from "../../data";
+import { useMediaQuery } from "../layout/media-query";
+import { useShellNavigate } from "../routes/use-shell-navigate";
+import { useAppStore } from "../store/app-store";
+import { HomeCard } from "./home-card";
+import { highlightsStackId, homeCardCatalogue, homeDashboardConfig, homeTemplate } from "./home-dashboard-layout";
+import { NeedsAttentionDialog } from "./needs-attention-dialog";
+import { findNeedsAttentionProjects, formatNeedsAttentionWindow, type ProjectActivitySummary } from "./project-activity";
+import { useHomeData } from "./use-home-data";
+
+export const wideGridQuery = "(min-width: 1280px)";
+
+function report(action: string, entityId: string, normalizedContent: string, title: string) {
+  reportAction({ action, entityId, metadata: { dashboardScope: "home", normalizedContent, title }, occurredAt: new Date().toISOString() });
+}
+
+export function HomeWorkspace() {
+  const navigate = useShellNavigate();
+  const data = useHomeData();
+  const { layout, setLayout } = useDashboardLayout(homeDashboardConfig);
+  const columns = useMediaQuery(wideGridQuery) ? 12 : 1;
+  const homeTabState = useAppStore((state) => state.homeTabState);
+  const setHomeTabState = useAppStore((state) => state.setHomeTabState);
+  const [addOpen, setAddOpen] = useState(false);
+  const [addingTo, setAddingTo] = useState<string | null>(null);
+  const [editing, setEditing] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState<string | null>(null);
+  const [attention, setAttention] = useState<ProjectActivitySummary | null>(null);
+  const stackById = (id: string | null) => layout.find((stack) => stack.id === id) ?? null;
+
+  const window = { amount: data.settings.needsAttentionWindowAmount, unit: data.settings.needsAttentionWindowUnit };
+  const flagged = useMemo(
+    () => findNeedsAttentionProjects(data.ranked, window, homeTabState.dismissedNeedsAttentionProjectIds),
+    [data.ranked, window.amount, window.unit, homeTabState.dismissedNeedsAttentionProjectIds],
+  );
+  const flaggedIds = useMemo(() => new Set(flagged.map((summary) => summary.project.id)), [flagged]);
+  const cardProps = {
+    data, navigate, flagged, flaggedIds, windowText: formatNeedsAttentionWindow(window), openAttention: setAttention, loaded: !data.historyLoading,
+  };
+
+  const addStack = (templateId: string) => {
+    setLayout((current) => [...current, {
+      id: createDashboardStackId(homeDashboardConfig), columnSpan: dashboardSizeLimits.defaultColumnSpan, rowSpan: dashboardSizeLimits.defaultRowSpan,
+      cards: [{ id: createDashboardCardId(homeDashboardConfig, templateId), templateId }],
+    }]);
+    report("dashboard_stack_created", `home-dashboard-stack:${templateId}`, `home|stack|${templateId}`, `Home dashboard ${templateId}`);
+    setAddOpen(false);
+  };
+  const addToStack = (stackId: string, templateId: string) => {
+    const stack = stackById(stackId);
+    setAddingTo(null);
+    if (!stack || stack.cards.some((card) => card.templateId === templateId)) return;
+    setLayout((current) => current.map((entry) =>
+      entry.id === stackId ? { ...entry, cards: [...entry.cards, { id: createDashboardCardId(homeDashboardConfig, templateId), templateId }] } : entry));
+    report("dashboard_card_added", `home-dashboard-card:${stackId}:${templateId}`, `home|card|${stackId}|${templateId}`, `Home dashboard ${templateId}`);
+  };
+  const moveCard = (stackId: string, cardId: string, direction: "up" | "down") => {
+    setLayout((current) => current.map((stack) => (stack.id === stackId ? moveDashboardCard(stack, cardId, direction) : stack)));
+    report("dashboard_customized", `home-dashboard-card:${stackId}:${cardId}`, `home|move-card|${stackId}|${cardId}|${direction}`, "Home dashboard customized");
+  };
+  const removeCard = (stackId: string, cardId: string) =>
+    setLayout((current) => current.map((stack) =>
+      stack.id === stackId && stack.cards.length > 1 ? { ...stack, cards: stack.cards.filter((card) => card.id !== cardId) } : stack));
+  const deleteStack = (stackId: string) => {
+    setLayout((current) => current.filter((stack) => stack.id !== stackId));
+    setDeleting(null);
+  };
+  const onStackMoved = useCallback((draggedId: string, targetId: string) =>
+    report("dashboard_customized", `home-dashboard-stack:${draggedId}`, `home|drag-stack|${draggedId}|${targetId}`, "Home dashboard customized"), []);
+  const onStackResized = useCallback((stackId: string) =>
+    report("dashboard_customized", `home-dashboard-stack:${stackId}`, `home|resize-stack|${stackId}`, "Home dashboard resized"), []);
+
+  const renderStack = (stack: DashboardStack) => {
+    // Only the highlights stack keeps its place in the app store, so returning
+    // to the page resumes it where it was.
+    const held = stack.id === highlightsStackId
+      ? {
+          index: homeTabState.highlightCarouselIndex,
+          paused: homeTabState.highlightCarouselManuallyPaused,
+          onIndexChange: (index: number) => setHomeTabState({ highlightCarouselIndex: index }),
+          onPausedChange: (paused: boolean) => setHomeTabState({ highlightCarouselManuallyPaused: paused }),
+        }
+      : {};
+    return (
+      <CardCarousel
+        cards={stack.cards}
+        intervalMs={data.settings.cardRotationSeconds * 1000}
+        renderCard={(card) => <HomeCard templateId={card.templateId} {...cardProps} />}
+        titleOf={(card) => homeTemplate(card.templateId).title}
+        dotLabel={(position) => `Show home card stack item ${position}`}
+        emptyText="This stack is empty. Add a card to start rotating content here."
+        {...held}
+      />
+    );
+  };
+
+  const editingStack = stackById(editing);
+  return (
+    <div className="flex flex-col gap-6 pb-8 pt-6">
+      <header data-tour-id="home-overview" className="flex flex-wrap items-end gap-4">
+        <div className="min-w-0 flex-1 space-y-1">
+          <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Home</p>
+          <h1 className="text-2xl font-semibold text-fg">Workspace overview</h1>
+          <p className="text-sm text-fg-muted">Briefly glance at your projects, notes, tasks, and more for a quick overview of your workspace.</p>
+        </div>
+        <div data-tour-id="home-customize" className="flex gap-2">
+          <Button onClick={() => setAddOpen(true)}><Plus className="size-4" aria-hidden />Add Card</Button>
+        </div>
+      </header>
+      {layout.length === 0 ? (
+        <div className="flex flex-col items-center gap-2 rounded-xl border border-dashed border-line py-14 text-center">
+          <h2 className="text-base font-semibold text-fg">Start your dashboard</h2>
+          <p className="max-w-md text-sm text-fg-muted">Add cards to build a custom workspace overview, then drag or resize them to shape the layout.</p>
+          <Button onClick={() => setAddOpen(true)}>Add Card</Button>
+        </div>
+      ) : (
+        <DashboardGrid
+          tourId="home-dashboard"
+          layout={layout}
+          columns={columns}
+          onLayoutChange={setLayout}
+          renderStack={renderStack}
+          onAddToStack={(stack) => setAddingTo(stack.id)}
+          onEditStack={(stack) => setEditing(stack.id)}
+          onDeleteStack={(stack) => setDeleting(stack.id)}
+          onStackMoved={onStackMoved}
+          onStackResized={onStackResized}
+        />
+      )}
+      <AddCardDialog open={addOpen} templates={homeCardCatalogue} onChoose={addStack} onClose={() => setAddOpen(false)} />
+      <AddToStackDialog stack={stackById(addingTo)} templates={homeCardCatalogue} onChoose={(templateId) => addingTo && addToStack(addingTo, templateId)} onClose={() => setAddingTo(null)} />
+      <EditStackDialog
+        stack={editingStack}
+        describe={homeTemplate}
+        onRemove={(cardId) => editing && removeCard(editing, cardId)}
+        onMove={(cardId, direction) => editing && moveCard(editing, cardId, direction)}
+        onClose={() => setEditing(null)}
+      />
+      <DeleteStackDialog stack={stackById(deleting)} onConfirm={() => deleting && deleteStack(deleting)} onClose={() => setDeleting(null)} />
+      <NeedsAttentionDialog
+        summary={attention}
+        settings={data.settings}
+        onDismiss={(projectId) => {
+          setHomeTabState({ dismissedNeedsAttentionProjectIds: [...homeTabState.dismissedNeedsAttentionProjectIds.filter((id) => id !== projectId), projectId] });
+          setAttention(null);
+        }}
+        onClose={() => setAttention(null)}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,88 @@
+// Everything the home page's cards read, from the shared query cache: the
+// projects with their tasks, the history catalogue, the assistant threads,
+// the home page settings and the retained articles of every project with saved
+// feeds; and what the cards derive from them, recomputed when inputs change.
+import { useMemo } from "react";
+import { useQueries } from "@tanstack/react-query";
+import { isDesktopShell } from "../../bridge";
+import {
+  newsArticleRepository, normalizeHomePageSettings, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings,
+  type HomePageSettings, type Project, type Task, useProjects,
+} from "../../data";
+import { useAssistantThreads, type AssistantThread } from "../../assistant";
+import type { HistoryEntry } from "../history/history-types";
+import { useWorkspaceHistory } from "../history/use-workspace-history";
+import { buildNewsSpotlightCandidates, readProjectNewsFeed, type NewsSpotlightCandidate } from "./news-spotlight";
+import { rankProjectActivity, type ProjectActivitySummary } from "./project-activity";
+import { computeTaskBuckets, type TaskBuckets } from "./task-buckets";
+
+export interface HomeData {
+  projects: Project[];
+  projectMap: ReadonlyMap<string, Project>;
+  tasks: Task[];
+  tasksLoading: boolean;
+  projectsLoading: boolean;
+  buckets: TaskBuckets;
+  ranked: ProjectActivitySummary[];
+  history: HistoryEntry[];
+  historyLoading: boolean;
+  threads: AssistantThread[];
+  settings: HomePageSettings;
+  newsCandidates: NewsSpotlightCandidate[];
+  newsLoading: boolean;
+  hasNewsFeeds: boolean;
+}
+
+const newsStaleMs = 5 * 60_000;
+const newsRefetchMs = 15 * 60_000;
+
+export function useHomeData(): HomeData {
+  const desktop = isDesktopShell();
+  const projectsQuery = useProjects();
+  const { events: history, isLoading: historyLoading, projectMap } = useWorkspaceHistory();
+  const projects = useMemo(() => [...projectMap.values()], [projectMap]);
+  const workspaces = useQueries({
+    queries: projects.map((project) => ({
+      queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop,
+    })),
+  });
+  const tasksKey = workspaces.map((query) => query.dataUpdatedAt).join(",");
+  const tasks = useMemo(
+    () => workspaces.flatMap((query) => query.data?.tasks ?? []),
+    // The query results are compared through their update times.
+    [tasksKey],
+  );
+  const feeds = useMemo(
+    () => projects.map((project) => ({ project, ...readProjectNewsFeed(project.metadata) })).filter((feed) => feed.feedUrls.length > 0),
+    [projects],
+  );
+  const newsQueries = useQueries({
+    queries: feeds.map((feed) => ({
+      queryKey: [...queryKeys.newsFeed(feed.project.id), feed.feedUrls.join("|")],
+      queryFn: async () => {
+        const articles = await newsArticleRepository.listRetainedByProject(feed.project.id, "");
+        return articles.filter((article) => feed.feedUrls.includes(article.feedUrl));
+      },
+      enabled: desktop,
+      staleTime: newsStaleMs,
+      refetchInterval: newsRefetchMs,
+    })),
+  });
+  const newsKey = newsQueries.map((query) => query.dataUpdatedAt).join(",");
+  const newsCandidates = useMemo(
+    () => buildNewsSpotlightCandidates(feeds.map((feed, index) => ({ ...feed, articles: newsQueries[index]?.data ?? [] }))),
+    [feeds, newsKey],
+  );
+  const settingsData = useHomePageSettings().data;
+  const settings = useMemo(() => settingsData ?? normalizeHomePageSettings({}), [settingsData]);
+  const buckets = useMemo(() => computeTaskBuckets(tasks), [tasks]);
+  const ranked = useMemo(() => rankProjectActivity(projects, tasks, history), [projects, tasks, history]);
+  const threads = useAssistantThreads();
+  return {
+    projects, projectMap, tasks, buckets, ranked, history, historyLoading, threads, settings, newsCandidates,
+    tasksLoading: desktop && workspaces.some((query) => query.isPending),
+    projectsLoading: desktop && projectsQuery.isPending,
+    newsLoading: newsQueries.some((query) => query.isPending),
+    hasNewsFeeds: feeds.length > 0,
+  };
+}
