@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
-import { byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import { byHeading, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const tourDialog = By.xpath("//*[@role='dialog'][@aria-label='Product tour']");
@@ -63,7 +63,7 @@ describe("the product tour", () => {
     try {
       const { driver } = app;
       await driver.get("app://localhost/home");
-      await waitFor(driver, byText("Your workspace is ready"), 20000);
+      await waitFor(driver, byHeading("Workspace overview"), 20000);
       // The tour would start 700 ms after its state loads; watch well past that.
       const deadline = Date.now() + 2500;
       while (Date.now() < deadline) {
