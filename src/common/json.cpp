@@ -1,8 +1,51 @@
 #include "common/json.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tavorin {
 
+namespace {
+
+// Each byte's decimal digits followed by a comma, and how many characters that is.
+struct ByteTexts {
+  char text[256][4]{};
+  uint8_t length[256]{};
+  ByteTexts() {
+    for (int b = 0; b < 256; ++b) {
+      std::string t = std::to_string(b) + ",";
+      std::copy(t.begin(), t.end(), text[b]);
+      length[b] = static_cast<uint8_t>(t.size());
+    }
+  }
+};
+
+}  // namespace
+
+std::string byte_array_json(std::span<const uint8_t> bytes) {
+  static const ByteTexts texts;
+  size_t size = 2;
+  for (uint8_t b : bytes) size += texts.length[b];
+  std::string out(size - (bytes.empty() ? 0 : 1), '\0');
+  char* at = out.data();
+  *at++ = '[';
+  // Every entry is copied as four characters and the cursor moves by its length;
+  // the last entry's comma (and spare characters) land where the bracket goes.
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); ++i) {
+    std::memcpy(at, texts.text[bytes[i]], 4);
+    at += texts.length[bytes[i]];
+  }
+  if (!bytes.empty()) {
+    std::memcpy(at, texts.text[bytes[i]], texts.length[bytes[i]] - 1);
+    at += texts.length[bytes[i]] - 1;
+  }
+  *at = ']';
+  return out;
+}
+
 std::string dump_json(const Json& value) {
+  if (value.is_binary()) return byte_array_json(value.get_binary());
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,14 @@ namespace tavorin {
 using Json = nlohmann::ordered_json;
 
 // Serialises compactly; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
+// A top-level binary value (`Json::binary(bytes)`) is written as the array of its
+// byte values, "[0,255,...]", which is how bytes cross the bridge; a command that
+// answers bytes hands them over that way so large contents never become one JSON
+// value per byte.
 std::string dump_json(const Json& value);
+
+// "[b0,b1,...]": the JSON text of a byte array.
+std::string byte_array_json(std::span<const uint8_t> bytes);
 
 // The reply body of a command whose result is a text: a JSON string with the
 // quotation mark, reverse solidus and control characters escaped, UTF-8 kept.

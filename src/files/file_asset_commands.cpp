@@ -78,7 +78,7 @@ Result<Json> read_document_blob(CommandCall& call) {
   TAVORIN_TRY(auto asset_id, parse_asset_id(Args(call)));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto bytes, read_document_blob(location, asset_id));
-  return Json(std::move(bytes));
+  return Json::binary(std::move(bytes));
 }
 
 Result<Json> write_file_asset_chunks(CommandCall& call) {

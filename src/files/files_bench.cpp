@@ -12,6 +12,10 @@
 #include "common/sqlite_vec_extension.h"
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_app.h"
+#include "files/files_database.h"
+#include "files/recording_store.h"
+
+#include <sqlite3.h>
 
 namespace tavorin::files {
 namespace {
@@ -94,6 +98,53 @@ void BM_RecordingOneHour(benchmark::State& state) {
   state.SetLabel(mode == 0 ? "save" : mode == 1 ? "read WAV bytes" : "read length");
 }
 BENCHMARK(BM_RecordingOneHour)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference for reading the recording: the same chunks read straight from
+// SQLite into one buffer, on a connection of its own; then the parts of the
+// command alone (the chunk read, the WAV built from it, the reply's JSON text).
+void BM_RecordingOneHourParts(benchmark::State& state) {
+  prepare_storage();
+  testing::TestApp t;
+  int mode = static_cast<int>(state.range(0));
+  auto location = current_files_db();
+  if (!location) return state.SkipWithError(location.error().c_str());
+  if (!read_recording_chunks(*location, "bench-meeting")->size()) {
+    Json samples = Json::array();
+    for (size_t i = 0; i < kHourSamples; ++i) samples.push_back(static_cast<int16_t>((i * 37) % 20000 - 10000));
+    expect_ok(state, testing::invoke(t.app, "save_recording_wav_to_asset",
+                                     {{"samples", std::move(samples)}, {"sampleRate", 16000}, {"projectId", "bench"},
+                                      {"sessionId", "bench-meeting"}}));
+  }
+  auto wav = read_recording_wav_bytes(*location, "bench-meeting");
+  for (auto _ : state) {
+    if (mode == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(location->path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, "SELECT data FROM file_chunks WHERE asset_id = 'bench-meeting' ORDER BY chunk_index", -1,
+                         &stmt, nullptr);
+      std::vector<uint8_t> bytes;
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 0));
+        bytes.insert(bytes.end(), data, data + sqlite3_column_bytes(stmt, 0));
+      }
+      sqlite3_finalize(stmt);
+      sqlite3_close(db);
+      benchmark::DoNotOptimize(bytes.data());
+    } else if (mode == 1) {
+      benchmark::DoNotOptimize(read_recording_chunks(*location, "bench-meeting"));
+    } else if (mode == 2) {
+      benchmark::DoNotOptimize(read_recording_wav_bytes(*location, "bench-meeting"));
+    } else {
+      benchmark::DoNotOptimize(byte_array_json(*wav));
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kHourSamples * 2));
+  const char* labels[] = {"reference: raw SQLite read of the chunks", "chunk read", "WAV bytes",
+                          "reply JSON text of the WAV"};
+  state.SetLabel(labels[mode]);
+}
+BENCHMARK(BM_RecordingOneHourParts)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A ten-minute import at 48 kHz stereo (an hour's request would be 11 GB of JSON values): decoding, down-mix and resampling included.
 void BM_ImportTenMinutesAt48kStereo(benchmark::State& state) {

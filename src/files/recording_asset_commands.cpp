@@ -83,7 +83,7 @@ Result<Json> read_recording_wav_bytes(CommandCall& call) {
   TAVORIN_TRY(auto asset_id, parse_asset_id(call));
   TAVORIN_TRY(auto location, current_files_db());
   TAVORIN_TRY(auto wav, read_recording_wav_bytes(location, asset_id));
-  return Json(std::move(wav));
+  return Json::binary(std::move(wav));
 }
 
 Result<Json> import_recording_wav_bytes(CommandCall& call) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -76,6 +77,35 @@ bool is_within(const fs::path& file, const fs::path& root) {
   return true;
 }
 
+// The byte count of the asset's chunks; length() of a blob is read from the
+// record header, without loading the blob.
+Result<uint64_t> recording_chunk_bytes(FilesConnection& db, const std::string& asset_id) {
+  auto total = db.prepare("SELECT coalesce(sum(length(data)), 0) FROM file_chunks WHERE asset_id = ?1");
+  if (!total) return fail(kPrepareChunkQueryFailed + total.error());
+  total->bind(1, asset_id);
+  auto counted = total->step();
+  if (!counted) return fail(kQueryChunksFailed + counted.error());
+  return static_cast<uint64_t>(std::max<int64_t>(0, total->column_int64(0)));
+}
+
+// Appends the asset's chunk bytes in index order to `out`, sized once up front.
+Status append_recording_chunks(const FilesDbLocation& location, const std::string& asset_id,
+                               std::vector<uint8_t>& out) {
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto bytes, recording_chunk_bytes(db, asset_id));
+  out.reserve(out.size() + bytes);
+  auto select = db.prepare("SELECT data FROM file_chunks WHERE asset_id = ?1 ORDER BY chunk_index ASC");
+  if (!select) return fail(kPrepareChunkQueryFailed + select.error());
+  select->bind(1, asset_id);
+  for (bool first = true;; first = false) {
+    auto row = select->step();
+    if (!row) return fail((first ? kQueryChunksFailed : kReadChunksFailed) + row.error());
+    if (!*row) break;
+    select->append_column_blob(0, out);
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 Json to_json(const SavedRecordingAsset& saved) {
@@ -107,28 +137,25 @@ Result<SavedRecordingAsset> store_recording_samples(const std::string& project_i
 }
 
 Result<std::vector<uint8_t>> read_recording_chunks(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
-  auto select = db.prepare("SELECT data FROM file_chunks WHERE asset_id = ?1 ORDER BY chunk_index ASC");
-  if (!select) return fail(kPrepareChunkQueryFailed + select.error());
-  select->bind(1, asset_id);
   std::vector<uint8_t> bytes;
-  for (bool first = true;; first = false) {
-    auto row = select->step();
-    if (!row) return fail((first ? kQueryChunksFailed : kReadChunksFailed) + row.error());
-    if (!*row) break;
-    select->append_column_blob(0, bytes);
-  }
+  TAVORIN_CHECK(append_recording_chunks(location, asset_id, bytes));
   return bytes;
 }
 
 Result<std::vector<uint8_t>> read_recording_wav_bytes(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto pcm, read_recording_chunks(location, asset_id));
-  return build_wav_from_pcm(pcm, kRecordingSampleRate);
+  // The chunks land right after the header, so the WAV is built without copying the audio again.
+  std::vector<uint8_t> wav(kPcmWavHeaderBytes);
+  TAVORIN_CHECK(append_recording_chunks(location, asset_id, wav));
+  size_t pcm_bytes = (wav.size() - kPcmWavHeaderBytes) & ~size_t{1};
+  wav.resize(kPcmWavHeaderBytes + pcm_bytes);
+  TAVORIN_CHECK(write_pcm_wav_header(wav, kRecordingSampleRate));
+  return wav;
 }
 
 Result<RecordingWavMeta> read_recording_asset_meta(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto pcm, read_recording_chunks(location, asset_id));
-  uint64_t count = pcm.size() / 2;
+  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto bytes, recording_chunk_bytes(db, asset_id));
+  uint64_t count = bytes / 2;
   return RecordingWavMeta{count * 1000 / kRecordingSampleRate, kRecordingSampleRate, count};
 }
 

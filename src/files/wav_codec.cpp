@@ -214,3 +214,36 @@ Result<std::vector<uint8_t>> build_wav_from_pcm(std::span<const uint8_t> pcm, ui
 }
 
 }  // namespace tavorin::files
+
+namespace tavorin::files {
+
+Status write_pcm_wav_header(std::span<uint8_t> wav, uint32_t sample_rate) {
+  if (wav.size() < kPcmWavHeaderBytes) return fail(std::string(kFinalizeWavFailed) + "no room for the header");
+  uint64_t data_bytes = wav.size() - kPcmWavHeaderBytes;
+  if (data_bytes + kPcmWavHeaderBytes - 8 > UINT32_MAX)
+    return fail(std::string(kFinalizeWavFailed) + "recording too long for a WAV file");
+  uint8_t* at = wav.data();
+  auto text = [&](const char* four) {
+    std::memcpy(at, four, 4);
+    at += 4;
+  };
+  auto le = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) *at++ = static_cast<uint8_t>(value >> (8 * i));
+  };
+  text("RIFF");
+  le(static_cast<uint32_t>(data_bytes + kPcmWavHeaderBytes - 8), 4);
+  text("WAVE");
+  text("fmt ");
+  le(16, 4);                // format chunk size
+  le(1, 2);                 // integer PCM
+  le(1, 2);                 // one channel
+  le(sample_rate, 4);
+  le(sample_rate * 2, 4);   // bytes per second
+  le(2, 2);                 // bytes per frame
+  le(16, 2);                // bits per sample
+  text("data");
+  le(static_cast<uint32_t>(data_bytes), 4);
+  return ok_status();
+}
+
+}  // namespace tavorin::files

@@ -49,4 +49,11 @@ Result<std::vector<int16_t>> resample_to_recording_rate(std::vector<int16_t> mon
 // "Could not finalize export WAV: " + cause.
 Result<std::vector<uint8_t>> build_wav_from_pcm(std::span<const uint8_t> pcm, uint32_t sample_rate);
 
+// The same header written over the first 44 bytes of `wav`, whose remaining
+// bytes (an even count) are the little-endian samples: a reader of large
+// recordings places them there directly. Error: "Could not finalize export WAV:
+// " + cause when the samples do not fit a WAV's 32-bit sizes.
+inline constexpr size_t kPcmWavHeaderBytes = 44;
+Status write_pcm_wav_header(std::span<uint8_t> wav, uint32_t sample_rate);
+
 }  // namespace tavorin::files
