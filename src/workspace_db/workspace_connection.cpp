@@ -1,6 +1,11 @@
 #include "workspace_db/workspace_connection.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "storage/storage_paths.h"
 
@@ -37,22 +42,39 @@ bool pragma_allowed(const char* name, const char* argument) {
   return argument == nullptr && listed(name, kPragmasReadOnly);
 }
 
+// Pragmas on the list that set something when given an argument.
+bool pragma_sets_state(const char* name, const char* argument) {
+  return argument != nullptr && strcasecmp(name, "foreign_keys") == 0;
+}
+
 int authorize(void* user, int action, const char* arg1, const char* arg2, const char*, const char*) {
+  auto* state = static_cast<WorkspaceConnection::State*>(user);
   auto deny = [&] {
-    static_cast<WorkspaceConnection::State*>(user)->refused = true;
+    state->refused = true;
     return SQLITE_DENY;
   };
   switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      return SQLITE_OK;
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
       return deny();
     case SQLITE_PRAGMA:
-      return pragma_allowed(arg1, arg2) ? SQLITE_OK : deny();
+      if (!pragma_allowed(arg1, arg2)) return deny();
+      if (pragma_sets_state(arg1, arg2)) state->lasting = true;
+      return SQLITE_OK;
     case SQLITE_FUNCTION:
       if (arg2 && (strcasecmp(arg2, "load_extension") == 0 || strcasecmp(arg2, "fts3_tokenizer") == 0))
         return deny();
       return SQLITE_OK;
     default:
+      // Transactions, savepoints, schema and temporary objects, ANALYZE, REINDEX.
+      state->lasting = true;
       return SQLITE_OK;
   }
 }
@@ -94,13 +116,36 @@ WorkspaceConnection::~WorkspaceConnection() {
   delete state_;
 }
 
-void WorkspaceConnection::lift_time_limit() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+void WorkspaceConnection::lift_time_limit() {
+  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  state_->lasting = true;
+}
+
+bool WorkspaceConnection::reusable() const {
+  return db_ && !state_->lasting && !state_->timed_out && sqlite3_get_autocommit(db_) &&
+         sqlite3_total_changes64(db_) == 0 && sqlite3_next_stmt(db_, nullptr) == nullptr;
+}
+
+bool WorkspaceConnection::still_names(const std::string& path) const {
+  if (path != state_->path) return false;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && info.st_dev == state_->device && info.st_ino == state_->inode;
+}
+
+void WorkspaceConnection::begin_call() {
+  state_->refused = false;
+  state_->timed_out = false;
+  state_->deadline = std::chrono::steady_clock::now() + state_->time_limit;
+}
 
 Result<WorkspaceConnection> WorkspaceConnection::open(const std::string& path, std::chrono::milliseconds time_limit) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  WorkspaceConnection connection(db, new State{false, false, std::chrono::steady_clock::now() + time_limit});
+  auto* state = new State{false, false, std::chrono::steady_clock::now() + time_limit};
+  state->time_limit = time_limit;
+  state->path = path;
+  WorkspaceConnection connection(db, state);
   if (rc != SQLITE_OK)
     return fail(std::string("Could not open workspace database: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
   sqlite3_extended_result_codes(db, 1);
@@ -108,6 +153,13 @@ Result<WorkspaceConnection> WorkspaceConnection::open(const std::string& path, s
   if (auto hardened = harden(db, connection.state_); !hardened)
     return fail("Could not open workspace database: " + hardened.error());
   sqlite3_progress_handler(db, kProgressSteps, &check_deadline, connection.state_);
+  // A file that cannot be identified is never matched again, so never reused.
+  if (struct stat info {}; ::stat(path.c_str(), &info) == 0) {
+    state->device = info.st_dev;
+    state->inode = info.st_ino;
+  } else {
+    state->lasting = true;
+  }
   return connection;
 }
 
@@ -115,5 +167,56 @@ Result<WorkspaceConnection> open_workspace_database() {
   TAVORIN_TRY(auto paths, storage::current_storage_paths());
   return WorkspaceConnection::open(paths.workspace_db_path);
 }
+
+namespace {
+
+// Idle connections left by earlier calls; a few, one per worker that ran a call at once.
+constexpr size_t kMaxIdleConnections = 4;
+
+struct IdleConnections {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<WorkspaceConnection>> idle;
+};
+
+IdleConnections& idle_connections() {
+  static IdleConnections* pool = new IdleConnections;  // never destroyed: workers may give back at exit
+  return *pool;
+}
+
+std::atomic<size_t> connections_opened{0};
+
+}  // namespace
+
+WorkspaceLease::~WorkspaceLease() {
+  if (!connection_ || !connection_->reusable()) return;
+  auto& pool = idle_connections();
+  std::lock_guard lock(pool.mutex);
+  if (pool.idle.size() < kMaxIdleConnections) pool.idle.push_back(std::move(connection_));
+}
+
+Result<WorkspaceLease> lease_workspace_database() {
+  TAVORIN_TRY(auto paths, storage::current_storage_paths());
+  std::vector<std::unique_ptr<WorkspaceConnection>> stale;  // closed outside the lock
+  {
+    auto& pool = idle_connections();
+    std::lock_guard lock(pool.mutex);
+    while (!pool.idle.empty()) {
+      auto connection = std::move(pool.idle.back());
+      pool.idle.pop_back();
+      if (connection->still_names(paths.workspace_db_path)) {
+        connection->begin_call();
+        return WorkspaceLease(std::move(connection));
+      }
+      stale.push_back(std::move(connection));
+    }
+  }
+  TAVORIN_TRY(auto opened, WorkspaceConnection::open(paths.workspace_db_path));
+  connections_opened.fetch_add(1, std::memory_order_relaxed);
+  return WorkspaceLease(std::make_unique<WorkspaceConnection>(std::move(opened)));
+}
+
+namespace testing_hooks {
+size_t workspace_connections_opened() { return connections_opened.load(std::memory_order_relaxed); }
+}  // namespace testing_hooks
 
 }  // namespace tavorin::workspace_db

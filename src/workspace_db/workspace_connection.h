@@ -11,13 +11,28 @@
 // fts3_tokenizer functions. Foreign keys are enforced.
 //
 // Every call is bounded in time: a progress handler interrupts the statement
-// once the connection is older than its time limit, so an endless recursive
-// query answers instead of holding a worker for ever.
+// once the call is older than its time limit, so an endless recursive query
+// answers instead of holding a worker for ever.
+//
+// Opening a connection and parsing the schema on its first statement costs far
+// more than a small query, so calls lease connections that earlier calls left
+// behind. A connection goes back only when nothing of its call can outlive it:
+// the authorizer saw only reads, schema-reading pragmas and row changes (no
+// transaction or savepoint, no schema or temporary object, no pragma that sets
+// anything), it changed no row (so the change counters and last rowid read as on
+// a fresh one), it is in autocommit with no statement left, and its time limit
+// was never lifted. A leased connection is reused only while it names the
+// current storage paths' database and that path still names the file it opened,
+// so a relocation or a replaced file takes effect on the next call. Autocommit
+// reads start a new read transaction per statement and see every committed row.
 #pragma once
+
+#include <sys/types.h>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "common/result.h"
@@ -52,13 +67,52 @@ class WorkspaceConnection {
     bool refused = false;
     bool timed_out = false;
     std::chrono::steady_clock::time_point deadline;
+    // Set by the authorizer for anything that may leave state on the connection.
+    bool lasting = false;
+    std::chrono::milliseconds time_limit{0};
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
   };
+
+  // True when the call left nothing a later call could see (see above).
+  bool reusable() const;
+  // True while `path` is this connection's and still names the file it opened.
+  bool still_names(const std::string& path) const;
+  // Starts a new call on a reused connection: flags cleared, time limit restarted.
+  void begin_call();
 
  private:
   WorkspaceConnection(sqlite3* db, State* state) : db_(db), state_(state) {}
   sqlite3* db_;
   State* state_;  // owned; the authorizer and the progress handler write through it
 };
+
+// A connection held for one call; given back on destruction (kept for a later
+// call when it is reusable, closed otherwise).
+class WorkspaceLease {
+ public:
+  explicit WorkspaceLease(std::unique_ptr<WorkspaceConnection> connection) : connection_(std::move(connection)) {}
+  WorkspaceLease(WorkspaceLease&&) noexcept = default;
+  WorkspaceLease& operator=(WorkspaceLease&&) = delete;
+  ~WorkspaceLease();
+
+  WorkspaceConnection& operator*() const { return *connection_; }
+  WorkspaceConnection* operator->() const { return connection_.get(); }
+
+ private:
+  std::unique_ptr<WorkspaceConnection> connection_;
+};
+
+// A connection to the current workspace database for one call: an idle one left
+// by an earlier call when it still qualifies, else a new one. Errors as
+// open_workspace_database's.
+Result<WorkspaceLease> lease_workspace_database();
+
+namespace testing_hooks {
+// How many connections lease_workspace_database has opened so far.
+size_t workspace_connections_opened();
+}  // namespace testing_hooks
 
 // The connection to the workspace database of the process-wide storage paths;
 // their sentence ("Storage paths are not initialized.") is answered unchanged.

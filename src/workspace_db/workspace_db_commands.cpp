@@ -217,15 +217,15 @@ Result<Json> run_workspace_execute(WorkspaceConnection& db, const std::string& s
 Result<Json> run_workspace_select(const std::string& sql, const Json& bind_values) {
   TAVORIN_CHECK(check_sql_statement(sql, true));
   TAVORIN_TRY(auto values, bind_json_values(bind_values));
-  TAVORIN_TRY(auto db, open_workspace_database());
-  return select_on(db, sql, values);
+  TAVORIN_TRY(auto db, lease_workspace_database());
+  return select_on(*db, sql, values);
 }
 
 Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_values) {
   TAVORIN_CHECK(check_sql_statement(sql, false));
   TAVORIN_TRY(auto values, bind_json_values(bind_values));
-  TAVORIN_TRY(auto db, open_workspace_database());
-  return execute_on(db, sql, values);
+  TAVORIN_TRY(auto db, lease_workspace_database());
+  return execute_on(*db, sql, values);
 }
 
 Result<Json> workspace_db_select(CommandCall& call) {

@@ -1,8 +1,9 @@
 // workspace_db_select of one small row through the dispatcher, against the round
 // trip of a trivial command through the same dispatcher (goal: at most twice it),
-// and the parts of a select: opening a connection, and a select on a connection
-// whose schema is already loaded. A fresh connection per call must read and
-// parse the whole schema on its first statement, which dominates the select.
+// and the parts of a select: opening a connection, a select on a connection whose
+// schema is already loaded (the reference: SQLite's own cost), the select as the
+// command runs it (on a connection left by an earlier call) and, for comparison,
+// on a fresh connection, which must read and parse the whole schema first.
 #include <benchmark/benchmark.h>
 
 #include "db_migrations/migration_runner.h"
@@ -84,6 +85,16 @@ void BM_OpenAndSelectWithoutDispatcher(benchmark::State& state) {
                                                   Json::array({"theme"})));
 }
 BENCHMARK(BM_OpenAndSelectWithoutDispatcher)->UseRealTime();
+
+void BM_SelectOnFreshConnection(benchmark::State& state) {
+  workspace();
+  for (auto _ : state) {
+    auto db = open_workspace_database();
+    benchmark::DoNotOptimize(run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1",
+                                                  Json::array({"theme"})));
+  }
+}
+BENCHMARK(BM_SelectOnFreshConnection)->UseRealTime();
 
 }  // namespace
 }  // namespace tavorin::workspace_db
