@@ -94,7 +94,11 @@ describe("the main frame", () => {
   });
 
   it("minimises the window with its own button", async () => {
-    await click(app.driver, byButton("Minimize window"));
+    // The driver's own click waits for the page to draw again after the event,
+    // and an iconified window never draws: the button is pressed from the page
+    // so the driver is not left waiting on a frame that cannot come.
+    const minimize = await waitFor(app.driver, byButton("Minimize window"));
+    await app.driver.executeScript("arguments[0].click()", minimize);
     await waitUntil(async () => (await app.invoke("plugin:window|is_minimized")).value === true);
     assert.notEqual(windowGeometry(window).mapState, "IsViewable");
   });
