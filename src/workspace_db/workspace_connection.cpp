@@ -142,7 +142,8 @@ Result<WorkspaceConnection> WorkspaceConnection::open(const std::string& path, s
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  auto* state = new State{false, false, std::chrono::steady_clock::now() + time_limit};
+  auto* state = new State{};
+  state->deadline = std::chrono::steady_clock::now() + time_limit;
   state->time_limit = time_limit;
   state->path = path;
   WorkspaceConnection connection(db, state);
