@@ -5,3 +5,4 @@ export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
 export { sanitizeHtml } from "./sanitize-html";
+export { clampWholeNumber } from "./whole-number-input";

@@ -6,7 +6,7 @@
 import { useEffect, useId, useState, type ReactNode } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, RotateCw } from "lucide-react";
-import { Button, TextInput, cx } from "../../components";
+import { Button, TextInput, clampWholeNumber, cx } from "../../components";
 import { useUpdateAssistantSettings, type AssistantSettings } from "../../data";
 import { errorMessageOf, showToast } from "../../shell";
 import { restartOllamaService } from "../api/ollama-service";
@@ -15,7 +15,7 @@ import { getApiKeyState, type ApiKeyState } from "../services/api-key-state";
 import { formatModelName, modelCatalogue } from "../services/model-catalogue";
 import { buildModelOptions, enabledCloudModels, enabledModelFields, findOption, sortOllamaNames, type ModelOption } from "../services/model-options";
 import {
-  advancedDefaults, advancedFields, chatChoicePatch, clampTyped, localListPatch, reconcileSelections, storedCloudList,
+  advancedDefaults, advancedFields, chatChoicePatch, localListPatch, reconcileSelections, storedCloudList,
   type AdvancedFieldSpec,
 } from "../services/model-selection-rules";
 import { parseModelChoice, type CloudProviderId } from "../types/chat";
@@ -93,7 +93,7 @@ function NumberField({ spec, value, onChange, children }: { spec: AdvancedFieldS
         <TextInput id={id} type="number" min={spec.min} max={spec.max} step={1} className="w-36" value={text ?? String(value)}
           onChange={(event) => {
             setText(event.target.value);
-            onChange(clampTyped(event.target.value, spec.min, spec.max));
+            onChange(clampWholeNumber(event.target.value, spec.min, spec.max));
           }}
           onBlur={() => setText(null)} />
         {children}

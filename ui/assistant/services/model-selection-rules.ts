@@ -78,13 +78,6 @@ export const advancedFields: AdvancedFieldSpec[] = [
   { field: "assistantAdvancedOllamaIdleTimeoutMs", label: "Ollama idle timeout (ms)", min: 250, max: 10000 },
 ];
 
-// What a typed value becomes: rounded and clamped; text that is no number gives the lower bound.
-export function clampTyped(text: string, min: number, max: number): number {
-  const value = Number(text.trim());
-  if (text.trim() === "" || !Number.isFinite(value)) return min;
-  return Math.min(max, Math.max(min, Math.round(value)));
-}
-
 export function advancedDefaults(): Pick<AssistantSettings, AdvancedField> {
   const defaults = assistantSettingsDefaults();
   return Object.fromEntries(advancedFields.map(({ field }) => [field, defaults[field]])) as Pick<AssistantSettings, AdvancedField>;

@@ -10,12 +10,7 @@ export function readThemeDraft(stored: string | null): DefaultTheme {
   return stored === "light" || stored === "dark" || stored === "system" ? stored : "system";
 }
 
-// A typed number is rounded and clamped; text that is no number gives the minimum.
-export function clampWholeNumber(text: string, min: number, max: number): number {
-  const value = Number(text.trim());
-  if (text.trim() === "" || !Number.isFinite(value)) return min;
-  return Math.min(max, Math.max(min, Math.round(value)));
-}
+export { clampWholeNumber } from "../../components/whole-number-input";
 
 export interface NumberFieldSpec {
   field: "cardRotationSeconds" | "newsSpotlightNonKeywordPercent" | "needsAttentionWindowAmount";

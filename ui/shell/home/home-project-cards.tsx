@@ -10,10 +10,17 @@ import { explainNeedsAttention, recentActivityDays, type ProjectActivitySummary 
 const events = (count: number) => `${count} ${count === 1 ? "event" : "events"}`;
 const parsedTime = (value: string) => Date.parse(value) || 0;
 
-function ProjectLink({ summary, props, children }: { summary: ProjectActivitySummary; props: HomeCardProps; children: React.ReactNode }) {
+const projectColor = (summary: ProjectActivitySummary) => colorById(readProjectAppearance(summary.project.metadata).color).hex;
+
+// A ranked project's place, name and one line of detail, opening its overview.
+function RankedProjectLink({ summary, index, props, detail }: { summary: ProjectActivitySummary; index: number; props: HomeCardProps; detail: string }) {
   return (
     <RowLink href={`/projects/${summary.project.id}`} onOpen={() => openProjectOverview(props.navigate, summary.project.id)} className="min-w-0 flex-1">
-      {children}
+      <span className="text-xs font-semibold text-fg-subtle">{`#${index + 1}`}</span>
+      <span className="min-w-0 flex-1">
+        <span className="block truncate text-sm font-medium text-fg">{summary.project.name}</span>
+        <span className="block truncate text-xs text-fg-muted">{detail}</span>
+      </span>
     </RowLink>
   );
 }
@@ -28,13 +35,7 @@ export function MomentumCard(props: HomeCardProps) {
         {top.map((summary, index) => (
           <li key={summary.project.id} className="space-y-1.5 rounded-lg border border-line p-2">
             <div className="flex items-center gap-2">
-              <ProjectLink summary={summary} props={props}>
-                <span className="text-xs font-semibold text-fg-subtle">{`#${index + 1}`}</span>
-                <span className="min-w-0 flex-1">
-                  <span className="block truncate text-sm font-medium text-fg">{summary.project.name}</span>
-                  <span className="block truncate text-xs text-fg-muted">{`${events(summary.recentActivityCount)} · last activity ${formatActivityTimestamp(summary.lastActivityAt)}`}</span>
-                </span>
-              </ProjectLink>
+              <RankedProjectLink summary={summary} index={index} props={props} detail={`${events(summary.recentActivityCount)} · last activity ${formatActivityTimestamp(summary.lastActivityAt)}`} />
               {props.flaggedIds.has(summary.project.id) && (
                 <button type="button" className="rounded-md border border-amber-500/40 px-2 py-0.5 text-xs text-amber-700 hover:bg-amber-500/10 dark:text-amber-300" onClick={() => props.openAttention(summary)}>Review</button>
               )}
@@ -88,14 +89,14 @@ export function ProjectActivityCard(props: HomeCardProps) {
           <p className="max-w-48 text-[11px] text-fg-muted">{`A share of recent project activity from the last ${recentActivityDays} days.`}</p>
           <RingChart
             caption="Activity distribution"
-            slices={ranked.map((summary) => ({ label: summary.project.id, value: summary.recentActivityCount, color: colorById(readProjectAppearance(summary.project.metadata).color).hex }))}
+            slices={ranked.map((summary) => ({ label: summary.project.id, value: summary.recentActivityCount, color: projectColor(summary) }))}
             center={<><span className="text-lg font-semibold tabular-nums text-fg">{total}</span><span className="text-[10px] text-fg-muted">events</span></>}
           />
           {total === 0 ? <p className="max-w-48 text-[11px] text-fg-muted">No project activity has been recorded in this window yet.</p> : (
             <ul className="space-y-0.5 text-[11px] text-fg-muted">
               {ranked.filter((summary) => summary.recentActivityCount > 0).map((summary) => (
                 <li key={summary.project.id} className="flex items-center gap-1.5">
-                  <span className="size-2 rounded-full" style={{ backgroundColor: colorById(readProjectAppearance(summary.project.metadata).color).hex }} />
+                  <span className="size-2 rounded-full" style={{ backgroundColor: projectColor(summary) }} />
                   {`${summary.project.name} ${share(summary.recentActivityCount)}%`}
                 </li>
               ))}
@@ -106,15 +107,12 @@ export function ProjectActivityCard(props: HomeCardProps) {
           {ranked.map((summary, index) => (
             <li key={summary.project.id} className="space-y-1.5 rounded-lg border border-line p-2">
               <div className="flex items-center gap-2">
-                <ProjectLink summary={summary} props={props}>
-                  <span className="text-xs font-semibold text-fg-subtle">{`#${index + 1}`}</span>
-                  <span className="min-w-0 flex-1">
-                    <span className="block truncate text-sm font-medium text-fg">{summary.project.name}</span>
-                    <span className="block truncate text-xs text-fg-muted">
-                      {`${events(summary.recentActivityCount)} · ${summary.lastActivityAt ? `Last activity ${formatActivityTimestamp(summary.lastActivityAt)}` : `No recorded activity in the last ${recentActivityDays} days`}`}
-                    </span>
-                  </span>
-                </ProjectLink>
+                <RankedProjectLink
+                  summary={summary}
+                  index={index}
+                  props={props}
+                  detail={`${events(summary.recentActivityCount)} · ${summary.lastActivityAt ? `Last activity ${formatActivityTimestamp(summary.lastActivityAt)}` : `No recorded activity in the last ${recentActivityDays} days`}`}
+                />
                 {props.flaggedIds.has(summary.project.id) && (
                   <button
                     type="button"
