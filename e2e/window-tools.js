@@ -85,8 +85,23 @@ export const byLabel = (text) => By.xpath(`//label[contains(normalize-space(), $
 export const byText = (text) => By.xpath(`//*[normalize-space(text())=${literal(text)}]`);
 export const byTab = (title) => By.xpath(`//*[@role='tab'][normalize-space()=${literal(title)}]`);
 
+// The first page can still replace itself while a journey starts looking; a
+// lookup lost with the old page counts as "not there yet".
+const pageReplaced = (error) => error?.name === "NoSuchFrameError" || /unload event/.test(String(error?.message));
+
 export async function waitFor(driver, locator, timeoutMs = 10000) {
-  return driver.wait(until.elementLocated(locator), timeoutMs);
+  return driver.wait(
+    async () => {
+      try {
+        return (await driver.findElements(locator))[0] ?? null;
+      } catch (error) {
+        if (pageReplaced(error)) return null;
+        throw error;
+      }
+    },
+    timeoutMs,
+    `Waiting for ${locator}`,
+  );
 }
 
 export async function click(driver, locator, timeoutMs = 10000) {

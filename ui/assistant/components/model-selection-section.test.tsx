@@ -53,7 +53,8 @@ describe("the AI Model Selection settings", () => {
   it("lists the server's models and leaves none once Local Models are all disabled", async () => {
     const { last } = renderSection();
     await waitFor(() => expect(chatOptions()).toEqual(["Select a model", "Local - llama3:8b", "Local - qwen3:8b", "Local - qwen3:14b"]), slow);
-    expect(last().selectedBackgroundAgentModel).toBe("llama3:8b");
+    // The background choice is filled in by the section once the list is known, a render later.
+    await waitFor(() => expect(last().selectedBackgroundAgentModel).toBe("llama3:8b"), slow);
 
     fireEvent.click(screen.getByRole("button", { name: /Local Models/ }));
     fireEvent.click(screen.getByRole("switch", { name: "qwen3:8b" }));
