@@ -166,6 +166,7 @@ bool on_headers_end(Transfer& t) {
     t.too_large = t.declared_too_large = true;
     return false;
   }
+  if (r.on_final_headers && is_success(t.status)) r.on_final_headers(t.status, t.headers);
   return true;
 }
 

@@ -77,6 +77,9 @@ struct Request {
   uint64_t max_body_bytes = kDefaultMaxBodyBytes;
   // Cap of one line in `stream_lines`.
   size_t max_line_bytes = kDefaultMaxLineBytes;
+  // Called once the final 2xx response's headers are in, before its body
+  // (names in lower case); a download announces its size from here.
+  std::function<void(long status, const std::vector<Header>& headers)> on_final_headers;
 };
 
 struct Outcome {

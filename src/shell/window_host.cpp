@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "lib/startup.h"
+#include "lib/updater/updater_commands.h"
 #include "shell/folder_choice.h"
 
 namespace tavorin::shell {
@@ -128,6 +129,10 @@ Status WindowHost::relaunch() {
   for (auto& arg : argv_) args.push_back(arg.data());
   args.push_back(nullptr);
   std::fflush(nullptr);
+  // The program's file by name, so a release installed over it since the start
+  // is what runs; /proc/self/exe would start the old, replaced image again.
+  std::string installed = lib::installed_executable_path().string();
+  if (!installed.empty() && ::access(installed.c_str(), X_OK) == 0) execv(installed.c_str(), args.data());
   execv("/proc/self/exe", args.data());
   return fail(std::strerror(errno));
 }

@@ -1,6 +1,7 @@
 // The updater's checks with keys made by Debian's minisign for each run: the
 // signature check (good, flipped byte, wrong key, mangled file), the release
-// manifest and its versions, the settings check and the atomic replace.
+// manifest and its versions, the settings check, the atomic replace, and the
+// check and install against a loopback release host.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,8 @@
 #include "lib/updater/minisign.h"
 #include "lib/updater/release_manifest.h"
 #include "lib/updater/updater_commands.h"
+#include "testing/cpp/fake_download_host.h"
+#include "testing/cpp/test_app.h"
 
 namespace tavorin::lib {
 namespace {
@@ -191,9 +194,15 @@ TEST(ReleaseManifest, RefusesBrokenManifestsWithTheUpdatersSentences) {
 
 TEST(UpdaterSettings, ADefaultBuildIsNotConfiguredAndOnlyHttpsIsUsed) {
   EXPECT_EQ(check_updater_settings(built_updater_settings()).error(), kUpdatesNotConfigured);
-  EXPECT_EQ(check_updater_settings({"", "key"}).error(), kUpdatesNotConfigured);
-  EXPECT_EQ(check_updater_settings({"http://releases.example/desktop/latest.json", "key"}).error(), kUpdaterNeedsHttps);
-  EXPECT_TRUE(check_updater_settings({"HTTPS://releases.example/desktop/latest.json", "key"}));
+  auto with = [](std::string endpoint, std::string key) {
+    UpdaterSettings settings;
+    settings.endpoint = std::move(endpoint);
+    settings.public_key = std::move(key);
+    return settings;
+  };
+  EXPECT_EQ(check_updater_settings(with("", "key")).error(), kUpdatesNotConfigured);
+  EXPECT_EQ(check_updater_settings(with("http://releases.example/desktop/latest.json", "key")).error(), kUpdaterNeedsHttps);
+  EXPECT_TRUE(check_updater_settings(with("HTTPS://releases.example/desktop/latest.json", "key")));
 }
 
 TEST(AtomicReplace, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
@@ -216,6 +225,136 @@ TEST(AtomicReplace, AMissingTargetIsReportedAndNothingIsWritten) {
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().rfind("Could not install the update: read ", 0), 0u) << replaced.error();
   EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+
+testing::fakes::HostedArtifact artifact_of(int status, std::string bytes) {
+  testing::fakes::HostedArtifact hosted;
+  hosted.status = status;
+  hosted.bytes = std::move(bytes);
+  return hosted;
+}
+
+// A release served over loopback https with a test authority, installed over a
+// stand-in for the program's own file.
+class UpdateFromHost : public Minisign {
+ protected:
+  testing::fakes::FakeDownloadHost host;
+  testing::TestApp test_app;
+  std::string program = std::string("\x7f" "ELF new tavorin 0.9.5\n") + std::string(200000, 'p');
+  fs::path installed;
+
+  void SetUp() override {
+    ASSERT_TRUE(host.ready());
+    installed = dir.path / "installed-tavorin";
+    write_text(installed, "old program");
+    ::chmod(installed.c_str(), 0755);
+  }
+
+  // Serves the manifest and the archive whose signature is `signature`.
+  void publish(const std::string& archive, const std::string& signature, const std::string& version = "0.9.5") {
+    host.host("/tavorin-0.9.5.tar.gz", artifact_of(200, archive));
+    Json manifest = {{"version", version}, {"notes", "Faster sync."}, {"pub_date", "2026-12-01T10:00:00Z"},
+                     {"platforms", {{"linux-x86_64", {{"url", host.base_url() + "/tavorin-0.9.5.tar.gz"},
+                                                       {"signature", base64_encode(signature)}}}}}};
+    host.host("/desktop/latest.json", artifact_of(200, manifest.dump()));
+  }
+
+  UpdaterSettings settings(const std::string& public_key) {
+    UpdaterSettings s;
+    s.endpoint = host.base_url() + "/desktop/latest.json";
+    s.public_key = base64_encode(public_key);
+    s.ca_bundle = host.ca_bundle();
+    s.install_path = installed;
+    return s;
+  }
+
+  std::string signed_archive(const std::string& key_name, std::string* archive_out) {
+    *archive_out = testing::fakes::make_tar_gz({{"tavorin-0.9.5/", ""}, {"tavorin-0.9.5/tavorin", program}});
+    artifact = *archive_out;
+    return sign(key_name);
+  }
+};
+
+TEST_F(UpdateFromHost, ChecksThenInstallsTheSignedReleaseWithProgress) {
+  std::string pub = make_key("release");
+  std::string archive;
+  std::string signature = signed_archive("release", &archive);
+  publish(archive, signature);
+  auto offered = check_for_update(settings(pub), std::chrono::seconds(15));
+  ASSERT_TRUE(offered) << offered.error();
+  EXPECT_EQ(*offered, Json({{"currentVersion", TAVORIN_VERSION}, {"version", "0.9.5"}, {"date", "2026-12-01T10:00:00Z"},
+                            {"body", "Faster sync."}}));
+
+  Channel events(test_app.app, 7);
+  auto installed_ok = install_update(settings(pub), std::chrono::seconds(15), events);
+  ASSERT_TRUE(installed_ok) << installed_ok.error();
+  EXPECT_EQ(read_text(installed), program);
+  struct stat st;
+  ASSERT_EQ(::stat(installed.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+  auto messages = test_app.host.channel_messages();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages.front(), Json({{"event", "Started"}, {"data", {{"contentLength", archive.size()}}}}));
+  EXPECT_EQ(messages.back(), Json({{"event", "Finished"}}));
+  uint64_t counted = 0;
+  for (size_t i = 1; i + 1 < messages.size(); ++i) {
+    ASSERT_EQ(messages[i]["event"], "Progress");
+    counted += messages[i]["data"]["chunkLength"].get<uint64_t>();
+  }
+  EXPECT_EQ(counted, archive.size());
+}
+
+TEST_F(UpdateFromHost, ATamperedArchiveOrAnotherKeyInstallsNothing) {
+  std::string pub = make_key("release");
+  std::string other = make_key("other");
+  std::string archive;
+  std::string signature = signed_archive("release", &archive);
+  std::string tampered = archive;
+  tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 0x01);
+  struct Case {
+    const char* name;
+    std::string served;
+    std::string key;
+  } cases[] = {{"flipped byte", tampered, pub}, {"wrong key", archive, other}};
+  for (const auto& c : cases) {
+    publish(c.served, signature);
+    Channel events(test_app.app, 9);
+    auto result = install_update(settings(c.key), std::chrono::seconds(15), events);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), kSignatureVerificationFailed) << c.name;
+    EXPECT_EQ(read_text(installed), "old program") << c.name;
+  }
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
+}
+
+TEST_F(UpdateFromHost, NoNewerReleaseAndABrokenHostAnswerTheirSentences) {
+  std::string pub = make_key("release");
+  std::string archive;
+  publish(archive, "unused", "0.9.4");
+  auto current = check_for_update(settings(pub), std::chrono::seconds(15));
+  ASSERT_TRUE(current) << current.error();
+  EXPECT_TRUE(current->is_null());
+  Channel events(test_app.app, 11);
+  EXPECT_EQ(install_update(settings(pub), std::chrono::seconds(15), events).error(), "No update is available.");
+
+  host.host("/desktop/latest.json", artifact_of(404, "gone"));
+  auto missing = check_for_update(settings(pub), std::chrono::seconds(15));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Could not fetch a valid release JSON from the remote: the server answered 404 Not Found");
+
+  UpdaterSettings plain = settings(pub);
+  plain.endpoint = "http://127.0.0.1:1/desktop/latest.json";
+  EXPECT_EQ(check_for_update(plain, std::chrono::seconds(15)).error(), kUpdaterNeedsHttps);
+  EXPECT_EQ(read_text(installed), "old program");
+}
+
+TEST(InstalledExecutable, NamesTheRunningProgramsFile) {
+  fs::path path = installed_executable_path();
+  EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_EQ(path.filename().string().find("(deleted)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "lib/updater/release_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace tavorin::lib {
+namespace {
+
+Error archive_failure(const std::string& cause) { return fail("Could not install the update: " + cause); }
+
+// "tavorin" or "<one folder>/tavorin", without a "./" in front.
+bool names_executable(std::string_view path) {
+  while (path.substr(0, 2) == "./") path.remove_prefix(2);
+  if (path == kReleaseExecutableName) return true;
+  size_t slash = path.find('/');
+  return slash != std::string_view::npos && slash > 0 && path.substr(slash + 1) == kReleaseExecutableName;
+}
+
+}  // namespace
+
+Result<std::string> executable_from_release_archive(std::string_view bytes, uint64_t max_bytes) {
+  std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), &archive_read_free);
+  if (!reader) return archive_failure("the archive reader could not start");
+  archive_read_support_filter_gzip(reader.get());
+  archive_read_support_format_tar(reader.get());
+  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+    return archive_failure(std::string("the release archive does not read: ") + archive_error_string(reader.get()));
+  archive_entry* entry = nullptr;
+  for (;;) {
+    int got = archive_read_next_header(reader.get(), &entry);
+    if (got == ARCHIVE_EOF) break;
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
+      return archive_failure(std::string("the release archive does not read: ") + archive_error_string(reader.get()));
+    const char* name = archive_entry_pathname(entry);
+    if (!name || !names_executable(name) || archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (archive_entry_size_is_set(entry) && static_cast<uint64_t>(archive_entry_size(entry)) > max_bytes)
+      return archive_failure("the program in the release archive is too large");
+    std::string out;
+    char buffer[1 << 16];
+    for (;;) {
+      la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
+      if (n < 0)
+        return archive_failure(std::string("the release archive does not read: ") + archive_error_string(reader.get()));
+      if (n == 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+      if (out.size() > max_bytes) return archive_failure("the program in the release archive is too large");
+    }
+    if (out.empty()) return archive_failure("the program in the release archive is empty");
+    return out;
+  }
+  return archive_failure(std::string("the release archive holds no program named \"") + kReleaseExecutableName + "\"");
+}
+
+}  // namespace tavorin::lib
