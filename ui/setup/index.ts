@@ -6,3 +6,4 @@ export { SettingsRoute, settingsSearchSchema } from "./settings/settings-route";
 export { AboutWorkspace } from "./about/about-workspace";
 export { AppUpdateNotifier } from "./about/app-update-notifier";
 export { ProductTourController } from "./tour/product-tour-controller";
+export { useLegacyAssetMigration } from "./migration/use-legacy-asset-migration";

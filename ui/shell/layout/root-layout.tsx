@@ -4,7 +4,7 @@
 // and reads the window's stored preferences once at start.
 import { useCallback, useEffect, useState } from "react";
 import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
-import { AppUpdateNotifier, ProductTourController, SetupWizard } from "../../setup";
+import { AppUpdateNotifier, ProductTourController, SetupWizard, useLegacyAssetMigration } from "../../setup";
 import { useAppStore } from "../store/app-store";
 import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePreference } from "../store/ui-preferences";
 import type { ShellNavigate } from "../tabs/editor-tab-actions";
@@ -80,6 +80,7 @@ function ApplicationFrame() {
 export function RootLayout() {
   useDocumentTheme();
   useStartupPreferences();
+  useLegacyAssetMigration();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   if (pathname === setupPath) return <SetupWizard />;
   return (
