@@ -102,6 +102,7 @@ describe("the main window", () => {
         post(JSON.stringify({ cmd: "probe_accelerator", args: {} })),
         post(JSON.stringify({ key: "0".repeat(64), cmd: "probe_accelerator", args: {} })),
         post(42),
+        post('{"cmd":"probe_accelerator","args":{"a":' + "[".repeat(47600) + "]".repeat(47600) + "}}"),
       ]).then(done);`);
     assert.deepEqual(answers, [
       "rejected:Malformed IPC message.",
@@ -109,6 +110,7 @@ describe("the main window", () => {
       "rejected:IPC request refused.",
       "rejected:IPC request refused.",
       "rejected:Malformed IPC message.",
+      "rejected:JSON is nested more than 512 levels deep.",
     ]);
     assert.equal((await app.invoke("probe_accelerator")).ok, true);
   });

@@ -4,6 +4,39 @@
 #include <cstring>
 
 namespace tavorin {
+namespace {
+
+// Only brackets outside strings count; the text need not be valid JSON here,
+// the parser judges that afterwards. One pass, no allocation.
+bool nests_too_deep(std::string_view text) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonNestingDepth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<Json> parse_json(std::string_view text) {
+  if (nests_too_deep(text)) return fail(kJsonTooDeep);
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    return fail(e.what());
+  }
+}
 
 namespace {
 

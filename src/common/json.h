@@ -13,10 +13,24 @@
 
 // Text handed to Json must be valid UTF-8: callers sanitize it (sanitize_utf8).
 #include "common/utf8.h"
+#include "common/result.h"
 
 namespace tavorin {
 
 using Json = nlohmann::ordered_json;
+
+// The deepest nesting of arrays and objects accepted in JSON from outside the
+// process. Copying, comparing and serialising a value recurse once per level, so
+// a deeper value (a hostile page, a line on standard input, a peer's reply) would
+// end the process on a stack overflow long before it could be refused later.
+inline constexpr size_t kMaxJsonNestingDepth = 512;
+inline constexpr const char* kJsonTooDeep = "JSON is nested more than 512 levels deep.";
+
+// Parses JSON text that came from outside: the bridge's messages, the headless
+// runner's lines, the single-instance hand-over, every reply of a peer. Answers
+// kJsonTooDeep for a value nested deeper than kMaxJsonNestingDepth, without
+// building any of it, or the parser's description of the first syntax error.
+Result<Json> parse_json(std::string_view text);
 
 // Serialises compactly; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
 // A top-level binary value (`Json::binary(bytes)`) is written as the array of its

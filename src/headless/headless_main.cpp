@@ -88,11 +88,16 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json request = Json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    auto parsed = tavorin::parse_json(line);
+    if (!parsed && parsed.error() == tavorin::kJsonTooDeep) {
+      host.write_line(Json{{"ok", false}, {"error", tavorin::kJsonTooDeep}});
+      continue;
+    }
+    if (!parsed || !parsed->is_object() || !parsed->contains("cmd") || !(*parsed)["cmd"].is_string()) {
       host.write_line(Json{{"ok", false}, {"error", "Request must be a JSON object with a \"cmd\" text."}});
       continue;
     }
+    Json& request = *parsed;
     std::string name = request["cmd"].get<std::string>();
     Json call_args = request.value("args", Json::object());
     std::promise<tavorin::lib::CommandReply> done;

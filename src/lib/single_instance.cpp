@@ -132,7 +132,8 @@ std::optional<HandOver> SingleInstance::accept_hand_over() {
   socklen_t len = sizeof peer;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == getuid()) {
     if (auto line = read_line(fd, kMaxHandOverBytes, kReadDeadlineMs)) {
-      Json message = Json::parse(*line, nullptr, false);
+      auto parsed = parse_json(*line);
+      Json message = parsed ? std::move(*parsed) : Json();
       if (message.is_object() && message.contains("argv") && message["argv"].is_array()) {
         HandOver hand_over;
         bool valid = true;

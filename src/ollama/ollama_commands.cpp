@@ -108,13 +108,9 @@ Result<Json> list_ollama_models(CommandCall& call) {
   if (!reply) return fail(unreachable_message(base.text(), reply.error()));
   if (!is_success(reply->status)) return fail(model_list_status_message(reply->status));
   if (reply->too_large) return fail(reply_too_large_message());
-  Json parsed;
-  try {
-    parsed = Json::parse(reply->body);
-  } catch (const Json::exception& e) {
-    return fail(model_list_parse_message(e.what()));
-  }
-  return model_entries(parsed);
+  auto parsed = parse_json(reply->body);
+  if (!parsed) return fail(model_list_parse_message(parsed.error()));
+  return model_entries(*parsed);
 }
 
 Result<Json> request_ollama_json(CommandCall& call) {
@@ -130,11 +126,9 @@ Result<Json> request_ollama_json(CommandCall& call) {
   if (!reply) return fail(unreachable_message(base.text(), reply.error()));
   if (!is_success(reply->status)) return fail(request_status_message(reply->status));
   if (reply->too_large) return fail(reply_too_large_message());
-  try {
-    return Json::parse(reply->body);
-  } catch (const Json::exception& e) {
-    return fail(response_parse_message(e.what()));
-  }
+  auto parsed = parse_json(reply->body);
+  if (!parsed) return fail(response_parse_message(parsed.error()));
+  return parsed;
 }
 
 Result<Json> stream_ollama_chat(CommandCall& call) {

@@ -81,8 +81,9 @@ ProbeAnswer probe_running_server(const std::vector<std::string>& bases) {
     if (!client) continue;
     auto reply = client->send(*base, "/api/tags", "GET", std::nullopt);
     if (!reply || reply->status < 200 || reply->status > 299) continue;
-    Json parsed = Json::parse(reply->body, nullptr, false);
-    if (!parsed.is_object()) continue;
+    auto reply_json = parse_json(reply->body);
+    if (!reply_json || !reply_json->is_object()) continue;
+    const Json& parsed = *reply_json;
     auto models = parsed.find("models");
     if (models == parsed.end() || !models->is_array()) continue;
     return {true, static_cast<uint32_t>(models->size())};

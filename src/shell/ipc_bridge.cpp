@@ -169,9 +169,11 @@ void IpcBridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
 
   if (!jsc_value_is_string(value)) return refuse("Malformed IPC message.");
   gchar* raw = jsc_value_to_string(value);
-  Json message = Json::parse(raw ? raw : "", nullptr, false);
+  auto parsed = parse_json(raw ? raw : "");
   g_free(raw);
-  if (message.is_discarded() || !message.is_object()) return refuse("Malformed IPC message.");
+  if (!parsed && parsed.error() == kJsonTooDeep) return refuse(kJsonTooDeep);
+  if (!parsed || !parsed->is_object()) return refuse("Malformed IPC message.");
+  Json& message = *parsed;
   auto key = message.find("key");
   if (key == message.end() || !key->is_string() || !sender_is_trusted(key->get<std::string>()))
     return refuse("IPC request refused.");

@@ -100,7 +100,11 @@ std::string HeadlessProcess::read_line() {
 }
 
 Json HeadlessProcess::call(const std::string& command, const Json& args) {
-  std::string line = dump_json(Json{{"cmd", command}, {"args", args}}) + "\n";
+  return call_line(dump_json(Json{{"cmd", command}, {"args", args}}));
+}
+
+Json HeadlessProcess::call_line(const std::string& text) {
+  std::string line = text + "\n";
   size_t done = 0;
   while (done < line.size()) {
     ssize_t n = write(to_child_, line.data() + done, line.size() - done);

@@ -35,6 +35,8 @@ class HeadlessProcess {
   // Sends one request and answers its reply line {"ok":…}; channel and event lines
   // written before it are kept in `side_lines`.
   Json call(const std::string& command, const Json& args = Json::object());
+  // Sends one line exactly as given (the line feed is added) and answers its reply.
+  Json call_line(const std::string& text);
   // Closes standard input and waits: the exit status (or -1 for a signal).
   int finish();
   std::vector<Json> side_lines;

@@ -54,11 +54,9 @@ Result<Json> request_provider_chat_completion(CommandCall& call) {
   if (!got.completed()) return fail(unreachable_message(masked_cause(got, args.api_key)));
   if (!http::is_success(got.status))
     return fail(chat_status_message(got.status, shortened_reply_text(got.body, args.api_key)));
-  try {
-    return Json::parse(got.body);
-  } catch (const Json::exception& e) {
-    return fail(parse_message(e.what()));
-  }
+  auto parsed = parse_json(got.body);
+  if (!parsed) return fail(parse_message(parsed.error()));
+  return parsed;
 }
 
 Result<Json> request_openai_embeddings(CommandCall& call) {

@@ -88,13 +88,9 @@ Result<Json> tavily_search(CommandCall& call) {
   http::Outcome got = client.send(request);
   if (!got.completed()) return fail(tavily_unreachable_message(shortened_reply_text(got.cause, trim_white(api_key))));
   if (!http::is_success(got.status)) return fail(tavily_search_status_message(got.status));
-  Json reply;
-  try {
-    reply = Json::parse(got.body);
-  } catch (const Json::exception& e) {
-    return fail(tavily_read_message(e.what()));
-  }
-  return Json{{"contextBlock", tavily_context_block(reply)}};
+  auto reply = parse_json(got.body);
+  if (!reply) return fail(tavily_read_message(reply.error()));
+  return Json{{"contextBlock", tavily_context_block(*reply)}};
 }
 
 Result<Json> validate_tavily_api_key(CommandCall& call) {
