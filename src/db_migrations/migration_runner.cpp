@@ -1,5 +1,7 @@
-// The runner works on one plain SQLite connection: it is the only user of the
-// file while the setup hook runs, so nothing is gained from a pool.
+// The runner works on one plain SQLite connection; nothing is gained from a
+// pool. Other processes may start on the same file at the same moment (a second
+// profile on a shared workspace folder, tools), so every read of the history and
+// every migration happens inside a transaction that holds the write lock.
 #include "db_migrations/migration_runner.h"
 
 #include <openssl/evp.h>
@@ -45,6 +47,11 @@ Result<StmtHandle> prepare(sqlite3* db, const char* sql) {
   return StmtHandle(stmt);
 }
 
+// Long enough for another process starting on the same database to finish a
+// migration of a large workspace; a start that still finds the file locked
+// after that fails with the database's "database is locked".
+constexpr int kBusyTimeoutMs = 30000;
+
 std::string migrations_error(const std::string& cause) { return "while executing migrations: " + cause; }
 
 struct AppliedMigration {
@@ -67,28 +74,85 @@ Result<std::map<int64_t, AppliedMigration>> read_applied(sqlite3* db) {
   return applied;
 }
 
-// BEGIN, script, bookkeeping row, COMMIT; then the measured time, outside the
-// transaction. Any failure before COMMIT leaves neither the changes nor the row.
-Status apply(sqlite3* db, const ResolvedMigration& m) {
-  auto started = std::chrono::steady_clock::now();
-  auto in_migration = [&](const std::string& cause) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail("while executing migration " + std::to_string(m.version) + ": " + cause);
+constexpr const char* kCreateMigrationsTable =
+    "CREATE TABLE IF NOT EXISTS _schema_migrations (\n"
+    "    version BIGINT PRIMARY KEY,\n"
+    "    description TEXT NOT NULL,\n"
+    "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+    "    success BOOLEAN NOT NULL,\n"
+    "    checksum BLOB NOT NULL,\n"
+    "    execution_time BIGINT NOT NULL\n"
+    ")";
+
+// The recorded history against the list, in list order: the first migration
+// that is not recorded yet, or nullptr when every one is.
+Result<const ResolvedMigration*> first_missing(const std::map<int64_t, AppliedMigration>& applied,
+                                               const std::vector<ResolvedMigration>& migrations) {
+  // The lowest half-applied version wins; the map is ordered by version.
+  for (const auto& [version, row] : applied)
+    if (!row.success)
+      return fail("migration " + std::to_string(version) + " is partially applied; fix and remove row from `" +
+                  kMigrationsTable + "` table");
+
+  std::set<int64_t> known;
+  for (const auto& m : migrations) known.insert(m.version);
+  for (const auto& [version, row] : applied)
+    if (!known.count(version))
+      return fail("migration " + std::to_string(version) +
+                  " was previously applied but is missing in the resolved migrations");
+
+  for (const auto& m : migrations) {
+    auto found = applied.find(m.version);
+    if (found == applied.end()) return &m;
+    if (found->second.checksum != m.checksum)
+      return fail("migration " + std::to_string(m.version) + " was previously applied but has been modified");
+  }
+  return static_cast<const ResolvedMigration*>(nullptr);
+}
+
+// One transaction that reads the history and applies at most one migration,
+// taken with BEGIN IMMEDIATE: the write lock comes first, so two processes
+// starting on one fresh database never both decide that a migration is missing.
+// The later one waits (busy timeout), then finds the history the first one
+// left. Answers whether a migration was applied; any failure before COMMIT
+// leaves neither its changes nor its row. The measured time is written after
+// the commit, in a statement of its own.
+Result<bool> apply_next(sqlite3* db, const std::vector<ResolvedMigration>& migrations) {
+  auto rollback = [&] {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   };
   auto in_bookkeeping = [&](const std::string& cause) {
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    rollback();
     return fail(migrations_error(cause));
   };
-  if (auto begun = exec(db, "BEGIN"); !begun) return in_bookkeeping(begun.error());
-  if (auto ran = exec(db, m.sql.c_str()); !ran) return in_migration(ran.error());
+  auto started = std::chrono::steady_clock::now();
+  if (auto begun = exec(db, "BEGIN IMMEDIATE"); !begun) return in_bookkeeping(begun.error());
+  if (auto created = exec(db, kCreateMigrationsTable); !created) return in_bookkeeping(created.error());
+  auto applied = read_applied(db);
+  if (!applied) return in_bookkeeping(applied.error());
+  auto next = first_missing(*applied, migrations);
+  if (!next) {
+    rollback();
+    return next.take_error();
+  }
+  const ResolvedMigration* m = *next;
+  if (!m) {
+    if (auto committed = exec(db, "COMMIT"); !committed) return in_bookkeeping(committed.error());
+    return false;
+  }
+
+  if (auto ran = exec(db, m->sql.c_str()); !ran) {
+    rollback();
+    return fail("while executing migration " + std::to_string(m->version) + ": " + ran.error());
+  }
   {
     auto insert = prepare(db,
                           "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
                           "VALUES (?1, ?2, TRUE, ?3, -1)");
     if (!insert) return in_bookkeeping(insert.error());
-    sqlite3_bind_int64(insert->get(), 1, m.version);
-    sqlite3_bind_text(insert->get(), 2, m.description.data(), static_cast<int>(m.description.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(insert->get(), 3, m.checksum.data(), static_cast<int>(m.checksum.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(insert->get(), 1, m->version);
+    sqlite3_bind_text(insert->get(), 2, m->description.data(), static_cast<int>(m->description.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(insert->get(), 3, m->checksum.data(), static_cast<int>(m->checksum.size()), SQLITE_STATIC);
     if (sqlite3_step(insert->get()) != SQLITE_DONE) return in_bookkeeping(database_error(db));
   }
   if (auto committed = exec(db, "COMMIT"); !committed) return in_bookkeeping(committed.error());
@@ -97,49 +161,16 @@ Status apply(sqlite3* db, const ResolvedMigration& m) {
   auto update = prepare(db, "UPDATE _schema_migrations SET execution_time = ?1 WHERE version = ?2");
   if (!update) return fail(migrations_error(update.error()));
   sqlite3_bind_int64(update->get(), 1, static_cast<int64_t>(elapsed.count()));
-  sqlite3_bind_int64(update->get(), 2, m.version);
+  sqlite3_bind_int64(update->get(), 2, m->version);
   if (sqlite3_step(update->get()) != SQLITE_DONE) return fail(migrations_error(database_error(db)));
-  return ok_status();
+  return true;
 }
 
 Status migrate(sqlite3* db, const std::vector<ResolvedMigration>& migrations) {
-  if (auto created = exec(db,
-                          "CREATE TABLE IF NOT EXISTS _schema_migrations (\n"
-                          "    version BIGINT PRIMARY KEY,\n"
-                          "    description TEXT NOT NULL,\n"
-                          "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
-                          "    success BOOLEAN NOT NULL,\n"
-                          "    checksum BLOB NOT NULL,\n"
-                          "    execution_time BIGINT NOT NULL\n"
-                          ")");
-      !created)
-    return fail(migrations_error(created.error()));
-  auto applied = read_applied(db);
-  if (!applied) return fail(migrations_error(applied.error()));
-
-  // The lowest half-applied version wins; the map is ordered by version.
-  for (const auto& [version, row] : *applied)
-    if (!row.success)
-      return fail("migration " + std::to_string(version) + " is partially applied; fix and remove row from `" +
-                  kMigrationsTable + "` table");
-
-  std::set<int64_t> known;
-  for (const auto& m : migrations) known.insert(m.version);
-  for (const auto& [version, row] : *applied)
-    if (!known.count(version))
-      return fail("migration " + std::to_string(version) +
-                  " was previously applied but is missing in the resolved migrations");
-
-  for (const auto& m : migrations) {
-    auto found = applied->find(m.version);
-    if (found != applied->end()) {
-      if (found->second.checksum != m.checksum)
-        return fail("migration " + std::to_string(m.version) + " was previously applied but has been modified");
-      continue;
-    }
-    TAVORIN_CHECK(apply(db, m));
+  for (;;) {
+    TAVORIN_TRY(bool applied, apply_next(db, migrations));
+    if (!applied) return ok_status();
   }
-  return ok_status();
 }
 
 }  // namespace
@@ -201,7 +232,7 @@ Status run_database_migrations(const std::string& path, const std::vector<Migrat
     return connect_error(database_error(raw));
   }
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, 5000);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   if (auto fk = exec(raw, "PRAGMA foreign_keys = ON"); !fk) return connect_error(fk.error());
 
   auto resolved = resolve_migrations(migrations);

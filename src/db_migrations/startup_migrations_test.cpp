@@ -1,7 +1,10 @@
 // Both databases migrated by the real start-up (tavorin-headless on a private home).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <memory>
 
 #include "db_migrations/migration_runner.h"
 #include "testing/cpp/test_database.h"
@@ -53,6 +56,32 @@ TEST_F(StartupMigrations, FreshStartMigratesBothAndSecondStartChangesNothing) {
   EXPECT_EQ(status, 0) << error;
   EXPECT_EQ(TestDb(workspace_db).rows(history), ws_rows);
   EXPECT_EQ(TestDb(files_db).rows(history), files_rows);
+}
+
+// The runner read the history outside its transaction and began with a plain
+// BEGIN: of four processes started together on a fresh profile, one to three
+// ended with status 101. Each runs in a session of its own (its own runtime
+// folder, so no instance lock keeps them apart), as two logins sharing one
+// profile would.
+TEST_F(StartupMigrations, FourConcurrentFirstStartsAllSucceed) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(app);
+    std::vector<std::unique_ptr<testing::HeadlessProcess>> starts;
+    for (int i = 0; i < 4; ++i) {
+      testing::PrivateHome session = home;
+      session.runtime = home.root / ("runtime-" + std::to_string(round) + "-" + std::to_string(i));
+      fs::create_directories(session.runtime);
+      chmod(session.runtime.c_str(), 0700);
+      starts.push_back(std::make_unique<testing::HeadlessProcess>(session));
+    }
+    for (auto& start : starts) {
+      auto reply = start->call("workspace_db_select", {{"query", "SELECT count(*) AS n FROM _schema_migrations"}});
+      EXPECT_EQ(reply, Json::parse(R"({"ok":true,"value":[{"n":10}]})"));
+      EXPECT_EQ(start->finish(), 0) << start->stderr_text();
+    }
+    EXPECT_EQ(TestDb(files_db).scalar("SELECT count(*) FROM _schema_migrations"), "1");
+  }
 }
 
 TEST_F(StartupMigrations, MismatchedHistoryStopsTheStart) {

@@ -11,6 +11,9 @@
 // {"channel": ID, "index": N, "message": M}; with --events, events are written as
 // {"event": NAME, "payload": P}. The folder picker answers the folder named by
 // $TAVORIN_HEADLESS_PICK_FOLDER (unset or empty: cancelled).
+//
+// The runner takes the window's instance lock: while a window or another runner
+// uses the profile it ends at once with status 101 and says so.
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +28,7 @@
 #include "common/app.h"
 #include "common/deep_links.h"
 #include "lib/dispatcher.h"
+#include "lib/single_instance.h"
 #include "lib/startup.h"
 
 namespace {
@@ -78,6 +82,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--events") == 0) events = true;
 
+  // One writer per profile: the same instance lock as the window. The lock is
+  // close-on-exec, so a relaunch's new image takes it again.
+  static tavorin::lib::SingleInstance instance;
+  if (auto locked = tavorin::lib::SingleInstance::lock_exclusively(instance); !locked)
+    tavorin::lib::exit_with_startup_error(locked.error());
   tavorin::lib::prepare_process_or_exit();
   HeadlessHost host(args, events);
   tavorin::App app(host);

@@ -124,6 +124,19 @@ Result<SingleInstance::Role> SingleInstance::acquire(SingleInstance& self, const
   return fail("Could not reach the running instance: " + last_error);
 }
 
+Status SingleInstance::lock_exclusively(SingleInstance& self) {
+  TAVORIN_TRY(std::string dir, runtime_dir());
+  std::string lock_path = dir + "/instance.lock";
+  self.lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (self.lock_fd_ < 0) return fail("Could not open instance lock: " + std::string(std::strerror(errno)));
+  if (flock(self.lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    close(self.lock_fd_);
+    self.lock_fd_ = -1;
+    return fail(kProfileInUse);
+  }
+  return ok_status();
+}
+
 std::optional<HandOver> SingleInstance::accept_hand_over() {
   int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return std::nullopt;

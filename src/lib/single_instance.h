@@ -15,6 +15,11 @@
 
 namespace tavorin::lib {
 
+// What a process answers when it cannot take the instance lock and cannot hand
+// over either (the headless runner).
+inline constexpr const char* kProfileInUse =
+    "Another Tavorin process is using this profile; end it before starting another.";
+
 struct HandOver {
   std::vector<std::string> argv;
   std::string cwd;
@@ -26,6 +31,9 @@ class SingleInstance {
 
   // Becomes the primary instance, or hands `argv` to the running one.
   static Result<Role> acquire(SingleInstance& self, const std::vector<std::string>& argv);
+  // Takes the same lock without listening (the headless runner, which has no
+  // window to hand anything to); kProfileInUse when another process holds it.
+  static Status lock_exclusively(SingleInstance& self);
 
   SingleInstance() = default;
   ~SingleInstance();

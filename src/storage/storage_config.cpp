@@ -1,6 +1,7 @@
 #include "storage/storage_config.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,23 @@ using config_json::Node;
 std::mutex& config_mutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+// The advisory lock beside storage.json that every load-change-save holds, so a
+// second process on the same profile never saves over a change it did not
+// load. storage.json itself cannot carry the lock: each save renames a new file
+// over it. Held in addition to the in-process mutex (flock locks belong to an
+// open file description, not a thread). Released when the descriptor closes.
+Result<UniqueFd> lock_config_file(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return fail("Could not create app config directory: " + ec.message());
+  auto path = dir / kStorageConfigLockFileName;
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.ok()) return fail("Could not lock storage config: " + errno_text(errno));
+  while (::flock(fd.get(), LOCK_EX) != 0)
+    if (errno != EINTR) return fail("Could not lock storage config: " + errno_text(errno));
+  return fd;
 }
 
 Error type_error(const Node& node, const char* expected) {
@@ -218,12 +236,14 @@ Status save_unlocked(const std::filesystem::path& app_config_dir, const StorageC
 
 Status save_storage_config(const std::filesystem::path& app_config_dir, const StorageConfig& config) {
   std::lock_guard lock(config_mutex());
+  TAVORIN_TRY(UniqueFd file_lock, lock_config_file(app_config_dir));
   return save_unlocked(app_config_dir, config);
 }
 
 Result<StorageConfig> update_storage_config(const std::filesystem::path& app_config_dir,
                                             const std::function<Status(StorageConfig&)>& change) {
   std::lock_guard lock(config_mutex());
+  TAVORIN_TRY(UniqueFd file_lock, lock_config_file(app_config_dir));
   TAVORIN_TRY(auto config, load_unlocked(app_config_dir));
   TAVORIN_CHECK(change(config));
   TAVORIN_CHECK(save_unlocked(app_config_dir, config));

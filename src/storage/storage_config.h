@@ -5,8 +5,8 @@
 // defaults. Writing replaces the whole file atomically (temporary file in the same
 // folder, fsync, rename), so a crash mid-write leaves the previous content and the
 // program can still start. Every change goes through `update_storage_config`,
-// which holds one process-wide lock from load to save, so two commands changing
-// different fields never undo each other.
+// which holds one lock from load to save, in this process and across processes,
+// so two commands changing different fields never undo each other.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ const char* to_string(WorkspaceMode mode);      // "default" | "custom"
 const char* to_string(FilesDatabaseMode mode);  // "same-as-workspace" | "custom"
 
 inline constexpr const char* kStorageConfigFileName = "storage.json";
+// Beside storage.json: the file every process locks from load to save.
+inline constexpr const char* kStorageConfigLockFileName = ".storage.json.lock";
 
 // The default of `lastCompletedStep`.
 std::string default_wizard_step();
@@ -74,8 +76,10 @@ Result<StorageConfig> load_storage_config(const std::filesystem::path& app_confi
 // change a loaded record use update_storage_config instead.
 Status save_storage_config(const std::filesystem::path& app_config_dir, const StorageConfig& config);
 
-// Load, change, save under the process-wide lock; answers the saved record.
-// A failing `change` saves nothing and answers its error.
+// Load, change, save under the storage.json lock (in this process and, through
+// an advisory file lock, across processes); answers the saved record. A failing
+// `change` saves nothing and answers its error. Extra errors: "Could not lock
+// storage config: " + cause.
 Result<StorageConfig> update_storage_config(const std::filesystem::path& app_config_dir,
                                             const std::function<Status(StorageConfig&)>& change);
 

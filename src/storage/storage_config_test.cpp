@@ -219,8 +219,38 @@ TEST(StorageConfigFile, ConcurrentUpdatesLoseNothing) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->version, 1u + kThreads * kUpdates);
   size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename() != kStorageConfigLockFileName) ++entries;
   EXPECT_EQ(entries, 1u) << "temporary files were left behind";
+}
+
+// The lock used to be a mutex of one process: a second process on the same
+// profile loaded, changed and saved over changes it had never seen.
+TEST(StorageConfigFile, UpdatesFromSeveralProcessesLoseNothing) {
+  TempDir dir;
+  constexpr int kProcesses = 4, kUpdates = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t child = fork();
+    if (child == 0) {
+      for (int i = 0; i < kUpdates; ++i)
+        if (!update_storage_config(dir.path(), [](StorageConfig& c) {
+              ++c.version;
+              return ok_status();
+            }))
+          _exit(3);
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto loaded = load_storage_config(dir.path());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->version, 1u + kProcesses * kUpdates);
 }
 
 }  // namespace
