@@ -1,7 +1,8 @@
 // The real window: geometry, the bridge's answers and refusals, exit status, and
-// the single-instance hand-over of a deep link.
+// the single-instance hand-over of a deep link, also while the first start is
+// still migrating.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
@@ -142,6 +143,45 @@ describe("the main window", () => {
     const plain = spawnSync(appBinary, [], { env: { ...process.env, ...app.home.env }, timeout: 20000 });
     assert.equal(plain.status, 0);
     assert.equal(await app.driver.executeScript("return window.__links.length"), 1);
+  });
+});
+
+// A start blocked on its migration (another process holds the database's write
+// lock) used to leave a second launch unanswered: it waited, timed out and sent
+// its link again. The instance now acknowledges as soon as it holds the lock.
+describe("a second launch during a long migration", () => {
+  it("hands its link over once and exits 0 at once", async () => {
+    const home = privateHome();
+    const headless = process.env.TAVORIN_HEADLESS ?? path.join(path.dirname(appBinary), "tavorin-headless");
+    assert.equal(spawnSync(headless, [], { input: "", env: { ...process.env, ...home.env } }).status, 0);
+    const database = path.join(home.env.XDG_CONFIG_HOME, "app.tavorin.desktop", "workspace", "tavorin.db");
+    const holder = spawn("python3", ["-c", [
+      "import sqlite3, sys",
+      "c = sqlite3.connect(sys.argv[1], isolation_level=None)",
+      "c.execute('BEGIN IMMEDIATE')",
+      "print('locked', flush=True)",
+      "sys.stdin.readline()",
+    ].join("\n"), database], { stdio: ["pipe", "pipe", "inherit"] });
+    await new Promise((resolve) => holder.stdout.once("data", resolve));
+
+    const launching = launchApp({ home });
+    const socket = path.join(home.env.XDG_RUNTIME_DIR, "app.tavorin.desktop", "instance.sock");
+    const deadline = Date.now() + 20000;
+    while (!existsSync(socket) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    const link = "tavorin://auth/callback?code=during-migration";
+    // Before, the hand-over waited for an acknowledgement the blocked start could
+    // not give, and sent its link again after each time-out.
+    const second = spawnSync(appBinary, [link], { env: { ...process.env, ...home.env }, timeout: 20000 });
+    holder.stdin.end("\n");
+    assert.equal(second.status, 0, String(second.stderr));
+
+    const app = await launching;
+    try {
+      await app.driver.wait(async () => (await app.invoke("plugin:deep-link|get_current")).value !== null, 10000);
+      assert.deepEqual((await app.invoke("plugin:deep-link|get_current")).value, [link]);
+    } finally {
+      await app.close();
+    }
   });
 });
 

@@ -102,7 +102,9 @@ Result<SingleInstance::Role> SingleInstance::acquire(SingleInstance& self, const
     return Role::kPrimary;
   }
 
-  // Another instance holds the lock; it may still be starting, so retry briefly.
+  // Another instance holds the lock; it may not listen yet, so connecting is
+  // retried briefly. A message once written is never sent again: the running
+  // instance may already have taken it, and a link must arrive only once.
   close(self.lock_fd_);
   self.lock_fd_ = -1;
   Json message{{"argv", argv}, {"cwd", std::filesystem::current_path().string()}};
@@ -110,16 +112,16 @@ Result<SingleInstance::Role> SingleInstance::acquire(SingleInstance& self, const
   std::string last_error;
   for (int attempt = 0; attempt < 40; ++attempt) {
     auto fd = connect_to(self.socket_path_);
-    if (fd) {
-      bool sent = write_all(*fd, text);
-      auto ack = sent ? read_line(*fd, 16, 5000) : std::nullopt;
-      close(*fd);
-      if (ack && *ack == "ok") return Role::kHandedOver;
-      last_error = "no acknowledgement";
-    } else {
+    if (!fd) {
       last_error = fd.error();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool sent = write_all(*fd, text);
+    auto ack = sent ? read_line(*fd, 16, 10000) : std::nullopt;
+    close(*fd);
+    if (ack && *ack == "ok") return Role::kHandedOver;
+    return fail("Could not reach the running instance: no acknowledgement");
   }
   return fail("Could not reach the running instance: " + last_error);
 }
@@ -135,6 +137,22 @@ Status SingleInstance::lock_exclusively(SingleInstance& self) {
     return fail(kProfileInUse);
   }
   return ok_status();
+}
+
+void SingleInstance::accept_in_background(std::function<void(HandOver)> deliver) {
+  if (listen_fd_ < 0 || acceptor_.joinable()) return;
+  stopping_ = false;
+  // A short poll instead of an endless one: closing a socket does not wake a
+  // thread that polls it, so release() sets the flag and joins.
+  acceptor_ = std::thread([this, deliver = std::move(deliver)] {
+    while (!stopping_) {
+      pollfd p{listen_fd_, POLLIN, 0};
+      int ready = poll(&p, 1, 200);
+      if (ready < 0 && errno != EINTR) return;
+      if (ready > 0 && (p.revents & POLLIN))
+        if (auto hand_over = accept_hand_over()) deliver(std::move(*hand_over));
+    }
+  });
 }
 
 std::optional<HandOver> SingleInstance::accept_hand_over() {
@@ -167,6 +185,8 @@ std::optional<HandOver> SingleInstance::accept_hand_over() {
 }
 
 void SingleInstance::release() {
+  stopping_ = true;
+  if (acceptor_.joinable()) acceptor_.join();
   if (listen_fd_ >= 0) {
     close(listen_fd_);
     listen_fd_ = -1;

@@ -7,8 +7,11 @@
 // user (SO_PEERCRED) and bounded messages.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/result.h"
@@ -29,7 +32,8 @@ class SingleInstance {
  public:
   enum class Role { kPrimary, kHandedOver };
 
-  // Becomes the primary instance, or hands `argv` to the running one.
+  // Becomes the primary instance, or hands `argv` to the running one. A later
+  // launch sends its message once: it retries only while it cannot connect.
   static Result<Role> acquire(SingleInstance& self, const std::vector<std::string>& argv);
   // Takes the same lock without listening (the headless runner, which has no
   // window to hand anything to); kProfileInUse when another process holds it.
@@ -44,6 +48,10 @@ class SingleInstance {
   // Accepts one pending connection and reads its hand-over; nullopt for a peer of
   // another user, a malformed or oversized message, or no pending connection.
   std::optional<HandOver> accept_hand_over();
+  // Accepts hand-overs on a thread of its own from now on, so a later launch is
+  // acknowledged at once even while this process is still starting (a long
+  // migration holds the main thread). `deliver` runs on that thread.
+  void accept_in_background(std::function<void(HandOver)> deliver);
   // Gives up the lock and the socket (before a relaunch replaces this process).
   void release();
 
@@ -54,6 +62,8 @@ class SingleInstance {
   int lock_fd_ = -1;
   int listen_fd_ = -1;
   std::string socket_path_;
+  std::thread acceptor_;
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace tavorin::lib

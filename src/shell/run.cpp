@@ -1,11 +1,11 @@
 #include "shell/run.h"
 
-#include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,16 +81,43 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer) {
   return FALSE;  // the page still gets the click
 }
 
-gboolean on_hand_over(gint, GIOCondition, gpointer) {
-  Shell& s = shell();
-  if (auto hand_over = s.instance.accept_hand_over()) {
-    // The running window is neither raised nor focused; only a lone deep link counts.
-    if (auto link = deep_link_from_argv(hand_over->argv)) {
-      s.app->set_current_links({*link});
-      s.app->emit(kDeepLinkEvent, Json::array({*link}));
-    }
+// Links handed over by later launches. They are acknowledged on the acceptor
+// thread from the moment this process holds the instance lock, but delivered on
+// the main thread only once the setup hook has finished, so the account
+// start-up already listens for them.
+struct HandedOverLinks {
+  std::mutex mutex;
+  std::vector<std::string> pending;
+  bool serving = false;
+};
+
+HandedOverLinks& handed_over_links() {
+  static HandedOverLinks* links = new HandedOverLinks();  // read by the acceptor thread until the end
+  return *links;
+}
+
+// Main thread.
+gboolean deliver_handed_over_links(gpointer) {
+  std::vector<std::string> links;
+  {
+    std::lock_guard lock(handed_over_links().mutex);
+    links.swap(handed_over_links().pending);
   }
-  return G_SOURCE_CONTINUE;
+  for (const auto& link : links) {
+    shell().app->set_current_links({link});
+    shell().app->emit(kDeepLinkEvent, Json::array({link}));
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Acceptor thread. The running window is neither raised nor focused; only a
+// lone deep link counts.
+void on_hand_over(lib::HandOver hand_over) {
+  auto link = deep_link_from_argv(hand_over.argv);
+  if (!link) return;
+  std::lock_guard lock(handed_over_links().mutex);
+  handed_over_links().pending.push_back(std::move(*link));
+  if (handed_over_links().serving) g_idle_add(deliver_handed_over_links, nullptr);
 }
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer) { return shell().host->view(); }
@@ -133,6 +160,9 @@ int run(int argc, char** argv) {
   auto role = lib::SingleInstance::acquire(s.instance, raw_argv);
   if (!role) lib::exit_with_startup_error("error while running Tavorin: " + role.error());
   if (role.value() == lib::SingleInstance::Role::kHandedOver) lib::end_process(0);
+  // From the moment the lock is held: a later launch during a long start-up is
+  // acknowledged at once instead of waiting, timing out and sending again.
+  s.instance.accept_in_background(on_hand_over);
 
   lib::prepare_process_or_exit();
   if (!s.automation) {
@@ -180,7 +210,11 @@ int run(int argc, char** argv) {
   gtk_window_set_decorated(window, FALSE);
   if (auto setup = lib::setup_app(*s.app); !setup)
     lib::exit_with_startup_error("Failed to setup app: error encountered during setup hook: " + setup.error());
-  g_unix_fd_add(s.instance.listen_fd(), G_IO_IN, on_hand_over, nullptr);
+  {
+    std::lock_guard lock(handed_over_links().mutex);
+    handed_over_links().serving = true;
+  }
+  deliver_handed_over_links(nullptr);
 
   webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/").c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
