@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "common/private_files.h"
 #include "db_migrations/migration_sql.h"
 
 namespace tavorin::db_migrations {
@@ -215,11 +216,13 @@ Result<std::vector<ResolvedMigration>> resolve_migrations(const std::vector<Migr
 
 Status run_database_migrations(const std::string& path, const std::vector<Migration>& migrations) {
   std::filesystem::path file(path);
-  if (file.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return fail("Could not create database directory: " + ec.message());
-  }
+  if (file.has_parent_path())
+    if (auto made = create_private_directories(file.parent_path()); !made)
+      return fail("Could not create database directory: " + made.error());
+  // SQLite would create the file 0644; its journals take the file's mode.
+  if (auto made = create_private_file_if_missing(file); !made)
+    return fail("Could not connect to database for migrations at " + path + ": error communicating with database: " +
+                made.error());
 
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -1,3 +1,5 @@
+#include "common/private_files.h"
+#include "storage/stale_temporaries.h"
 #include "storage/database_relocation.h"
 
 #include <fcntl.h>
@@ -46,7 +48,7 @@ bool same_file(const fs::path& a, const fs::path& b) {
 // Creates the temporary name exclusively and without following a link, so the
 // backup can only ever write into a fresh file of its own.
 Status create_fresh_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
   if (fd < 0) return fail(std::strerror(errno));
   ::close(fd);
   return ok_status();
@@ -117,9 +119,10 @@ bool moves_process_databases(const StoragePaths& current, const StoragePaths& ne
 }  // namespace
 
 Result<bool> copy_database_bundle(const fs::path& source_dir, const fs::path& destination_dir, const std::string& name) {
-  std::error_code ec;
-  fs::create_directories(destination_dir, ec);
-  if (ec) return fail("Could not create database directory: " + ec.message());
+  if (auto made = create_private_directories(destination_dir); !made)
+    return fail("Could not create database directory: " + made.error());
+  // A copy that a killed relocation left here is ours and would only take space.
+  remove_stale_database_copies(destination_dir);
   fs::path source = source_dir / name, destination = destination_dir / name;
   struct stat st;
   if (::stat(source.c_str(), &st) != 0) return false;
@@ -142,8 +145,19 @@ Result<Relocation> relocate_databases(const StoragePaths& current, const Storage
   TAVORIN_TRY(auto files_to, folder_of(next.files_db_path, kNextFilesDbDirUnresolved));
 
   if (moves_process_databases(current, next)) relocation.freeze = std::make_unique<RelocationFreeze>();
-  if (workspace_from != workspace_to) TAVORIN_CHECK(copy_database_bundle(workspace_from, workspace_to, kWorkspaceDbFileName));
-  if (files_from != files_to) TAVORIN_CHECK(copy_database_bundle(files_from, files_to, kFilesDbFileName));
+  std::vector<fs::path> destinations;
+  if (workspace_from != workspace_to) destinations.push_back(workspace_to);
+  if (files_from != files_to) destinations.push_back(files_to);
+  if (destinations.empty()) return relocation;
+  TAVORIN_CHECK(note_relocation_destinations(app_config_dir, destinations));
+  auto copied = [&]() -> Status {
+    if (workspace_from != workspace_to)
+      TAVORIN_CHECK(copy_database_bundle(workspace_from, workspace_to, kWorkspaceDbFileName));
+    if (files_from != files_to) TAVORIN_CHECK(copy_database_bundle(files_from, files_to, kFilesDbFileName));
+    return ok_status();
+  }();
+  clear_relocation_note(app_config_dir);
+  if (!copied) return copied.take_error();
   return relocation;
 }
 

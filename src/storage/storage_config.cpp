@@ -13,6 +13,7 @@
 #include "common/durable_file.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "common/private_files.h"
 #include "storage/storage_config_reader.h"
 
 namespace tavorin::storage {
@@ -32,11 +33,10 @@ std::mutex& config_mutex() {
 // over it. Held in addition to the in-process mutex (flock locks belong to an
 // open file description, not a thread). Released when the descriptor closes.
 Result<UniqueFd> lock_config_file(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("Could not create app config directory: " + ec.message());
+  if (auto made = create_private_directories(dir); !made)
+    return fail("Could not create app config directory: " + made.error());
   auto path = dir / kStorageConfigLockFileName;
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
   if (!fd.ok()) return fail("Could not lock storage config: " + errno_text(errno));
   while (::flock(fd.get(), LOCK_EX) != 0)
     if (errno != EINTR) return fail("Could not lock storage config: " + errno_text(errno));
@@ -153,9 +153,20 @@ Result<StorageConfig> map_config(const Node& root) {
   return config;
 }
 
+// Only a regular file is read (a link to one is followed). A FIFO would block
+// the start for ever and a device could do anything when opened, so the type is
+// checked before opening, and again on what was opened (without blocking).
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto not_regular = [&] { return fail(sanitize_utf8(path.native()) + " is not a regular file"); };
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(errno_text(EISDIR));
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return not_regular();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(errno_text(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return not_regular();
+  }
   std::string out;
   char buffer[8192];
   while (true) {
@@ -219,16 +230,16 @@ Result<StorageConfig> load_storage_config(const std::filesystem::path& app_confi
 
 namespace {
 Status save_unlocked(const std::filesystem::path& app_config_dir, const StorageConfig& config) {
-  std::error_code ec;
-  std::filesystem::create_directories(app_config_dir, ec);
-  if (ec) return fail("Could not create app config directory: " + ec.message());
+  if (auto made = create_private_directories(app_config_dir); !made)
+    return fail("Could not create app config directory: " + made.error());
   std::string text;
   try {
     text = serialize_storage_config(config);
   } catch (const std::exception& e) {
     return fail(std::string("Could not serialize storage config: ") + e.what());
   }
-  if (auto written = write_file_durably(app_config_dir / kStorageConfigFileName, text); !written)
+  if (auto written = write_file_durably(app_config_dir / kStorageConfigFileName, text, {.mode = kPrivateFileMode});
+      !written)
     return fail("Could not write storage config: " + written.error());
   return ok_status();
 }
@@ -248,6 +259,12 @@ Result<StorageConfig> update_storage_config(const std::filesystem::path& app_con
   TAVORIN_CHECK(change(config));
   TAVORIN_CHECK(save_unlocked(app_config_dir, config));
   return config;
+}
+
+Status with_storage_config_lock(const std::filesystem::path& app_config_dir, const std::function<Status()>& work) {
+  std::lock_guard lock(config_mutex());
+  TAVORIN_TRY(UniqueFd file_lock, lock_config_file(app_config_dir));
+  return work();
 }
 
 }  // namespace tavorin::storage

@@ -4,7 +4,7 @@
 // Reading never creates the file; a missing file (or a broken link) reads as the
 // defaults. Writing replaces the whole file atomically (temporary file in the same
 // folder, fsync, rename), so a crash mid-write leaves the previous content and the
-// program can still start. Every change goes through `update_storage_config`,
+// program can still start. Only a regular file (or a link to one) is read. Every change goes through `update_storage_config`,
 // which holds one lock from load to save, in this process and across processes,
 // so two commands changing different fields never undo each other.
 #pragma once
@@ -82,5 +82,8 @@ Status save_storage_config(const std::filesystem::path& app_config_dir, const St
 // storage config: " + cause.
 Result<StorageConfig> update_storage_config(const std::filesystem::path& app_config_dir,
                                             const std::function<Status(StorageConfig&)>& change);
+
+// Runs `work` under the same lock (clearing leftovers no writer may race with).
+Status with_storage_config_lock(const std::filesystem::path& app_config_dir, const std::function<Status()>& work);
 
 }  // namespace tavorin::storage

@@ -1,6 +1,7 @@
 #include "storage/storage_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +252,21 @@ TEST(StorageConfigFile, UpdatesFromSeveralProcessesLoseNothing) {
   auto loaded = load_storage_config(dir.path());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->version, 1u + kProcesses * kUpdates);
+}
+
+// A FIFO in place of storage.json used to block the start for ever.
+TEST(StorageConfigFile, AnythingButARegularFileIsRefusedWithoutBlocking) {
+  TempDir dir;
+  auto path = dir.path() / kStorageConfigFileName;
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  auto loaded = load_storage_config(dir.path());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Could not read storage config: " + path.string() + " is not a regular file");
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+  auto device = load_storage_config(dir.path());
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error(), "Could not read storage config: " + path.string() + " is not a regular file");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "storage/storage_paths.h"
 
 #include "common/json.h"
+#include "common/private_files.h"
 #include "common/random_name.h"
+#include "storage/stale_temporaries.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -63,10 +65,15 @@ std::string normalized_or_same(const std::string& path) {
 }
 
 Status create_dirs(const fs::path& dir, const char* prefix) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail(prefix + ec.message());
+  if (auto made = create_private_directories(dir); !made) return fail(prefix + made.error());
   return ok_status();
+}
+
+// A stored folder that is not absolute would be taken relative to whatever the
+// working directory of this launch happens to be.
+Result<std::string> stored_directory(const std::string& stored, const char* absolute_required) {
+  if (stored.empty() || stored[0] != '/') return fail(absolute_required + sanitize_utf8(stored));
+  return normalize_storage_path(stored);
 }
 
 // Removes whatever stands at the link path without following it: a file or a
@@ -131,11 +138,36 @@ Status write_test(const fs::path& dir) {
   return ok_status();
 }
 
+// Under the storage.json lock, so no relocation of another process on this
+// profile is copying while our leftovers are cleared.
 Result<StoragePaths> resolve_at_start(const fs::path& config_dir) {
-  TAVORIN_TRY(auto config, load_storage_config(config_dir));
-  TAVORIN_TRY(auto paths, resolve_storage_paths(config_dir, config, LinkHandling::kReplace));
-  offer_to_holder(paths);
-  return paths;
+  std::optional<StoragePaths> resolved;
+  TAVORIN_CHECK(with_storage_config_lock(config_dir, [&]() -> Status {
+    TAVORIN_TRY(auto config, load_storage_config(config_dir));
+    TAVORIN_TRY(auto paths, resolve_storage_paths(config_dir, config, LinkHandling::kReplace));
+    remove_stale_temporaries(config_dir, {paths.workspace_root, fs::path(paths.files_db_path).parent_path()});
+    resolved = std::move(paths);
+    return ok_status();
+  }));
+  offer_to_holder(*resolved);
+  return *resolved;
+}
+
+// The nearest folder of `path` that exists, with links resolved, followed by
+// the components that do not exist yet.
+std::string real_path_of_nearest_existing(const std::string& path) {
+  fs::path existing(path), rest;
+  while (!existing.empty()) {
+    if (char* real = ::realpath(existing.c_str(), nullptr)) {
+      fs::path resolved = fs::path(real) / rest;
+      std::free(real);
+      return normalized_or_same(resolved.lexically_normal().native());
+    }
+    if (existing == existing.root_path()) break;
+    rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+  return path;
 }
 
 }  // namespace
@@ -203,7 +235,7 @@ Result<StoragePaths> resolve_storage_paths(const fs::path& a, const StorageConfi
   std::string w;
   if (config.workspace.mode == WorkspaceMode::kCustom) {
     if (!config.workspace.custom_directory) return fail(kWorkspaceDirNotConfigured);
-    TAVORIN_TRY(w, normalize_storage_path(*config.workspace.custom_directory));
+    TAVORIN_TRY(w, stored_directory(*config.workspace.custom_directory, kWorkspaceDirNotAbsolute));
   } else {
     w = (a / kDefaultWorkspaceFolder).native();
   }
@@ -229,7 +261,7 @@ Result<StoragePaths> resolve_storage_paths(const fs::path& a, const StorageConfi
   std::string f;
   if (config.files_database.mode == FilesDatabaseMode::kCustom) {
     if (!config.files_database.custom_directory) return fail(kFilesDirNotConfigured);
-    TAVORIN_TRY(f, normalize_storage_path(*config.files_database.custom_directory));
+    TAVORIN_TRY(f, stored_directory(*config.files_database.custom_directory, kFilesDirNotAbsolute));
   } else {
     f = w;
   }
@@ -257,6 +289,12 @@ Result<std::vector<std::string>> validate_storage_directory(std::string_view pat
   for (const char* word : {"system", "windows", "/usr", "/bin", "/sbin"})
     if (lowered.find(word) != std::string::npos) return fail(kDirectoryNotAllowed);
   if (is_system_tree(normalized)) return fail(kDirectoryNotAllowed);
+  // The text may reach a system folder through a link (/home/me/x -> /dev/shm):
+  // the folder that would really be written is judged as well.
+  std::string real = real_path_of_nearest_existing(normalized);
+  for (const char* tree : {"/usr", "/bin", "/sbin"})
+    if (lies_inside(real, tree)) return fail(kDirectoryNotAllowed);
+  if (is_system_tree(real)) return fail(kDirectoryNotAllowed);
 
   std::vector<std::string> warnings;
   for (const char* word : {"icloud", "dropbox", "onedrive", "google drive", "google-drive"})

@@ -35,6 +35,9 @@ inline constexpr const char* kWriteTestPrefix = ".tavorin-write-test";
 inline constexpr const char* kPathEscapesRoot = "Path escapes root.";
 inline constexpr const char* kWorkspaceDirNotConfigured = "Custom workspace directory is not configured.";
 inline constexpr const char* kFilesDirNotConfigured = "Custom files database directory is not configured.";
+// Followed by the stored text.
+inline constexpr const char* kWorkspaceDirNotAbsolute = "Custom workspace directory must be an absolute path: ";
+inline constexpr const char* kFilesDirNotAbsolute = "Custom files database directory must be an absolute path: ";
 inline constexpr const char* kPathsNotInitialized = "Storage paths are not initialized.";
 // Kept for callers that pass sentences on; a std::mutex is never left poisoned,
 // so the holder itself never answers it.
@@ -78,6 +81,8 @@ Result<std::filesystem::path> resolve_app_config_dir();
 // Creates the folders (and the link per `links`) and answers the locations.
 // Errors, in the order of the steps: "Could not create app config directory: ",
 // "Custom workspace directory is not configured.", "Path escapes root.",
+// "Custom workspace directory must be an absolute path: " + the stored text (and
+// the same for the files database directory),
 // "Could not create workspace directory: ", "Could not create custom workspace
 // directory: ", "Could not link custom workspace directory: ", "Custom files
 // database directory is not configured.", "Could not create files database
@@ -101,11 +106,13 @@ DatabaseFileInfo database_bundle_info(const std::filesystem::path& folder, const
 // Errors: "Directory must be an absolute path.", "Path escapes root.", "That
 // directory is not allowed for workspace storage.", "The selected path is not a
 // directory.", "Could not create directory: " + cause, "Directory is not
-// writable: " + cause. The write test uses a fresh uniquely named file and never
-// follows a link.
+// writable: " + cause. The system folders are refused by the text and by the
+// real path of the nearest existing folder, so a link cannot lead into one. The
+// write test uses a fresh uniquely named file and never follows a link.
 Result<std::vector<std::string>> validate_storage_directory(std::string_view path);
 
-// Start-up resolution (link handling replace): fills the process-wide holder.
+// Start-up resolution (link handling replace): fills the process-wide holder
+// and removes the temporaries a killed save or relocation left behind.
 Result<StoragePaths> bootstrap_storage_paths();
 // Setup-hook resolution; the holder keeps the value bootstrap put there.
 Result<StoragePaths> refresh_storage_paths();

@@ -97,6 +97,25 @@ TEST(ValidateStorageDirectory, WriteTestNeverFollowsAPlantedLink) {
   EXPECT_TRUE(fs::is_symlink(dir / "shared/.tavorin-write-test"));
 }
 
+// The text alone was judged: /dev/shm/x was refused, the same folder through a
+// link was accepted and created.
+TEST(ValidateStorageDirectory, ALinkIntoASystemFolderIsRefused) {
+  TempDir dir;
+  fs::create_symlink("/dev/shm", dir / "shm");
+  fs::create_symlink("/etc", dir / "etc-link");
+  for (const std::string& chosen : {dir / "shm", dir / "shm/tavorin-x", dir / "shm/a/b", dir / "etc-link/tavorin"}) {
+    SCOPED_TRACE(chosen);
+    auto checked = validate_storage_directory(chosen);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error(), kDirectoryNotAllowed);
+  }
+  EXPECT_FALSE(fs::exists("/dev/shm/tavorin-x"));
+  EXPECT_FALSE(fs::exists("/dev/shm/a"));
+  fs::create_directories(dir / "real");
+  fs::create_symlink(dir / "real", dir / "ordinary-link");
+  EXPECT_TRUE(validate_storage_directory(dir / "ordinary-link/new"));
+}
+
 // Root writes anywhere, so this case used to be skipped in CI.
 TEST(ValidateStorageDirectory, UnwritableFolderAnswersSentence) {
   TempDir dir;
