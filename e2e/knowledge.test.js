@@ -1,7 +1,8 @@
 // The knowledge base in the real window: a generated PDF uploaded through the
 // file input lands, searched by a phrase of page 7, on page 7 with the query in
 // the find bar; a note written in the editor is autosaved and still there after
-// a relaunch; screenshots of the page, the editor in split mode and the PDF.
+// a relaunch; screenshots of the page, the editor in split mode, the PDF and
+// the Vector Database settings.
 import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -88,6 +89,10 @@ describe("the knowledge base", () => {
       await app.driver.get(`app://localhost/projects/p1/knowledge/note/${note.id}`);
       const reopened = await waitFor(app.driver, By.css("textarea[aria-label='Markdown source']"), 20000);
       assert.equal(await reopened.getAttribute("value"), "# Crane plan\n\n- [ ] Book the barge\n\nSee **March** dates.");
+
+      await app.driver.get("app://localhost/settings?category=vector-database");
+      await waitFor(app.driver, byText("Ready to run."), 20000);
+      screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "knowledge-vector-settings.png"));
     } finally {
       await app.close();
     }

@@ -44,7 +44,7 @@ describe("the settings page", { timeout: 60000 }, () => {
     expect(within(nav).getAllByRole("button").map((b) => b.textContent)).toEqual([
       "GeneralOverview and local preferences", "Navigation PaneSidebar order, collapse, and recents",
       "Service ProvidersOllama and provider API keys", "AI Model SelectionEnable and disable chat models",
-      "Danger ZoneDatabase location, relocation, and uninstall",
+      "Vector DatabaseEmbeddings, dimensions, and indexing", "Danger ZoneDatabase location, relocation, and uninstall",
     ]);
     expect((screen.getByLabelText("Appearance") as HTMLSelectElement).value).toBe("system");
     fireEvent.change(screen.getByLabelText("Card rotation (seconds)"), { target: { value: "0" } });
@@ -58,6 +58,28 @@ describe("the settings page", { timeout: 60000 }, () => {
       cardRotationSeconds: 1, newsSpotlightNonKeywordPercent: 100, needsAttentionWindowAmount: 3, needsAttentionWindowUnit: "weeks",
     });
     expect(window.localStorage.getItem("tavorin-default-theme")).toBe("system");
+  });
+
+  it("edits the Vector Database draft, fits the dimensions to the provider and re-indexes with progress", async () => {
+    await renderShell("/settings?category=vector-database");
+    await screen.findByRole("heading", { name: "Vector Database" }, slow);
+    expect(screen.getByText("Ready to run.")).toBeTruthy();
+    fireEvent.change(screen.getByLabelText("Embedding provider"), { target: { value: "openai" } });
+    await waitFor(() => expect((screen.getByLabelText("Embedding dimensions") as HTMLSelectElement).value).toBe("1536"));
+    fireEvent.change(screen.getByLabelText("Embedding model"), { target: { value: "text-embedding-3-large" } });
+    fireEvent.change(screen.getByLabelText("Batch size"), { target: { value: "500" } });
+    fireEvent.blur(screen.getByLabelText("Batch size"));
+    click("Save settings");
+    await screen.findByText("Settings saved", undefined, slow);
+    const rows = (await workspace().raw("workspace_db_select", {
+      query: "SELECT value FROM workspace_settings WHERE key = 'vector-database-settings'", bindValues: [],
+    })) as { value: string }[];
+    expect(JSON.parse(rows[0]!.value)).toMatchObject({
+      embeddingProvider: "openai", embeddingDimensions: 1536, embeddingBatchSize: 128, openAiEmbeddingModel: "text-embedding-3-large",
+    });
+    click("Reindex");
+    await screen.findByText("Completed. Reindexed 0 projects (0 documents, 0 notes).", undefined, slow);
+    expect(screen.getByRole("progressbar", { name: "Reindex status" }).getAttribute("aria-valuenow")).toBe("100");
   });
 
   it("edits the Navigation Pane as a draft that the page's Save writes", async () => {

@@ -3,6 +3,7 @@
 // it edits, their setters and the shared Reset and Save buttons.
 import type { ReactNode } from "react";
 import { ModelSelectionSection, ServiceProvidersSection, type AssistantSettingsSectionProps } from "../../assistant";
+import { VectorDatabaseSettingsSection } from "../../knowledge/components/vector-database-settings-section";
 import { NavigationPaneSettingsSection } from "../../shell";
 import { DangerZoneSection } from "./danger-zone";
 import { GeneralSection } from "./general-section";
@@ -57,6 +58,17 @@ export const settingsSections: Partial<Record<SettingsCategoryId, SettingsSectio
     usesDrafts: true,
     render: ({ drafts, setters, actions }) => (
       <ModelSelectionSection draft={drafts.assistant} onDraftChange={assistantDraftUpdate(setters)} actions={<SettingsActionButtons {...actions} />} />
+    ),
+  },
+  "vector-database": {
+    usesDrafts: true,
+    render: ({ drafts, setters, actions }) => (
+      <VectorDatabaseSettingsSection
+        assistant={drafts.assistant}
+        draft={drafts.vector}
+        onChange={(patch) => setters.setVector((current) => (current ? { ...current, ...patch } : current))}
+        actions={<SettingsActionButtons {...actions} />}
+      />
     ),
   },
   "workspace-storage": { usesDrafts: false, render: () => <DangerZoneSection /> },
