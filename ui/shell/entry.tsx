@@ -10,6 +10,7 @@ import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
 import { persistDismissedNotifications } from "./notifications/dismissed-notifications";
 import { registerShellFeedback } from "./toasts/shell-feedback";
+import { registerProgression } from "./momentum/services/register-progression";
 import "./styles.css";
 
 // The page runs under a content security policy without 'unsafe-eval'; the
@@ -23,6 +24,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   registerShellFeedback();
   persistDismissedNotifications();
   const queryClient = createQueryClient();
+  registerProgression(queryClient);
   const router = createAppRouter(queryClient);
   createRoot(element).render(
     <StrictMode>

@@ -165,3 +165,34 @@ export function unlockLevelOfColor(id: string): UnlockLevel {
 export function unlockLevelOfEffect(id: string): UnlockLevel {
   return levelLabel(projectIconEffects.find((effect) => effect.id === id)?.level ?? 1);
 }
+
+// Draws up to `count` of the candidates without repetition.
+export type RandomSource = () => number;
+
+function drawWithoutRepetition<T>(candidates: readonly T[], count: number, random: RandomSource): T[] {
+  const pool = [...candidates];
+  const drawn: T[] = [];
+  while (drawn.length < count && pool.length > 0) {
+    const index = Math.min(pool.length - 1, Math.floor(random() * pool.length));
+    drawn.push(pool.splice(index, 1)[0]!);
+  }
+  return drawn;
+}
+
+export function pickVaultColors(unlocks: AppearanceUnlocks, count: number, random: RandomSource = Math.random): AppearanceColor[] {
+  const owned = new Set(unlocks.unlockedColorIds);
+  return drawWithoutRepetition(vaultProjectColors.filter((color) => !owned.has(color.id)), count, random);
+}
+
+export function pickVaultIcons(unlocks: AppearanceUnlocks, count: number, random: RandomSource = Math.random): AppearanceIcon[] {
+  const owned = new Set(unlocks.unlockedIconIds);
+  return drawWithoutRepetition(vaultProjectIcons.filter((icon) => !owned.has(icon.id)), count, random);
+}
+
+// "Unlocked Coral. Unlocked Anchor, Atom": colours first, then icons.
+export function appearanceUnlockText(colors: readonly AppearanceColor[], icons: readonly AppearanceIcon[]): string {
+  const sentences = [colors, icons]
+    .filter((items) => items.length > 0)
+    .map((items) => `Unlocked ${items.map((item) => item.label).join(", ")}`);
+  return sentences.join(". ");
+}

@@ -1,0 +1,72 @@
+// The cached reads and the four user-started writes of the momentum views.
+// The views that show reports first write the reports that have come due, so
+// an inbox is complete the moment it is drawn.
+import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { isDesktopShell } from "../../../bridge";
+import { queryKeys } from "../../../data";
+import { progressionService, type ProgressionService } from "../services/progression-service";
+import { userScopeId, type ProgressionScope } from "../types";
+
+const progressionKeyPrefixes = [
+  "progression-profile", "progression-events", "reward-vault", "reward-inventory", "report-inbox", "report-deliveries",
+] as const;
+
+export function refreshProgressionQueries(queryClient: QueryClient): Promise<void> {
+  return Promise.all(
+    progressionKeyPrefixes.map((prefix) => queryClient.invalidateQueries({ queryKey: [prefix] })),
+  ).then(() => undefined);
+}
+
+export const useUserProgressionProfile = (service: ProgressionService = progressionService) =>
+  useQuery({
+    queryKey: queryKeys.progressionProfile("user", userScopeId),
+    queryFn: () => service.getUserProfile(),
+    enabled: isDesktopShell(),
+  });
+
+export const useProjectMomentumView = (projectId?: string | null, service: ProgressionService = progressionService) =>
+  useQuery({
+    queryKey: projectId ? queryKeys.progressionProfile("project", projectId) : ["progression-profile", "project", "", "disabled"],
+    queryFn: async () => {
+      await service.refreshDueReports({ projectId });
+      return service.getProjectMomentumView(projectId ?? "");
+    },
+    enabled: Boolean(projectId) && isDesktopShell(),
+  });
+
+export const useRewardVault = (service: ProgressionService = progressionService) =>
+  useQuery({
+    queryKey: queryKeys.rewardVault(userScopeId),
+    queryFn: async () => {
+      await service.refreshDueReports({});
+      return service.getRewardVault();
+    },
+    enabled: isDesktopShell(),
+  });
+
+export const useReportInbox = (projectId?: string | null, service: ProgressionService = progressionService) =>
+  useQuery({
+    queryKey: queryKeys.reportInbox(projectId || userScopeId),
+    queryFn: async () => {
+      await service.refreshDueReports({ projectId: projectId ?? null });
+      return service.listReportDeliveries(userScopeId, projectId ?? null);
+    },
+    enabled: isDesktopShell(),
+  });
+
+function useProgressionMutation<T, R>(run: (argument: T) => Promise<R>) {
+  const queryClient = useQueryClient();
+  return useMutation({ mutationFn: run, onSuccess: () => refreshProgressionQueries(queryClient) });
+}
+
+export const useRedeemReward = (service: ProgressionService = progressionService) =>
+  useProgressionMutation((rewardId: string) => service.redeemReward(rewardId));
+
+export const usePrestigeProfile = (service: ProgressionService = progressionService) =>
+  useProgressionMutation((target: { scope: ProgressionScope; scopeId: string }) => service.prestigeProfile(target.scope, target.scopeId));
+
+export const useMarkReportRead = (service: ProgressionService = progressionService) =>
+  useProgressionMutation((deliveryId: string) => service.markReportRead(deliveryId));
+
+export const useRecoverStreak = (service: ProgressionService = progressionService) =>
+  useProgressionMutation((_: void) => service.applyStreakRecovery(userScopeId));
