@@ -54,14 +54,16 @@ describe("the sidebar", () => {
       await click(driver, byButton("Rocket"));
       await click(driver, byButton("Create project"));
       await waitUntil(async () => /\/projects\/project-[0-9a-f-]+$/.test(await driver.getCurrentUrl()));
-      // The project's own page is not part of this build.
-      await waitFor(driver, byText("Page not found"));
+      await waitUntil(async () => (await driver.executeScript("return document.querySelector('main h1, h1')?.innerText")) === "Apollo launch");
       assert.deepEqual(await projectRows(driver), ["Apollo launch"]);
       const [row] = await select(app, "SELECT name, metadata FROM projects");
       assert.equal(row.name, "Apollo launch");
       assert.deepEqual(JSON.parse(row.metadata), {
         sidebarOrder: 0, favorite: false, icon: "rocket", color: "indigo", iconEffect: "none", momentumStreakActiveWeekdays: [1, 2, 3, 4, 5],
       });
+      // Creating the project earned its XP for the workspace.
+      await waitUntil(async () => (await select(app, "SELECT action FROM progression_events WHERE scope = 'user' AND status = 'awarded'"))
+        .some((event) => event.action === "project_created"));
       // A normal close, so the web view writes its local storage out.
       await click(driver, byButton("Close window")).catch(() => {});
       await waitUntil(() => !processAlive(pid), 10000);

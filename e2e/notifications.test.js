@@ -23,7 +23,9 @@ async function execute(app, query, bindValues) {
 // artifact and a strategy framework with text; two tasks overdue, one blocked.
 async function writeFixture(app) {
   const now = new Date().toISOString();
-  const artifacts = JSON.stringify({ actionItems: [{ id: "artifact-1", title: "Launch board", type: "kanban", description: "" }] });
+  const artifacts = JSON.stringify({
+    actionItems: [{ id: "artifact-1", title: "Launch board", type: "kanban", description: "" }], icon: "rocket", color: "teal",
+  });
   await execute(app,
     "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ($1, $2, $3, 'active', 'standard', $4, $4, $5)",
     ["project-atlas", "Atlas", "Launch the Atlas product line.", now, artifacts]);
@@ -81,6 +83,10 @@ describe("the notifications panel", () => {
     assert.match(text, /1 task is blocked/);
     assert.match(text, /Tasks\s*2/);
     assert.doesNotMatch(text, /Insights|Setup|Tips/);
+    // Each card and its group header carry the project's own badge, not an empty circle.
+    const badges = await driver.executeScript(
+      "return [...document.querySelectorAll('[role=dialog][aria-label=Notifications] [role=img][aria-label=Atlas]')].map((badge) => badge.closest('button') ? 'card' : 'header')");
+    assert.deepEqual([...new Set(badges)].sort(), ["card", "header"]);
     await pause(300);
     screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-notifications-panel.png"));
 

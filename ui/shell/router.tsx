@@ -11,6 +11,7 @@ import { KnowledgeDocumentRoute, KnowledgeNoteRoute, KnowledgeSectionRoute } fro
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { HomeRoute } from "./routes/home-route";
+import { ProjectOverviewRoute } from "./routes/project-overview-route";
 import { RootRouteError, RouteNotFound } from "./routes/route-fallbacks";
 import { HistoryRoute, SearchRoute } from "./routes/shell-page-routes";
 
@@ -41,6 +42,9 @@ const searchRoute = createRoute({ getParentRoute: () => rootRoute, path: "/searc
 // The tour is an overlay over the pages, never a page of its own.
 const tourRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tavorin-tour", beforeLoad: toHome });
 const projectsRoute = createRoute({ getParentRoute: () => rootRoute, path: "/projects", beforeLoad: toHome });
+const projectOverviewRoute = createRoute({
+  getParentRoute: () => rootRoute, path: "/projects/$projectId", component: ProjectOverviewRoute,
+});
 const notesRoute = createRoute({ getParentRoute: () => rootRoute, path: "/notes", beforeLoad: toHome });
 const tasksRoute = createRoute({ getParentRoute: () => rootRoute, path: "/tasks", beforeLoad: toHome });
 const settingsRoute = createRoute({
@@ -67,8 +71,8 @@ const knowledgeDocumentRoute = createRoute({
 });
 
 export const routeTree = rootRoute.addChildren([
-  indexRoute, setupRoute, homeRoute, historyRoute, searchRoute, tourRoute, projectsRoute, notesRoute, tasksRoute,
-  settingsRoute, aboutRoute, knowledgeRoute, knowledgeNoteRoute, knowledgeDocumentRoute,
+  indexRoute, setupRoute, homeRoute, historyRoute, searchRoute, tourRoute, projectsRoute, projectOverviewRoute, notesRoute,
+  tasksRoute, settingsRoute, aboutRoute, knowledgeRoute, knowledgeNoteRoute, knowledgeDocumentRoute,
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -7,6 +7,9 @@ import { X } from "lucide-react";
 import { Button } from "../../components";
 import { useShellNavigate } from "../layout/root-layout";
 import { useAppStore } from "../store/app-store";
+import { readProjectAppearance } from "../appearance/project-appearance";
+import { ProjectIcon, type ProjectIconSize } from "../appearance/project-icon";
+import type { Project } from "../../data";
 import { FocusedContext } from "./focused-context";
 import { caughtUpCardId, notificationSignature } from "./notification-card";
 import { NotificationCardRow, NotificationGroupHeader } from "./notification-card-row";
@@ -41,6 +44,23 @@ function groupCards(cards: readonly NotificationCard[], projectIds: readonly str
   return groups;
 }
 
+// A card's avatar is the project's badge without chrome; the group header
+// carries the framed badge at its smallest size.
+function projectBadge(project: Project | undefined, size: ProjectIconSize, chromeless: boolean) {
+  if (!project) return undefined;
+  const appearance = readProjectAppearance(project.metadata);
+  return (
+    <ProjectIcon
+      icon={appearance.icon}
+      color={appearance.color}
+      effect={appearance.effect}
+      label={project.name}
+      size={size}
+      chromeless={chromeless}
+    />
+  );
+}
+
 function PanelMessage({ title, body }: { title: string; body: string }) {
   return (
     <div className="flex flex-col items-center gap-1 px-4 py-10 text-center">
@@ -65,6 +85,7 @@ function OpenNotificationsPanel() {
   const attention = useNotificationAttention();
   const { projects, visibleNotificationItems: visible, attentionCount, notificationChipStats: chips } = attention;
   const projectNames = useMemo(() => new Map(projects.map((project) => [project.id, project.name])), [projects]);
+  const projectsById = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
   const groups = groupCards(visible, projects.map((project) => project.id), projectNames, filterId);
   const clearable = visible.filter((card) => card.id !== caughtUpCardId);
 
@@ -103,9 +124,18 @@ function OpenNotificationsPanel() {
   } else {
     content = groups.map((group) => (
       <section key={group.key} className="flex flex-col gap-1.5" aria-label={group.projectName ?? undefined}>
-        {group.projectName !== null && <NotificationGroupHeader projectName={group.projectName} />}
+        {group.projectName !== null && (
+          <NotificationGroupHeader projectName={group.projectName} projectBadge={projectBadge(projectsById.get(group.key), "xs", false)} />
+        )}
         {group.cards.map((card) => (
-          <NotificationCardRow key={card.id} card={card} onActivate={activate} onDismiss={dismiss} showProject={!filterId} />
+          <NotificationCardRow
+            key={card.id}
+            card={card}
+            onActivate={activate}
+            onDismiss={dismiss}
+            projectBadge={card.scope === "project" && card.projectId ? projectBadge(projectsById.get(card.projectId), "sm", true) : undefined}
+            showProject={!filterId}
+          />
         ))}
       </section>
     ));

@@ -99,12 +99,16 @@ describe("ProgressionService over the real workspace database", () => {
     const { service } = serviceWithCelebrations();
     const profile = await service.getProjectProfile(project.id);
     await repository.upsertProfile({ ...profile, currentXp: 49_990, lifetimeXp: 60_000 });
-    await service.recordAction({ ...note("capped"), projectId: project.id });
+    // An action that completes no mission, so only its own 30 XP counts.
+    await service.recordAction({
+      action: "project_created", entityId: project.id, projectId: project.id, occurredAt: new Date().toISOString(),
+      metadata: { normalizedContent: "capped" },
+    });
     const after = await service.getProjectProfile(project.id);
-    expect(after).toMatchObject({ currentXp: 50_000, lifetimeXp: 60_035, level: 10, title: "Leading" });
+    expect(after).toMatchObject({ currentXp: 50_000, lifetimeXp: 60_030, level: 10, title: "Leading" });
     expect((await service.getProjectMomentumView(project.id))?.prestigeAvailable).toBe(true);
     const prestiged = await service.prestigeProfile("project", project.id);
-    expect(prestiged).toMatchObject({ currentXp: 0, level: 1, prestige: 1, lifetimeXp: 60_035 });
+    expect(prestiged).toMatchObject({ currentXp: 0, level: 1, prestige: 1, lifetimeXp: 60_030 });
     expect(await repository.listProjectCycles(project.id)).toHaveLength(1);
     await expect(service.prestigeProfile("project", project.id)).rejects.toThrow("This profile is not ready to prestige yet.");
   });
