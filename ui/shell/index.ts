@@ -30,3 +30,13 @@ export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./ap
 export * from "./waypoints/waypoint-operations";
 export { isWaypointPinActive, waypointPinLabel } from "./waypoints/waypoint-pins";
 export { appVersion, productName } from "./app-identity";
+export { progressionService, type ProgressionService, type RecordActionResult } from "./momentum/services/progression-service";
+export { userLevelTable, projectLevelTable, levelStateForXp } from "./momentum/rules/levels";
+export { buildProgressionCard, subRankProgress, type ProgressionCard } from "./momentum/rules/progression-card";
+export { useUserProgressionProfile, useProjectMomentumView, refreshProgressionQueries } from "./momentum/hooks/progression-queries";
+export { WorkspaceXpPanel } from "./momentum/components/workspace-xp-panel";
+export { MomentumStrip } from "./momentum/components/momentum-strip";
+export { ReportInboxCard } from "./momentum/components/report-inbox-card";
+export { UserProgressionCard } from "./momentum/components/user-progression-card";
+export { RewardVaultCard } from "./momentum/components/reward-vault-card";
+export type { ProgressionProfile, ProgressionEvent } from "./momentum/types";
