@@ -21,9 +21,11 @@ describe("the home page", () => {
     await renderShell("/home");
     expect(await screen.findByRole("heading", { name: "Workspace overview" })).toBeTruthy();
     expect(stacks()).toHaveLength(2);
-    expect(screen.getByText("Progress snapshot · 1 of 7")).toBeTruthy();
+    // The first stack rotates every few seconds, so on a slow machine it may have moved on.
+    expect(screen.getByText(/^[A-Z][a-z ]+ · [1-7] of 7$/)).toBeTruthy();
     expect(within(stacks()[1]!).getByRole("heading", { name: "Recent activity" })).toBeTruthy();
     expect(storedTemplates()).toHaveLength(2);
+    expect(storedTemplates()[0]![0]).toBe("highlight:progress-snapshot");
     expect(storedTemplates()[1]).toEqual(["recent_activity"]);
   });
 
