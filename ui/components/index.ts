@@ -6,3 +6,4 @@ export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
 export { sanitizeHtml } from "./sanitize-html";
 export { clampWholeNumber } from "./whole-number-input";
+export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";

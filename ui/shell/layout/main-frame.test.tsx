@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { uiPreferenceKeys } from "../store/ui-preferences";
 import { MainFrame, type MainFrameProps } from "./main-frame";
 
@@ -87,5 +87,27 @@ describe("the main frame", () => {
     fireEvent.pointerUp(window);
     expect(document.body.style.cursor).toBe("");
     expect(localStorage.getItem(uiPreferenceKeys.rightPanelWidth)).toBe("260");
+  });
+
+  it("keeps a failing panel inside its own error view, with a retry that draws it again", () => {
+    let failing = true;
+    const Sidebar = () => {
+      if (failing) throw new Error("Could not read the recent pages.");
+      return <nav>Sidebar</nav>;
+    };
+    const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(frame({ sidebar: <Sidebar /> }));
+    quiet.mockRestore();
+
+    const alert = screen.getByRole("alert");
+    expect(alert.textContent).toContain("The navigation pane could not be shown");
+    expect(alert.textContent).toContain("Could not read the recent pages.");
+    expect(screen.getByText("Page")).toBeTruthy();
+    expect(screen.getByText("Title")).toBeTruthy();
+
+    failing = false;
+    fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+    expect(screen.getByText("Sidebar")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 });

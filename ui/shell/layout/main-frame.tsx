@@ -1,14 +1,17 @@
 // The frame around every page: an optional sidebar column, the title bar, the
 // scrolling content area and an optional right-hand panel, docked as a column
 // or floating over the content. Side panels are laid out only from 1024 pixels
-// wide. The content area remembers its scroll position per tab.
+// wide. The content area remembers its scroll position per tab. Each panel
+// has its own error boundary, so a failing panel shows its sentence and a
+// retry while the others stay usable.
 import { useState, type ReactNode } from "react";
-import { cx } from "../../components";
+import { cx, PanelErrorBoundary } from "../../components";
 import type { ContextPanelBehavior } from "../store/app-store-types";
 import { frameSizes } from "./frame-widths";
 import { ResizeHandle } from "./resize-handle";
 import { useFrameWidths, useWindowWidth } from "./use-frame-widths";
 import { useTabScrollMemory } from "./use-tab-scroll-memory";
+import { StandaloneTitleBar } from "./window-controls";
 
 export interface MainFrameProps {
   activeContentTabId: string;
@@ -46,7 +49,7 @@ export function MainFrame(props: MainFrameProps) {
     >
       {hasSidebar && (
         <div className={cx("relative min-h-0 border-r border-line bg-surface", wide && "sticky top-0 h-screen")}>
-          {props.sidebar}
+          <PanelErrorBoundary panel="navigation pane">{props.sidebar}</PanelErrorBoundary>
           {wide && props.sidebarExpanded && (
             <ResizeHandle
               label="Resize navigation pane"
@@ -60,11 +63,11 @@ export function MainFrame(props: MainFrameProps) {
         </div>
       )}
       <div className="flex min-h-0 min-w-0 flex-col">
-        {props.titleBar}
+        <PanelErrorBoundary panel="title bar" keep={<StandaloneTitleBar />}>{props.titleBar}</PanelErrorBoundary>
         <div className="flex min-h-0 flex-1">
           <div className="relative min-w-0 flex-1">
             <main ref={content.ref} onScroll={content.onScroll} className="absolute inset-0 overflow-y-auto p-6">
-              {props.children}
+              <PanelErrorBoundary panel="page">{props.children}</PanelErrorBoundary>
             </main>
             {panelShown && !docked && (
               <>
@@ -79,7 +82,7 @@ export function MainFrame(props: MainFrameProps) {
                   style={{ width: widths.panel }}
                 >
                   <ResizeHandle label="Resize mini-chat panel" width={widths.panel} direction={-1} onResize={resizePanel} className="left-0" />
-                  {props.rightPanel}
+                  <PanelErrorBoundary panel="mini-chat panel">{props.rightPanel}</PanelErrorBoundary>
                 </div>
               </>
             )}
@@ -88,7 +91,7 @@ export function MainFrame(props: MainFrameProps) {
             <div className="relative shrink-0 border-l border-line bg-surface" style={{ width: widths.panel }}>
               <ResizeHandle label="Resize context panel" width={widths.panel} direction={-1} onResize={resizePanel} className="-left-0.5" />
               <aside aria-label="Mini-chat panel" className="h-full min-h-0 overflow-hidden">
-                {props.rightPanel}
+                <PanelErrorBoundary panel="mini-chat panel">{props.rightPanel}</PanelErrorBoundary>
               </aside>
             </div>
           )}

@@ -1,7 +1,7 @@
 // What a route shows while its page loads, at an address that has no page,
-// and when the start of a navigation failed.
+// when its page failed, and when the start of a navigation failed.
 import { useRouter, type ErrorComponentProps } from "@tanstack/react-router";
-import { Button, Card, EmptyStateCard } from "../../components";
+import { Button, Card, EmptyStateCard, ErrorView } from "../../components";
 import { StandaloneTitleBar } from "../layout/window-controls";
 
 export function RouteLoadingFallback({ message }: { message: string }) {
@@ -18,6 +18,17 @@ export function RouteNotFound() {
       <EmptyStateCard title="Page not found" description="Nothing in this version of Tavorin is shown at this address." />
     </div>
   );
+}
+
+// A page's error view inside the main frame. The retry clears the failure
+// and loads the route again, so a page whose data failed reads it afresh.
+export function RouteError({ error, reset }: ErrorComponentProps) {
+  const router = useRouter();
+  const retry = () => {
+    reset();
+    void router.invalidate();
+  };
+  return <ErrorView className="mx-auto mt-8 max-w-3xl" title="This page could not be shown" error={error} onRetry={retry} />;
 }
 
 // The root's error view: the frame cannot be drawn, so the window keeps its

@@ -1,0 +1,28 @@
+// The shell's own addresses: the start redirect, the setup path, the
+// workspace-wide pages, the project page and the addresses kept only to
+// redirect home.
+import { createRoute, redirect, type AnyRoute } from "@tanstack/react-router";
+import { HomeRoute } from "./home-route";
+import { ProjectOverviewRoute } from "./project-overview-route";
+import { HistoryRoute, SearchRoute } from "./shell-page-routes";
+
+const toHome = () => {
+  throw redirect({ to: "/home" });
+};
+
+export function createShellRoutes(parent: AnyRoute) {
+  return [
+    createRoute({ getParentRoute: () => parent, path: "/", beforeLoad: toHome }),
+    // The root layout draws the wizard itself on this path, in place of the frame.
+    createRoute({ getParentRoute: () => parent, path: "/setup", component: () => null }),
+    createRoute({ getParentRoute: () => parent, path: "/home", component: HomeRoute }),
+    createRoute({ getParentRoute: () => parent, path: "/history", component: HistoryRoute }),
+    createRoute({ getParentRoute: () => parent, path: "/search", component: SearchRoute }),
+    // The tour is an overlay over the pages, never a page of its own.
+    createRoute({ getParentRoute: () => parent, path: "/tavorin-tour", beforeLoad: toHome }),
+    createRoute({ getParentRoute: () => parent, path: "/projects", beforeLoad: toHome }),
+    createRoute({ getParentRoute: () => parent, path: "/projects/$projectId", component: ProjectOverviewRoute }),
+    createRoute({ getParentRoute: () => parent, path: "/notes", beforeLoad: toHome }),
+    createRoute({ getParentRoute: () => parent, path: "/tasks", beforeLoad: toHome }),
+  ];
+}
