@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # step installs a pinned LTS here; every step below finds it first.
 export PATH := $(abspath $(BUILD))/node/node_modules/.bin:$(PATH)
 
-.PHONY: all run test deps ui native build desktop-entry bench clean
+.PHONY: all run test lint deps ui native build desktop-entry bench clean
 
 all: build
 
@@ -31,6 +31,10 @@ run: build desktop-entry
 
 test: build
 	scripts/run-tests.sh $(BUILD)
+
+# The front end's structure checks alone (no cycles, the layers' directions).
+lint:
+	npx eslint ui
 
 bench: build
 	$(BUILD)/tavorin_bench

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: native (CTest), the front end's type check (tsc) and tests
+# Runs every test: native (CTest), the front end's type check (tsc), its
+# structure checks (ESLint, with their planted violations) and tests
 # (Vitest), and end to end in the real window (WebKitWebDriver under Xvfb). The
 # native and front-end suites run inside a private D-Bus session with an
 # unlocked keyring, so credential tests use a real Secret Service without
@@ -19,6 +20,10 @@ scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(npro
 
 echo "== type check"
 npx tsc --noEmit -p . || status=1
+
+echo "== structure checks"
+npx eslint ui || status=1
+node --test scripts/lint/ || status=1
 
 echo "== front-end tests"
 scripts/with-keyring.sh npx vitest run || status=1

@@ -3,7 +3,7 @@
 // it edits, their setters and the shared Reset and Save buttons.
 import type { ReactNode } from "react";
 import { ModelSelectionSection, ServiceProvidersSection, type AssistantSettingsSectionProps } from "../../assistant";
-import { VectorDatabaseSettingsSection } from "../../knowledge/components/vector-database-settings-section";
+import { VectorDatabaseSettingsSection } from "../../knowledge/settings-sections";
 import { NavigationPaneSettingsSection } from "../../shell";
 import { DangerZoneSection } from "./danger-zone";
 import { GeneralSection } from "./general-section";

@@ -3,12 +3,12 @@
 // title bar, the editor tabs and the routed page. It also applies the theme
 // and reads the window's stored preferences once at start.
 import { useCallback, useEffect, useState } from "react";
-import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
+import { Outlet, useRouterState } from "@tanstack/react-router";
 import { AppUpdateNotifier, ProductTourController, SetupWizard, useLegacyAssetMigration } from "../../setup";
 import { useAppStore } from "../store/app-store";
 import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePreference } from "../store/ui-preferences";
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
 import { useLocationTab } from "../tabs/use-location-tab";
+import { useShellNavigate } from "../routes/use-shell-navigate";
 import { setupPath } from "../routes/first-run-guard";
 import { CommandPalette } from "../palette/command-palette";
 import { usePaletteShortcut } from "../palette/use-palette-shortcut";
@@ -34,11 +34,6 @@ function useStartupPreferences() {
   }, []);
   const behavior = useAppStore((state) => state.contextPanelBehavior);
   useEffect(() => writePreference(uiPreferenceKeys.contextPanelBehavior, behavior), [behavior]);
-}
-
-export function useShellNavigate(): ShellNavigate {
-  const router = useRouter();
-  return useCallback((to, search) => void router.navigate({ to, search: search ?? {} }), [router]);
 }
 
 function ApplicationFrame() {

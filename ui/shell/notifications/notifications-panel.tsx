@@ -5,7 +5,7 @@ import { useEffect, useMemo } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { Button } from "../../components";
-import { useShellNavigate } from "../layout/root-layout";
+import { useShellNavigate } from "../routes/use-shell-navigate";
 import { useAppStore } from "../store/app-store";
 import { readProjectAppearance } from "../appearance/project-appearance";
 import { ProjectIcon, type ProjectIconSize } from "../appearance/project-icon";

@@ -5,7 +5,7 @@
 import { CircleCheck } from "lucide-react";
 import { useRouter } from "@tanstack/react-router";
 import { cx } from "../../../components";
-import { useShellNavigate } from "../../layout/root-layout";
+import { useShellNavigate } from "../../routes/use-shell-navigate";
 import { useProjectMomentumView } from "../hooks/progression-queries";
 import type { DailyMission, MissionDifficulty, MissionDomain } from "../rules/missions";
 import { midnightCountdown, useNow } from "./use-momentum-clock";

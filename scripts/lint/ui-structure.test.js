@@ -1,0 +1,81 @@
+// The front end's structure checks against small planted trees: each kind of
+// violation fails with its rule, and the imports the layers allow pass.
+import { ESLint } from "eslint";
+import assert from "node:assert/strict";
+import { mkdtemp, mkdir, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+
+const config = fileURLToPath(new URL("../../eslint.config.js", import.meta.url));
+
+// The files every planted tree starts from: a bridge, a data layer, two parts
+// with a service and a top-level entry each, and a shell that assembles them.
+const base = {
+  "ui/bridge/index.ts": 'export const invoke = () => window.__TAVORIN_IPC__;',
+  "ui/data/index.ts": 'import { invoke } from "../bridge";\nexport const read = () => invoke();',
+  "ui/assistant/services/chat.ts": 'import { read } from "../../data";\nexport const chat = () => read();',
+  "ui/assistant/index.ts": 'export { chat } from "./services/chat";',
+  "ui/knowledge/services/notes.ts": 'import { chat } from "../../assistant";\nexport const notes = () => chat();',
+  "ui/knowledge/settings-sections.ts": 'export { notes } from "./services/notes";',
+  "ui/setup/settings/page.tsx": 'import { notes } from "../../knowledge/settings-sections";\nexport const Page = () => <p>{String(notes())}</p>;',
+  "ui/shell/router.tsx": 'import { Page } from "../setup/settings/page";\nimport { notes } from "../knowledge/services/notes";\nexport const App = () => <Page key={String(notes())} />;',
+  "ui/testing/fake-bridge.ts": 'export const install = () => { window.__TAVORIN_IPC__ = undefined; };',
+  "ui/shell/generic.ts": "export const op = <T>(value: T) => value;",
+};
+
+// The restricted-path zones are read from the working folder, as `npx eslint
+// ui` at the repository's top reads them; the cases run one after another.
+async function lint(planted) {
+  const tree = await mkdtemp(path.join(tmpdir(), "ui-structure-"));
+  const home = process.cwd();
+  try {
+    process.chdir(tree);
+    for (const [file, text] of Object.entries({ ...base, ...planted })) {
+      await mkdir(path.dirname(path.join(tree, file)), { recursive: true });
+      await writeFile(path.join(tree, file), `${text}\n`);
+    }
+    const results = await new ESLint({ cwd: tree, overrideConfigFile: config }).lintFiles(["ui"]);
+    return results.flatMap((result) =>
+      result.messages.map((message) => `${path.relative(tree, result.filePath)}: ${message.ruleId ?? "parse"}: ${message.message}`));
+  } finally {
+    process.chdir(home);
+    await rm(tree, { recursive: true, force: true });
+  }
+}
+
+const expectOne = (problems, file, rule) => {
+  assert.equal(problems.length > 0, true, `expected ${rule} in ${file}`);
+  assert.ok(problems.every((problem) => problem.startsWith(`${file}: ${rule}:`)), problems.join("\n"));
+};
+
+describe("the front end's structure checks", () => {
+  it("pass the imports the layers allow", async () => {
+    assert.deepEqual(await lint({}), []);
+  });
+
+  it("fail an import cycle", async () => {
+    const problems = await lint({
+      "ui/shell/a.ts": 'import { b } from "./b";\nexport const a = () => b;',
+      "ui/shell/b.ts": 'import { a } from "./a";\nexport const b = () => a;',
+    });
+    assert.deepEqual(problems.map((problem) => problem.split(":").slice(0, 2).join(":")).sort(), [
+      "ui/shell/a.ts: import-x/no-cycle", "ui/shell/b.ts: import-x/no-cycle",
+    ]);
+  });
+
+  const violations = [
+    ["the native bridge object outside the bridge", "ui/knowledge/services/direct.ts",
+      "export const call = () => window.__TAVORIN_IPC__?.invoke('x', {});", "no-restricted-syntax"],
+    ["a part importing a file inside another part", "ui/knowledge/services/deep.ts",
+      'import { chat } from "../../assistant/services/chat";\nexport const deep = () => chat();', "import-x/no-restricted-paths"],
+    ["the data layer importing a part", "ui/data/upward.ts",
+      'import { chat } from "../assistant";\nexport const upward = () => chat();', "import-x/no-restricted-paths"],
+    ["the bridge importing the data layer", "ui/bridge/upward.ts",
+      'import { read } from "../data";\nexport const upward = () => read();', "import-x/no-restricted-paths"],
+  ];
+  for (const [name, file, text, rule] of violations) {
+    it(`fail ${name}`, async () => expectOne(await lint({ [file]: text }), file, rule));
+  }
+});
