@@ -5,8 +5,10 @@
 // Statements number their parameters `$1`, `$2`, ... (a number may repeat and
 // need not be in ascending order), bind only JSON scalars, and hold one statement
 // each; there are no transactions across calls. The executor catches nothing: a
-// failed command rejects with the native sentence unchanged.
-import { invoke } from "../../bridge";
+// failed command rejects with the native sentence unchanged, and an answer that
+// is not rows of scalars (or the change counts) rejects at once.
+import { z } from "zod";
+import { invokeChecked } from "../../bridge";
 
 export type BindValue = string | number | boolean | null;
 export type DbValue = string | number | null;
@@ -24,13 +26,18 @@ export interface WorkspaceDbExecutor {
 
 export type ExecutorFactory = () => Promise<WorkspaceDbExecutor>;
 
+const dbRowsSchema = z.array(z.record(z.string(), z.union([z.string(), z.number(), z.null()])));
+const executeResultSchema = z.object({ rowsAffected: z.number(), lastInsertRowid: z.number() });
+
 class CommandExecutor implements WorkspaceDbExecutor {
-  select<T extends DbRow = DbRow>(query: string, bindValues: readonly BindValue[] = []): Promise<T[]> {
-    return invoke<T[]>("workspace_db_select", { query, bindValues });
+  // The rows are checked as rows of scalars; which columns a query selects is
+  // the caller's to name through `T`.
+  async select<T extends DbRow = DbRow>(query: string, bindValues: readonly BindValue[] = []): Promise<T[]> {
+    return (await invokeChecked("workspace_db_select", { query, bindValues }, dbRowsSchema)) as T[];
   }
 
   execute(query: string, bindValues: readonly BindValue[] = []): Promise<DbExecuteResult> {
-    return invoke<DbExecuteResult>("workspace_db_execute", { query, bindValues });
+    return invokeChecked("workspace_db_execute", { query, bindValues }, executeResultSchema);
   }
 }
 
