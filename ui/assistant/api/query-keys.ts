@@ -1,4 +1,8 @@
 // Cache keys of what the assistant subsystem reads from the native side.
+// `ollamaModelsPrefix` refreshes the model lists of every address at once.
+const ollamaModelsPrefix = ["ollama-models"] as const;
+
 export const assistantQueryKeys = {
-  ollamaModels: (baseUrl: string) => ["ollama-models", baseUrl] as const,
+  ollamaModelsPrefix,
+  ollamaModels: (baseUrl: string) => [...ollamaModelsPrefix, baseUrl] as const,
 };

@@ -10,6 +10,7 @@ import { Button, TextInput, clampWholeNumber, cx } from "../../components";
 import { useUpdateAssistantSettings, type AssistantSettings } from "../../data";
 import { errorMessageOf, showToast } from "../../shell";
 import { restartOllamaService } from "../api/ollama-service";
+import { assistantQueryKeys } from "../api/query-keys";
 import { useOllamaModels } from "../hooks/use-ollama-models";
 import { getApiKeyState, type ApiKeyState } from "../services/api-key-state";
 import { formatModelName, modelCatalogue } from "../services/model-catalogue";
@@ -194,7 +195,7 @@ function useOllamaRestart(draft: AssistantSettings) {
       const backends = draft.ollamaPreferredComputeBackends;
       const result = await restartOllamaService(parallel, backends && backends.length > 0 ? [...backends] : null);
       showToast("Ollama restarted", result.message || "Ollama restarted successfully.", "success");
-      await queryClient.invalidateQueries({ queryKey: ["ollama-models"] });
+      await queryClient.invalidateQueries({ queryKey: assistantQueryKeys.ollamaModelsPrefix });
     } catch (error) {
       showToast("Ollama restart failed", errorMessageOf(error), "error");
     } finally {

@@ -5,13 +5,12 @@
 import type { MutationOptions, QueryClient } from "@tanstack/react-query";
 import { nowIso } from "../api/conventions";
 import type { CreateProjectInput, UpdateProjectInput } from "../api/project-repository";
-import { queryKeys } from "../api/query-keys";
+import { momentumKeyPrefixes, queryKeys } from "../api/query-keys";
 import type { ProjectService, ProjectWorkspace } from "../services/project-service";
 import type { Project } from "../types/records";
 import { projectFeedback, type ProjectHistoryEvent } from "./project-feedback";
 
-export const projectWorkspaceKey = (id: string) => ["projects", id, "workspace"] as const;
-const momentumKeys = [["progression-profile"], ["reward-vault"], ["report-inbox"]];
+export const projectWorkspaceKey = queryKeys.projectWorkspace;
 
 export function applyProjectToCache(queryClient: QueryClient, project: Project): void {
   queryClient.setQueryData<Project>(queryKeys.project(project.id), project);
@@ -27,7 +26,7 @@ export function applyProjectToCache(queryClient: QueryClient, project: Project):
 }
 
 async function refreshMomentum(queryClient: QueryClient): Promise<void> {
-  await Promise.all(momentumKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+  await Promise.all(momentumKeyPrefixes.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
 }
 
 function historyEvent(action: ProjectHistoryEvent["action"], project: Project, timestamp: string): ProjectHistoryEvent {

@@ -5,7 +5,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Button, Card } from "../../components";
-import type { AssistantSettings, EmbeddingProvider, VectorDatabaseSettings } from "../../data";
+import { queryKeyPrefixes, type AssistantSettings, type EmbeddingProvider, type VectorDatabaseSettings } from "../../data";
 import { assistantChatService } from "../../assistant";
 import { errorMessageOf, showToast } from "../../shell";
 import { clampBatch, cloudModels, modelField, providerProfile, reindexSummary } from "./embedding-choices";
@@ -65,7 +65,7 @@ export function VectorDatabaseSettingsSection({ assistant, draft, onChange, acti
       const result = await knowledgeService.reindexAllKnowledge((done, total) => setReindex({ phase: "running", done, total }));
       setReindex({ phase: "done", text: `Completed. ${reindexSummary(result)}` });
       showToast("Reindex complete", reindexSummary(result), "success");
-      for (const key of [["knowledge-search"], ["documents"], ["notes"]]) void client.invalidateQueries({ queryKey: key });
+      for (const key of [queryKeyPrefixes.knowledgeSearch, queryKeyPrefixes.documents, queryKeyPrefixes.notes]) void client.invalidateQueries({ queryKey: key });
     } catch (error) {
       console.error(error);
       setReindex({ phase: "failed" });

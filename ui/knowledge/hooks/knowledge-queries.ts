@@ -2,11 +2,11 @@
 // change refreshes what it alters by key prefix: the project's notes or
 // documents, its workspace view and its searches.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { queryKeys, type Document, type Note } from "../../data";
+import { momentumKeyPrefixes, queryKeyPrefixes, queryKeys, type Document, type Note } from "../../data";
 import { knowledgeService, type CreateKnowledgeNoteInput, type KnowledgeNotePatch } from "../services/knowledge-service";
 
 export const knowledgeNotesKey = (projectId: string) => [...queryKeys.notes(projectId), "knowledge"] as const;
-export const knowledgeSearchPrefix = (projectId: string) => ["knowledge-search", projectId] as const;
+export const knowledgeSearchPrefix = (projectId: string) => [...queryKeyPrefixes.knowledgeSearch, projectId] as const;
 
 export function useKnowledgeNotes(projectId: string) {
   return useQuery({ queryKey: knowledgeNotesKey(projectId), queryFn: () => knowledgeService.listNotes(projectId) });
@@ -28,12 +28,10 @@ export function useKnowledgeSearch(projectId: string, query: string) {
 
 function refresh(client: QueryClient, projectId: string, what: "notes" | "documents", progression: boolean) {
   void client.invalidateQueries({ queryKey: what === "notes" ? queryKeys.notes(projectId) : queryKeys.documents(projectId) });
-  void client.invalidateQueries({ queryKey: [...queryKeys.project(projectId), "workspace"] });
+  void client.invalidateQueries({ queryKey: queryKeys.projectWorkspace(projectId) });
   void client.invalidateQueries({ queryKey: knowledgeSearchPrefix(projectId) });
   if (progression) {
-    void client.invalidateQueries({ queryKey: ["progression-profile"] });
-    void client.invalidateQueries({ queryKey: ["reward-vault"] });
-    void client.invalidateQueries({ queryKey: ["report-inbox"] });
+    for (const queryKey of momentumKeyPrefixes) void client.invalidateQueries({ queryKey });
   }
 }
 

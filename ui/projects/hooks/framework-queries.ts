@@ -3,13 +3,13 @@
 // framework is disabled. Writes refresh the framework reads by key and the
 // momentum reads, which the edits feed.
 import type { MutationOptions, QueryClient, QueryKey, UseQueryOptions } from "@tanstack/react-query";
-import { queryKeys, type FrameworkSection, type FrameworkTemplate, type ScqaEntry, type UpdateScqaEntryInput } from "../../data";
+import { momentumKeyPrefixes, queryKeys, type FrameworkSection, type FrameworkTemplate, type ScqaEntry, type UpdateScqaEntryInput } from "../../data";
 import type { FrameworkService } from "../services/framework-service";
 import type { ScqaService } from "../services/scqa-service";
 import type { ProjectFramework } from "../types/planning";
 
 export const scqaSnapshotKey = (projectId: string) => [...queryKeys.scqaEntries(projectId), "snapshot"] as const;
-const momentumKeys: QueryKey[] = [["progression-profile"], ["reward-vault"], ["report-inbox"]];
+const momentumKeys: readonly QueryKey[] = momentumKeyPrefixes;
 
 async function invalidateAll(queryClient: QueryClient, keys: readonly QueryKey[]): Promise<void> {
   await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));

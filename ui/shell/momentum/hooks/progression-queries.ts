@@ -3,17 +3,18 @@
 // an inbox is complete the moment it is drawn.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../../bridge";
-import { queryKeys } from "../../../data";
+import { queryKeyPrefixes, queryKeys } from "../../../data";
 import { progressionService, type ProgressionService } from "../services/progression-service";
 import { userScopeId, type ProgressionScope } from "../types";
 
 const progressionKeyPrefixes = [
-  "progression-profile", "progression-events", "reward-vault", "reward-inventory", "report-inbox", "report-deliveries",
+  queryKeyPrefixes.progressionProfile, queryKeyPrefixes.progressionEvents, queryKeyPrefixes.rewardVault,
+  queryKeyPrefixes.rewardInventory, queryKeyPrefixes.reportInbox, queryKeyPrefixes.reportDeliveries,
 ] as const;
 
 export function refreshProgressionQueries(queryClient: QueryClient): Promise<void> {
   return Promise.all(
-    progressionKeyPrefixes.map((prefix) => queryClient.invalidateQueries({ queryKey: [prefix] })),
+    progressionKeyPrefixes.map((queryKey) => queryClient.invalidateQueries({ queryKey })),
   ).then(() => undefined);
 }
 
@@ -26,7 +27,7 @@ export const useUserProgressionProfile = (service: ProgressionService = progress
 
 export const useProjectMomentumView = (projectId?: string | null, service: ProgressionService = progressionService) =>
   useQuery({
-    queryKey: projectId ? queryKeys.progressionProfile("project", projectId) : ["progression-profile", "project", "", "disabled"],
+    queryKey: projectId ? queryKeys.progressionProfile("project", projectId) : [...queryKeyPrefixes.progressionProfile, "project", "", "disabled"],
     queryFn: async () => {
       await service.refreshDueReports({ projectId });
       return service.getProjectMomentumView(projectId ?? "");
