@@ -33,6 +33,10 @@ const layerZones = [
 ];
 
 const bridgeObject = "The native bridge object belongs to ui/bridge: call its invoke, listen or Channel.";
+const bridgeObjectRules = [
+  { selector: "Identifier[name='__TAVORIN_IPC__']", message: bridgeObject },
+  { selector: "Literal[value='__TAVORIN_IPC__']", message: bridgeObject },
+];
 
 export default [
   { ignores: ["build/**", "node_modules/**", "dist/**"] },
@@ -48,12 +52,19 @@ export default [
     rules: {
       "import-x/no-cycle": "error",
       "import-x/no-restricted-paths": ["error", { zones: [...layerZones, ...partZones] }],
-      "no-restricted-syntax": [
-        "error",
-        { selector: "Identifier[name='__TAVORIN_IPC__']", message: bridgeObject },
-        { selector: "Literal[value='__TAVORIN_IPC__']", message: bridgeObject },
-      ],
+      "no-restricted-syntax": ["error", ...bridgeObjectRules],
       "react-hooks/rules-of-hooks": "error",
+    },
+  },
+  {
+    // The data layer's public face is a list of names, so nothing joins it
+    // unseen when a module grows an export.
+    files: ["ui/data/index.ts"],
+    rules: {
+      "no-restricted-syntax": [
+        "error", ...bridgeObjectRules,
+        { selector: "ExportAllDeclaration", message: "List the names the data layer exports; no export *." },
+      ],
     },
   },
   {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { getWorkspaceDbExecutor, resetWorkspaceDbExecutor } from "./executor";
-import { NoteRepository } from "./note-repository";
+import { NoteRepository } from "./knowledge/note-repository";
 
 describe("WorkspaceDbExecutor", () => {
   const native = useNativeWorkspace();

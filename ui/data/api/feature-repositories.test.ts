@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { getWorkspaceDbExecutor } from "./executor";
-import { FrameworkRepository } from "./framework-repository";
-import { MeetingNoteRepository } from "./meeting-note-repository";
-import { NewsArticleRepository, type RetainedArticleInput } from "./news-article-repository";
-import { ProjectRepository } from "./project-repository";
-import { ScqaRepository } from "./scqa-repository";
+import { FrameworkRepository } from "./planning/framework-repository";
+import { MeetingNoteRepository } from "./meetings/meeting-note-repository";
+import { NewsArticleRepository, type RetainedArticleInput } from "./insights/news-article-repository";
+import { ProjectRepository } from "./projects/project-repository";
+import { ScqaRepository } from "./planning/scqa-repository";
 
 describe("MeetingNoteRepository", () => {
   useNativeWorkspace();

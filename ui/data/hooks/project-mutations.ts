@@ -4,7 +4,7 @@
 // records its history event and shows its toast.
 import type { MutationOptions, QueryClient } from "@tanstack/react-query";
 import { nowIso } from "../api/conventions";
-import type { CreateProjectInput, UpdateProjectInput } from "../api/project-repository";
+import type { CreateProjectInput, UpdateProjectInput } from "../api/projects/project-repository";
 import { momentumKeyPrefixes, queryKeys } from "../api/query-keys";
 import type { ProjectService, ProjectWorkspace } from "../services/project-service";
 import type { Project } from "../types/records";

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { useNativeWorkspace } from "../../testing/native-workspace";
-import { FrameworkRepository } from "../api/framework-repository";
-import { NoteRepository } from "../api/note-repository";
-import { ProjectRepository } from "../api/project-repository";
-import { TaskRepository } from "../api/task-repository";
+import { FrameworkRepository } from "../api/planning/framework-repository";
+import { NoteRepository } from "../api/knowledge/note-repository";
+import { ProjectRepository } from "../api/projects/project-repository";
+import { TaskRepository } from "../api/projects/task-repository";
 import type { ActionRequest } from "./action-recorder";
 import { addProjectDeletionHook, projectCleanupWarning, type DeletedProject } from "./project-deletion-hooks";
 import { ProjectService, projectFileAssetsWarning, projectFrameworksWarning } from "./project-service";

@@ -6,12 +6,12 @@
 // detach them (their project becomes null), leaving frameworks no page can reach,
 // so the service deletes them itself, right after the project row.
 import { invoke, isDesktopShell } from "../../bridge";
-import { FrameworkRepository } from "../api/framework-repository";
-import { NoteRepository } from "../api/note-repository";
+import { FrameworkRepository } from "../api/planning/framework-repository";
+import { NoteRepository } from "../api/knowledge/note-repository";
 import {
   ProjectRepository, type CreateProjectInput, type UpdateProjectInput,
-} from "../api/project-repository";
-import { TaskRepository } from "../api/task-repository";
+} from "../api/projects/project-repository";
+import { TaskRepository } from "../api/projects/task-repository";
 import type { Note, Project, Task } from "../types/records";
 import { reportAction, type ActionRecorder } from "./action-recorder";
 import { runProjectDeletionHooks } from "./project-deletion-hooks";

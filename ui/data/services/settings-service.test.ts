@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { hasSecretService } from "../../testing/native-test-bridge";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { getWorkspaceDbExecutor } from "../api/executor";
-import { SettingsRepository } from "../api/settings-repository";
+import { SettingsRepository } from "../api/settings/settings-repository";
 import { assistantSettingsDefaults } from "./assistant-settings";
 import { normalizeNavigationPaneSettings } from "./settings-records";
 import { secretSentinel, SettingsService, settingsKeys } from "./settings-service";

@@ -8,8 +8,8 @@
 // not read is left out of its map rather than read as "no key", so a later save
 // of the whole record can neither blank nor delete it.
 import { isPlainObject, type JsonObject } from "../api/conventions";
-import { deleteSecret, providerSecretId, readSecret, searchSecretId, storeSecret } from "../api/secret-store";
-import { SettingsRepository } from "../api/settings-repository";
+import { deleteSecret, providerSecretId, readSecret, searchSecretId, storeSecret } from "../api/settings/secret-store";
+import { SettingsRepository } from "../api/settings/settings-repository";
 import type {
   ApiKeyMap, AssistantSettings, AssistantSettingsPatch, HomePageSettings, InsightsSettings, NavigationPaneSettings,
   NewsFeedSettings, ProductTourState, VectorDatabaseSettings,

@@ -1,6 +1,6 @@
 // Keyed settings rows (table `workspace_settings`): one JSON text per key.
-import { nowIso } from "./conventions";
-import { getWorkspaceDbExecutor, type ExecutorFactory } from "./executor";
+import { nowIso } from "../conventions";
+import { getWorkspaceDbExecutor, type ExecutorFactory } from "../executor";
 
 export class SettingsRepository {
   constructor(private readonly executorFactory: ExecutorFactory = getWorkspaceDbExecutor) {}

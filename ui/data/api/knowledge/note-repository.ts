@@ -1,10 +1,10 @@
 // Notes (table `notes`), inside a project or outside every project. A note's
 // metadata is replaced whole on update; the knowledge base owns its keys.
-import type { Note } from "../types/records";
+import type { Note } from "../../types/records";
 import {
   createId, hasField, nowIso, parseJsonObject, stringifyJson, textOr, textOrNull, type JsonObject,
-} from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+} from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface CreateNoteInput {
   title: string;

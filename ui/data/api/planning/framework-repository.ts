@@ -7,12 +7,12 @@
 // that is no JSON fails the read that maps it.
 import type {
   FrameworkBundle, FrameworkInstance, FrameworkSchema, FrameworkSection, FrameworkTemplate,
-} from "../types/records";
+} from "../../types/records";
 import { builtinFrameworkTemplates, builtinTemplateById, type BuiltinFrameworkTemplate } from "./builtin-framework-templates";
 import {
   createId, nowIso, parseJsonObject, readFlag, stringifyJson, textOr, textOrNull, type JsonObject,
-} from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory, type WorkspaceDbExecutor } from "./executor";
+} from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory, type WorkspaceDbExecutor } from "../executor";
 
 export interface CreateFrameworkInstanceInput {
   templateId: string;

@@ -2,9 +2,9 @@
 // article is stored once per project under its key (link and title, trimmed and
 // lower-cased), so a feed that re-sends it updates the row and keeps the time it
 // was first fetched.
-import type { NewsArticle } from "../types/records";
-import { createId, textOr, textOrNull } from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+import type { NewsArticle } from "../../types/records";
+import { createId, textOr, textOrNull } from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface RetainedArticleInput {
   id: string;

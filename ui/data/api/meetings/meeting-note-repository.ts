@@ -2,9 +2,9 @@
 // transcript each (table `meeting_note_transcripts`, keyed by the session). A
 // session is only ever found inside its own project. Transcript writes are
 // upserts that keep every field the patch leaves out.
-import type { MeetingNoteSession, MeetingNoteTranscript } from "../types/records";
-import { nowIso, parseJsonOr, readFlag, textOr, writeFlag, type JsonObject } from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory, type WorkspaceDbExecutor } from "./executor";
+import type { MeetingNoteSession, MeetingNoteTranscript } from "../../types/records";
+import { nowIso, parseJsonOr, readFlag, textOr, writeFlag, type JsonObject } from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory, type WorkspaceDbExecutor } from "../executor";
 
 export interface CreateMeetingNoteSessionInput {
   id: string;

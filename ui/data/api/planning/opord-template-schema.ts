@@ -3,7 +3,7 @@
 // document order and the tree follows from the dotted keys, so the flattened
 // field order (which numbers the section records) is the row order. This file is
 // a table, hence its length.
-import type { FrameworkSchema, FrameworkSectionDefinition } from "../types/records";
+import type { FrameworkSchema, FrameworkSectionDefinition } from "../../types/records";
 
 type Input = "textarea" | "list" | "short-text";
 type Prominence = "hero" | "high" | null;

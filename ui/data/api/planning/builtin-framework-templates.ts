@@ -3,7 +3,7 @@
 // database whenever a template is read, so rows seeded by older migrations are
 // brought in line. Schema member order matters, since rows are compared by their
 // JSON text.
-import type { FrameworkSchema, FrameworkSectionDefinition } from "../types/records";
+import type { FrameworkSchema, FrameworkSectionDefinition } from "../../types/records";
 import { opordTemplateSchema } from "./opord-template-schema";
 
 export interface BuiltinFrameworkTemplate {

@@ -2,11 +2,11 @@
 // each project; the metadata object is shared by several features, each owning
 // its keys, so an update overlays a metadata patch on the stored object instead
 // of replacing it.
-import type { ExperienceMode, Project, ProjectStatus } from "../types/records";
+import type { ExperienceMode, Project, ProjectStatus } from "../../types/records";
 import {
   createId, nowIso, parseJsonObject, stringifyJson, textOr, type JsonObject,
-} from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+} from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface CreateProjectInput {
   name: string;

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { useNativeWorkspace } from "../../testing/native-workspace";
+import { useNativeWorkspace } from "../../../testing/native-workspace";
 import { DocumentRepository } from "./document-repository";
 import { LinkRepository } from "./link-repository";
 import { NoteRepository } from "./note-repository";
-import { ProjectRepository } from "./project-repository";
+import { ProjectRepository } from "../projects/project-repository";
 
 const uuid = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 

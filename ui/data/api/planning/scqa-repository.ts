@@ -1,8 +1,8 @@
 // SCQA entries (table `scqa_entries`): the 26 texts of one SCQA framework
 // instance, at most one entry per instance.
-import { scqaTextFields, type ScqaEntry, type ScqaTextField } from "../types/records";
-import { createId, nowIso, textOr } from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+import { scqaTextFields, type ScqaEntry, type ScqaTextField } from "../../types/records";
+import { createId, nowIso, textOr } from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface CreateScqaEntryInput {
   frameworkInstanceId: string;

@@ -1,9 +1,9 @@
 // Uploaded documents of a project (table `documents`). The row holds the files
 // URI of the bytes, their extracted text and summary; deleting a row leaves the
 // bytes to the knowledge service.
-import type { Document, DocumentKind } from "../types/records";
-import { createId, nowIso, textOr } from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+import type { Document, DocumentKind } from "../../types/records";
+import { createId, nowIso, textOr } from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface CreateDocumentInput {
   projectId: string;

@@ -2,11 +2,11 @@
 // every task view shares. `completedAt` follows the status unless a patch sets
 // it: reaching done keeps an earlier completion time or takes now, leaving done
 // clears it.
-import type { Task, TaskPriority, TaskStatus } from "../types/records";
+import type { Task, TaskPriority, TaskStatus } from "../../types/records";
 import {
   createId, hasField, nowIso, numberOrNull, parseJsonObject, stringifyJson, textOr, textOrNull, type JsonObject,
-} from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+} from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export const taskStatusLabels: Record<TaskStatus, string> = {
   todo: "To Do",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { useNativeWorkspace } from "../../testing/native-workspace";
+import { useNativeWorkspace } from "../../../testing/native-workspace";
 import { ProjectRepository } from "./project-repository";
 import { boardColumnOfStatus, TaskRepository } from "./task-repository";
 

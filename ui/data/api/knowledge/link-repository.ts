@@ -1,9 +1,9 @@
 // Typed links between projects, notes, tasks and framework instances (table
 // `links`). The ids are not foreign keys, so links outlive what they name until
 // `deleteForEntity` removes them; one link per source, target and type.
-import type { Link, LinkEntityType } from "../types/records";
-import { createId, nowIso, parseJsonObject, stringifyJson, textOr, type JsonObject } from "./conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "./executor";
+import type { Link, LinkEntityType } from "../../types/records";
+import { createId, nowIso, parseJsonObject, stringifyJson, textOr, type JsonObject } from "../conventions";
+import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface CreateLinkInput {
   sourceType: LinkEntityType;

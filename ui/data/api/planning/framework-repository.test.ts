@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { useNativeWorkspace } from "../../testing/native-workspace";
-import type { FrameworkSectionDefinition } from "../types/records";
+import { useNativeWorkspace } from "../../../testing/native-workspace";
+import type { FrameworkSectionDefinition } from "../../types/records";
 import { builtinFrameworkTemplates } from "./builtin-framework-templates";
-import { getWorkspaceDbExecutor } from "./executor";
+import { getWorkspaceDbExecutor } from "../executor";
 import { FrameworkRepository } from "./framework-repository";
 import { opordTemplateSchema } from "./opord-template-schema";
-import { ProjectRepository } from "./project-repository";
+import { ProjectRepository } from "../projects/project-repository";
 
 const templateRows = async () => {
   const db = await getWorkspaceDbExecutor();

@@ -1,14 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { useNativeWorkspace } from "../../testing/native-workspace";
-import { DocumentRepository } from "./document-repository";
-import { getWorkspaceDbExecutor } from "./executor";
-import { FrameworkRepository } from "./framework-repository";
-import { LinkRepository } from "./link-repository";
-import { MeetingNoteRepository } from "./meeting-note-repository";
-import { NewsArticleRepository } from "./news-article-repository";
-import { NoteRepository } from "./note-repository";
+import { useNativeWorkspace } from "../../../testing/native-workspace";
+import { DocumentRepository } from "../knowledge/document-repository";
+import { getWorkspaceDbExecutor } from "../executor";
+import { FrameworkRepository } from "../planning/framework-repository";
+import { LinkRepository } from "../knowledge/link-repository";
+import { MeetingNoteRepository } from "../meetings/meeting-note-repository";
+import { NewsArticleRepository } from "../insights/news-article-repository";
+import { NoteRepository } from "../knowledge/note-repository";
 import { ProjectRepository, streakActiveWeekdays } from "./project-repository";
-import { ScqaRepository } from "./scqa-repository";
+import { ScqaRepository } from "../planning/scqa-repository";
 import { TaskRepository } from "./task-repository";
 
 const iso = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;

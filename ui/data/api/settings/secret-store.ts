@@ -6,7 +6,7 @@
 // missing key could later overwrite or delete a key that is still stored; so is
 // an answer that is neither a text nor null.
 import { z } from "zod";
-import { invoke, invokeChecked } from "../../bridge";
+import { invoke, invokeChecked } from "../../../bridge";
 
 export const providerSecretId = (provider: string) => `provider-key:${provider}`;
 export const searchSecretId = (provider: string) => `search-key:${provider}`;
