@@ -31,3 +31,8 @@ export { ServiceProvidersSection, type AssistantSettingsSectionProps } from "./c
 export { ModelSelectionSection } from "./components/model-selection-section";
 export * from "./services/assistant-threads";
 export { useAssistantThreads } from "./hooks/use-assistant-threads";
+export { sendOllamaDraftMessage, ollamaDraftStalled, type OllamaDraftOptions } from "./services/ollama-chat";
+export {
+  useFrameworkGenerationModels, type FrameworkGenerationModels, type FrameworkGenerationModelsInput,
+} from "./hooks/use-framework-generation-models";
+export { FrameworkGenerationModelStep, type FrameworkGenerationModelStepProps } from "./components/framework-generation-model-step";

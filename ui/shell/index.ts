@@ -40,3 +40,4 @@ export { ReportInboxCard } from "./momentum/components/report-inbox-card";
 export { UserProgressionCard } from "./momentum/components/user-progression-card";
 export { RewardVaultCard } from "./momentum/components/reward-vault-card";
 export type { ProgressionProfile, ProgressionEvent } from "./momentum/types";
+export { recordHistoryEvent } from "./history/history-store";

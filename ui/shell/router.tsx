@@ -7,6 +7,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, createRouter, redirect, type RouterHistory } from "@tanstack/react-router";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
+import { createPlanningRoutes } from "../projects/routes/planning-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
@@ -31,6 +32,7 @@ export const routeTree = rootRoute.addChildren([
   ...createShellRoutes(rootRoute),
   ...createSetupRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
+  ...createPlanningRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

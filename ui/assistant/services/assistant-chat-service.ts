@@ -20,8 +20,10 @@ import {
 } from "./cloud-chat";
 import { defaultMarluxModel } from "./marlux-reply";
 import {
+  sendOllamaDraftMessage,
   sendOllamaMessage,
   streamOllamaMessage,
+  type OllamaDraftOptions,
   type OllamaRequestOptions,
   type OllamaSendOptions,
   type OllamaStreamOptions,
@@ -92,6 +94,10 @@ export class AssistantChatService {
 
   sendOllamaMessage(baseUrl: string, model: string, messages: AssistantMessage[], options?: OllamaSendOptions) {
     return sendOllamaMessage(baseUrl, model, messages, options);
+  }
+
+  sendOllamaDraftMessage(baseUrl: string, model: string, messages: AssistantMessage[], options?: OllamaDraftOptions) {
+    return sendOllamaDraftMessage(baseUrl, model, messages, options);
   }
 
   streamOllamaMessage(baseUrl: string, model: string, messages: AssistantMessage[], options?: OllamaStreamOptions) {

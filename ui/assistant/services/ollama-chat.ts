@@ -7,6 +7,7 @@
 // follow-up lists or whitespace is ended after the idle limit. A stall after
 // some text returns that text; a silent server fails only when nothing came.
 import { createId, isPlainObject, nowIso } from "../../data/api/conventions";
+import { abortError } from "../api/abort";
 import { requestOllamaJson, streamOllamaChatLines } from "../api/chat-transport";
 import { tokenUsageOf, type AssistantMessage, type TokenUsage } from "../types/chat";
 import { findFollowUpMarker } from "./follow-up-marker";
@@ -164,4 +165,60 @@ export async function streamOllamaMessage(
   await lines.finalize();
   if (accumulated.trim() === "" && timedOut) throw new Error(ollamaSilent);
   return replyMessage(accumulated, model, usage);
+}
+
+export interface OllamaDraftOptions {
+  format?: unknown;
+  requestOptions?: OllamaRequestOptions;
+  signal?: AbortSignal;
+  // Longest wait for the next line; the native stream itself ends a request
+  // after 120 s without a byte.
+  idleTimeoutMs?: number;
+}
+
+export const ollamaDraftStalled = "Ollama stopped sending the draft before it was complete.";
+
+// A long structured answer (drafting with `format`), read as a stream so that
+// the request is bounded by silence rather than by its total time: a CPU-only
+// machine may need many minutes for a few thousand tokens, and that must
+// finish. Unlike chat, a stall fails the call, since half a JSON answer is no
+// answer.
+export async function sendOllamaDraftMessage(
+  baseUrl: string,
+  model: string,
+  messages: AssistantMessage[],
+  options: OllamaDraftOptions = {},
+): Promise<AssistantMessage> {
+  requireModel(model);
+  if (options.signal?.aborted) throw abortError();
+  const body: Record<string, unknown> = { model, stream: true, messages: ollamaMessages(messages) };
+  if (options.format !== undefined) body.format = options.format;
+  if (options.requestOptions !== undefined) body.options = options.requestOptions;
+  const idleTimeout = timeoutOr(options.idleTimeoutMs, 130000, 250);
+  let content = "";
+  let usage: TokenUsage | undefined;
+  let done = false;
+  const lines = streamOllamaChatLines({ baseUrl, body, signal: options.signal });
+  try {
+    while (!done) {
+      const read = await lines.readLine(idleTimeout);
+      if (options.signal?.aborted) throw abortError();
+      if (read.kind === "timeout") throw new Error(ollamaDraftStalled);
+      if (read.kind === "end") break;
+      const line = read.line.trim();
+      if (line === "") continue;
+      const chunk: unknown = JSON.parse(line);
+      if (!isPlainObject(chunk)) continue;
+      if (typeof chunk.error === "string" && chunk.error.trim() !== "") throw new Error(chunk.error);
+      const piece = isPlainObject(chunk.message) ? chunk.message.content : undefined;
+      if (typeof piece === "string") content += piece;
+      usage = usageOf(chunk) ?? usage;
+      if (chunk.done === true) done = true;
+    }
+  } finally {
+    lines.cancel();
+  }
+  if (options.signal?.aborted) throw abortError();
+  await lines.finalize();
+  return replyMessage(content, model, usage);
 }

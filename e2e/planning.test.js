@@ -1,0 +1,135 @@
+// The Strategy section in the real window with a fake Ollama: the brief is
+// autosaved into the project's metadata, an unsaved local draft comes back
+// and is saved after a reopen, search takes any text literally, Generate fills
+// the brief and a Refine answer that leaves a field out keeps that field.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { startFakeOllama } from "../testing/node/fake-ollama.js";
+import { launchIntoApp } from "./harness.js";
+import { byButton, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+
+const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
+const byPlaceholder = (text) => By.css(`textarea[placeholder="${text}"]`);
+const goalsField = byPlaceholder("What are the primary goals for this project?");
+
+async function sql(app, command, query, bindValues = []) {
+  const answer = await app.invoke(command, { query, bindValues });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+}
+
+async function storedBrief(app) {
+  const rows = await sql(app, "workspace_db_select", "SELECT metadata FROM projects WHERE id = 'p1'");
+  return JSON.parse(rows[0].metadata);
+}
+
+const chunk = (content, done = false) => ({ message: { role: "assistant", content }, done });
+
+// Types the answers of the Generate wizard's seven questions and walks to its
+// model step.
+async function fillBriefQuestions(driver) {
+  for (const placeholder of ["Who is involved?", "What is the project?", "Where does this happen?", "When does it matter?",
+    "Why does it matter?", "How will it be done?"]) {
+    (await waitFor(driver, byPlaceholder(placeholder))).sendKeys(`${placeholder} answer`);
+    await click(driver, byButton("Next"));
+  }
+  await click(driver, byButton("Next"));
+  await click(driver, byButton("Next"));
+}
+
+describe("the strategy brief", () => {
+  let stopWindowManager;
+  let fake;
+  before(async () => {
+    stopWindowManager = await startWindowManager();
+    fake = await startFakeOllama();
+  });
+  after(async () => {
+    await fake?.close();
+    await stopWindowManager?.();
+  });
+
+  it("autosaves, restores a local draft, searches literally, generates and refines", { timeout: 240000 }, async () => {
+    const app = await launchIntoApp();
+    try {
+      const now = new Date().toISOString();
+      await sql(app, "workspace_db_execute",
+        "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
+        [now, JSON.stringify({ newsFeed: { keep: true } })]);
+      await sql(app, "workspace_db_execute", "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
+        JSON.stringify({ ollamaBaseUrl: fake.baseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b" }),
+      ]);
+      const { driver } = app;
+      await driver.get("app://localhost/projects/p1/planning");
+      await waitFor(driver, byText("Strategy Workspace"), 30000);
+
+      // Autosave writes only the brief; other metadata stays.
+      (await waitFor(driver, goalsField)).sendKeys("Win two harbour pilots");
+      await waitUntil(async () => (await storedBrief(app)).strategyWorkspace?.intent?.goals === "Win two harbour pilots", 15000);
+      assert.deepEqual((await storedBrief(app)).newsFeed, { keep: true });
+
+      // An edit that never reached the database comes back from the local draft and is saved.
+      await driver.executeScript(
+        `const draft = { context: { version: 1, intent: { goals: "Draft kept offline" }, situation: {}, gapsNeeds: {} }, updatedAt: new Date().toISOString() };
+         localStorage.setItem("tavorin:strategy-draft:v1:p1", JSON.stringify(draft));`);
+      await driver.navigate().refresh();
+      await waitUntil(async () => (await (await waitFor(driver, goalsField, 30000)).getAttribute("value")) === "Draft kept offline", 15000);
+      await waitUntil(async () => (await storedBrief(app)).strategyWorkspace?.intent?.goals === "Draft kept offline", 15000);
+      await waitUntil(async () => (await driver.executeScript("return localStorage.getItem('tavorin:strategy-draft:v1:p1')")) === null, 15000);
+
+      // Search takes "c++" as text; a one-character query shows nothing.
+      const search = await waitFor(driver, By.css("input[aria-label='Search strategy']"));
+      await search.sendKeys("c++");
+      await waitFor(driver, byText("No matching strategy content yet."));
+      await search.sendKeys(Key.chord(Key.CONTROL, "a"), "d");
+      assert.equal((await driver.findElements(byText("No matching strategy content yet."))).length, 0);
+      await search.sendKeys(Key.chord(Key.CONTROL, "a"), "offline draft");
+      await waitFor(driver, By.xpath("//section[@aria-label='Search results']//button[contains(., 'Intent')]"));
+      await search.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+
+      // Generate fills all three sections from the model's answer.
+      const answer = {
+        intent: { goals: "Sign two pilots by June.", desiredOutcome: "Paid pilots.", successCriteria: "Two contracts.", purpose: "Fund growth.", stakeholders: "Port authority.", constraints: "Small team." },
+        situation: { currentState: "Demo ready.", knownFacts: "Three leads.", availableResources: "Two engineers.", existingKnowledge: "Interviews.", progress: "Beta done.", assumptions: "Budgets hold." },
+        gapsNeeds: { missingInformation: "Pricing.", blockers: "Procurement.", risks: "Competitor.", dependencies: "Legal.", openDecisions: "Region.", neededResources: "Sales help." },
+      };
+      fake.scriptChat([chunk(JSON.stringify(answer).slice(0, 40)), chunk(JSON.stringify(answer).slice(40), true)]);
+      await click(driver, byButton("Generate"));
+      await fillBriefQuestions(driver);
+      await waitFor(driver, byText("Generate will overwrite your current strategy draft. Continue?"));
+      const window = await findWindow("^Tavorin$");
+      screenshotWindow(window, path.join(shots, "planning-strategy-wizard.png"));
+      await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Generate']"));
+      await waitFor(driver, byText("Strategy generated"), 30000);
+      await waitUntil(async () => (await storedBrief(app)).strategyWorkspace?.gapsNeeds?.neededResources === "Sales help.", 15000);
+      const request = fake.requests.filter((entry) => entry.path === "/api/chat").at(-1).body;
+      assert.equal(request.options.num_predict, 2400);
+      assert.deepEqual(request.format.required, ["intent", "situation", "gapsNeeds"]);
+      assert.match(request.messages[1].content, /Who: Who is involved\? answer/);
+
+      // A Refine answer without a field keeps that field; an explicit "" clears one.
+      fake.scriptChat([chunk(JSON.stringify({ intent: { goals: "Sign three pilots by June." }, situation: { assumptions: "" } }), true)]);
+      await click(driver, byButton("Refine"));
+      (await waitFor(driver, byPlaceholder("Describe what should change in the strategy..."))).sendKeys("Aim for three pilots.");
+      await click(driver, byButton("Next"));
+      await click(driver, byButton("Next"));
+      await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Refine']"));
+      await waitFor(driver, byText("Strategy refined"), 30000);
+      await waitUntil(async () => (await storedBrief(app)).strategyWorkspace?.intent?.goals === "Sign three pilots by June.", 15000);
+      const refined = (await storedBrief(app)).strategyWorkspace;
+      assert.equal(refined.intent.purpose, "Fund growth.");
+      assert.equal(refined.gapsNeeds.risks, "Competitor.");
+      assert.equal(refined.situation.assumptions, "");
+      assert.deepEqual((await storedBrief(app)).newsFeed, { keep: true });
+      screenshotWindow(window, path.join(shots, "planning-strategy-brief.png"));
+
+      await click(driver, By.xpath("//button[.//span[normalize-space()='Frameworks']]"));
+      await waitFor(driver, byText("Framework Preview"));
+      screenshotWindow(window, path.join(shots, "planning-framework-preview.png"));
+    } finally {
+      await app.close();
+    }
+  });
+});
