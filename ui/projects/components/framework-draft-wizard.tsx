@@ -70,7 +70,10 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
   const [running, setRunning] = useState(false);
   const [hovering, setHovering] = useState(false);
   const request = useRef<AbortController | null>(null);
-  const { reset } = choice;
+  // Only an opening resets: the model list arriving later must not wipe what
+  // the user has typed meanwhile.
+  const reset = useRef(choice.reset);
+  reset.current = choice.reset;
   const { initialBrief } = props;
 
   useEffect(() => {
@@ -79,8 +82,8 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
     setBrief(generate ? { ...initialBrief } : emptyProjectBrief());
     setInstructions("");
     setError(null);
-    reset();
-  }, [open, generate, initialBrief, reset]);
+    reset.current();
+  }, [open, generate, initialBrief]);
 
   if (!mode) return null;
   const audienceSteps = config.audience ? 1 : 0;

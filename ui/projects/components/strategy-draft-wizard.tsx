@@ -33,7 +33,10 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
   const [error, setError] = useState<string | null>(null);
   const [running, setRunning] = useState(false);
   const request = useRef<AbortController | null>(null);
-  const { reset } = choice;
+  // Only an opening resets: the model list arriving later must not wipe what
+  // the user has typed meanwhile.
+  const reset = useRef(choice.reset);
+  reset.current = choice.reset;
 
   useEffect(() => {
     if (!open) return;
@@ -41,8 +44,8 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
     setBrief(emptyProjectBrief());
     setInstructions("");
     setError(null);
-    reset();
-  }, [open, mode, reset]);
+    reset.current();
+  }, [open, mode]);
 
   if (!mode) return null;
   const questions = defaultBriefQuestions;
@@ -180,10 +183,10 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
             ? <Button variant="secondary" onClick={cancel}>Cancel</Button>
             : <Button variant="secondary" onClick={() => setStep(step - 1)}>Back</Button>}
           {last
-            ? <Button disabled={!ready || running} onClick={() => void run()}>
+            ? <Button key="run" disabled={!ready || running} onClick={() => void run()}>
                 {running ? (generate ? "Generating" : "Refining") : generate ? "Generate" : "Refine"}
               </Button>
-            : <Button disabled={!canAdvance() || running} onClick={() => setStep(step + 1)}>Next</Button>}
+            : <Button key="next" disabled={!canAdvance() || running} onClick={() => setStep(step + 1)}>Next</Button>}
         </footer>
       </div>
     </Modal>
