@@ -62,6 +62,13 @@ export function PlanningFrameworkPage({ projectId, frameworkId, action }: { proj
   useEffect(() => {
     useAppStore.getState().setSelectedPlanningFrameworkId(projectId, frameworkId);
   }, [projectId, frameworkId]);
+  // The tab strip names a framework's tab generically until the page knows it.
+  useEffect(() => {
+    if (!framework.data) return;
+    const store = useAppStore.getState();
+    const tab = store.editorTabs.find((entry) => entry.id === `framework:${projectId}:${frameworkId}`);
+    if (tab && tab.title !== title) store.upsertEditorTab({ ...tab, title });
+  }, [framework.data, projectId, frameworkId, title]);
   useEffect(() => {
     recordHistoryEvent({
       action: "accessed", entityId: `${projectId}:planning:${frameworkId}`, entityType: "section", projectId,
