@@ -28,3 +28,4 @@ export * from "./services/work-item-generation-parser";
 export * from "./services/work-item-generation-prompts";
 export * from "./services/work-item-generation-items";
 export * from "./services/artifact-export";
+export * from "./services/work-item-generation";
