@@ -93,27 +93,65 @@ describe("the main window", () => {
     assert.deepEqual(await app.driver.executeScript("return window.__spoofed"), []);
   });
 
-  it("refuses malformed and unkeyed messages without a crash", async () => {
-    const answers = await app.driver.executeAsyncScript(`
+  // Calls leave the page only through the bridge script's closure: the module's
+  // sender is taken off the window before any page script runs.
+  it("keeps the raw sender from page scripts and refuses JSON nested too deep", async () => {
+    const reach = await app.driver.executeScript(
+      "return [typeof window.__TAVORIN_SEND__, typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc)]",
+    );
+    assert.deepEqual(reach, ["undefined", "undefined"]);
+    const deep = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      const post = (m) => window.webkit.messageHandlers.ipc.postMessage(m).then((v) => "resolved:" + v, (e) => "rejected:" + (e && e.message !== undefined ? e.message : e));
-      Promise.all([
-        post("not json"),
-        post(JSON.stringify([1, 2])),
-        post(JSON.stringify({ cmd: "probe_accelerator", args: {} })),
-        post(JSON.stringify({ key: "0".repeat(64), cmd: "probe_accelerator", args: {} })),
-        post(42),
-        post('{"cmd":"probe_accelerator","args":{"a":' + "[".repeat(47600) + "]".repeat(47600) + "}}"),
-      ]).then(done);`);
-    assert.deepEqual(answers, [
-      "rejected:Malformed IPC message.",
-      "rejected:Malformed IPC message.",
-      "rejected:IPC request refused.",
-      "rejected:IPC request refused.",
-      "rejected:Malformed IPC message.",
-      "rejected:JSON is nested more than 512 levels deep.",
-    ]);
+      const args = JSON.parse('{"a":' + "[".repeat(600) + "]".repeat(600) + "}");
+      window.__TAVORIN_IPC__.invoke("probe_accelerator", args).then((v) => done("resolved"), (e) => done("rejected:" + e));`);
+    assert.equal(deep, "rejected:JSON is nested more than 512 levels deep.");
     assert.equal((await app.invoke("probe_accelerator")).ok, true);
+  });
+
+  // Typed arrays used to reach the core as objects of numbered keys and were
+  // refused; bytes now travel beside the JSON and come back as Uint8Array.
+  it("carries typed arrays both ways and reads them as their numbers", async () => {
+    const seen = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const ipc = window.__TAVORIN_IPC__;
+      const fields = (id) => ({ assetId: id, projectId: "p", linkedId: id, name: id, mimeType: "application/octet-stream" });
+      const shape = (v) => v instanceof Uint8Array ? "Uint8Array:" + Array.from(v).join(",") : JSON.stringify(v);
+      (async () => {
+        const out = {};
+        const backing = new Uint8Array([9, 9, 1, 2, 3, 9]);
+        for (const [name, data] of [["view", backing.subarray(2, 5)], ["buffer", new Uint8Array([1, 2, 3]).buffer],
+                                    ["numbers", [1, 2, 3]], ["dataView", new DataView(backing.buffer, 2, 3)]]) {
+          await ipc.invoke("save_document_blob", { ...fields(name), data });
+          out[name] = shape(await ipc.invoke("read_document_blob", { assetId: name }));
+        }
+        const big = new Uint8Array(3 << 20).map((_, i) => i % 251);
+        await ipc.invoke("save_document_blob", { ...fields("big"), data: big });
+        const bigBack = await ipc.invoke("read_document_blob", { assetId: "big" });
+        out.big = bigBack.length === big.length && bigBack.every((b, i) => b === big[i]);
+        out.outOfRange = await ipc.invoke("save_document_blob", { ...fields("bad"), data: new Int16Array([1, 256]) }).catch(String);
+        await ipc.invoke("write_file_asset_chunks", { ...fields("chunks"), chunkIndex: 0, data: new Uint8Array([4, 5]), finalize: true });
+        const chunk = await ipc.invoke("read_file_asset_chunk", { assetId: "chunks", chunkIndex: 0 });
+        out.chunk = shape(chunk.data) + " of " + chunk.totalChunks;
+        await ipc.invoke("save_recording_wav_to_asset", { samples: new Int16Array([-1, 0, 32767]), sampleRate: 16000, projectId: "p", sessionId: "rec" });
+        out.recording = (await ipc.invoke("read_recording_wav_from_asset", { assetId: "rec" })).sampleCount;
+        const wav = await ipc.invoke("read_recording_wav_bytes", { assetId: "rec" });
+        out.wav = wav.length + ":" + Array.from(wav.subarray(44)).join(",");
+        const longPath = "/" + "x".repeat(200000);
+        out.longText = (await ipc.invoke("plugin:path|normalize", { path: longPath })) === longPath;
+        return out;
+      })().then(done, (e) => done("failed: " + e));`);
+    assert.deepEqual(seen, {
+      view: "Uint8Array:1,2,3",
+      buffer: "Uint8Array:1,2,3",
+      numbers: "Uint8Array:1,2,3",
+      dataView: "Uint8Array:1,2,3",
+      big: true,
+      outOfRange: "invalid args `data` for command `save_document_blob`: invalid type: integer `256`, expected u8",
+      chunk: "Uint8Array:4,5 of 1",
+      recording: 3,
+      wav: "50:255,255,0,0,255,127",
+      longText: true,
+    });
   });
 
   it("is served under the content security policy", async () => {

@@ -160,9 +160,41 @@ Result<std::vector<std::string>> Args::required_string_list(const char* key) con
   return out;
 }
 
+namespace {
+
+// The numbers a binary value stands for: its bytes, or its little-endian
+// 16-bit samples.
+std::vector<int64_t> numbers_of(const Json::binary_t& binary) {
+  std::vector<int64_t> out;
+  if (binary.has_subtype() && binary.subtype() == kInt16SamplesSubtype) {
+    out.reserve(binary.size() / 2);
+    for (size_t i = 0; i + 1 < binary.size(); i += 2)
+      out.push_back(static_cast<int16_t>(static_cast<uint16_t>(binary[i] | (binary[i + 1] << 8))));
+  } else {
+    out.assign(binary.begin(), binary.end());
+  }
+  return out;
+}
+
+bool holds_samples(const Json::binary_t& binary) {
+  return binary.has_subtype() && binary.subtype() == kInt16SamplesSubtype;
+}
+
+}  // namespace
+
 Result<std::vector<uint8_t>> Args::required_bytes(const char* key) const {
   const Json* v = find(key);
   if (!v) return missing(key);
+  if (v->is_binary()) {
+    const auto& binary = v->get_binary();
+    if (!holds_samples(binary)) return std::vector<uint8_t>(binary.begin(), binary.end());
+    std::vector<uint8_t> out;
+    for (int64_t n : numbers_of(binary)) {
+      if (n < 0 || n > 255) return type_error(key, Json(n), "u8");
+      out.push_back(static_cast<uint8_t>(n));
+    }
+    return out;
+  }
   if (!v->is_array()) return type_error(key, *v, "a sequence");
   std::vector<uint8_t> out;
   out.reserve(v->size());
@@ -174,9 +206,26 @@ Result<std::vector<uint8_t>> Args::required_bytes(const char* key) const {
   return out;
 }
 
+Result<std::vector<uint8_t>> Args::take_bytes(const char* key) const {
+  if (owned_ && owned_->args.is_object()) {
+    auto it = owned_->args.find(key);
+    if (it != owned_->args.end() && it->is_binary() && !holds_samples(it->get_binary())) {
+      std::vector<uint8_t> out = std::move(static_cast<std::vector<uint8_t>&>(it->get_binary()));
+      *it = Json::binary({});
+      return out;
+    }
+  }
+  return required_bytes(key);
+}
+
 Result<std::vector<int16_t>> Args::required_samples(const char* key) const {
   const Json* v = find(key);
   if (!v) return missing(key);
+  if (v->is_binary()) {
+    std::vector<int16_t> out;
+    for (int64_t n : numbers_of(v->get_binary())) out.push_back(static_cast<int16_t>(n));
+    return out;
+  }
   if (!v->is_array()) return type_error(key, *v, "a sequence");
   std::vector<int16_t> out;
   out.reserve(v->size());

@@ -29,6 +29,8 @@ struct CommandCall {
 class Args {
  public:
   explicit Args(const CommandCall& call) : call_(call) {}
+  // Readers made over a call they may take large values out of (take_bytes).
+  explicit Args(CommandCall& call) : call_(call), owned_(&call) {}
 
   Result<std::string> required_string(const char* key) const;
   Result<std::optional<std::string>> optional_string(const char* key) const;
@@ -46,9 +48,15 @@ class Args {
   Result<Json> required_array(const char* key) const;
   Result<std::optional<Json>> optional_array(const char* key) const;
   Result<std::vector<std::string>> required_string_list(const char* key) const;
-  // Bytes cross the bridge as arrays of numbers 0..255.
+  // Bytes arrive as arrays of numbers 0..255, or as a binary value when the page
+  // passed a typed array (the bridge sends those apart from the JSON text); a
+  // binary is read as the array of its numbers would be.
   Result<std::vector<uint8_t>> required_bytes(const char* key) const;
-  // Audio samples cross the bridge as arrays of signed 16-bit integers.
+  // The same, moving a binary value out of the call instead of copying it when
+  // the readers were made over a call of their own.
+  Result<std::vector<uint8_t>> take_bytes(const char* key) const;
+  // Audio samples arrive as arrays of signed 16-bit integers, or as a binary
+  // value (an Int16Array's samples, or a Uint8Array's bytes as numbers).
   Result<std::vector<int16_t>> required_samples(const char* key) const;
   // A channel reference ("__CHANNEL__:<id>") passed by the page.
   Result<Channel> required_channel(const char* key) const;
@@ -60,6 +68,7 @@ class Args {
  private:
   const Json* find(const char* key) const;
   const CommandCall& call_;
+  CommandCall* owned_ = nullptr;
 };
 
 }  // namespace tavorin

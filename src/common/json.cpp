@@ -77,9 +77,96 @@ std::string byte_array_json(std::span<const uint8_t> bytes) {
   return out;
 }
 
+namespace {
+
+bool contains_binary(const Json& value) {
+  if (value.is_binary()) return true;
+  if (!value.is_structured()) return false;
+  for (const auto& item : value) if (contains_binary(item)) return true;
+  return false;
+}
+
+// The library writes a binary value as an object of its bytes and subtype; the
+// bridge's form is the plain array of byte values.
+Json with_byte_arrays(const Json& value) {
+  if (value.is_binary()) {
+    Json array = Json::array();
+    for (uint8_t b : value.get_binary()) array.push_back(b);
+    return array;
+  }
+  if (value.is_object()) {
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = with_byte_arrays(it.value());
+    return out;
+  }
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const auto& item : value) out.push_back(with_byte_arrays(item));
+    return out;
+  }
+  return value;
+}
+
+void take_binaries_into(Json& value, Json& path, std::vector<BinaryPart>& out) {
+  if (value.is_binary()) {
+    out.push_back({path, std::move(value.get_binary())});
+    value = nullptr;
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!it.value().is_structured() && !it.value().is_binary()) continue;
+      path.push_back(it.key());
+      take_binaries_into(it.value(), path, out);
+      path.erase(path.size() - 1);
+    }
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (!value[i].is_structured() && !value[i].is_binary()) continue;
+      path.push_back(i);
+      take_binaries_into(value[i], path, out);
+      path.erase(path.size() - 1);
+    }
+  }
+}
+
+}  // namespace
+
 std::string dump_json(const Json& value) {
   if (value.is_binary()) return byte_array_json(value.get_binary());
+  if (value.is_structured() && contains_binary(value))
+    return with_byte_arrays(value).dump(-1, ' ', false, Json::error_handler_t::replace);
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::vector<BinaryPart> take_binaries(Json& value) {
+  std::vector<BinaryPart> out;
+  Json path = Json::array();
+  take_binaries_into(value, path, out);
+  return out;
+}
+
+bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes) {
+  if (!path.is_array()) return false;
+  Json* at = &value;
+  for (const auto& step : path) {
+    if (step.is_string() && at->is_object()) {
+      auto it = at->find(step.get_ref<const std::string&>());
+      if (it == at->end()) return false;
+      at = &*it;
+    } else if (step.is_number_unsigned() && at->is_array()) {
+      auto index = step.get<uint64_t>();
+      if (index >= at->size()) return false;
+      at = &(*at)[index];
+    } else {
+      return false;
+    }
+  }
+  if (!at->is_null()) return false;
+  bool has_subtype = bytes.has_subtype();
+  auto subtype = has_subtype ? bytes.subtype() : 0;
+  auto& container = static_cast<Json::binary_t::container_type&>(bytes);
+  *at = has_subtype ? Json::binary(std::move(container), static_cast<std::uint8_t>(subtype))
+                    : Json::binary(std::move(container));
+  return true;
 }
 
 std::string serialize_string_reply(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text handed to Json must be valid UTF-8: callers sanitize it (sanitize_utf8).
 #include "common/utf8.h"
@@ -33,11 +34,32 @@ inline constexpr const char* kJsonTooDeep = "JSON is nested more than 512 levels
 Result<Json> parse_json(std::string_view text);
 
 // Serialises compactly; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
-// A top-level binary value (`Json::binary(bytes)`) is written as the array of its
-// byte values, "[0,255,...]", which is how bytes cross the bridge; a command that
-// answers bytes hands them over that way so large contents never become one JSON
-// value per byte.
+// A binary value (`Json::binary(bytes)`), at the top or anywhere inside, is written
+// as the array of its byte values, "[0,255,...]": a command that answers bytes
+// hands them over that way so large contents never become one JSON value per
+// byte, and the window's bridge can send them apart from the text (take_binaries).
 std::string dump_json(const Json& value);
+
+// The subtype of a binary value that holds signed 16-bit samples, little-endian
+// (a page's Int16Array). A binary without a subtype holds plain bytes.
+inline constexpr uint8_t kInt16SamplesSubtype = 16;
+
+// Where a value sits inside another: object keys and array indexes, outermost
+// first; an empty path is the value itself.
+using JsonPath = Json;  // an array of strings and unsigned integers
+
+struct BinaryPart {
+  JsonPath path;
+  Json::binary_t bytes;
+};
+
+// Moves every binary value out of `value`, leaving null in its place, and answers
+// them with their paths in document order.
+std::vector<BinaryPart> take_binaries(Json& value);
+
+// Puts `bytes` where `path` points inside `value`; the place must exist and hold
+// null (the page left it for exactly these bytes). False when it does not.
+bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes);
 
 // "[b0,b1,...]": the JSON text of a byte array.
 std::string byte_array_json(std::span<const uint8_t> bytes);

@@ -27,6 +27,45 @@ TEST(ByteArrayJson, MatchesTheArrayOfNumbersForEveryLength) {
   }
 }
 
+// A reply's bytes leave the text for the window's bridge and come back where they
+// were; the text keeps null in their place, and the headless runner's text still
+// spells them as numbers wherever they sit.
+TEST(BinaryParts, TakenOutWithTheirPathsAndPutBack) {
+  Json value = {{"assetId", "a"}, {"data", Json::binary({1, 2, 3})}, {"list", {Json::binary({}), 5, {{"x", Json::binary({9})}}}}};
+  EXPECT_EQ(dump_json(value), R"({"assetId":"a","data":[1,2,3],"list":[[],5,{"x":[9]}]})");
+  Json original = value;
+  auto parts = take_binaries(value);
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0].path, Json::array({"data"}));
+  EXPECT_EQ(parts[1].path, Json::parse(R"(["list",0])"));
+  EXPECT_EQ(parts[2].path, Json::parse(R"(["list",2,"x"])"));
+  EXPECT_EQ(static_cast<const std::vector<uint8_t>&>(parts[2].bytes), std::vector<uint8_t>({9}));
+  EXPECT_EQ(dump_json(value), R"({"assetId":"a","data":null,"list":[null,5,{"x":null}]})");
+  for (auto& part : parts) EXPECT_TRUE(put_binary(value, part.path, std::move(part.bytes)));
+  EXPECT_EQ(value, original);
+
+  Json top = Json::binary({7});
+  auto whole = take_binaries(top);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].path, Json::array());
+  EXPECT_TRUE(top.is_null());
+}
+
+TEST(BinaryParts, APathThatDoesNotLeadToANullIsRefused) {
+  const Json args = {{"data", nullptr}, {"name", "x"}, {"list", {nullptr}}};
+  for (const char* path : {R"(["name"])", R"(["missing"])", R"(["list",1])", R"(["list","0"])", R"([0])", R"("data")",
+                           R"(["data","deeper"])", R"([])"}) {
+    Json copy = args;
+    EXPECT_FALSE(put_binary(copy, Json::parse(path), Json::binary_t(std::vector<uint8_t>{1}))) << path;
+    EXPECT_EQ(copy, args) << path;
+  }
+  Json copy = args;
+  EXPECT_TRUE(put_binary(copy, Json::parse(R"(["list",0])"), Json::binary_t(std::vector<uint8_t>{1})));
+  // Samples keep their kind on the way in.
+  EXPECT_TRUE(put_binary(copy, Json::parse(R"(["data"])"), Json::binary_t(std::vector<uint8_t>{1, 0}, kInt16SamplesSubtype)));
+  EXPECT_EQ(copy["data"].get_binary().subtype(), kInt16SamplesSubtype);
+}
+
 std::string nested(size_t levels, const char* open = "[", const char* close = "]", const char* inner = "") {
   std::string text;
   for (size_t i = 0; i < levels; ++i) text += open;

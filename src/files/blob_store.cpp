@@ -92,7 +92,7 @@ Json to_json(const FileAssetMeta& meta) {
 Json to_json(const FileAssetChunk& chunk) {
   return Json{{"assetId", chunk.asset_id},
               {"chunkIndex", chunk.chunk_index},
-              {"data", chunk.data},
+              {"data", Json::binary(chunk.data)},
               {"totalChunks", chunk.total_chunks}};
 }
 

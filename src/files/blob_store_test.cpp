@@ -167,7 +167,7 @@ TEST(BlobStore, ChunkWritesSetTheSizeOnlyWhenFinalizing) {
   }
   auto chunk = read_file_asset_chunk(db.location, "chunked", 5);
   ASSERT_TRUE(chunk);
-  EXPECT_EQ(to_json(*chunk).dump(),
+  EXPECT_EQ(dump_json(to_json(*chunk)),
             R"({"assetId":"chunked","chunkIndex":5,"data":[102,103,104,105,106],"totalChunks":3})");
   auto empty = read_file_asset_chunk(db.location, "chunked", 6);
   ASSERT_TRUE(empty);

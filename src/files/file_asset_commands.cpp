@@ -29,10 +29,10 @@ struct SaveDocumentArgs {
   std::vector<uint8_t> data;
 };
 
-Result<SaveDocumentArgs> parse_save_document(const CommandCall& call) {
+Result<SaveDocumentArgs> parse_save_document(CommandCall& call) {
   Args args(call);
   TAVORIN_TRY(auto fields, parse_fields(args));
-  TAVORIN_TRY(auto data, args.required_bytes("data"));
+  TAVORIN_TRY(auto data, args.take_bytes("data"));
   return SaveDocumentArgs{std::move(fields), std::move(data)};
 }
 
@@ -43,11 +43,11 @@ struct WriteChunkArgs {
   bool finalize;
 };
 
-Result<WriteChunkArgs> parse_write_chunk(const CommandCall& call) {
+Result<WriteChunkArgs> parse_write_chunk(CommandCall& call) {
   Args args(call);
   TAVORIN_TRY(auto fields, parse_fields(args));
   TAVORIN_TRY(auto chunk_index, args.required_u32("chunkIndex"));
-  TAVORIN_TRY(auto data, args.required_bytes("data"));
+  TAVORIN_TRY(auto data, args.take_bytes("data"));
   TAVORIN_TRY(auto finalize, args.required_bool("finalize"));
   return WriteChunkArgs{std::move(fields), chunk_index, std::move(data), finalize};
 }

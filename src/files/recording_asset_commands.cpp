@@ -37,11 +37,11 @@ struct ImportBytesArgs {
   std::vector<uint8_t> data;
 };
 
-Result<ImportBytesArgs> parse_import_bytes(const CommandCall& call) {
+Result<ImportBytesArgs> parse_import_bytes(CommandCall& call) {
   Args args(call);
   TAVORIN_TRY(auto project_id, args.required_string("projectId"));
   TAVORIN_TRY(auto session_id, args.required_string("sessionId"));
-  TAVORIN_TRY(auto data, args.required_bytes("data"));
+  TAVORIN_TRY(auto data, args.take_bytes("data"));
   TAVORIN_CHECK(check_asset_id(session_id));
   return ImportBytesArgs{std::move(project_id), std::move(session_id), std::move(data)};
 }

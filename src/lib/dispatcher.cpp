@@ -8,9 +8,13 @@
 namespace tavorin::lib {
 namespace {
 
-CommandReply run_command(const CommandSpec& spec, CommandCall& call) {
+CommandReply run_command(const CommandSpec& spec, CommandCall& call, ReplyForm form) {
   try {
     auto result = spec.handler(call);
+    if (result.ok() && form == ReplyForm::kBinariesApart) {
+      auto binaries = take_binaries(result.value());
+      return {true, dump_json(result.value()), std::move(binaries)};
+    }
     if (result.ok()) return {true, dump_json(result.value())};
     return {false, result.error()};
   } catch (const std::exception& e) {
@@ -53,25 +57,25 @@ std::string command_not_found(std::string_view name) {
 }
 
 bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args,
-                        ReplyFn reply) {
+                        ReplyFn reply, ReplyForm form) {
   const CommandSpec* spec = index.find(name);
   if (!spec) return false;
   if (spec->mode == CommandMode::kInline) {
     CommandCall call{app, std::string(name), std::move(args)};
-    reply(run_command(*spec, call));
+    reply(run_command(*spec, call, form));
     return true;
   }
-  app.tasks().spawn([spec, &app, name = std::string(name), args = std::move(args),
+  app.tasks().spawn([spec, &app, form, name = std::string(name), args = std::move(args),
                      reply = std::move(reply)]() mutable {
     CommandCall call{app, std::move(name), std::move(args)};
-    reply(run_command(*spec, call));
+    reply(run_command(*spec, call, form));
   });
   return true;
 }
 
-bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply) {
+bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply, ReplyForm form) {
   static const CommandIndex index(command_table());
-  return handle_invoke_with(index, app, name, std::move(args), std::move(reply));
+  return handle_invoke_with(index, app, name, std::move(args), std::move(reply), form);
 }
 
 }  // namespace tavorin::lib

@@ -32,12 +32,20 @@ struct CommandSpec {
 // The program's commands, one line each (command_table.cpp).
 std::span<const CommandSpec> command_table();
 
-// A finished call: the JSON text of the value, or the error sentence.
+// A finished call: the JSON text of the value, or the error sentence. With
+// ReplyForm::kBinariesApart, `binaries` holds the value's bytes and the text has
+// null where each of them was.
 struct CommandReply {
   bool ok;
   std::string body;
+  std::vector<BinaryPart> binaries = {};
 };
 using ReplyFn = std::function<void(CommandReply)>;
+
+// How a reply carries bytes: as arrays of numbers inside the text (a line of
+// text is all the headless runner can send), or apart from it (the window's
+// bridge moves them as they are).
+enum class ReplyForm { kText, kBinariesApart };
 
 inline constexpr size_t kMinCommandNameLength = 8;
 inline constexpr size_t kMaxCommandNameLength = 42;
@@ -63,9 +71,9 @@ std::string command_not_found(std::string_view name);
 
 // Dispatches one call of the program's own commands. Returns false (and does not
 // reply) when the name is unknown. Main thread only: inline commands run here.
-bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply);
+bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply, ReplyForm form = ReplyForm::kText);
 // The same against another table (tests).
 bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args,
-                        ReplyFn reply);
+                        ReplyFn reply, ReplyForm form = ReplyForm::kText);
 
 }  // namespace tavorin::lib

@@ -27,7 +27,15 @@ Result<Json> arm_reads_args(CommandCall& call) {
   return Json{{"query", query}, {"values", values ? *values : Json::array()}};
 }
 
+Result<Json> arm_bytes(CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(auto bytes, args.take_bytes("data"));
+  TAVORIN_TRY(auto samples, args.required_samples("samples"));
+  return Json{{"bytes", Json::binary(bytes)}, {"samples", samples}};
+}
+
 constexpr CommandSpec kTable[] = {
+    {"read_document_blob", CommandMode::kTask, &arm_bytes},
     {"exit_app", CommandMode::kTask, &arm_short},
     {"get_google_search_trends_dependency_status", CommandMode::kTask, &arm_dependency},
     {"get_google_search_trends_rate_limit_status", CommandMode::kTask, &arm_rate_limit},
@@ -37,11 +45,13 @@ constexpr CommandSpec kTable[] = {
     {"workspace_db_select", CommandMode::kTask, &arm_reads_args},
 };
 
-std::optional<CommandReply> call(App& app, std::string_view name, Json args = Json::object()) {
+std::optional<CommandReply> call(App& app, std::string_view name, Json args = Json::object(),
+                                 ReplyForm form = ReplyForm::kText) {
   static const CommandIndex index(kTable);
   auto done = std::make_shared<std::promise<CommandReply>>();
   auto future = done->get_future();
-  if (!handle_invoke_with(index, app, name, std::move(args), [done](CommandReply r) { done->set_value(std::move(r)); }))
+  if (!handle_invoke_with(index, app, name, std::move(args), [done](CommandReply r) { done->set_value(std::move(r)); },
+                          form))
     return std::nullopt;
   return future.get();
 }
@@ -56,6 +66,46 @@ TEST(Dispatcher, ShortestAndLongestNamesReachTheirArms) {
   auto rate = call(t.app, "get_google_search_trends_rate_limit_status");
   ASSERT_TRUE(rate);
   EXPECT_EQ(rate->body, "\"rate\"");
+}
+
+Json samples_binary(std::vector<uint8_t> little_endian) {
+  return Json::binary(std::move(little_endian), kInt16SamplesSubtype);
+}
+
+// Typed arrays from the page arrive as binary values; each reads as the array of
+// its numbers would, and a reply's bytes leave the text only in the bridge's form.
+TEST(Dispatcher, ByteArgumentsReadTheSameAsArraysOfTheirNumbers) {
+  testing::TestApp t;
+  struct Case {
+    const char* name;
+    Json data;
+    Json samples;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"number arrays", Json::array({0, 255}), Json::array({-1, 2}), R"({"bytes":[0,255],"samples":[-1,2]})"},
+      {"Uint8Array bytes and Int16Array samples", Json::binary({0, 255}), samples_binary({0xff, 0xff, 2, 0}),
+       R"({"bytes":[0,255],"samples":[-1,2]})"},
+      {"a Uint8Array given as samples", Json::array({1}), Json::binary({200, 7}), R"({"bytes":[1],"samples":[200,7]})"},
+      {"an Int16Array of byte values given as bytes", samples_binary({3, 0, 255, 0}), Json::array(),
+       R"({"bytes":[3,255],"samples":[]})"},
+      {"an Int16Array holding 256", samples_binary({0, 1}), Json::array(),
+       "invalid args `data` for command `read_document_blob`: invalid type: integer `256`, expected u8"},
+      {"a number out of range", Json::array({256}), Json::array(),
+       "invalid args `data` for command `read_document_blob`: invalid type: integer `256`, expected u8"},
+  };
+  for (const auto& c : cases) {
+    auto reply = call(t.app, "read_document_blob", {{"data", c.data}, {"samples", c.samples}});
+    ASSERT_TRUE(reply) << c.name;
+    EXPECT_EQ(reply->body, c.body) << c.name;
+  }
+  auto apart = call(t.app, "read_document_blob", {{"data", Json::binary({4, 5})}, {"samples", Json::array()}},
+                    ReplyForm::kBinariesApart);
+  ASSERT_TRUE(apart && apart->ok);
+  EXPECT_EQ(apart->body, R"({"bytes":null,"samples":[]})");
+  ASSERT_EQ(apart->binaries.size(), 1u);
+  EXPECT_EQ(apart->binaries[0].path, Json::array({"bytes"}));
+  EXPECT_EQ(static_cast<const std::vector<uint8_t>&>(apart->binaries[0].bytes), std::vector<uint8_t>({4, 5}));
 }
 
 TEST(Dispatcher, NearMissNamesAreUnknown) {

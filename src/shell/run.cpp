@@ -18,6 +18,7 @@
 #include "shell/app_scheme.h"
 #include "shell/embedded_files.h"
 #include "shell/ipc_bridge.h"
+#include "shell/page_extension_install.h"
 #include "shell/window_host.h"
 
 namespace tavorin::shell {
@@ -183,17 +184,21 @@ int run(int argc, char** argv) {
       (cache_dir() + "/webview").c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   register_app_scheme(context, *s.files);
+  // The bridge's web process module: without it the page has no way to call.
+  auto module_folder = install_page_extension(cache_dir(), embedded_page_extension());
+  if (!module_folder) lib::exit_with_startup_error("error while running Tavorin: " + module_folder.error());
+  webkit_web_context_set_web_extensions_directory(context, module_folder->c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new_string(kAppOrigin));
   if (s.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
   }
 
   WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
-  s.bridge = std::make_unique<IpcBridge>(*s.app, *s.host);
-  s.bridge->install(content_manager);
-
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content_manager, "is-controlled-by-automation", s.automation, nullptr));
+  s.bridge = std::make_unique<IpcBridge>(*s.app, *s.host);
+  s.bridge->install(content_manager, view);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

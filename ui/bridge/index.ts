@@ -1,4 +1,4 @@
-export { Channel, IpcError, invoke, isDesktopShell, listen } from "./ipc";
-export type { JsonValue } from "./ipc";
+export { bytesOf, Channel, IpcError, invoke, isDesktopShell, listen } from "./ipc";
+export type { ByteReply, JsonValue } from "./ipc";
 export { invokeChecked, unexpectedAnswerSentence } from "./invoke-checked";
 export * from "./shell-operations";

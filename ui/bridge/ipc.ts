@@ -4,6 +4,12 @@
 //
 // Commands resolve with the parsed JSON value of the reply or reject with an
 // `IpcError` whose message is the native sentence, unchanged.
+//
+// Bytes: an argument may be an array of numbers 0-255 or a typed array
+// (Uint8Array, ArrayBuffer, DataView; Int16Array for audio samples). Typed arrays
+// travel as they are, beside the JSON text, and byte values of a reply arrive as
+// Uint8Array. Fakes outside the shell may answer bytes as number arrays, so
+// readers take either (`ByteReply`, `bytesOf`).
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 
@@ -17,6 +23,13 @@ declare global {
   interface Window {
     __TAVORIN_IPC__?: NativeBridge;
   }
+}
+
+// The bytes of a reply: a Uint8Array from the shell, a number array from a fake.
+export type ByteReply = Uint8Array<ArrayBuffer> | number[];
+
+export function bytesOf(reply: ByteReply): Uint8Array<ArrayBuffer> {
+  return reply instanceof Uint8Array ? reply : Uint8Array.from(reply);
 }
 
 export class IpcError extends Error {

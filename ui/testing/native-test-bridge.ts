@@ -15,6 +15,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { plainArgsOf } from "./plain-args";
 
 export interface RecordedCall {
   cmd: string;
@@ -113,8 +114,7 @@ export class NativeTestBridge {
   }
 
   async invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
-    // Channels and other toJSON values become what the shell's bridge would send.
-    const plainArgs = JSON.parse(JSON.stringify(args ?? {})) as Record<string, unknown>;
+    const plainArgs = plainArgsOf(args);
     this.calls.push({ cmd, args: plainArgs });
     const override = this.overrides.get(cmd);
     if (override) {
@@ -160,7 +160,7 @@ export class NativeTestBridge {
     if (this.exited) return Promise.reject(this.exited);
     return new Promise((resolve, reject) => {
       this.pending.push({ resolve, reject });
-      this.child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
+      this.child.stdin.write(`${JSON.stringify({ cmd, args: plainArgsOf(args) })}\n`);
     });
   }
 

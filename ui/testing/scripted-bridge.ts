@@ -2,6 +2,8 @@
 // command answers through a scripted handler, every call is recorded, and a
 // handler may send messages on the channels passed in its arguments, exactly
 // as the shell delivers them (in order, before the command's reply).
+import { plainArgsOf } from "./plain-args";
+
 export interface ScriptedCall {
   cmd: string;
   args: Record<string, unknown>;
@@ -50,7 +52,7 @@ export class ScriptedBridge {
   }
 
   private async invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
-    const plain = JSON.parse(JSON.stringify(args ?? {})) as Record<string, unknown>;
+    const plain = plainArgsOf(args);
     this.calls.push({ cmd, args: plain });
     const handler = this.handlers.get(cmd);
     // The shell rejects with the sentence as a plain string.

@@ -2,7 +2,7 @@
 // document asset whose id is the document id. A row's files URI is honoured only
 // when it names that same id, so a crafted `file_path` (from an import, say)
 // can never read or delete another document's bytes.
-import { invoke } from "../../bridge";
+import { bytesOf, invoke, type ByteReply } from "../../bridge";
 import type { Document } from "../../data";
 
 const documentPrefix = "tavorin-files://document/";
@@ -30,7 +30,7 @@ function assetIdOf(uriOrId: string): string {
 }
 
 export async function saveDocumentBlob(assetId: string, file: Blob & { name?: string }, projectId: string): Promise<string> {
-  const data = Array.from(new Uint8Array(await file.arrayBuffer()));
+  const data = new Uint8Array(await file.arrayBuffer());
   await invoke("save_document_blob", {
     assetId, projectId, linkedId: assetId, name: file.name ?? assetId, mimeType: file.type || "application/octet-stream", data,
   });
@@ -38,9 +38,10 @@ export async function saveDocumentBlob(assetId: string, file: Blob & { name?: st
 }
 
 export async function readDocumentBlob(uriOrId: string, mimeType = ""): Promise<Blob | null> {
-  const bytes = await invoke<number[]>("read_document_blob", { assetId: assetIdOf(uriOrId) });
-  if (!Array.isArray(bytes) || bytes.length === 0) return null;
-  return new Blob([new Uint8Array(bytes)], mimeType ? { type: mimeType } : undefined);
+  const reply = await invoke<ByteReply>("read_document_blob", { assetId: assetIdOf(uriOrId) });
+  const bytes = bytesOf(reply);
+  if (bytes.length === 0) return null;
+  return new Blob([bytes], mimeType ? { type: mimeType } : undefined);
 }
 
 // The asset a document's bytes live in: always the document's own id.

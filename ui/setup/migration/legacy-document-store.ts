@@ -92,7 +92,7 @@ export const indexedDbDocumentStore: LegacyDocumentStore = {
         if (!content) continue;
         await invoke("save_document_blob", {
           assetId: document.id, projectId: document.projectId, linkedId: document.id, name: document.name,
-          mimeType: document.mimeType || content.type || "application/octet-stream", data: Array.from(content.bytes),
+          mimeType: document.mimeType || content.type || "application/octet-stream", data: content.bytes,
         });
         moved.push({ id: document.id, filePath: documentUri(document.id) });
       }
