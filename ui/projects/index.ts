@@ -1,6 +1,7 @@
 // Projects and planning: the framework model and templates, the framework and
 // SCQA services with saved versions, the planning narratives and the strategy
-// brief record.
+// brief record; work items (tasks and risks), their artifacts and the task
+// service.
 export * from "./services/framework-names";
 export * from "./services/framework-order";
 export * from "./services/framework-schema";
@@ -15,7 +16,17 @@ export * from "./services/scqa-service";
 export * from "./services/strategy-workspace";
 export * from "./services/swot-quadrants";
 export * from "./services/version-labels";
+export * from "./services/artifacts";
+export * from "./services/kanban-columns";
+export * from "./services/progress-review-state";
+export * from "./services/risk-likelihood";
+export * from "./services/risk-model";
+export * from "./services/sort-order";
+export * from "./services/task-service";
+export * from "./services/work-item-metadata";
 export * from "./hooks/framework-queries";
+export * from "./hooks/task-mutations";
+export * from "./hooks/use-tasks";
 export * from "./hooks/use-frameworks";
 export type * from "./types/planning";
 export * from "./services/gantt-calendar";

@@ -1,10 +1,11 @@
 // Reads a model's answer to a work-item generation request. The answer is
 // data from outside: it is only ever handed to JSON.parse, and every field is
 // checked and normalised here before anything is stored or shown (as text).
+import { riskLikelihoods, type RiskLikelihood } from "./risk-likelihood";
+
 export type GeneratedWorkItemKind = "task" | "risk";
 
-export const riskLikelihoods = ["rare", "unlikely", "possible", "likely", "extremely_likely"] as const;
-export type RiskLikelihoodValue = (typeof riskLikelihoods)[number];
+export type RiskLikelihoodValue = RiskLikelihood;
 const likelihoodPoints: Record<RiskLikelihoodValue, number> = {
   rare: 1, unlikely: 2, possible: 3, likely: 4, extremely_likely: 5,
 };

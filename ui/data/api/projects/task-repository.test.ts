@@ -41,6 +41,9 @@ describe("TaskRepository", () => {
     const moved = await tasks.moveToStatus(task.id, "done", 5);
     expect(moved).toMatchObject({ status: "done", sortOrder: 5 });
     expect(moved.completedAt).toBe(moved.updatedAt);
+    // A reorder within Done used to stamp a new completion time.
+    const reordered = await tasks.moveToStatus(task.id, "done", 7);
+    expect(reordered).toMatchObject({ sortOrder: 7, completedAt: moved.completedAt });
     expect((await tasks.moveToStatus(task.id, "in_review", 6)).completedAt).toBeNull();
   });
 

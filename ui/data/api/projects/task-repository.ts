@@ -133,9 +133,13 @@ export class TaskRepository {
     return this.write(id, patch, nowIso());
   }
 
-  moveToStatus(id: string, status: TaskStatus, sortOrder: number): Promise<Task> {
+  // A task already done keeps its completion time: a reorder within Done is not
+  // a new completion.
+  async moveToStatus(id: string, status: TaskStatus, sortOrder: number): Promise<Task> {
     const now = nowIso();
-    return this.write(id, { status, sortOrder, completedAt: status === "done" ? now : null }, now);
+    const current = await this.getById(id);
+    const keep = current?.status === "done" && status === "done" ? current.completedAt : null;
+    return this.write(id, { status, sortOrder, completedAt: status === "done" ? (keep ?? now) : null }, now);
   }
 
   private async write(id: string, patch: UpdateTaskInput, now: string): Promise<Task> {
