@@ -8,6 +8,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, createRouter, redirect, type RouterHistory } from "@tanstack/react-router";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
 import { createPlanningRoutes } from "../projects/routes/planning-routes";
+import { createActionsRoutes } from "../projects/routes/actions-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
@@ -33,6 +34,7 @@ export const routeTree = rootRoute.addChildren([
   ...createSetupRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),
+  ...createActionsRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {
