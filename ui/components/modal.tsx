@@ -14,9 +14,11 @@ export interface ModalProps {
   children?: ReactNode;
   contentClassName?: string;
   headerAccessory?: ReactNode;
+  // A wide dialog holds a list beside an editor; the default suits one form.
+  wide?: boolean;
 }
 
-export function Modal({ title, open, onClose, children, contentClassName, headerAccessory }: ModalProps) {
+export function Modal({ title, open, onClose, children, contentClassName, headerAccessory, wide }: ModalProps) {
   const titleId = useId();
   if (!open || typeof document === "undefined") return null;
   return createPortal(
@@ -25,7 +27,10 @@ export function Modal({ title, open, onClose, children, contentClassName, header
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className="flex max-h-[calc(100vh-2rem)] w-full max-w-[32rem] flex-col overflow-hidden rounded-xl border border-line bg-surface shadow-2xl"
+        className={cx(
+          "flex max-h-[calc(100vh-2rem)] w-full flex-col overflow-hidden rounded-xl border border-line bg-surface shadow-2xl",
+          wide ? "max-w-[60rem]" : "max-w-[32rem]",
+        )}
       >
         <header className="flex items-center gap-3 border-b border-line px-5 py-3">
           <h2 id={titleId} className="flex-1 text-base font-semibold text-fg">

@@ -132,7 +132,7 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
         <WorkItemList projectId={projectId} workItemType={type} actionItems={artifacts} selectedArtifactId={artifact.id} mode="create"
           withinPanel onCreated={() => setCreating(false)} />
       </Modal>
-      <Modal title={type === "risk" ? "Tracked risks" : "Tracked tasks"} open={tracking} onClose={() => setTracking(false)}
+      <Modal title={type === "risk" ? "Tracked risks" : "Tracked tasks"} open={tracking} onClose={() => setTracking(false)} wide
         headerAccessory={<TaskEditorModeToggle mode={trackedMode} onChange={setTrackedMode} />}>
         <WorkItemList projectId={projectId} workItemType={type} actionItems={artifacts} filterArtifactId={artifact.id}
           selectedArtifactId={artifact.id} mode="view" hideHeader listLayout="selector" withinPanel
