@@ -136,7 +136,7 @@ describe("work items", () => {
       await driver.findElement(By.xpath("//div[@role='dialog']//label[normalize-space(text())='Impact']//select/option[@value='major']")).click();
       await driver.findElement(By.xpath("//div[@role='dialog']//label[normalize-space(text())='Likelihood']//select/option[@value='likely']")).click();
       await click(driver, byButton("Add risk"));
-      await waitFor(driver, By.xpath("//td[@data-rating='Very High'][normalize-space()='1']"));
+      await waitFor(driver, By.xpath("//td[@data-rating='Very High'][@data-count='1']"));
       const [risk] = await select(app, "SELECT impact_score, effort_points, metadata FROM tasks WHERE title = 'Crane delay'");
       assert.equal(risk.impact_score, 7);
       assert.equal(risk.effort_points, 4);

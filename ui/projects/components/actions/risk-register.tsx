@@ -88,7 +88,7 @@ export function RiskMatrix({ risks }: { risks: readonly Task[] }) {
               const tip = `${count} ${count === 1 ? "risk" : "risks"}${count ? `: ${cell.titles.join(", ")}` : ""}`;
               return (
                 <td key={cell.impact} tabIndex={0} title={tip} aria-label={`${riskLikelihoodLabels[cell.likelihood]}, ${impactLabels[cell.impact]}: ${tip}`}
-                  data-rating={cell.rating}
+                  data-rating={cell.rating} data-count={count}
                   className={cx("group relative h-14 rounded-md text-center text-lg font-semibold", ratingClasses[cell.rating])}>
                   {count || "-"}
                   {count > 0 && (
