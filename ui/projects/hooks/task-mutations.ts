@@ -3,15 +3,17 @@
 // task goes into the activity history, then the project's task reads, the
 // project list and the momentum reads are refreshed.
 import type { MutationOptions, QueryClient } from "@tanstack/react-query";
-import type { CreateTaskInput, Task, UpdateTaskInput } from "../../data";
+import {
+  momentumKeyPrefixes, queryKeyPrefixes, queryKeys, type CreateTaskInput, type Task, type UpdateTaskInput,
+} from "../../data";
 import type { WorkItemType } from "../services/artifacts";
 import type { TaskService } from "../services/task-service";
 
 export type WorkItemKind = WorkItemType | "all";
 
 export const taskQueryKeys = {
-  project: (projectId: string) => ["tasks", projectId] as const,
-  workItems: (projectId: string, kind: WorkItemKind) => ["tasks", projectId, kind] as const,
+  project: (projectId: string) => queryKeys.tasks(projectId),
+  workItems: (projectId: string, kind: WorkItemKind) => [...queryKeys.tasks(projectId), kind] as const,
 };
 
 export interface TaskHistoryEvent {
@@ -25,8 +27,8 @@ export interface TaskHistoryEvent {
 
 export type TaskHistoryRecorder = (event: TaskHistoryEvent) => void;
 
-const refreshedKeys = (projectId: string) => [
-  taskQueryKeys.project(projectId), ["projects"], ["progression-profile"], ["reward-vault"], ["report-inbox"],
+const refreshedKeys = (projectId: string): readonly (readonly unknown[])[] => [
+  taskQueryKeys.project(projectId), queryKeyPrefixes.projects, ...momentumKeyPrefixes,
 ];
 
 async function afterWrite(
