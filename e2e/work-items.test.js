@@ -31,10 +31,27 @@ async function artifactsOf(app) {
 
 const byField = (label, tag = "input") => By.xpath(`//div[@role='dialog']//label[contains(normalize-space(), '${label}')]//${tag}`);
 
+// The page may still be replacing its first render; a field lost with it is
+// found again.
+async function typeInto(driver, locator, text) {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      const field = await waitFor(driver, locator);
+      await field.clear();
+      await field.sendKeys(text);
+      if ((await field.getAttribute("value")) === text) return;
+    } catch (error) {
+      if (error.name !== "StaleElementReferenceError") throw error;
+    }
+    if (attempt >= 5) throw new Error(`Could not type ${text} into ${locator}`);
+    await pause(200);
+  }
+}
+
 async function addTask(driver, title) {
   await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Task']"));
   await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Create Task']"));
-  await (await waitFor(driver, byField("Task name"))).sendKeys(title);
+  await typeInto(driver, byField("Task name"), title);
   await click(driver, byButton("Add task"));
   await waitUntil(async () => (await driver.findElements(By.css("div[role=dialog]"))).length === 0);
   await waitFor(driver, By.xpath(`//article[@aria-label='${title}']`));
@@ -76,7 +93,9 @@ describe("work items", () => {
           [id, title, status, order, now]);
       }
       const { driver } = app;
-      await driver.get("app://localhost/projects/p1/actions");
+      await driver.navigate().refresh();
+      await click(driver, byButton("Expand Harbour"));
+      await click(driver, By.xpath("//a[starts-with(normalize-space(), 'Artifacts')]"));
       await waitFor(driver, byText("Artifacts Workspace"));
       await waitFor(driver, byText("No artifacts yet"));
       await click(driver, byButton("Create Artifact"));
@@ -95,7 +114,7 @@ describe("work items", () => {
       await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Kanban']"));
       await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Add Stack to Kanban']"));
       await driver.findElement(By.xpath("//div[@role='dialog']//label[contains(., 'Parent stack')]//select/option[@value='in_progress']")).click();
-      await driver.findElement(byField("Stack name")).sendKeys("QA");
+      await typeInto(driver, byField("Stack name"), "QA");
       await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Add Stack']"));
       const qaStack = await waitFor(driver, By.css("section[aria-label='QA stack']"));
       await waitUntil(async () => (await artifactsOf(app))[0].metadata.kanbanColumns.length === 4);
@@ -125,14 +144,14 @@ describe("work items", () => {
       await pause(300);
       screenshotWindow(window, path.join(shots, "work-items-kanban.png"));
 
-      await driver.get("app://localhost/projects/p1/actions");
+      await click(driver, By.xpath("//a[starts-with(normalize-space(), 'Artifacts')]"));
       await click(driver, byButton("Create Artifact"));
       await click(driver, By.xpath("//button[@role='radio'][contains(., 'Risk Register')]"));
       await click(driver, byButton("Create artifact"));
       await waitFor(driver, By.xpath("//h1[normalize-space()='Risk Register']"));
       await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Risk']"));
       await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Create Risk']"));
-      await (await waitFor(driver, byField("Risk name"))).sendKeys("Crane delay");
+      await typeInto(driver, byField("Risk name"), "Crane delay");
       await driver.findElement(By.xpath("//div[@role='dialog']//label[normalize-space(text())='Impact']//select/option[@value='major']")).click();
       await driver.findElement(By.xpath("//div[@role='dialog']//label[normalize-space(text())='Likelihood']//select/option[@value='likely']")).click();
       await click(driver, byButton("Add risk"));
