@@ -48,12 +48,23 @@ async function typeInto(driver, locator, text) {
   }
 }
 
+// The driver may report a node that went away while it looked as stale; the
+// next look then answers.
+const noDialog = (driver) => async () => {
+  try {
+    return (await driver.findElements(By.css("div[role=dialog]"))).length === 0;
+  } catch (error) {
+    if (error.name === "StaleElementReferenceError") return false;
+    throw error;
+  }
+};
+
 async function addTask(driver, title) {
   await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Task']"));
   await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Create Task']"));
   await typeInto(driver, byField("Task name"), title);
   await click(driver, byButton("Add task"));
-  await waitUntil(async () => (await driver.findElements(By.css("div[role=dialog]"))).length === 0);
+  await waitUntil(noDialog(driver));
   await waitFor(driver, By.xpath(`//article[@aria-label='${title}']`));
 }
 
