@@ -1,6 +1,6 @@
 // The vector index over the real native core and sqlite-vec.
 import { describe, expect, it } from "vitest";
-import { NoteRepository, ProjectRepository, SettingsService, type Note } from "../../data";
+import { NoteRepository, ProjectRepository, SettingsService, type FrameworkBundle, type Note, type ScqaEntry } from "../../data";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { resetEmbeddingBackoff } from "./embeddings";
 import { KnowledgeVectorIndex } from "./knowledge-vector-index";
@@ -117,5 +117,42 @@ describe("KnowledgeVectorIndex", () => {
     await keyed.upsertNote(note);
     await keyed.upsertNote(note);
     expect(bridge.callsOf("request_openai_embeddings")).toHaveLength(2);
+  });
+
+  it("indexes filled planning sections under their labels and drops the ones emptied since", async () => {
+    const { project, index } = await setup();
+    const section = (sectionKey: string, content: string) => ({
+      id: `s-${sectionKey}`, instanceId: "fw1", sectionKey, content, sortOrder: 0, metadata: {}, createdAt: "", updatedAt: "",
+    });
+    const opord = (terrain: string): FrameworkBundle => ({
+      instance: { id: "fw1", templateId: "template-opord", projectId: project.id, noteId: null, title: "Harbour order", createdAt: "", updatedAt: "" },
+      template: {
+        id: "template-opord", name: "OPORD", description: "", isBuiltin: true, createdAt: "", updatedAt: "",
+        schema: { sections: [{ key: "situation", label: "Situation", hint: "", required: false, type: "group", children: [
+          { key: "situation.area_of_operations.terrain", label: "Terrain", hint: "", required: false },
+          { key: "situation.enemy", label: "Enemy", hint: "", required: false },
+        ] }], allowCustomSections: false },
+      },
+      sections: [section("situation.area_of_operations.terrain", terrain), section("situation.enemy", "   ")],
+    });
+    const entry = { id: "e1", projectId: project.id, frameworkInstanceId: "scqa1", createdAt: "", updatedAt: "", context: "Cranes are idle", situationNotes: "private scratch" } as unknown as ScqaEntry;
+    await index.syncProjectPlanning(project.id, [opord("Tidal flats near the quay")], [entry]);
+    const rows = (await workspace().invoke("workspace_db_select", {
+      query: "SELECT source_id, title, snippet FROM knowledge_chunk_map WHERE source_type = 'planning' ORDER BY source_id", bindValues: [],
+    })) as Record<string, string>[];
+    expect(rows).toEqual([
+      { source_id: "fw1:situation.area_of_operations.terrain", title: "Harbour order — Terrain", snippet: "Terrain Tidal flats near the quay" },
+      { source_id: "scqa1:scqa.context", title: "SCQA — Context", snippet: "Context Cranes are idle" },
+    ]);
+    // "_" in a section key is matched literally, not as a wildcard.
+    const [match] = await index.searchPlanning(project.id, "tidal flats", {}, ["situation.area_of_operations.terrain", "situation.area_of_operations_terrain"]);
+    expect(match).toMatchObject({ sectionKey: "situation.area_of_operations.terrain", title: "Harbour order", sectionLabel: "Terrain" });
+    expect(await index.searchPlanning(project.id, "tidal flats", {}, ["situation.area%"])).toEqual([]);
+
+    await index.syncProjectPlanning(project.id, [opord("")], [entry]);
+    const left = (await workspace().invoke("workspace_db_select", {
+      query: "SELECT DISTINCT source_id FROM knowledge_chunk_map", bindValues: [],
+    })) as Record<string, string>[];
+    expect(left).toEqual([{ source_id: "scqa1:scqa.context" }]);
   });
 });

@@ -10,8 +10,9 @@
 import { isDesktopShell } from "../../bridge";
 import {
   SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings,
-  type Document, type Note, type VectorDatabaseSettings, type WorkspaceDbExecutor,
+  type Document, type FrameworkBundle, type Note, type ScqaEntry, type VectorDatabaseSettings, type WorkspaceDbExecutor,
 } from "../../data";
+import { flattenSectionFields, scqaSectionGroups } from "../../projects";
 import { chunkKnowledgeText } from "./chunking";
 import {
   computeEmbedding, embeddingProviderAvailable, localHashEmbedding, type EmbeddingOptions,
@@ -100,6 +101,33 @@ export function documentSource(document: Document): KnowledgeSource {
     projectId: document.projectId, sourceId: document.id, sourceType: "document", title: document.name,
     text: `${document.name}\n${document.extractedText}\n${document.summary}`,
   };
+}
+
+// The planning sources of a project: every filled section of its frameworks,
+// labelled by the template's field definitions, and every filled SCQA field
+// (the notes fields left out) under the section key "scqa." and the field key.
+export function planningSources(projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[]): KnowledgeSource[] {
+  const sources: KnowledgeSource[] = [];
+  const add = (instanceId: string, sectionKey: string, instanceTitle: string, label: string, content: string) => {
+    if (!content.trim()) return;
+    sources.push({
+      projectId, sourceId: `${instanceId}:${sectionKey}`, sourceType: "planning",
+      title: `${instanceTitle} — ${label || sectionKey}`, text: `${label || sectionKey}\n${content}`,
+    });
+  };
+  for (const { instance, template, sections } of frameworks) {
+    const labels = new Map(flattenSectionFields(template.schema?.sections ?? []).map((field) => [field.key, field.label]));
+    for (const section of sections) add(instance.id, section.sectionKey, instance.title, labels.get(section.sectionKey) ?? "", section.content);
+  }
+  const instances = new Map(frameworks.map(({ instance }) => [instance.id, instance]));
+  for (const entry of scqaEntries) {
+    const instanceId = entry.frameworkInstanceId || entry.id;
+    const title = instances.get(instanceId)?.title || "SCQA";
+    for (const group of scqaSectionGroups) {
+      for (const field of group.fields) add(instanceId, `scqa.${field.key}`, title, field.label, entry[field.key] ?? "");
+    }
+  }
+  return sources;
 }
 
 export function buildChunks(source: KnowledgeSource): KnowledgeChunk[] {
@@ -337,6 +365,20 @@ export class KnowledgeVectorIndex {
       present.add(`document:${document.id}`);
     }
     await this.removeAbsentSources(projectId, ["note", "document"], present);
+  }
+
+  // Indexes the project's filled planning sections and removes the chunks of
+  // every planning source of the project that is no longer among them.
+  async syncProjectPlanning(
+    projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], options?: EmbeddingOptions,
+  ): Promise<void> {
+    if (!(await this.ensureReady())) return;
+    const present = new Set<string>();
+    for (const source of planningSources(projectId, frameworks, scqaEntries)) {
+      await this.upsertSource(source, options);
+      present.add(`planning:${source.sourceId}`);
+    }
+    await this.removeAbsentSources(projectId, ["planning"], present);
   }
 
   async removeAbsentSources(projectId: string, types: readonly KnowledgeSourceType[], present: ReadonlySet<string>): Promise<void> {
