@@ -4,41 +4,50 @@
 // anchor of the hit (page and query).
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
-import { FileText, NotebookText, Plus, Upload } from "lucide-react";
-import { Button, Card, EmptyStateCard, Modal, cx } from "../../components";
-import { applyStoredOrder, errorMessageOf, readKnowledgeItemOrder, showToast, useKnowledgeSelectionStore, writeKnowledgeItemOrder } from "../../shell";
+import { Plus, Upload } from "lucide-react";
+import { Button, Card, EmptyStateCard } from "../../components";
 import {
-  useCreateKnowledgeNote, useDeleteKnowledgeItem, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch,
-  useUploadKnowledgeDocument,
+  applyStoredOrder, errorMessageOf, readKnowledgeItemOrder, shellWindowEvents, showToast, useAppStore,
+  useKnowledgeSelectionStore, writeKnowledgeItemOrder,
+} from "../../shell";
+import {
+  useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
 } from "../hooks/knowledge-queries";
+import { knowledgeItemPath, useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
 import { KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT } from "../services/document-kinds";
-import { itemKindLabel, knowledgeItems, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
+import { knowledgeItems, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 import { extractWikiLinks } from "../services/note-text";
 import type { KnowledgeSearchResult } from "../services/knowledge-vector-index";
 import { DocumentPreview } from "./document-preview";
+import { AddKnowledgeDialog, ConfirmDeleteDialog } from "./knowledge-dialogs";
+import { KnowledgeItemButtons } from "./knowledge-item-buttons";
+import { KnowledgeItemList, movedKeys } from "./knowledge-item-list";
 import { MarkdownPreview } from "./markdown-preview";
 import type { PdfAnchor } from "./pdf-viewer";
+import { SearchResults } from "./search-results";
 
-function marked(text: string, terms: readonly string[]) {
-  if (!terms.length) return text;
-  const pattern = new RegExp(`(${terms.map((term) => term.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join("|")})`, "gi");
-  return text.split(pattern).map((part, index) =>
-    terms.includes(part.toLowerCase()) ? <mark key={index}>{part}</mark> : <span key={index}>{part}</span>);
+// The saved order of the project's items, following changes made elsewhere.
+function useStoredOrder(projectId: string): [string[], (keys: string[]) => void] {
+  const [order, setOrder] = useState(() => readKnowledgeItemOrder(projectId));
+  useEffect(() => {
+    setOrder(readKnowledgeItemOrder(projectId));
+    const onChange = (event: Event) => {
+      const detail = (event as CustomEvent<{ projectId?: string }>).detail;
+      if (detail?.projectId === projectId) setOrder(readKnowledgeItemOrder(projectId));
+    };
+    window.addEventListener(shellWindowEvents.knowledgeItemOrderChanged, onChange);
+    return () => window.removeEventListener(shellWindowEvents.knowledgeItemOrderChanged, onChange);
+  }, [projectId]);
+  const save = (keys: string[]) => {
+    setOrder(keys);
+    writeKnowledgeItemOrder(projectId, keys);
+  };
+  return [order, save];
 }
 
-// 240 characters around the first occurrence of a term, with "..." where cut.
-export function occurrenceSnippet(text: string, terms: readonly string[]): string {
-  const normalized = text.replace(/\s+/g, " ").trim();
-  if (normalized.length <= 240) return normalized;
-  const lower = normalized.toLowerCase();
-  const sorted = [...terms].sort((a, b) => b.length - a.length);
-  const found = sorted.map((term) => ({ term, at: lower.indexOf(term) })).find((hit) => hit.at >= 0);
-  if (!found) return `${normalized.slice(0, 237)}...`;
-  const width = Math.max(found.term.length, 240 - 6);
-  let start = Math.max(0, Math.round(found.at + found.term.length / 2 - width / 2));
-  start = Math.min(start, normalized.length - width);
-  const end = Math.min(normalized.length, start + width);
-  return `${start > 0 ? "..." : ""}${normalized.slice(start, end)}${end < normalized.length ? "..." : ""}`;
+interface PendingDelete {
+  item: KnowledgeItem;
+  fromView: boolean;
 }
 
 export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
@@ -47,38 +56,54 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   const documents = useKnowledgeDocuments(projectId);
   const createNote = useCreateKnowledgeNote(projectId);
   const upload = useUploadKnowledgeDocument(projectId);
-  const remove = useDeleteKnowledgeItem(projectId);
+  const actions = useKnowledgeItemActions(projectId);
   const [query, setQuery] = useState("");
   const [anchor, setAnchor] = useState<PdfAnchor | null>(null);
-  const [confirm, setConfirm] = useState<KnowledgeItem | null>(null);
+  const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
+  const [adding, setAdding] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
   const search = useKnowledgeSearch(projectId, query);
   const selected = useKnowledgeSelectionStore((state) => state.selectedKnowledgeItems[projectId] ?? null);
   const select = useKnowledgeSelectionStore((state) => state.setSelectedKnowledgeItem);
+  const [storedOrder, saveOrder] = useStoredOrder(projectId);
 
-  const items = useMemo(() => {
-    const list = knowledgeItems(notes.data ?? [], documents.data ?? []);
-    return applyStoredOrder(list, readKnowledgeItemOrder(projectId), (item) => item.key);
-  }, [notes.data, documents.data, projectId]);
+  const wizard = useAppStore((state) => state.sectionWizardLaunch);
   useEffect(() => {
-    if (!notes.data || !documents.data) return;
+    if (wizard?.projectId !== projectId || wizard.section !== "knowledge") return;
+    setAdding(true);
+    useAppStore.getState().clearSectionWizard();
+  }, [wizard, projectId]);
+
+  const loaded = Boolean(notes.data && documents.data);
+  const items = useMemo(
+    () => applyStoredOrder(knowledgeItems(notes.data ?? [], documents.data ?? []), storedOrder, (item) => item.key),
+    [notes.data, documents.data, storedOrder],
+  );
+  useEffect(() => {
+    if (!loaded) return;
     const keys = items.map((item) => item.key);
-    if (keys.join("|") !== readKnowledgeItemOrder(projectId).join("|")) writeKnowledgeItemOrder(projectId, keys);
-  }, [items, notes.data, documents.data, projectId]);
+    if (keys.join("|") !== storedOrder.join("|")) saveOrder(keys);
+  }, [items, loaded, storedOrder]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const searching = query.trim().length > 1;
   const resultKeys = new Set((search.data ?? []).map((hit) => `${hit.sourceType}:${hit.id}`));
   const shown = searching ? items.filter((item) => resultKeys.has(item.key)) : items;
   const current = items.find((item) => selected && item.id === selected.itemId && item.itemType === selected.itemType) ?? items[0] ?? null;
-  const terms = [...new Set(query.trim().toLowerCase().split(/\s+/).filter(Boolean))];
+
+  const selectItem = (item: KnowledgeItem | null) => select(projectId, item ? { itemId: item.id, itemType: item.itemType } : null);
 
   const newNote = async () => {
     try {
       const note = await createNote.mutateAsync({ title: `Untitled note ${(notes.data?.length ?? 0) + 1}`, content: "" });
       select(projectId, { itemId: note.id, itemType: "note" });
+      setAdding(false);
     } catch (error) {
       showToast("Could not create note", errorMessageOf(error), "error");
     }
+  };
+  const pickFile = () => {
+    setAdding(false);
+    fileInput.current?.click();
   };
   const uploadFiles = async (files: FileList | null) => {
     for (const file of Array.from(files ?? [])) {
@@ -94,30 +119,30 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   const openResult = (hit: KnowledgeSearchResult) => {
     if (hit.sourceType === "note") {
       select(projectId, { itemId: hit.id, itemType: "note" });
-      void navigate({ to: `/projects/${projectId}/knowledge/note/${hit.id}` });
+      void navigate({ to: knowledgeItemPath(projectId, { id: hit.id, itemType: "note" }) });
       return;
     }
     select(projectId, { itemId: hit.id, itemType: "document" });
     setAnchor({ ...(hit.anchor.page ? { page: hit.anchor.page } : {}), query: hit.anchor.query || query.trim() });
   };
   const confirmDelete = async () => {
-    if (!confirm) return;
-    const item = confirm;
-    setConfirm(null);
-    if (current?.key === item.key) {
-      const next = items.find((other) => other.key !== item.key);
-      select(projectId, next ? { itemId: next.id, itemType: next.itemType } : null);
-    }
-    try {
-      await remove.mutateAsync({ itemType: item.itemType, id: item.id });
-    } catch (error) {
-      showToast("Could not delete", errorMessageOf(error), "error");
-    }
+    if (!pendingDelete) return;
+    const { item } = pendingDelete;
+    setPendingDelete(null);
+    if (current?.key === item.key) selectItem(items.find((other) => other.key !== item.key) ?? null);
+    await actions.deleteItem(item);
   };
+  const reorder = (dragged: string, target: string) => saveOrder(movedKeys(items.map((item) => item.key), dragged, target));
 
   const documentCount = documents.data?.length ?? 0;
   const noteCount = notes.data?.length ?? 0;
   const loading = notes.isPending || documents.isPending;
+  const viewButtons = (item: KnowledgeItem) => (
+    <>
+      <KnowledgeItemButtons item={item} actions={actions} />
+      <Button variant="secondary" onClick={() => setPendingDelete({ item, fromView: true })}>Remove file</Button>
+    </>
+  );
   return (
     <div className="flex h-full min-h-0 flex-col gap-4">
       <header className="flex flex-wrap items-end justify-between gap-3">
@@ -128,11 +153,11 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
         </div>
         <div className="flex gap-2">
           <Button onClick={() => void newNote()} disabled={createNote.isPending}><Plus size={16} />New Note</Button>
-          <Button variant="secondary" onClick={() => fileInput.current?.click()} disabled={upload.isPending}><Upload size={16} />{upload.isPending ? "Uploading..." : "File"}</Button>
+          <Button variant="secondary" onClick={pickFile} disabled={upload.isPending}><Upload size={16} />{upload.isPending ? "Uploading..." : "File"}</Button>
           <input ref={fileInput} type="file" accept={KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT} className="hidden" aria-label="Upload file" onChange={(event) => void uploadFiles(event.target.files)} />
         </div>
       </header>
-      <div className="grid min-h-0 flex-1 grid-cols-[minmax(260px,320px)_1fr] gap-4">
+      <div className="grid min-h-0 flex-1 grid-cols-[minmax(280px,340px)_1fr] gap-4">
         <Card className="flex min-h-0 flex-col gap-3 overflow-hidden">
           <div className="flex items-center gap-2">
             <input
@@ -151,41 +176,28 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
             <span className="rounded bg-surface-muted px-2">{noteCount} {noteCount === 1 ? "Note" : "Notes"}</span>
           </div>
           {searching && (
-            <section aria-label="Search results" className="rounded-md border border-line p-2">
-              <p className="mb-1 text-xs font-medium">Search results {search.data ? `(${search.data.length})` : ""}</p>
-              {search.isPending ? <p className="text-xs text-fg-muted">Searching...</p> : search.data?.length ? (
-                <ul className="flex max-h-64 flex-col gap-1 overflow-auto">
-                  {search.data.map((hit) => (
-                    <li key={`${hit.sourceType}:${hit.id}`}>
-                      <button type="button" className="w-full rounded p-1 text-left hover:bg-surface-muted" onClick={() => openResult(hit)}>
-                        <span className="block text-sm font-medium">{hit.title}</span>
-                        <span className="block text-xs text-fg-muted">{hit.sourceLabel}{hit.anchor.page ? ` · page ${hit.anchor.page}` : ""}</span>
-                        <span className="block text-xs">{marked(occurrenceSnippet(hit.snippet, terms), terms)}</span>
-                      </button>
-                    </li>
-                  ))}
-                </ul>
-              ) : <p className="text-xs text-fg-muted">No matching files in this knowledge base yet.</p>}
-            </section>
+            <>
+              <p className="text-xs text-fg-muted" title="Clear search to reorder">Reordering disabled while searching</p>
+              <SearchResults key={`${projectId}\n${query.trim()}`} results={search.data} pending={search.isPending} items={items} query={query} onOpen={openResult} />
+            </>
           )}
           {loading ? <p className="text-sm text-fg-muted">Loading knowledge base...</p> : shown.length === 0 ? (
             searching ? <EmptyStateCard title="No matching files" description="Try a different search to find the file you need." />
               : <EmptyStateCard title="No files yet" description="Add documents or create a markdown note to start building this knowledge base." />
           ) : (
-            <ul className="flex min-h-0 flex-col gap-1 overflow-auto" aria-label="Knowledge items">
-              {shown.map((item) => (
-                <li key={item.key} className={cx("group flex items-center gap-2 rounded-md px-2 py-1.5", current?.key === item.key ? "bg-accent/10" : "hover:bg-surface-muted")}>
-                  <button type="button" className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={() => { setAnchor(null); select(projectId, { itemId: item.id, itemType: item.itemType }); }}>
-                    {item.itemType === "note" ? <NotebookText size={16} /> : <FileText size={16} />}
-                    <span className="min-w-0">
-                      <span className="block truncate text-sm font-medium">{item.name}</span>
-                      <span className="block text-xs text-fg-muted">{itemKindLabel(item)} · Updated {relativeTime(item.updatedAt)}</span>
-                    </span>
-                  </button>
-                  <button type="button" className="text-xs text-fg-muted opacity-0 group-hover:opacity-100" aria-label={`Remove ${item.name}`} onClick={() => setConfirm(item)}>✕</button>
-                </li>
-              ))}
-            </ul>
+            <KnowledgeItemList
+              items={shown}
+              selectedKey={current?.key ?? null}
+              sortable={!searching}
+              onSelect={(item) => { setAnchor(null); selectItem(item); }}
+              onReorder={reorder}
+              buttonsFor={(item) => (
+                <KnowledgeItemButtons
+                  item={item} actions={actions} removeLabel="Remove" className="opacity-0 focus-within:opacity-100 group-hover:opacity-100"
+                  onRemove={() => setPendingDelete({ item, fromView: false })}
+                />
+              )}
+            />
           )}
         </Card>
         <div className="min-h-0 overflow-auto">
@@ -194,40 +206,56 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
           ) : current.itemType === "note" ? (
             <Card className="flex flex-col gap-3">
               <div className="flex items-start justify-between gap-3">
-                <div>
-                  <h2 className="text-lg font-semibold">{current.name}</h2>
+                <div className="min-w-0">
+                  <h2 className="truncate text-lg font-semibold">{current.name}</h2>
                   <p className="text-xs text-fg-muted">Markdown · Updated {relativeTime(current.updatedAt)}</p>
                   <p className="flex flex-wrap gap-2 text-xs text-accent">
                     {(Array.isArray(current.note.metadata.tags) ? current.note.metadata.tags : []).map((tag) => <span key={String(tag)}>#{String(tag)}</span>)}
                     {extractWikiLinks(current.note.content).map((title) => <span key={title}>[[{title}]]</span>)}
                   </p>
                 </div>
-                <Button onClick={() => void navigate({ to: `/projects/${projectId}/knowledge/note/${current.id}` })}>Edit note</Button>
+                <div className="flex shrink-0 items-center gap-2">
+                  {viewButtons(current)}
+                  <Button onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>Edit note</Button>
+                </div>
               </div>
               <MarkdownPreview value={current.note.content} isDarkTheme={false} />
             </Card>
           ) : (
             <Card className="flex flex-col gap-3">
               <div className="flex items-start justify-between gap-3">
-                <div>
+                <div className="min-w-0">
                   <p className="text-xs uppercase text-fg-muted">Document</p>
-                  <h2 className="text-lg font-semibold">{current.name}</h2>
+                  <h2 className="truncate text-lg font-semibold">{current.name}</h2>
                   <p className="text-xs text-fg-muted">Added {new Date(current.updatedAt).toLocaleString()}</p>
                 </div>
-                <Button variant="secondary" onClick={() => void navigate({ to: `/projects/${projectId}/knowledge/document/${current.id}` })}>Open</Button>
+                <div className="flex shrink-0 items-center gap-2">
+                  {viewButtons(current)}
+                  <Button variant="secondary" onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>Open</Button>
+                </div>
               </div>
               <DocumentPreview key={current.id} document={current.document} anchor={anchor} />
             </Card>
           )}
         </div>
       </div>
-      <Modal open={confirm !== null} title="Remove from knowledge base?" onClose={() => setConfirm(null)}>
-          <p className="text-sm">This will permanently delete {confirm?.name} from this project&apos;s knowledge base.</p>
-          <div className="mt-4 flex justify-end gap-2">
-            <Button variant="secondary" onClick={() => setConfirm(null)}>Cancel</Button>
-            <Button onClick={() => void confirmDelete()}>Delete</Button>
-          </div>
-        </Modal>
+      <ConfirmDeleteDialog
+        open={pendingDelete !== null && !pendingDelete.fromView}
+        title="Remove from knowledge base?"
+        message={`This will permanently delete ${pendingDelete?.item.name ?? ""} from this project's knowledge base.`}
+        confirmLabel="Delete"
+        onCancel={() => setPendingDelete(null)}
+        onConfirm={() => void confirmDelete()}
+      />
+      <ConfirmDeleteDialog
+        open={pendingDelete !== null && pendingDelete.fromView}
+        title="Delete file?"
+        message={`This will permanently delete ${pendingDelete?.item.name ?? ""} from the knowledge base.`}
+        confirmLabel="Delete file"
+        onCancel={() => setPendingDelete(null)}
+        onConfirm={() => void confirmDelete()}
+      />
+      <AddKnowledgeDialog open={adding} onClose={() => setAdding(false)} onBlankNote={() => void newNote()} onUpload={pickFile} />
     </div>
   );
 }

@@ -2,7 +2,7 @@
 // Save (also Ctrl+S / Cmd+S) and autosave 1.4 s after the last change. A save
 // never starts while another runs; autosave waits for it. Whenever the stored
 // record changes, title and content are reset to it and the mode to "Split".
-import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Button } from "../../components";
 import type { Note } from "../../data";
 import { errorMessageOf, showToast } from "../../shell";
@@ -13,7 +13,7 @@ import type { MarkdownViewMode } from "./markdown-editor";
 const MarkdownEditor = lazy(() => import("./markdown-editor"));
 export const autosaveDelayMs = 1400;
 
-export function NoteEditorPanel({ note, onDelete }: { note: Note; onDelete?: () => void }) {
+export function NoteEditorPanel({ note, onDelete, actions }: { note: Note; onDelete?: () => void; actions?: ReactNode }) {
   const update = useUpdateKnowledgeNote(note.projectId ?? "");
   const [title, setTitle] = useState(note.title);
   const [content, setContent] = useState(note.content);
@@ -114,6 +114,7 @@ export function NoteEditorPanel({ note, onDelete }: { note: Note; onDelete?: () 
         </label>
         <span className="text-xs text-fg-muted" role="status" aria-label="Save status">{status}</span>
         <Button title="Save (⌘S / Ctrl+S)" onClick={() => void save()} disabled={!dirty || saving}>Save</Button>
+        {actions}
         {onDelete && <Button variant="secondary" onClick={onDelete}>Remove file</Button>}
       </div>
       <Suspense fallback={<p className="text-sm text-fg-muted">Loading editor...</p>}>

@@ -1,15 +1,19 @@
 // The knowledge base's pages as the route tree shows them: the section page and
 // a note or a document opened on its own. Opening one selects it in the list
 // and reports that it was reviewed.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
-import { Card, EmptyStateCard } from "../../components";
+import { Button, Card, EmptyStateCard } from "../../components";
 import { nowIso, reportAction } from "../../data";
-import { errorMessageOf, showToast, useAppStore, useKnowledgeSelectionStore } from "../../shell";
+import { useAppStore, useKnowledgeSelectionStore } from "../../shell";
 import { DocumentPreview } from "../components/document-preview";
+import { ConfirmDeleteDialog } from "../components/knowledge-dialogs";
+import { KnowledgeItemButtons } from "../components/knowledge-item-buttons";
 import { KnowledgeWorkspace } from "../components/knowledge-workspace";
 import { NoteEditorPanel } from "../components/note-editor-panel";
-import { useDeleteKnowledgeItem, useKnowledgeDocuments, useKnowledgeNotes } from "../hooks/knowledge-queries";
+import { useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
+import { useKnowledgeDocuments, useKnowledgeNotes } from "../hooks/knowledge-queries";
+import { noteDisplayName } from "../services/note-text";
 
 function useEnterKnowledge(projectId: string) {
   useEffect(() => {
@@ -32,31 +36,76 @@ function useReviewed(projectId: string, itemType: "note" | "document", id: strin
   }, [projectId, itemType, id, title, stamp, select]);
 }
 
+// The item's buttons and the "Delete file?" dialog of a focused view. Deleting
+// clears the selection, deletes the item and goes back to the section page.
+function useFocusedItemActions(projectId: string, item: { id: string; itemType: "note" | "document"; name: string }) {
+  const navigate = useNavigate();
+  const actions = useKnowledgeItemActions(projectId);
+  const [confirming, setConfirming] = useState(false);
+  const remove = async () => {
+    setConfirming(false);
+    useKnowledgeSelectionStore.getState().setSelectedKnowledgeItem(projectId, null);
+    if (await actions.deleteItem(item)) void navigate({ to: `/projects/${projectId}/knowledge` });
+  };
+  const buttons = <KnowledgeItemButtons item={item} actions={actions} />;
+  const dialog = (
+    <ConfirmDeleteDialog
+      open={confirming}
+      title="Delete file?"
+      message={`This will permanently delete ${item.name} from the knowledge base.`}
+      confirmLabel="Delete file"
+      busy={actions.deleting}
+      onCancel={() => setConfirming(false)}
+      onConfirm={() => void remove()}
+    />
+  );
+  return { buttons, dialog, askDelete: () => setConfirming(true) };
+}
+
 export function KnowledgeSectionPage({ projectId }: { projectId: string }) {
   useEnterKnowledge(projectId);
   return <KnowledgeWorkspace projectId={projectId} />;
 }
 
+function FocusedNote({ projectId, note }: { projectId: string; note: NonNullable<ReturnType<typeof useKnowledgeNotes>["data"]>[number] }) {
+  const focused = useFocusedItemActions(projectId, { id: note.id, itemType: "note", name: noteDisplayName(note.title) });
+  return (
+    <>
+      <NoteEditorPanel note={note} actions={focused.buttons} onDelete={focused.askDelete} />
+      {focused.dialog}
+    </>
+  );
+}
+
 export function KnowledgeNoteWorkspace({ projectId, noteId }: { projectId: string; noteId: string }) {
   useEnterKnowledge(projectId);
-  const navigate = useNavigate();
   const notes = useKnowledgeNotes(projectId);
-  const remove = useDeleteKnowledgeItem(projectId);
   const note = notes.data?.find((entry) => entry.id === noteId);
   useReviewed(projectId, "note", noteId, note?.title, note?.updatedAt);
   if (notes.isPending) return <Card><p className="text-sm text-fg-muted">Loading note...</p></Card>;
   if (!note) return <EmptyStateCard title="Note missing" description="The selected markdown note is no longer available in this knowledge base." />;
-  const onDelete = async () => {
-    if (!window.confirm(`Delete file?\nThis will permanently delete ${note.title || "Untitled note"} from the knowledge base.`)) return;
-    useKnowledgeSelectionStore.getState().setSelectedKnowledgeItem(projectId, null);
-    try {
-      await remove.mutateAsync({ itemType: "note", id: note.id });
-      void navigate({ to: `/projects/${projectId}/knowledge` });
-    } catch (error) {
-      showToast("Could not delete", errorMessageOf(error), "error");
-    }
-  };
-  return <NoteEditorPanel note={note} onDelete={() => void onDelete()} />;
+  return <FocusedNote projectId={projectId} note={note} />;
+}
+
+function FocusedDocument({ projectId, document }: { projectId: string; document: NonNullable<ReturnType<typeof useKnowledgeDocuments>["data"]>[number] }) {
+  const focused = useFocusedItemActions(projectId, { id: document.id, itemType: "document", name: document.name });
+  return (
+    <div className="flex flex-col gap-3">
+      <div className="flex items-start justify-between gap-3">
+        <div className="min-w-0">
+          <p className="text-xs uppercase text-fg-muted">Document</p>
+          <h1 className="truncate text-xl font-semibold">{document.name}</h1>
+          <p className="text-xs text-fg-muted">Added {new Date(document.updatedAt).toLocaleString()}</p>
+        </div>
+        <div className="flex shrink-0 items-center gap-2">
+          {focused.buttons}
+          <Button variant="secondary" onClick={focused.askDelete}>Remove file</Button>
+        </div>
+      </div>
+      <DocumentPreview document={document} focused />
+      {focused.dialog}
+    </div>
+  );
 }
 
 export function KnowledgeDocumentWorkspace({ projectId, documentId }: { projectId: string; documentId: string }) {
@@ -66,16 +115,7 @@ export function KnowledgeDocumentWorkspace({ projectId, documentId }: { projectI
   useReviewed(projectId, "document", documentId, document?.name, document?.updatedAt);
   if (documents.isPending) return <Card><p className="text-sm text-fg-muted">Loading document...</p></Card>;
   if (!document) return <EmptyStateCard title="Document missing" description="The selected document is no longer available in this knowledge base." />;
-  return (
-    <div className="flex flex-col gap-3">
-      <div>
-        <p className="text-xs uppercase text-fg-muted">Document</p>
-        <h1 className="text-xl font-semibold">{document.name}</h1>
-        <p className="text-xs text-fg-muted">Added {new Date(document.updatedAt).toLocaleString()}</p>
-      </div>
-      <DocumentPreview document={document} focused />
-    </div>
-  );
+  return <FocusedDocument projectId={projectId} document={document} />;
 }
 
 export default KnowledgeSectionPage;

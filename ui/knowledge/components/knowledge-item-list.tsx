@@ -1,0 +1,99 @@
+// The knowledge list: one row per item with its kind, its age and its buttons.
+// Rows are dragged by their handle once the pointer has moved 8 pixels;
+// dropping a row on another moves it to that place. While searching the list
+// is filtered and reordering is off.
+import type { ReactNode } from "react";
+import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
+import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { FileImage, FileSpreadsheet, FileText, GripVertical, NotebookText, Presentation, type LucideIcon } from "lucide-react";
+import { cx } from "../../components";
+import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
+
+const iconGroups: [readonly string[], LucideIcon][] = [
+  [["png", "jpg"], FileImage],
+  [["xlsx", "xls", "csv", "ods", "numbers"], FileSpreadsheet],
+  [["pptx", "ppt", "odp", "key"], Presentation],
+];
+
+function itemIcon(item: KnowledgeItem): LucideIcon {
+  if (item.itemType === "note") return NotebookText;
+  return iconGroups.find(([kinds]) => kinds.includes(item.document.kind))?.[1] ?? FileText;
+}
+
+// The keys after `dragged` is dropped on `target`.
+export function movedKeys(keys: readonly string[], dragged: string, target: string): string[] {
+  const from = keys.indexOf(dragged);
+  const to = keys.indexOf(target);
+  if (from < 0 || to < 0 || from === to) return [...keys];
+  const next = [...keys];
+  next.splice(from, 1);
+  next.splice(to, 0, dragged);
+  return next;
+}
+
+function Row({ item, selected, sortable, onSelect, buttons }: {
+  item: KnowledgeItem; selected: boolean; sortable: boolean; onSelect: () => void; buttons: ReactNode;
+}) {
+  const drag = useSortable({ id: item.key, disabled: !sortable });
+  const Icon = itemIcon(item);
+  return (
+    <li
+      ref={drag.setNodeRef}
+      style={{ transform: CSS.Transform.toString(drag.transform), transition: drag.transition }}
+      data-item-key={item.key}
+      className={cx(
+        "group flex items-center gap-1 rounded-md px-1 py-1.5",
+        selected ? "bg-accent/10" : "hover:bg-surface-muted",
+        drag.isDragging && "relative z-10 bg-surface shadow-lg",
+      )}
+    >
+      <button
+        type="button"
+        className={cx("rounded p-0.5 text-fg-subtle", sortable ? "cursor-grab hover:text-fg" : "cursor-not-allowed opacity-40")}
+        aria-label="Drag to reorder"
+        title={sortable ? "Drag to reorder" : "Clear search to reorder"}
+        {...drag.attributes}
+        {...drag.listeners}
+      >
+        <GripVertical size={14} />
+      </button>
+      <button type="button" className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={onSelect}>
+        <Icon size={16} className="shrink-0 text-fg-muted" />
+        <span className="min-w-0">
+          <span className="block truncate text-sm font-medium">{item.name}</span>
+          <span className="block truncate text-xs text-fg-muted">{itemKindLabel(item)} · Updated {relativeTime(item.updatedAt)}</span>
+        </span>
+      </button>
+      {buttons}
+    </li>
+  );
+}
+
+export function KnowledgeItemList({ items, selectedKey, sortable, onSelect, onReorder, buttonsFor }: {
+  items: readonly KnowledgeItem[];
+  selectedKey: string | null;
+  sortable: boolean;
+  onSelect: (item: KnowledgeItem) => void;
+  onReorder: (dragged: string, target: string) => void;
+  buttonsFor: (item: KnowledgeItem) => ReactNode;
+}) {
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: 8 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+  const onDragEnd = (event: DragEndEvent) => {
+    if (event.over && event.active.id !== event.over.id) onReorder(String(event.active.id), String(event.over.id));
+  };
+  return (
+    <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
+      <SortableContext items={items.map((item) => item.key)} strategy={verticalListSortingStrategy} disabled={!sortable}>
+        <ul className="flex min-h-0 flex-col gap-0.5 overflow-auto" aria-label="Knowledge items">
+          {items.map((item) => (
+            <Row key={item.key} item={item} selected={item.key === selectedKey} sortable={sortable} onSelect={() => onSelect(item)} buttons={buttonsFor(item)} />
+          ))}
+        </ul>
+      </SortableContext>
+    </DndContext>
+  );
+}
