@@ -1,8 +1,11 @@
 // The knowledge base in the real window: a generated PDF uploaded through the
 // file input lands, searched by a phrase of page 7, on page 7 with the query in
-// the find bar; a note written in the editor is autosaved and still there after
-// a relaunch; screenshots of the page, the editor in split mode, the PDF and
-// the Vector Database settings.
+// the find bar, and its result steps through its matches; a note written in
+// the editor is autosaved and still there after a relaunch; a row dragged by
+// its handle keeps its place after a reload; an item pinned in the Waypoints
+// shows in the sidebar, and one opened in a new tab has its tab; screenshots
+// of the page, the editor in split mode, the PDF and the Vector Database
+// settings.
 import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,7 +14,9 @@ import { after, before, describe, it } from "node:test";
 import { jsPDF } from "jspdf";
 import { By, Key } from "selenium-webdriver";
 import { launchIntoApp } from "./harness.js";
-import { byButton, byTab, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton, byTab, byText, click, dragOnScreen, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil, windowGeometry,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 
@@ -61,6 +66,11 @@ describe("the knowledge base", () => {
 
       await driver.findElement(By.css("input[aria-label='Search files, notes, and document text']")).sendKeys("harbour crane contract");
       const result = By.xpath("//section[@aria-label='Search results']//button[contains(., 'page 7')]");
+      const counter = By.xpath("//section[@aria-label='Search results']//*[@aria-label='Match counter']");
+      // "harbour" in the text and in the name, "crane" and "contract" once each.
+      await waitUntil(async () => (await driver.findElement(counter).getText()) === "1/4", 20000);
+      await click(driver, By.xpath("//section[@aria-label='Search results']//button[@aria-label='Next match']"));
+      await waitUntil(async () => (await driver.findElement(counter).getText()) === "2/4", 5000);
       await click(driver, result, 60000);
       await waitUntil(async () => (await driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value")) === "7", 60000);
       assert.equal(await driver.findElement(By.css("input[aria-label='Search this file']")).getAttribute("value"), "harbour crane contract");
@@ -81,10 +91,39 @@ describe("the knowledge base", () => {
       await waitFor(driver, By.xpath("//ul[@aria-label='Knowledge items']//*[normalize-space()='Untitled note 1.md']"), 20000);
       await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
       screenshotWindow(window, path.join(shots, "knowledge-page.png"));
+
+      // A new note goes after the saved order; dragged by its handle onto the
+      // first row it takes the first place, and keeps it after a reload.
+      await click(driver, byButton("New Note"));
+      const rowNames = async () => {
+        const rows = await driver.findElements(By.css("ul[aria-label='Knowledge items'] > li"));
+        return Promise.all(rows.map(async (row) => (await row.findElement(By.css("span.truncate")).getText()).trim()));
+      };
+      await waitUntil(async () => (await rowNames()).length === 3, 20000);
+      assert.deepEqual(await rowNames(), ["Harbour report.pdf", "Untitled note 1.md", "Untitled note 2.md"]);
+      const handles = await driver.findElements(By.css("ul[aria-label='Knowledge items'] button[aria-label='Drag to reorder']"));
+      const from = await handles[2].getRect();
+      const to = await handles[0].getRect();
+      const origin = windowGeometry(window);
+      await dragOnScreen(origin.x + from.x + from.width / 2, origin.y + from.y + from.height / 2, 0, to.y - from.y - 6);
+      await waitUntil(async () => (await rowNames())[0] === "Untitled note 2.md", 10000);
+      await driver.navigate().refresh();
+      await waitUntil(async () => (await rowNames().catch(() => [])).length === 3, 20000);
+      assert.deepEqual(await rowNames(), ["Untitled note 2.md", "Harbour report.pdf", "Untitled note 1.md"]);
+
+      await click(driver, byButton("Pin Untitled note 2.md to Waypoints"));
+      await waitFor(driver, byText("Added to Waypoints"), 10000);
+      await waitUntil(async () => {
+        const [row] = await select(app, "SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'");
+        return (JSON.parse(row?.value ?? "{}").waypointPins ?? []).some((pin) => pin.kind === "knowledge-note" && pin.label === "Untitled note 2.md");
+      }, 10000);
+      await click(driver, byButton("Open Untitled note 2.md in new tab"));
+      await waitFor(driver, By.css("textarea[aria-label='Markdown source']"), 20000);
+      assert.match(await driver.getCurrentUrl(), /\/projects\/p1\/knowledge\/note\/note-/);
       await app.close();
 
       app = await launchIntoApp({ home });
-      const [note] = await select(app, "SELECT id, content FROM notes");
+      const [note] = await select(app, "SELECT id, content FROM notes WHERE title = 'Untitled note 1'");
       assert.match(note.content, /Book the barge/);
       await app.driver.get(`app://localhost/projects/p1/knowledge/note/${note.id}`);
       const reopened = await waitFor(app.driver, By.css("textarea[aria-label='Markdown source']"), 20000);

@@ -40,6 +40,23 @@ describe("KnowledgeVectorIndex", () => {
     expect(writes(bridge.calls)).toBe(writesBefore);
   });
 
+  it("stores a 2,000-character note as chunks starting at 0, 720 and 1,440", async () => {
+    const { project, index } = await setup();
+    const content = Array.from({ length: 400 }, (_, i) => String(i).padStart(4, "0")).join(" ").slice(0, 1998);
+    const note = await notes.create({ title: "T", content, projectId: project.id });
+    await index.upsertNote(note);
+    const rows = (await workspace().invoke("workspace_db_select", {
+      query: "SELECT id, snippet FROM knowledge_chunk_map ORDER BY chunk_index", bindValues: [],
+    })) as { id: string; snippet: string }[];
+    const text = `T ${content}`;
+    expect(text).toHaveLength(2000);
+    expect(rows.map((row) => [row.id, text.indexOf(row.snippet), row.snippet.length])).toEqual([
+      [`note:${note.id}:0`, 0, 900], [`note:${note.id}:1`, 720, 900], [`note:${note.id}:2`, 1440, 560],
+    ]);
+    expect(await workspace().invoke("workspace_db_select", { query: "SELECT count(*) AS n FROM knowledge_chunk_vec", bindValues: [] }))
+      .toEqual([{ n: 3 }]);
+  });
+
   it("rebuilds the vector table empty when the dimensions change", async () => {
     const { project, index } = await setup();
     const bridge = workspace();
