@@ -193,7 +193,8 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
               onReorder={reorder}
               buttonsFor={(item) => (
                 <KnowledgeItemButtons
-                  item={item} actions={actions} removeLabel="Remove" className="opacity-0 focus-within:opacity-100 group-hover:opacity-100"
+                  item={item} actions={actions} removeLabel="Remove"
+                  className={item.key === current?.key ? undefined : "opacity-0 focus-within:opacity-100 group-hover:opacity-100"}
                   onRemove={() => setPendingDelete({ item, fromView: false })}
                 />
               )}
