@@ -68,7 +68,7 @@ describe("the knowledge base", () => {
       const result = By.xpath("//section[@aria-label='Search results']//button[contains(., 'page 7')]");
       const counter = By.xpath("//section[@aria-label='Search results']//*[@aria-label='Match counter']");
       // "harbour" in the text and in the name, "crane" and "contract" once each.
-      await waitUntil(async () => (await driver.findElement(counter).getText()) === "1/4", 20000);
+      await waitUntil(async () => (await driver.findElement(counter).getText().catch(() => "")) === "1/4", 20000);
       await click(driver, By.xpath("//section[@aria-label='Search results']//button[@aria-label='Next match']"));
       await waitUntil(async () => (await driver.findElement(counter).getText()) === "2/4", 5000);
       await click(driver, result, 60000);
@@ -97,7 +97,7 @@ describe("the knowledge base", () => {
       await click(driver, byButton("New Note"));
       const rowNames = async () => {
         const rows = await driver.findElements(By.css("ul[aria-label='Knowledge items'] > li"));
-        return Promise.all(rows.map(async (row) => (await row.findElement(By.css("span.truncate")).getText()).trim()));
+        return Promise.all(rows.map((row) => row.getAttribute("data-item-name")));
       };
       await waitUntil(async () => (await rowNames()).length === 3, 20000);
       assert.deepEqual(await rowNames(), ["Harbour report.pdf", "Untitled note 1.md", "Untitled note 2.md"]);

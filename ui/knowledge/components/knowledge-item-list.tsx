@@ -42,6 +42,7 @@ function Row({ item, selected, sortable, onSelect, buttons }: {
       ref={drag.setNodeRef}
       style={{ transform: CSS.Transform.toString(drag.transform), transition: drag.transition }}
       data-item-key={item.key}
+      data-item-name={item.name}
       className={cx(
         "group flex items-center gap-1 rounded-md px-1 py-1.5",
         selected ? "bg-accent/10" : "hover:bg-surface-muted",
