@@ -3,6 +3,7 @@
 // picks. The files are built here; the native side only checks names and writes.
 import { invoke } from "../../bridge";
 import { boardColumnOfStatus, formatShortDate, taskStatusLabels, type Task } from "../../data";
+import { artifactTypeLabel } from "./artifacts";
 
 export type ArtifactExportFormat = "json" | "markdown";
 
@@ -26,12 +27,6 @@ export interface ProjectExportResult {
   destinationPath: string;
   writtenFiles: string[];
 }
-
-const typeLabels: Record<string, string> = {
-  kanban_board: "Kanban Board",
-  gantt_chart: "Gantt Chart",
-  risk_register: "Risk Register",
-};
 
 // Letters and digits of any script kept (accents split off and dropped), with
 // "_", "." and "-"; spaces become "-"; at most 80 characters.
@@ -58,7 +53,7 @@ function markdownOf(artifact: ExportedArtifact, workItems: readonly Task[], expo
   const lines = [
     `# ${artifact.title}`,
     "",
-    `- Type: ${typeLabels[artifact.type] ?? typeLabels.kanban_board}`,
+    `- Type: ${artifactTypeLabel(artifact.type)}`,
     `- Exported: ${exportedAt}`,
     `- ${risks ? "Risks" : "Tasks"}: ${workItems.length}`,
     "",

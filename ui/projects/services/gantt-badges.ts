@@ -2,6 +2,7 @@
 import type { Task } from "../../data";
 import { boardColumnOfStatus, formatShortDate, taskStatusLabels } from "../../data";
 import { ganttDatesOf, ganttDueStatusOf, type GanttTone } from "./gantt-rows";
+import { difficultyLabels, readDifficulty } from "./work-item-metadata";
 
 export const ganttBadgeFields = [
   { id: "status", label: "Status" },
@@ -58,8 +59,6 @@ export interface GanttBadge {
   tone: GanttBadgeTone;
 }
 
-const difficultyLabels: Record<string, string> = { easy: "Easy", medium: "Medium", hard: "Hard" };
-
 // Badges in the chosen order with empty values dropped; the description field
 // is not a badge (the row shows it under the title).
 export function ganttBadgesOf(task: Task, fields: readonly GanttBadgeField[], now: Date): GanttBadge[] {
@@ -71,10 +70,8 @@ export function ganttBadgesOf(task: Task, fields: readonly GanttBadgeField[], no
         return { field, text: taskStatusLabels[parent] ?? parent, tone: parent };
       case "priority":
         return task.priority ? { field, text: task.priority, tone: "muted" } : null;
-      case "difficulty": {
-        const value = typeof task.metadata.difficulty === "string" ? task.metadata.difficulty : "medium";
-        return { field, text: difficultyLabels[value] ?? "Medium", tone: "muted" };
-      }
+      case "difficulty":
+        return { field, text: difficultyLabels[readDifficulty(task.metadata.difficulty)], tone: "muted" };
       case "dueStatus": {
         const status = ganttDueStatusOf(task.status, dates.shownDue, now);
         return status ? { field, text: status.text, tone: status.tone } : null;

@@ -6,6 +6,7 @@ import type { Task } from "../../data";
 import { boardColumnOfStatus } from "../../data";
 import { calendarDaysBetween, endOfDay, parseCalendarDay, startOfDay } from "./gantt-calendar";
 import { percentOf } from "./gantt-range";
+import { dateModeOf, followUpDateOf, shownDueDate, targetDateOf, workItemTypeOf } from "./work-item-metadata";
 
 interface TimeRange {
   start: Date;
@@ -23,20 +24,19 @@ export interface GanttRowDates {
   shownDue: string | null;
 }
 
+// The target date of a target-mode item without one of its own is its due date.
 export function ganttDatesOf(task: Task): GanttRowDates {
-  const targetMode = task.metadata.dateMode === "target";
   const due = textOrNull(task.dueDate);
-  const target = textOrNull(task.metadata.targetDate) ?? (targetMode ? due : null);
   return {
     start: textOrNull(task.startDate),
     due,
-    target,
-    followUp: textOrNull(task.metadata.followUpDate),
-    shownDue: targetMode ? target : (due ?? target),
+    target: textOrNull(targetDateOf(task)) ?? (dateModeOf(task) === "target" ? due : null),
+    followUp: textOrNull(followUpDateOf(task)),
+    shownDue: textOrNull(shownDueDate(task)),
   };
 }
 
-const isRisk = (task: Task) => task.metadata.workItemType === "risk";
+const isRisk = (task: Task) => workItemTypeOf(task) === "risk";
 
 // Tasks (not risks) the chart shows: those `belongs` admits that have a start
 // or a due date, by sortOrder, then by their first date as text.

@@ -1,14 +1,10 @@
 // Reads a model's answer to a work-item generation request. The answer is
 // data from outside: it is only ever handed to JSON.parse, and every field is
 // checked and normalised here before anything is stored or shown (as text).
-import { riskLikelihoods, type RiskLikelihood } from "./risk-likelihood";
+import { isRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "./risk-likelihood";
 
 export type GeneratedWorkItemKind = "task" | "risk";
-
-export type RiskLikelihoodValue = RiskLikelihood;
-const likelihoodPoints: Record<RiskLikelihoodValue, number> = {
-  rare: 1, unlikely: 2, possible: 3, likely: 4, extremely_likely: 5,
-};
+type RiskLikelihoodValue = RiskLikelihood;
 
 export const generationPriorities = ["low", "medium", "high", "critical"] as const;
 export type GenerationPriority = (typeof generationPriorities)[number];
@@ -85,13 +81,12 @@ function validDate(value: unknown, today: string): string | null {
   return text < today ? null : text;
 }
 
-export function readLikelihood(value: unknown): RiskLikelihoodValue {
+export function readGeneratedLikelihood(value: unknown): RiskLikelihoodValue {
   const text = textOf(value).toLowerCase();
   if (text === "almost_certain") return "extremely_likely";
-  return (riskLikelihoods as readonly string[]).includes(text) ? (text as RiskLikelihoodValue) : "possible";
+  return isRiskLikelihood(text) ? text : "possible";
 }
 
-export const likelihoodPointsOf = (likelihood: RiskLikelihoodValue) => likelihoodPoints[likelihood];
 
 function readPriority(value: unknown): GenerationPriority {
   const text = textOf(value).toLowerCase();
@@ -125,13 +120,13 @@ export function normaliseRiskElement(element: unknown): GeneratedRiskItem | null
   const title = textOf(element.title) || textOf(element.riskName);
   if (title === "") return null;
   const description = textOf(element.riskDescription) || textOf(element.description);
-  const likelihood = readLikelihood(element.likelihood);
+  const likelihood = readGeneratedLikelihood(element.likelihood);
   return {
     title,
     description,
     priority: "medium",
     owner: textOf(element.owner),
-    effortPoints: likelihoodPoints[likelihood],
+    effortPoints: riskLikelihoodPoints[likelihood],
     impactScore: boundedScore(element.impactScore, 1, 10),
     dueDate: null,
     targetDate: null,
@@ -141,7 +136,7 @@ export function normaliseRiskElement(element: unknown): GeneratedRiskItem | null
     evaluation: textOf(element.evaluation),
     likelihood,
     residualImpactScore: boundedScore(element.residualImpactScore, 1, 10),
-    residualLikelihood: readLikelihood(element.residualLikelihood),
+    residualLikelihood: readGeneratedLikelihood(element.residualLikelihood),
   };
 }
 
