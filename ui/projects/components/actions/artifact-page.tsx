@@ -5,6 +5,7 @@
 import { useCallback, useState } from "react";
 import { Button, Modal } from "../../../components";
 import type { Task } from "../../../data";
+import { useArtifactExport } from "../../hooks/use-artifact-export";
 import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
 import { workItemTypeOfArtifact, type ActionItem } from "../../services/artifacts";
 import { cardFieldCatalogue, cardFieldOrder, visibleCardFields, type CardFieldId } from "../../services/kanban-card-fields";
@@ -12,6 +13,7 @@ import { kanbanColumnIdOfTask, readKanbanColumns } from "../../services/kanban-c
 import { bySortOrder, workItemsOfArtifact } from "../../services/work-item-metadata";
 import { TaskEditorModeToggle, WorkItemEditor, type TaskEditorMode } from "../work-items/work-item-editor";
 import { WorkItemList } from "../work-items/work-item-list";
+import { WorkItemGenerationDialog } from "../generation/work-item-generation-dialog";
 import { GanttArtifactView } from "./gantt-view-slot";
 import { KanbanBoard, withColumns } from "./kanban-board";
 import { AddStackDialog, KanbanSettingsDialog } from "./kanban-stack-dialogs";
@@ -19,7 +21,7 @@ import { RiskRegister, type RegisterView } from "./risk-register";
 import { SortableChecklist } from "./sortable-checklist";
 import { MenuItem, ToolbarMenu, ZoomControl, useOutsideClose } from "./toolbar-menu";
 
-type MenuId = "view-kind" | "items" | "view";
+type MenuId = "view-kind" | "items" | "export" | "view";
 
 export interface ArtifactPageProps {
   projectId: string;
@@ -50,6 +52,8 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
   const [editMode, setEditMode] = useState<TaskEditorMode>("editor");
   const [addStackOpen, setAddStackOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [generating, setGenerating] = useState(false);
+  const exporter = useArtifactExport();
   const [min, max] = zoomBounds[artifact.type];
   const toggle = (id: MenuId) => setMenu((current) => (current === id ? null : id));
   const pick = (action: () => void) => () => { setMenu(null); action(); };
@@ -87,6 +91,14 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
           <MenuItem onSelect={pick(() => { setTrackedMode("editor"); setTracking(true); })}>
             View {noun}s <span className="ml-auto text-xs text-fg-muted">{own.length}</span>
           </MenuItem>
+          <MenuItem onSelect={pick(() => setGenerating(true))}>Generate {noun}s</MenuItem>
+        </ToolbarMenu>
+        <ToolbarMenu label="Export" open={menu === "export"} onToggle={() => toggle("export")}>
+          {(["json", "markdown"] as const).map((format) => (
+            <MenuItem key={format} disabled={exporter.pending} onSelect={pick(() => void exporter.exportArtifact(artifact, format, own))}>
+              {format === "json" ? "JSON" : "Markdown"}
+            </MenuItem>
+          ))}
         </ToolbarMenu>
         {artifact.type !== "gantt_chart" && (
           <ToolbarMenu label="View" open={menu === "view"} onToggle={() => toggle("view")} wide>
@@ -124,7 +136,7 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
           onOpenCreateRisk={() => setCreating(true)} onOpenRisk={openTask} />
       )}
       {artifact.type === "gantt_chart" && (GanttArtifactView
-        ? <GanttArtifactView actionItem={artifact} projectId={projectId} zoomLevel={zoom} />
+        ? <GanttArtifactView actionItem={artifact} projectId={projectId} zoomLevel={zoom} onZoomChange={setZoom} />
         : <WorkItemList projectId={projectId} actionItems={artifacts} filterArtifactId={artifact.id} selectedArtifactId={artifact.id}
             mode="view" hideHeader listLayout="table" />)}
 
@@ -146,6 +158,7 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
             onSave={(input) => update.mutateAsync({ taskId: editingTask.id, input })} onSaved={() => setEditing(null)} />
         )}
       </Modal>
+      <WorkItemGenerationDialog open={generating} projectId={projectId} workItemType={type} onClose={() => setGenerating(false)} />
       <AddStackDialog open={addStackOpen} onClose={() => setAddStackOpen(false)}
         onAdd={(column) => onUpdate(withColumns(artifact, [...columns, column]))} />
       <KanbanSettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} columns={columns} taskCounts={taskCounts}

@@ -1,13 +1,14 @@
 // The Work Items mode of the actions landing page: the project's tasks or
 // risks as one table with chosen, reordered and resized columns, their counts
 // by status, and the create dialog.
-import { Columns3, Plus } from "lucide-react";
+import { Columns3, Plus, Sparkles } from "lucide-react";
 import { useState } from "react";
 import { Button, Modal, cx } from "../../../components";
 import { useWorkItems } from "../../hooks/use-tasks";
 import type { ActionItem, WorkItemType } from "../../services/artifacts";
 import { parentStatusOf, parentStatuses, statusLabel } from "../../services/kanban-columns";
 import { defaultTableFields, tableFieldCatalogue, tableFieldLabel, type TableFieldId } from "../../services/work-item-table-fields";
+import { WorkItemGenerationDialog } from "../generation/work-item-generation-dialog";
 import { WorkItemList } from "../work-items/work-item-list";
 import { SortableChecklist } from "./sortable-checklist";
 
@@ -20,6 +21,7 @@ export function WorkItemsLanding({ projectId, artifacts, initialTaskId, initialT
   const [widths, setWidths] = useState<Record<string, number>>({});
   const [fieldsOpen, setFieldsOpen] = useState(false);
   const [creating, setCreating] = useState(false);
+  const [generating, setGenerating] = useState(false);
   const items = useWorkItems(projectId, type).data ?? [];
   const counts = parentStatuses.map((status) => `${items.filter((task) => parentStatusOf(task.status) === status).length} ${statusLabel(status)}`);
 
@@ -53,6 +55,7 @@ export function WorkItemsLanding({ projectId, artifacts, initialTaskId, initialT
             </div>
           )}
         </div>
+        <Button variant="secondary" onClick={() => setGenerating(true)}><Sparkles className="size-4" aria-hidden /> Generate</Button>
         <p className="ml-auto text-sm text-fg-muted" aria-label="Work item counts">{counts.join(" | ")}</p>
       </div>
       <WorkItemList key={type} projectId={projectId} workItemType={type} actionItems={artifacts} mode="view" hideHeader listLayout="table"
@@ -62,6 +65,7 @@ export function WorkItemsLanding({ projectId, artifacts, initialTaskId, initialT
         <WorkItemList projectId={projectId} workItemType={type} actionItems={artifacts} mode="create" withinPanel
           onCreated={() => setCreating(false)} />
       </Modal>
+      <WorkItemGenerationDialog open={generating} projectId={projectId} workItemType={type} onClose={() => setGenerating(false)} />
     </div>
   );
 }
