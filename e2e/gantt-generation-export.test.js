@@ -95,6 +95,7 @@ describe("Gantt chart, generation and export in the window", () => {
     await click(driver, By.xpath("//*[@role='menuitem'][normalize-space()='Generate Tasks']"));
     await waitFor(driver, By.xpath("//h2[normalize-space()='Generate tasks']"));
     await waitFor(driver, By.xpath("//option[normalize-space()='fake:1b']"), 20000);
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-dialog.png"));
     await driver.findElement(By.css("textarea[placeholder^='Describe the tasks']")).sendKeys("Plan the launch rehearsal");
     await click(driver, byButton("Generate"));
     await waitUntil(async () => (await driver.findElements(By.xpath("//h2[normalize-space()='Generate tasks']"))).length === 0, 30000);

@@ -5,6 +5,7 @@
 import type { Task } from "../../data";
 import { boardColumnOfStatus } from "../../data";
 import { calendarDaysBetween, endOfDay, parseCalendarDay, startOfDay } from "./gantt-calendar";
+import { monthDay } from "./gantt-axis";
 import { percentOf } from "./gantt-range";
 import { dateModeOf, followUpDateOf, shownDueDate, targetDateOf, workItemTypeOf } from "./work-item-metadata";
 
@@ -95,6 +96,8 @@ export type GanttMarkerKind = "dueTarget" | "followUp";
 export interface GanttMarker {
   kind: GanttMarkerKind;
   date: string;
+  // The chip's text, "Dec 13".
+  label: string;
   percent: number;
   // Pixels to shift a marker that shares its date with another.
   offsetPx: number;
@@ -113,7 +116,8 @@ export function ganttMarkersOf(dates: GanttRowDates, range: TimeRange): GanttMar
     if (date === null || middle === null) return [];
     const percent = percentOf(range, middle);
     if (percent < -1 || percent > 101) return [];
-    return [{ kind, date, percent: Math.min(100, Math.max(0, percent)), offsetPx: 0, title: "" }];
+    const label = monthDay(parseCalendarDay(date)!);
+    return [{ kind, date, label, percent: Math.min(100, Math.max(0, percent)), offsetPx: 0, title: "" }];
   });
   for (const marker of placed) {
     const sharing = placed.filter((other) => other.date === marker.date);

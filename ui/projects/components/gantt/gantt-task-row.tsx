@@ -57,7 +57,7 @@ function Marker({ marker }: { marker: GanttMarker }) {
         )}
         style={style}
       >
-        {marker.date}
+        {marker.label}
       </span>
     </>
   );
@@ -148,7 +148,7 @@ export function GanttTaskRow({ row, density, columnWidth, showDescription, rowRe
             ) : null}
           </div>
         ) : (
-          <div data-line className="absolute inset-x-0 top-1/2 h-px bg-line" />
+          <div data-line className="absolute inset-x-0 top-1/2 border-t border-dashed border-fg-subtle/40" />
         )}
         {markers.map((marker) => (
           <Marker key={marker.kind} marker={marker} />

@@ -86,7 +86,7 @@ export function GanttTimelineAxis({ axis, label, todayPercent, canPan, onPan }: 
       ) : null}
       {todayPercent !== null ? (
         <div
-          className="pointer-events-none absolute top-0 z-10 -translate-x-1/2 rounded-b bg-red-500 px-1.5 text-[10px] font-semibold leading-4 text-white"
+          className="pointer-events-none absolute bottom-0 z-10 -translate-x-1/2 rounded-t bg-red-500 px-1.5 text-[10px] font-semibold leading-4 text-white"
           style={{ left: `${todayPercent}%` }}
         >
           Today

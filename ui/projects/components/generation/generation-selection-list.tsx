@@ -21,9 +21,9 @@ export function GenerationSelectionList({ title, items, selected, loading, empty
   };
   return (
     <fieldset className="min-w-0 rounded-lg border border-line p-3" aria-label={title}>
-      <div className="mb-2 flex items-center gap-2">
-        <legend className="flex-1 text-sm font-semibold text-fg">{title}</legend>
-        <span className="text-xs text-fg-muted">{count} selected</span>
+      <legend className="px-1 text-sm font-semibold text-fg">{title}</legend>
+      <div className="mb-2 flex items-center gap-3">
+        <span className="flex-1 text-xs text-fg-muted">{count} selected</span>
         <button type="button" className="text-xs text-accent hover:underline disabled:opacity-50" disabled={items.length === 0} onClick={() => onChange(new Set(items.map((i) => i.id)))}>
           Select all
         </button>
