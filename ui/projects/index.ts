@@ -40,3 +40,4 @@ export * from "./services/work-item-generation-prompts";
 export * from "./services/work-item-generation-items";
 export * from "./services/artifact-export";
 export * from "./services/work-item-generation";
+export * from "./services/project-overview-cleanup";

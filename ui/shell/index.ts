@@ -33,7 +33,7 @@ export { appVersion, productName } from "./app-identity";
 export { progressionService, type ProgressionService, type RecordActionResult } from "./momentum/services/progression-service";
 export { userLevelTable, projectLevelTable, levelStateForXp } from "./momentum/rules/levels";
 export { buildProgressionCard, subRankProgress, type ProgressionCard } from "./momentum/rules/progression-card";
-export { useUserProgressionProfile, useProjectMomentumView, refreshProgressionQueries } from "./momentum/hooks/progression-queries";
+export { useUserProgressionProfile, useProjectMomentumView, useReportInbox, refreshProgressionQueries } from "./momentum/hooks/progression-queries";
 export { WorkspaceXpPanel } from "./momentum/components/workspace-xp-panel";
 export { MomentumStrip } from "./momentum/components/momentum-strip";
 export { ReportInboxCard } from "./momentum/components/report-inbox-card";
@@ -41,3 +41,13 @@ export { UserProgressionCard } from "./momentum/components/user-progression-card
 export { RewardVaultCard } from "./momentum/components/reward-vault-card";
 export type { ProgressionProfile, ProgressionEvent } from "./momentum/types";
 export { recordHistoryEvent } from "./history/history-store";
+export { ProjectMomentumHeader } from "./momentum/components/project-momentum-header";
+export { MissionsPanel } from "./momentum/components/missions-panel";
+export { useMediaQuery } from "./layout/media-query";
+export { useShellNavigate } from "./routes/use-shell-navigate";
+export {
+  openKnowledgeItem, openProjectOverview, openProjectSection,
+} from "./sidebar/project-navigation";
+export { useHistoryStore } from "./history/history-store";
+export type { HistoryEvent } from "./history/history-types";
+export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history/history-format";

@@ -9,6 +9,7 @@ import { createRootRouteWithContext, createRouter, redirect, type RouterHistory 
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
 import { createPlanningRoutes } from "../projects/routes/planning-routes";
 import { createActionsRoutes } from "../projects/routes/actions-routes";
+import { createProjectRoutes } from "../projects/routes/project-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
@@ -32,6 +33,7 @@ export const rootRoute = createRootRouteWithContext<RouterContext>()({
 export const routeTree = rootRoute.addChildren([
   ...createShellRoutes(rootRoute),
   ...createSetupRoutes(rootRoute),
+  ...createProjectRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),
   ...createActionsRoutes(rootRoute),

@@ -15,6 +15,12 @@ export interface CardCarouselProps {
   titleOf(card: DashboardCard): string;
   dotLabel(position: number): string;
   emptyText: string;
+  // The line under the card; the card's title and its position unless given.
+  caption?(card: DashboardCard, position: number, count: number): string;
+  // Names what the step and pause buttons act on ("Previous card").
+  controlNoun?: string;
+  // Makes the rotating part a polite live region with this name.
+  regionLabel?: string;
   index?: number;
   paused?: boolean;
   onIndexChange?(index: number): void;
@@ -53,8 +59,13 @@ export function CardCarousel(props: CardCarouselProps) {
   if (count === 0) return <p className="p-4 text-sm text-fg-muted">{props.emptyText}</p>;
   const card = cards[index]!;
   if (count === 1) return <div className="flex min-h-0 flex-1 flex-col">{props.renderCard(card)}</div>;
+  const noun = props.controlNoun ?? "card";
+  const pauseLabel = props.controlNoun ? `${paused ? "Play" : "Pause"} ${noun} rotation` : paused ? "Resume rotation" : "Pause rotation";
   return (
     <div
+      role={props.regionLabel ? "region" : undefined}
+      aria-label={props.regionLabel}
+      aria-live={props.regionLabel ? "polite" : undefined}
       className="flex min-h-0 flex-1 flex-col"
       onPointerEnter={() => setHovered(true)}
       onPointerLeave={() => setHovered(false)}
@@ -65,7 +76,7 @@ export function CardCarousel(props: CardCarouselProps) {
     >
       <div className="flex min-h-0 flex-1 flex-col">{props.renderCard(card)}</div>
       <div className="flex items-center gap-2 border-t border-line px-3 py-1.5">
-        <span className="min-w-0 flex-1 truncate text-xs text-fg-subtle">{`${props.titleOf(card)} · ${index + 1} of ${count}`}</span>
+        <span className="min-w-0 flex-1 truncate text-xs text-fg-subtle">{props.caption ? props.caption(card, index + 1, count) : `${props.titleOf(card)} · ${index + 1} of ${count}`}</span>
         <div className="flex items-center gap-1">
           {cards.map((dot, position) => (
             <button
@@ -78,13 +89,13 @@ export function CardCarousel(props: CardCarouselProps) {
             />
           ))}
         </div>
-        <button type="button" aria-label="Previous card" className={controlClasses} onClick={() => setIndex(index === 0 ? count - 1 : index - 1)}>
+        <button type="button" aria-label={`Previous ${noun}`} className={controlClasses} onClick={() => setIndex(index === 0 ? count - 1 : index - 1)}>
           <ChevronLeft className="size-3.5" aria-hidden />
         </button>
-        <button type="button" aria-label={paused ? "Resume rotation" : "Pause rotation"} aria-pressed={paused} className={controlClasses} onClick={() => setPaused(!paused)}>
+        <button type="button" aria-label={pauseLabel} aria-pressed={paused} className={controlClasses} onClick={() => setPaused(!paused)}>
           {paused ? <Play className="size-3.5" aria-hidden /> : <Pause className="size-3.5" aria-hidden />}
         </button>
-        <button type="button" aria-label="Next card" className={controlClasses} onClick={() => setIndex((index + 1) % count)}>
+        <button type="button" aria-label={`Next ${noun}`} className={controlClasses} onClick={() => setIndex((index + 1) % count)}>
           <ChevronRight className="size-3.5" aria-hidden />
         </button>
       </div>

@@ -40,15 +40,15 @@ export function AddCardDialog({ open, templates, onChoose, onClose }: {
   );
 }
 
-export function AddToStackDialog({ stack, templates, onChoose, onClose }: {
-  stack: DashboardStack | null; templates: readonly DashboardTemplate[]; onChoose(templateId: string): void; onClose(): void;
+const homeRotationText = "Add another card to this stack. When the stack has more than one card, it rotates using your Home card interval setting.";
+
+export function AddToStackDialog({ stack, templates, onChoose, onClose, text = homeRotationText }: {
+  stack: DashboardStack | null; templates: readonly DashboardTemplate[]; onChoose(templateId: string): void; onClose(): void; text?: string;
 }) {
   const missing = templates.filter((template) => !stack?.cards.some((card) => card.templateId === template.templateId));
   return (
     <Modal title="Add to Card Stack" open={stack !== null} onClose={onClose}>
-      <p className="mb-3 text-sm text-fg-muted">
-        Add another card to this stack. When the stack has more than one card, it rotates using your Home card interval setting.
-      </p>
+      <p className="mb-3 text-sm text-fg-muted">{text}</p>
       {missing.length === 0 ? (
         <p className="text-sm text-fg-muted">Every available card is already in this stack.</p>
       ) : (
@@ -96,11 +96,13 @@ export function EditStackDialog({ stack, describe, onRemove, onMove, onClose }: 
   );
 }
 
-export function DeleteStackDialog({ stack, onConfirm, onClose }: { stack: DashboardStack | null; onConfirm(): void; onClose(): void }) {
+export function DeleteStackDialog({ stack, onConfirm, onClose, overviewName = "workspace overview" }: {
+  stack: DashboardStack | null; onConfirm(): void; onClose(): void; overviewName?: string;
+}) {
   return (
     <Modal title="Delete Card Stack" open={stack !== null} onClose={onClose}>
       <p className="text-sm text-fg">
-        {`Are you sure you want to delete this card stack? This will remove all ${stack?.cards.length ?? 0} cards from the workspace overview.`}
+        {`Are you sure you want to delete this card stack? This will remove all ${stack?.cards.length ?? 0} cards from the ${overviewName}.`}
       </p>
       <div className="mt-4 flex justify-end gap-2">
         <Button variant="secondary" onClick={onClose}>Cancel</Button>

@@ -9,7 +9,7 @@ import { SortableContext, rectSortingStrategy, sortableKeyboardCoordinates, useS
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, Pencil, Plus, Trash2 } from "lucide-react";
 import { cx } from "../class-names";
-import { moveDashboardStack, type DashboardStack } from "./dashboard-layout";
+import { moveDashboardStack, type DashboardSizeLimits, type DashboardStack } from "./dashboard-layout";
 import { dashboardRowHeight, useStackResize, type ResizeHandle } from "./use-stack-resize";
 
 export interface DashboardGridProps {
@@ -22,6 +22,7 @@ export interface DashboardGridProps {
   onDeleteStack(stack: DashboardStack): void;
   onStackMoved?(draggedId: string, targetId: string): void;
   onStackResized?(stackId: string): void;
+  sizeLimits?: DashboardSizeLimits;
   className?: string;
   tourId?: string;
 }
@@ -34,7 +35,7 @@ const handleLooks: Record<ResizeHandle, { label: string; className: string }> = 
   corner: { label: "Resize card stack", className: "bottom-0 right-0 size-4 cursor-nwse-resize" },
 };
 
-interface StackFrameProps extends Omit<DashboardGridProps, "layout" | "onLayoutChange" | "onStackMoved" | "onStackResized" | "className" | "tourId"> {
+interface StackFrameProps extends Omit<DashboardGridProps, "layout" | "onLayoutChange" | "onStackMoved" | "onStackResized" | "sizeLimits" | "className" | "tourId"> {
   stack: DashboardStack;
   resizing: boolean;
   resize: ReturnType<typeof useStackResize>;
@@ -63,7 +64,10 @@ function StackFrame({ stack, columns, resizing, resize, renderStack, onAddToStac
         resizing && "ring-2 ring-accent/40",
       )}
     >
-      <div className="absolute right-2 top-2 z-10 flex items-center gap-0.5 rounded-md bg-surface/90 opacity-60 transition-opacity group-hover/stack:opacity-100 focus-within:opacity-100">
+      <div className={cx(
+        "absolute right-2 top-2 z-10 flex items-center gap-0.5 rounded-md bg-surface/90 transition-opacity group-hover/stack:opacity-100 focus-within:opacity-100",
+        stack.cards.length > 1 ? "opacity-100" : "opacity-60",
+      )}>
         <button type="button" aria-label="Add to card stack" title="Add to card stack" className={headerButton} onClick={() => onAddToStack(stack)}>
           <Plus className="size-3.5" aria-hidden />
         </button>
@@ -104,7 +108,7 @@ function StackFrame({ stack, columns, resizing, resize, renderStack, onAddToStac
 export function DashboardGrid(props: DashboardGridProps) {
   const { layout, columns, onLayoutChange, onStackMoved, onStackResized } = props;
   const gridRef = useRef<HTMLDivElement>(null);
-  const resize = useStackResize(gridRef, columns, onLayoutChange, onStackResized);
+  const resize = useStackResize(gridRef, columns, onLayoutChange, onStackResized, props.sizeLimits);
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 6 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),

@@ -2,7 +2,8 @@
 // columns, a height in 16-pixel rows and its cards in rotation order. A
 // dashboard (the home page, a project's overview) supplies its template ids,
 // its default layout, id prefixes and optional readers of older stored shapes;
-// everything read or written passes through `normalizeDashboardLayout`.
+// everything read or written passes through `normalizeDashboardLayout`. Each
+// dashboard may bring its own span limits; the home page's are the default.
 import { createId, isPlainObject } from "../../data/api/conventions";
 
 export interface DashboardCard {
@@ -17,19 +18,36 @@ export interface DashboardStack {
   cards: DashboardCard[];
 }
 
-export const dashboardSizeLimits = {
+export interface DashboardSizeLimits {
+  defaultColumnSpan: number;
+  defaultRowSpan: number;
+  minColumnSpan: number;
+  maxColumnSpan: number;
+  minRowSpan: number;
+  maxRowSpan: number;
+}
+
+export const dashboardSizeLimits: DashboardSizeLimits = {
   defaultColumnSpan: 6,
   defaultRowSpan: 12,
   minColumnSpan: 4,
   maxColumnSpan: 12,
   minRowSpan: 9,
   maxRowSpan: 22,
-} as const;
+};
 
 export interface DashboardLayoutConfig {
   storageKey: string;
   stackIdPrefix: string;
   cardIdPrefix: string;
+  // The character of a template id that becomes a hyphen in new card ids
+  // (its first occurrence only); ":" unless given.
+  cardIdSeparator?: string;
+  sizeLimits?: DashboardSizeLimits;
+  // A stored empty list is an empty dashboard rather than a missing layout.
+  keepsEmptyLayout?: boolean;
+  // Told of a local-storage failure; the page carries on either way.
+  onStorageError?(error: unknown): void;
   isValidTemplate(templateId: string): boolean;
   // Built once per page load, so its ids stay the same until a reload.
   defaultLayout(): DashboardStack[];
@@ -41,9 +59,10 @@ export interface DashboardLayoutConfig {
 
 const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
 
-export const clampColumnSpan = (value: number) =>
-  clamp(value, dashboardSizeLimits.minColumnSpan, dashboardSizeLimits.maxColumnSpan);
-export const clampRowSpan = (value: number) => clamp(value, dashboardSizeLimits.minRowSpan, dashboardSizeLimits.maxRowSpan);
+export const clampColumnSpan = (value: number, limits: DashboardSizeLimits = dashboardSizeLimits) =>
+  clamp(value, limits.minColumnSpan, limits.maxColumnSpan);
+export const clampRowSpan = (value: number, limits: DashboardSizeLimits = dashboardSizeLimits) =>
+  clamp(value, limits.minRowSpan, limits.maxRowSpan);
 
 // A number is rounded, anything else takes the default; then the limits hold.
 export function readSpan(value: unknown, fallback: number, clampSpan: (span: number) => number): number {
@@ -52,9 +71,9 @@ export function readSpan(value: unknown, fallback: number, clampSpan: (span: num
 
 const nonBlank = (value: unknown): value is string => typeof value === "string" && value.trim() !== "";
 
-// The template id with its first colon turned into a hyphen.
-export const createDashboardCardId = (config: Pick<DashboardLayoutConfig, "cardIdPrefix">, templateId: string) =>
-  createId(`${config.cardIdPrefix}-${templateId.replace(":", "-")}`);
+// The template id with its first separator turned into a hyphen.
+export const createDashboardCardId = (config: Pick<DashboardLayoutConfig, "cardIdPrefix" | "cardIdSeparator">, templateId: string) =>
+  createId(`${config.cardIdPrefix}-${templateId.replace(config.cardIdSeparator ?? ":", "-")}`);
 export const createDashboardStackId = (config: Pick<DashboardLayoutConfig, "stackIdPrefix">) => createId(config.stackIdPrefix);
 
 function readStack(value: Record<string, unknown>, config: DashboardLayoutConfig): DashboardStack | null {
@@ -66,16 +85,18 @@ function readStack(value: Record<string, unknown>, config: DashboardLayoutConfig
       templateId: card.templateId as string,
     }));
   if (cards.length === 0) return null;
+  const limits = config.sizeLimits ?? dashboardSizeLimits;
   return {
     id: nonBlank(value.id) ? value.id : createDashboardStackId(config),
-    columnSpan: readSpan(value.columnSpan, dashboardSizeLimits.defaultColumnSpan, clampColumnSpan),
-    rowSpan: readSpan(value.rowSpan, dashboardSizeLimits.defaultRowSpan, clampRowSpan),
+    columnSpan: readSpan(value.columnSpan, limits.defaultColumnSpan, (span) => clampColumnSpan(span, limits)),
+    rowSpan: readSpan(value.rowSpan, limits.defaultRowSpan, (span) => clampRowSpan(span, limits)),
     cards,
   };
 }
 
 export function normalizeDashboardLayout(value: unknown, config: DashboardLayoutConfig): DashboardStack[] {
   if (!Array.isArray(value)) return config.defaultLayout();
+  if (value.length === 0 && config.keepsEmptyLayout) return [];
   const objects = value.filter(isPlainObject);
   if (value.every((element) => isPlainObject(element) && !("cards" in element))) {
     const legacy = config.readLegacy?.(objects) ?? [];
@@ -90,7 +111,8 @@ export function readDashboardLayout(config: DashboardLayoutConfig): DashboardSta
   try {
     const stored = typeof localStorage === "undefined" ? null : localStorage.getItem(config.storageKey);
     return stored === null ? config.defaultLayout() : normalizeDashboardLayout(JSON.parse(stored), config);
-  } catch {
+  } catch (error) {
+    config.onStorageError?.(error);
     return config.defaultLayout();
   }
 }
@@ -99,8 +121,9 @@ export function readDashboardLayout(config: DashboardLayoutConfig): DashboardSta
 export function writeDashboardLayout(config: DashboardLayoutConfig, layout: readonly DashboardStack[]): void {
   try {
     localStorage.setItem(config.storageKey, JSON.stringify(normalizeDashboardLayout(layout, config)));
-  } catch {
+  } catch (error) {
     // The layout stays as shown; it is written again after the next change.
+    config.onStorageError?.(error);
   }
 }
 

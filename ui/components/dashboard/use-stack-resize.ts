@@ -3,7 +3,7 @@
 // one column step is a column plus its gap, one row step a 16-pixel row plus
 // the row gap. The layout changes only when a span actually changes.
 import { useCallback, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
-import { clampColumnSpan, clampRowSpan, type DashboardStack } from "./dashboard-layout";
+import { clampColumnSpan, clampRowSpan, dashboardSizeLimits, type DashboardSizeLimits, type DashboardStack } from "./dashboard-layout";
 
 export type ResizeHandle = "width" | "height" | "corner";
 export const dashboardRowHeight = 16;
@@ -25,11 +25,13 @@ const gapOf = (value: string) => {
   return Number.isFinite(parsed) ? parsed : fallbackGap;
 };
 
-export function resizedSpans(start: ResizeStart, columns: number, dx: number, dy: number): { columnSpan: number; rowSpan: number } {
+export function resizedSpans(
+  start: ResizeStart, columns: number, dx: number, dy: number, limits: DashboardSizeLimits = dashboardSizeLimits,
+): { columnSpan: number; rowSpan: number } {
   const columnSpan = start.handle !== "height" && columns > 1
-    ? Math.min(columns, clampColumnSpan(start.columnSpan + Math.round(dx / start.columnStep)))
+    ? Math.min(columns, clampColumnSpan(start.columnSpan + Math.round(dx / start.columnStep), limits))
     : start.columnSpan;
-  const rowSpan = start.handle !== "width" ? clampRowSpan(start.rowSpan + Math.round(dy / start.rowStep)) : start.rowSpan;
+  const rowSpan = start.handle !== "width" ? clampRowSpan(start.rowSpan + Math.round(dy / start.rowStep), limits) : start.rowSpan;
   return { columnSpan, rowSpan };
 }
 
@@ -38,6 +40,7 @@ export function useStackResize(
   columns: number,
   onLayoutChange: (update: (current: DashboardStack[]) => DashboardStack[]) => void,
   onResized?: (stackId: string) => void,
+  limits: DashboardSizeLimits = dashboardSizeLimits,
 ) {
   const start = useRef<ResizeStart | null>(null);
   const [resizingId, setResizingId] = useState<string | null>(null);
@@ -63,7 +66,7 @@ export function useStackResize(
   const move = useCallback((event: ReactPointerEvent<HTMLElement>) => {
     const current = start.current;
     if (!current) return;
-    const spans = resizedSpans(current, columns, event.clientX - current.x, event.clientY - current.y);
+    const spans = resizedSpans(current, columns, event.clientX - current.x, event.clientY - current.y, limits);
     onLayoutChange((layout) =>
       layout.map((stack) =>
         stack.id === current.stackId && (stack.columnSpan !== spans.columnSpan || stack.rowSpan !== spans.rowSpan)
@@ -71,7 +74,7 @@ export function useStackResize(
           : stack,
       ),
     );
-  }, [columns, onLayoutChange]);
+  }, [columns, onLayoutChange, limits]);
 
   const end = useCallback(() => {
     const current = start.current;

@@ -33,6 +33,19 @@ function writeOrder(key: UiPreferenceKey, event: string, field: string, projectI
   window.dispatchEvent(new CustomEvent(event, { detail: { [field]: [...ids], projectId } }));
 }
 
+// A deleted project's saved knowledge order goes with it; the planning order
+// belongs to the planning pages, which remove their own.
+export function removeKnowledgeItemOrder(projectId: string): void {
+  try {
+    const map = readOrderMap(uiPreferenceKeys.knowledgeItemOrder);
+    if (!Object.hasOwn(map, projectId)) return;
+    delete map[projectId];
+    window.localStorage.setItem(uiPreferenceKeys.knowledgeItemOrder, JSON.stringify(map));
+  } catch {
+    // Storage that cannot be written keeps an order no project uses.
+  }
+}
+
 export const readPlanningFrameworkOrder = (projectId: string) => readOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
 export const readKnowledgeItemOrder = (projectId: string) => readOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
 

@@ -1,9 +1,8 @@
 // The shell's own addresses: the start redirect, the setup path, the
-// workspace-wide pages, the project page and the addresses kept only to
+// workspace-wide pages, and the addresses kept only to
 // redirect home.
 import { createRoute, redirect, type AnyRoute } from "@tanstack/react-router";
 import { HomeRoute } from "./home-route";
-import { ProjectOverviewRoute } from "./project-overview-route";
 import { HistoryRoute, SearchRoute } from "./shell-page-routes";
 
 const toHome = () => {
@@ -21,7 +20,6 @@ export function createShellRoutes(parent: AnyRoute) {
     // The tour is an overlay over the pages, never a page of its own.
     createRoute({ getParentRoute: () => parent, path: "/tavorin-tour", beforeLoad: toHome }),
     createRoute({ getParentRoute: () => parent, path: "/projects", beforeLoad: toHome }),
-    createRoute({ getParentRoute: () => parent, path: "/projects/$projectId", component: ProjectOverviewRoute }),
     createRoute({ getParentRoute: () => parent, path: "/notes", beforeLoad: toHome }),
     createRoute({ getParentRoute: () => parent, path: "/tasks", beforeLoad: toHome }),
   ];

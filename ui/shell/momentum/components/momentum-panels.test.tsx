@@ -33,7 +33,10 @@ describe("momentum panels over the real workspace", () => {
     expect(within(missions).getByText("Complete a mission to start today's streak", { exact: false })).toBeTruthy();
     expect(await screen.findByRole("progressbar", { name: "Project level 1 progress" })).toBeTruthy();
     expect(await screen.findByRole("progressbar", { name: "Workspace level 1 progress" })).toBeTruthy();
-    expect(screen.getByText("Unlock summary and digest rewards to start building an inbox here.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /^Report Inbox/ }));
+    const inbox = await screen.findByRole("dialog", { name: "Report Inbox" });
+    expect(await within(inbox).findByText("Unlock summary and digest rewards to start building an inbox here.")).toBeTruthy();
+    fireEvent.click(within(inbox).getByRole("button", { name: "Close" }));
 
     fireEvent.click(within(screen.getByRole("region", { name: "Momentum" })).getAllByRole("button", { name: "Progress" })[0]!);
     const ladder = await screen.findByRole("dialog", { name: "Project Progress" });
