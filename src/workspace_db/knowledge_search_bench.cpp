@@ -47,7 +47,7 @@ const char* const kOtherProject = "project-other";
 const char* const kCreateMap = R"(CREATE TABLE IF NOT EXISTS knowledge_chunk_map (
   id TEXT PRIMARY KEY, project_id TEXT NOT NULL, source_type TEXT NOT NULL, source_id TEXT NOT NULL,
   title TEXT NOT NULL, snippet TEXT NOT NULL, chunk_index INTEGER NOT NULL DEFAULT 0,
-  updated_at TEXT NOT NULL DEFAULT (datetime('now')))";
+  updated_at TEXT NOT NULL DEFAULT (datetime('now'))))";
 const char* const kCreateVectors = R"(CREATE VIRTUAL TABLE IF NOT EXISTS knowledge_chunk_vec USING vec0(
   chunk_id TEXT PRIMARY KEY, project_id TEXT partition key, source_type TEXT, embedding float[768]))";
 const char* const kSearchSql = R"(WITH nearest AS (
