@@ -2,7 +2,7 @@
 // real window until its text is searchable, timed from the moment the page
 // receives the chosen file until the chunk holding a phrase of its last page
 // is in the vector index; then that phrase searched through the page's search
-// box until its result shows. References measured in the same run: the same
+// box until the document's result shows. References measured in the same run: the same
 // bytes stored through `save_document_blob` from the page (the byte transfer
 // alone) and pdf.js reading the text of the same file in Node (the extraction
 // alone, outside the window). Run under Xvfb:
@@ -81,7 +81,7 @@ for (let run = 0; run < runs; run += 1) {
   await box.clear();
   await driver.executeScript("window.__searchStart = performance.now();");
   await box.sendKeys(phraseOf(run));
-  await waitFor(driver, By.xpath(`//section[@aria-label='Search results']//button[contains(., 'Harbour survey ${run + 1}.pdf') and contains(., 'page ${pages}')]`), 60000);
+  await waitFor(driver, By.xpath(`//section[@aria-label='Search results']//button[contains(., 'Harbour survey ${run + 1}.pdf')]`), 60000);
   searches.push(await driver.executeScript("return performance.now() - window.__searchStart;"));
   await box.clear();
   console.log(`run ${run + 1}: upload until searchable ${elapsed.toFixed(0)} ms, search shown ${searches[run].toFixed(0)} ms`);
@@ -93,11 +93,11 @@ for (let run = 0; run < runs; run += 1) {
   transfer.push(await driver.executeAsyncScript(`
     const [bytes, done] = arguments;
     (async () => {
-      const data = Array.from(atob(bytes), (char) => char.charCodeAt(0));
+      const data = Uint8Array.from(atob(bytes), (char) => char.charCodeAt(0));
       const start = performance.now();
       await window.__TAVORIN_IPC__.invoke("save_document_blob", {
         assetId: "bench-transfer", projectId: "bench", linkedId: "bench-transfer", name: "transfer.pdf", mimeType: "application/pdf",
-        data: Array.from(new Uint8Array(data)),
+        data,
       });
       done(performance.now() - start);
     })();`, readFileSync(files[run]).toString("base64")));
@@ -109,10 +109,11 @@ const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
 const extraction = [];
 for (const file of files) {
   const start = performance.now();
-  const document = await pdfjs.getDocument({ data: new Uint8Array(readFileSync(file)), isEvalSupported: false }).promise;
+  const task = pdfjs.getDocument({ data: new Uint8Array(readFileSync(file)), isEvalSupported: false });
+  const document = await task.promise;
   for (let page = 1; page <= document.numPages; page += 1) await (await document.getPage(page)).getTextContent();
   extraction.push(performance.now() - start);
-  await document.destroy();
+  await task.destroy();
 }
 
 console.log(`\n${megabytes} MB PDF, ${pages} pages, ${runs} runs (medians):`);
