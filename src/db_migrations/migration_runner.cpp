@@ -5,47 +5,41 @@
 #include "db_migrations/migration_runner.h"
 
 #include <openssl/evp.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
+#include <span>
 
 #include "common/private_files.h"
+#include "common/sqlite_database.h"
 #include "db_migrations/migration_sql.h"
 
 namespace tavorin::db_migrations {
 namespace {
 
-struct CloseDb {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
-
-struct FinalizeStmt {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using StmtHandle = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
-
 std::string database_error(sqlite3* db) {
   return "error returned from database: (code: " + std::to_string(sqlite3_extended_errcode(db)) + ") " +
          sqlite3_errmsg(db);
 }
+std::string database_error(const sqlite::Connection& db) { return database_error(db.handle()); }
 
-Status exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(database_error(db));
+// The layer answers the bare message; the runner's sentences carry the code.
+Status exec(sqlite::Connection& db, const char* sql) {
+  if (!db.exec(sql)) return fail(database_error(db));
   return ok_status();
 }
 
-Result<StmtHandle> prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt);
-    return fail(database_error(db));
-  }
-  return StmtHandle(stmt);
+Result<sqlite::Statement> prepare(sqlite::Connection& db, const char* sql) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return fail(database_error(db));
+  return stmt;
+}
+
+Status run(sqlite::Connection& db, sqlite::Statement& stmt) {
+  if (!stmt.run()) return fail(database_error(db));
+  return ok_status();
 }
 
 // Long enough for another process starting on the same database to finish a
@@ -60,17 +54,15 @@ struct AppliedMigration {
   std::string checksum;
 };
 
-Result<std::map<int64_t, AppliedMigration>> read_applied(sqlite3* db) {
+Result<std::map<int64_t, AppliedMigration>> read_applied(sqlite::Connection& db) {
   TAVORIN_TRY(auto stmt, prepare(db, "SELECT version, success, checksum FROM _schema_migrations ORDER BY version"));
   std::map<int64_t, AppliedMigration> applied;
   while (true) {
-    int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return fail(database_error(db));
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 2));
-    int size = sqlite3_column_bytes(stmt.get(), 2);
-    applied[sqlite3_column_int64(stmt.get(), 0)] = {sqlite3_column_int(stmt.get(), 1) != 0,
-                                                     bytes ? std::string(bytes, static_cast<size_t>(size)) : ""};
+    auto row = stmt.step();
+    if (!row) return fail(database_error(db));
+    if (!*row) break;
+    auto checksum = stmt.column_blob(2);
+    applied[stmt.column_int64(0)] = {stmt.column_int64(1) != 0, std::string(checksum.begin(), checksum.end())};
   }
   return applied;
 }
@@ -116,58 +108,45 @@ Result<const ResolvedMigration*> first_missing(const std::map<int64_t, AppliedMi
 // starting on one fresh database never both decide that a migration is missing.
 // The later one waits (busy timeout), then finds the history the first one
 // left. Answers whether a migration was applied; any failure before COMMIT
-// leaves neither its changes nor its row. The measured time is written after
-// the commit, in a statement of its own.
-Result<bool> apply_next(sqlite3* db, const std::vector<ResolvedMigration>& migrations) {
-  auto rollback = [&] {
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  };
-  auto in_bookkeeping = [&](const std::string& cause) {
-    rollback();
-    return fail(migrations_error(cause));
-  };
+// leaves neither its changes nor its row (the transaction rolls back when it is
+// dropped uncommitted). The measured time is written after the commit, in a
+// statement of its own.
+Result<bool> apply_next(sqlite::Connection& db, const std::vector<ResolvedMigration>& migrations) {
+  auto in_bookkeeping = [](const std::string& cause) { return fail(migrations_error(cause)); };
   auto started = std::chrono::steady_clock::now();
-  if (auto begun = exec(db, "BEGIN IMMEDIATE"); !begun) return in_bookkeeping(begun.error());
+  auto tx = sqlite::WriteTransaction::begin(db);
+  if (!tx) return in_bookkeeping(database_error(db));
   if (auto created = exec(db, kCreateMigrationsTable); !created) return in_bookkeeping(created.error());
   auto applied = read_applied(db);
   if (!applied) return in_bookkeeping(applied.error());
-  auto next = first_missing(*applied, migrations);
-  if (!next) {
-    rollback();
-    return next.take_error();
-  }
-  const ResolvedMigration* m = *next;
+  TAVORIN_TRY(const ResolvedMigration* m, first_missing(*applied, migrations));
   if (!m) {
-    if (auto committed = exec(db, "COMMIT"); !committed) return in_bookkeeping(committed.error());
+    if (!tx->commit()) return in_bookkeeping(database_error(db));
     return false;
   }
 
-  if (auto ran = exec(db, m->sql.c_str()); !ran) {
-    rollback();
+  if (auto ran = exec(db, m->sql.c_str()); !ran)
     return fail("while executing migration " + std::to_string(m->version) + ": " + ran.error());
-  }
   {
     auto insert = prepare(db,
                           "INSERT INTO _schema_migrations (version, description, success, checksum, execution_time) "
                           "VALUES (?1, ?2, TRUE, ?3, -1)");
     if (!insert) return in_bookkeeping(insert.error());
-    sqlite3_bind_int64(insert->get(), 1, m->version);
-    sqlite3_bind_text(insert->get(), 2, m->description.data(), static_cast<int>(m->description.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(insert->get(), 3, m->checksum.data(), static_cast<int>(m->checksum.size()), SQLITE_STATIC);
-    if (sqlite3_step(insert->get()) != SQLITE_DONE) return in_bookkeeping(database_error(db));
+    insert->bind(1, m->version).bind(2, m->description);
+    insert->bind_blob(3, std::span(reinterpret_cast<const uint8_t*>(m->checksum.data()), m->checksum.size()));
+    if (auto inserted = run(db, *insert); !inserted) return in_bookkeeping(inserted.error());
   }
-  if (auto committed = exec(db, "COMMIT"); !committed) return in_bookkeeping(committed.error());
+  if (!tx->commit()) return in_bookkeeping(database_error(db));
 
   auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
   auto update = prepare(db, "UPDATE _schema_migrations SET execution_time = ?1 WHERE version = ?2");
   if (!update) return fail(migrations_error(update.error()));
-  sqlite3_bind_int64(update->get(), 1, static_cast<int64_t>(elapsed.count()));
-  sqlite3_bind_int64(update->get(), 2, m->version);
-  if (sqlite3_step(update->get()) != SQLITE_DONE) return fail(migrations_error(database_error(db)));
+  update->bind(1, static_cast<int64_t>(elapsed.count())).bind(2, m->version);
+  if (auto updated = run(db, *update); !updated) return fail(migrations_error(updated.error()));
   return true;
 }
 
-Status migrate(sqlite3* db, const std::vector<ResolvedMigration>& migrations) {
+Status migrate(sqlite::Connection& db, const std::vector<ResolvedMigration>& migrations) {
   for (;;) {
     TAVORIN_TRY(bool applied, apply_next(db, migrations));
     if (!applied) return ok_status();
@@ -224,23 +203,22 @@ Status run_database_migrations(const std::string& path, const std::vector<Migrat
     return fail("Could not connect to database for migrations at " + path + ": error communicating with database: " +
                 made.error());
 
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  DbHandle db(raw);
   auto connect_error = [&](const std::string& cause) {
     return fail("Could not connect to database for migrations at " + path + ": " + cause);
   };
-  if (rc != SQLITE_OK) {
-    if (!raw) return connect_error(std::string("error communicating with database: ") + sqlite3_errstr(rc));
-    return connect_error(database_error(raw));
-  }
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  if (auto fk = exec(raw, "PRAGMA foreign_keys = ON"); !fk) return connect_error(fk.error());
+  auto opened = sqlite::Connection::open(
+      path, {.flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, .busy_timeout_ms = kBusyTimeoutMs,
+             .extended_result_codes = true},
+      [](sqlite3* db, int rc) {
+        return db ? database_error(db) : std::string("error communicating with database: ") + sqlite3_errstr(rc);
+      });
+  if (!opened) return connect_error(opened.error());
+  sqlite::Connection& db = *opened;
+  if (auto fk = exec(db, "PRAGMA foreign_keys = ON"); !fk) return connect_error(fk.error());
 
   auto resolved = resolve_migrations(migrations);
   if (!resolved) return fail("Could not prepare database migrations: " + resolved.error());
-  if (auto ran = migrate(raw, *resolved); !ran) return fail("Could not run database migrations: " + ran.error());
+  if (auto ran = migrate(db, *resolved); !ran) return fail("Could not run database migrations: " + ran.error());
   return ok_status();
 }
 

@@ -14,12 +14,12 @@ FileAssetMeta meta_from(const AssetFields& fields, std::string_view type, uint64
                        fields.name,     fields.mime_type,  byte_size,         files_uri(type, fields.asset_id)};
 }
 
-Status refuse_oversized(const FilesConnection& db, size_t size, const char* prefix) {
+Status refuse_oversized(const sqlite::Connection& db, size_t size, const char* prefix) {
   if (static_cast<uint64_t>(size) > static_cast<uint64_t>(db.max_value_length())) return with_prefix(prefix, kTooBig);
   return ok_status();
 }
 
-Result<WriteTransaction> begin_write(FilesConnection& db) {
+Result<WriteTransaction> begin_write(sqlite::Connection& db) {
   auto tx = WriteTransaction::begin(db);
   if (!tx) return with_prefix(kUpsertFailed, tx.error());
   return std::move(tx).value();
@@ -28,7 +28,7 @@ Result<WriteTransaction> begin_write(FilesConnection& db) {
 // Makes sure a recording row exists for a chunk write: a new row starts as an
 // empty recording; a document row becomes one and loses its blob and hash, since
 // its content is now whatever the chunks hold.
-Status ensure_chunked_row(FilesConnection& db, const AssetFields& fields) {
+Status ensure_chunked_row(sqlite::Connection& db, const AssetFields& fields) {
   std::string now = now_rfc3339();
   auto insert = db.prepare(
       "INSERT INTO file_assets (id, asset_type, project_id, linked_id, name, mime_type, byte_size, sha256, "
@@ -53,7 +53,7 @@ Status ensure_chunked_row(FilesConnection& db, const AssetFields& fields) {
   return ok_status();
 }
 
-Status put_chunk(FilesConnection& db, const std::string& asset_id, uint32_t index, std::span<const uint8_t> data) {
+Status put_chunk(sqlite::Connection& db, const std::string& asset_id, uint32_t index, std::span<const uint8_t> data) {
   auto insert = db.prepare(
       "INSERT INTO file_chunks (asset_id, chunk_index, data) VALUES (?1, ?2, ?3) "
       "ON CONFLICT(asset_id, chunk_index) DO UPDATE SET data = excluded.data");
@@ -64,7 +64,7 @@ Status put_chunk(FilesConnection& db, const std::string& asset_id, uint32_t inde
 }
 
 // Sets the row's size to the sum of its chunk lengths; answers that sum.
-Result<uint64_t> finalize_chunked(FilesConnection& db, const AssetFields& fields) {
+Result<uint64_t> finalize_chunked(sqlite::Connection& db, const AssetFields& fields) {
   auto sum = db.prepare("SELECT COALESCE(SUM(length(data)), 0) FROM file_chunks WHERE asset_id = ?1");
   if (!sum) return with_prefix(kComputeSizeFailed, sum.error());
   sum->bind(1, fields.asset_id);
@@ -110,7 +110,7 @@ std::string sha256_hex(std::span<const uint8_t> bytes) {
   return out;
 }
 
-Status upsert_file_asset(FilesConnection& db, const AssetFields& fields, std::string_view asset_type,
+Status upsert_file_asset(sqlite::Connection& db, const AssetFields& fields, std::string_view asset_type,
                          uint64_t byte_size, const std::string* sha256) {
   auto upsert = db.prepare(
       "INSERT INTO file_assets (id, asset_type, project_id, linked_id, name, mime_type, byte_size, sha256, "
@@ -130,7 +130,7 @@ Status upsert_file_asset(FilesConnection& db, const AssetFields& fields, std::st
 
 Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const AssetFields& fields,
                                          std::span<const uint8_t> data) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   TAVORIN_CHECK(refuse_oversized(db, data.size(), kSaveBlobFailed));
   std::string digest = sha256_hex(data);
   TAVORIN_TRY(auto tx, begin_write(db));
@@ -152,7 +152,7 @@ Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const 
 }
 
 Result<std::vector<uint8_t>> read_document_blob(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   auto select = db.prepare("SELECT data FROM document_blobs WHERE asset_id = ?1");
   if (!select) return with_prefix(kReadBlobFailed, select.error());
   select->bind(1, asset_id);
@@ -164,7 +164,7 @@ Result<std::vector<uint8_t>> read_document_blob(const FilesDbLocation& location,
 
 Result<FileAssetMeta> write_file_asset_chunk(const FilesDbLocation& location, const AssetFields& fields,
                                              uint32_t chunk_index, std::span<const uint8_t> data, bool finalize) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   TAVORIN_CHECK(refuse_oversized(db, data.size(), kWriteChunkFailed));
   TAVORIN_TRY(auto tx, begin_write(db));
   TAVORIN_CHECK(ensure_chunked_row(db, fields));
@@ -179,7 +179,7 @@ Result<FileAssetMeta> write_file_asset_chunk(const FilesDbLocation& location, co
 
 Result<FileAssetMeta> replace_file_asset_chunks(const FilesDbLocation& location, const AssetFields& fields,
                                                 std::span<const std::span<const uint8_t>> chunks) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   for (const auto& chunk : chunks) TAVORIN_CHECK(refuse_oversized(db, chunk.size(), kWriteChunkFailed));
   TAVORIN_TRY(auto tx, begin_write(db));
   TAVORIN_CHECK(ensure_chunked_row(db, fields));
@@ -196,7 +196,7 @@ Result<FileAssetMeta> replace_file_asset_chunks(const FilesDbLocation& location,
 
 Result<FileAssetChunk> read_file_asset_chunk(const FilesDbLocation& location, const std::string& asset_id,
                                              uint32_t chunk_index) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   auto count = db.prepare("SELECT COUNT(*) FROM file_chunks WHERE asset_id = ?1");
   if (!count) return with_prefix(kCountChunksFailed, count.error());
   count->bind(1, asset_id);
@@ -215,7 +215,7 @@ Result<FileAssetChunk> read_file_asset_chunk(const FilesDbLocation& location, co
 }
 
 Result<FileAssetMeta> read_file_asset_meta(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   auto select = db.prepare(
       "SELECT id, asset_type, project_id, linked_id, name, mime_type, byte_size FROM file_assets WHERE id = ?1");
   if (!select) return with_prefix(kReadMetaFailed, select.error());
@@ -231,7 +231,7 @@ Result<FileAssetMeta> read_file_asset_meta(const FilesDbLocation& location, cons
 }
 
 Status delete_file_asset_record(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   auto remove = db.prepare("DELETE FROM file_assets WHERE id = ?1");
   if (!remove) return with_prefix(kDeleteAssetFailed, remove.error());
   remove->bind(1, asset_id);
@@ -245,7 +245,7 @@ Status delete_file_asset_record(const std::string& asset_id) {
 }
 
 Result<uint64_t> delete_file_assets_for_project(const FilesDbLocation& location, const std::string& project_id) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   auto remove = db.prepare("DELETE FROM file_assets WHERE project_id = ?1");
   if (!remove) return with_prefix(kDeleteProjectAssetsFailed, remove.error());
   remove->bind(1, project_id);

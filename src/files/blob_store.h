@@ -74,7 +74,7 @@ std::string sha256_hex(std::span<const uint8_t> bytes);
 // Inserts or updates the asset row (type, fields, size, hash; `created_at` of
 // the first insert kept, `updated_at` now). A NULL hash replaces an earlier one.
 // Error: "Could not upsert file asset: " + cause.
-Status upsert_file_asset(FilesConnection& db, const AssetFields& fields, std::string_view asset_type,
+Status upsert_file_asset(sqlite::Connection& db, const AssetFields& fields, std::string_view asset_type,
                          uint64_t byte_size, const std::string* sha256);
 
 // Stores `data` as the whole content of a document asset, replacing any earlier

@@ -43,7 +43,7 @@ TEST(FilesDatabase, TimestampsAreRfc3339WithTrimmedFraction) {
 
 TEST(FilesDatabase, ConnectionsEnforceForeignKeys) {
   TempFilesDb db;
-  auto connection = FilesConnection::open(db.location);
+  auto connection = open_files_database(db.location);
   ASSERT_TRUE(connection) << connection.error();
   auto pragma = connection->prepare("PRAGMA foreign_keys");
   ASSERT_TRUE(pragma);
@@ -53,7 +53,7 @@ TEST(FilesDatabase, ConnectionsEnforceForeignKeys) {
 
 TEST(FilesDatabase, OpeningAnUnusableFileIsReported) {
   test::TempDir dir;
-  auto opened = FilesConnection::open(FilesDbLocation{(dir.path() / "missing" / "tavorin_files.db").string()});
+  auto opened = open_files_database(FilesDbLocation{(dir.path() / "missing" / "tavorin_files.db").string()});
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "Could not open files database: unable to open database file");
 }
@@ -257,7 +257,7 @@ TEST(BlobStore, ConcurrentWritersOfOneIdEndConsistent) {
 
 TEST(BlobStore, DataOverTheDatabaseLimitIsAnErrorSentence) {
   TempFilesDb db;
-  auto connection = FilesConnection::open(db.location);
+  auto connection = open_files_database(db.location);
   ASSERT_TRUE(connection);
   // Reserved address space only: the size is refused before a byte is read.
   size_t size = static_cast<size_t>(connection->max_value_length()) + 1;

@@ -1,5 +1,5 @@
-// The files database connection and the small SQLite layer the file-asset code
-// is written against.
+// Where the files database lives, how a connection to it is opened, and the
+// small shared pieces of the file-asset code (URIs, asset ids, timestamps).
 //
 // Every call opens its own connection to the file named by the storage paths
 // and closes it when it ends; nothing is pooled or cached between calls, so a
@@ -8,16 +8,13 @@
 // that as an automatic extension), which the chunk and blob cascades rely on.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/result.h"
+#include "common/sqlite_database.h"
 
 namespace tavorin::files {
 
@@ -53,80 +50,12 @@ inline constexpr const char* kNoRows = "Query returned no rows";
 std::string rfc3339_utc(std::chrono::sys_seconds seconds, uint32_t nanoseconds);
 std::string now_rfc3339();
 
-class Statement;
+using sqlite::Statement;
+using sqlite::WriteTransaction;
 
-// One connection; closes on destruction.
-class FilesConnection {
- public:
-  FilesConnection(FilesConnection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
-  FilesConnection& operator=(FilesConnection&&) = delete;
-  ~FilesConnection();
-
-  // Opens read-write (created when missing), URI names allowed, no connection
-  // mutex, 5000 ms busy timeout. Error: "Could not open files database: " + cause.
-  static Result<FilesConnection> open(const FilesDbLocation& location);
-
-  sqlite3* handle() const { return db_; }
-  std::string last_error() const { return sqlite3_errmsg(db_); }
-  // The largest text or blob this connection stores.
-  int64_t max_value_length() const { return sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1); }
-
-  // Runs statements without results; the error is the database's message.
-  Status exec(const char* sql);
-  Result<Statement> prepare(const char* sql);
-
- private:
-  explicit FilesConnection(sqlite3* db) : db_(db) {}
-  sqlite3* db_;
-};
-
-// A prepared statement with positional binds (1-based).
-class Statement {
- public:
-  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
-  Statement& operator=(Statement&&) = delete;
-  ~Statement();
-
-  Statement& bind(int index, std::string_view text);
-  Statement& bind(int index, int64_t value);
-  Statement& bind_null(int index);
-  Statement& bind_blob(int index, std::span<const uint8_t> bytes);
-
-  // Steps once: true with a row, false when done. Error: the database's message
-  // (also for a bind that failed, e.g. a blob over the length limit).
-  Result<bool> step();
-  // Steps to the end of a statement without rows.
-  Status run();
-
-  int64_t column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::string column_text(int column) const;
-  std::vector<uint8_t> column_blob(int column) const;
-  // Appends the blob of a column to `out` without an intermediate copy.
-  void append_column_blob(int column, std::vector<uint8_t>& out) const;
-
- private:
-  friend class FilesConnection;
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-  void note_bind(int rc);
-  sqlite3* db_;
-  sqlite3_stmt* stmt_;
-  int bind_error_ = SQLITE_OK;
-};
-
-// BEGIN IMMEDIATE on construction; rolls back on destruction unless committed.
-// Immediate, so two writers of one asset queue on the write lock instead of
-// failing halfway with a lock upgrade.
-class WriteTransaction {
- public:
-  static Result<WriteTransaction> begin(FilesConnection& connection);
-  WriteTransaction(WriteTransaction&& other) noexcept : connection_(other.connection_) { other.connection_ = nullptr; }
-  WriteTransaction& operator=(WriteTransaction&&) = delete;
-  ~WriteTransaction();
-  Status commit();
-
- private:
-  explicit WriteTransaction(FilesConnection& connection) : connection_(&connection) {}
-  FilesConnection* connection_;
-};
+// Opens the files database read-write (created when missing), URI names
+// allowed, no connection mutex, 5000 ms busy timeout. Every call opens its own.
+// Error: "Could not open files database: " + cause.
+Result<sqlite::Connection> open_files_database(const FilesDbLocation& location);
 
 }  // namespace tavorin::files

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -145,43 +144,26 @@ inline std::string soxi(const std::string& flag, const std::filesystem::path& fi
 
 // Raw rows of a table, for checks the API does not expose.
 inline std::vector<std::pair<int64_t, int64_t>> chunk_rows(const FilesDbLocation& db, const std::string& asset_id) {
-  sqlite3* handle = nullptr;
-  sqlite3_open(db.path.c_str(), &handle);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(handle, "SELECT chunk_index, length(data) FROM file_chunks WHERE asset_id = ?1 ORDER BY 1", -1,
-                     &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, asset_id.c_str(), -1, SQLITE_TRANSIENT);
   std::vector<std::pair<int64_t, int64_t>> rows;
-  while (sqlite3_step(stmt) == SQLITE_ROW) rows.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
-  sqlite3_finalize(stmt);
-  sqlite3_close(handle);
+  for (const auto& row : tavorin::testing::TestDb(db.path).rows(
+           "SELECT chunk_index, length(data) FROM file_chunks WHERE asset_id = ?1 ORDER BY 1", {asset_id}))
+    rows.emplace_back(std::stoll(row[0]), std::stoll(row[1]));
   return rows;
 }
 
 // Runs one statement against the database outside the code under test.
 inline void exec_sql(const FilesDbLocation& db, const std::string& sql) {
-  sqlite3* handle = nullptr;
-  sqlite3_open(db.path.c_str(), &handle);
-  char* error = nullptr;
-  int rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error);
-  std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(handle);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
+  auto error = tavorin::testing::TestDb(db.path).try_exec(sql);
+  ASSERT_FALSE(error) << *error;
 }
 
 // One text column of the first row of a query (empty when none or NULL).
 inline std::string query_text(const FilesDbLocation& db, const std::string& sql) {
-  sqlite3* handle = nullptr;
-  sqlite3_open(db.path.c_str(), &handle);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
-  std::string out;
-  if (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-    out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-  sqlite3_finalize(stmt);
-  sqlite3_close(handle);
-  return out;
+  tavorin::testing::TestDb connection(db.path);
+  auto stmt = connection.prepare(sql);
+  if (!stmt) return "";
+  auto row = stmt->step();
+  return row && *row ? stmt->column_text(0) : "";
 }
 
 }  // namespace tavorin::files::test

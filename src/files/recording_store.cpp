@@ -79,7 +79,7 @@ bool is_within(const fs::path& file, const fs::path& root) {
 
 // The byte count of the asset's chunks; length() of a blob is read from the
 // record header, without loading the blob.
-Result<uint64_t> recording_chunk_bytes(FilesConnection& db, const std::string& asset_id) {
+Result<uint64_t> recording_chunk_bytes(sqlite::Connection& db, const std::string& asset_id) {
   auto total = db.prepare("SELECT coalesce(sum(length(data)), 0) FROM file_chunks WHERE asset_id = ?1");
   if (!total) return fail(kPrepareChunkQueryFailed + total.error());
   total->bind(1, asset_id);
@@ -91,7 +91,7 @@ Result<uint64_t> recording_chunk_bytes(FilesConnection& db, const std::string& a
 // Appends the asset's chunk bytes in index order to `out`, sized once up front.
 Status append_recording_chunks(const FilesDbLocation& location, const std::string& asset_id,
                                std::vector<uint8_t>& out) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   TAVORIN_TRY(auto bytes, recording_chunk_bytes(db, asset_id));
   out.reserve(out.size() + bytes);
   auto select = db.prepare("SELECT data FROM file_chunks WHERE asset_id = ?1 ORDER BY chunk_index ASC");
@@ -153,7 +153,7 @@ Result<std::vector<uint8_t>> read_recording_wav_bytes(const FilesDbLocation& loc
 }
 
 Result<RecordingWavMeta> read_recording_asset_meta(const FilesDbLocation& location, const std::string& asset_id) {
-  TAVORIN_TRY(auto db, FilesConnection::open(location));
+  TAVORIN_TRY(auto db, open_files_database(location));
   TAVORIN_TRY(auto bytes, recording_chunk_bytes(db, asset_id));
   uint64_t count = bytes / 2;
   return RecordingWavMeta{count * 1000 / kRecordingSampleRate, kRecordingSampleRate, count};

@@ -3,7 +3,6 @@
 #include "storage/database_relocation.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "common/durable_file.h"
 #include "common/json.h"
 #include "common/random_name.h"
+#include "common/sqlite_database.h"
 
 namespace tavorin::storage {
 
@@ -30,14 +30,6 @@ constexpr int kBusyRetries = 200;
 constexpr int kBusyPauseMs = 50;
 
 std::string path_text(const fs::path& path) { return sanitize_utf8(path.native()); }
-
-struct Connection {
-  sqlite3* db = nullptr;
-  ~Connection() {
-    if (db) sqlite3_close_v2(db);
-  }
-  std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
-};
 
 bool same_file(const fs::path& a, const fs::path& b) {
   struct stat sa, sb;
@@ -57,12 +49,10 @@ Status create_fresh_file(const fs::path& path) {
 // One read transaction over the source (step -1): a snapshot that includes the
 // committed WAL content and is not restarted by concurrent writers.
 Status backup(const fs::path& source, const fs::path& target) {
-  Connection from, to;
-  if (sqlite3_open_v2(source.c_str(), &from.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return fail(from.error());
-  sqlite3_busy_timeout(from.db, 5000);
-  if (sqlite3_open_v2(target.c_str(), &to.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return fail(to.error());
-  sqlite3_backup* job = sqlite3_backup_init(to.db, "main", from.db, "main");
-  if (!job) return fail(to.error());
+  TAVORIN_TRY(auto from, sqlite::Connection::open(source, {.flags = SQLITE_OPEN_READONLY, .busy_timeout_ms = 5000}));
+  TAVORIN_TRY(auto to, sqlite::Connection::open(target, {.flags = SQLITE_OPEN_READWRITE, .busy_timeout_ms = 0}));
+  sqlite3_backup* job = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+  if (!job) return fail(to.last_error());
   if (testing_hooks::before_database_backup) testing_hooks::before_database_backup(source.native());
   int rc = SQLITE_OK;
   for (int attempt = 0; attempt <= kBusyRetries; ++attempt) {
@@ -71,10 +61,8 @@ Status backup(const fs::path& source, const fs::path& target) {
     sqlite3_sleep(kBusyPauseMs);
   }
   sqlite3_backup_finish(job);
-  if (rc != SQLITE_DONE) return fail(to.error());
-  if (sqlite3_close(to.db) != SQLITE_OK) return fail(to.error());
-  to.db = nullptr;
-  return ok_status();
+  if (rc != SQLITE_DONE) return fail(to.last_error());
+  return to.close();
 }
 
 Status remove_if_present(const fs::path& path) {

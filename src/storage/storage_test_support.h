@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "common/sqlite_database.h"
 #include "testing/cpp/test_database.h"
 #include "storage/relocation_guard.h"
 #include "storage/storage_config.h"
@@ -29,12 +30,12 @@ using tavorin::testing::TestDb;
 inline void make_marked_db(const fs::path& path, const std::string& marker) {
   tavorin::testing::ensure_sqlite_extensions();
   fs::create_directories(path.parent_path());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  auto db = sqlite::Connection::open(path, {.flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, .busy_timeout_ms = 0});
+  ASSERT_TRUE(db) << db.error();
+  sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   std::string sql = "PRAGMA journal_mode=WAL; CREATE TABLE marker(v TEXT); INSERT INTO marker VALUES ('" + marker + "');";
-  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  auto done = db->exec(sql.c_str());
+  ASSERT_TRUE(done) << done.error();
 }
 
 // The marker of the database at `path` ("<none>" when there is no such file).

@@ -105,25 +105,15 @@ Status harden(sqlite3* db, WorkspaceConnection::State* refused) {
 
 }  // namespace
 
-WorkspaceConnection::WorkspaceConnection(WorkspaceConnection&& other) noexcept
-    : db_(other.db_), state_(other.state_) {
-  other.db_ = nullptr;
-  other.state_ = nullptr;
-}
-
-WorkspaceConnection::~WorkspaceConnection() {
-  if (db_) sqlite3_close_v2(db_);
-  delete state_;
-}
-
 void WorkspaceConnection::lift_time_limit() {
-  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  sqlite3_progress_handler(handle(), 0, nullptr, nullptr);
   state_->lasting = true;
 }
 
 bool WorkspaceConnection::reusable() const {
-  return db_ && !state_->lasting && !state_->timed_out && sqlite3_get_autocommit(db_) &&
-         sqlite3_total_changes64(db_) == 0 && sqlite3_next_stmt(db_, nullptr) == nullptr;
+  sqlite3* db = handle();
+  return db && !state_->lasting && !state_->timed_out && sqlite3_get_autocommit(db) &&
+         sqlite3_total_changes64(db) == 0 && sqlite3_next_stmt(db, nullptr) == nullptr;
 }
 
 bool WorkspaceConnection::still_names(const std::string& path) const {
@@ -139,27 +129,24 @@ void WorkspaceConnection::begin_call() {
 }
 
 Result<WorkspaceConnection> WorkspaceConnection::open(const std::string& path, std::chrono::milliseconds time_limit) {
-  sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  auto* state = new State{};
+  auto opened = sqlite::Connection::open(path, {.extended_result_codes = true});
+  if (!opened) return fail("Could not open workspace database: " + opened.error());
+  auto state = std::make_unique<State>();
   state->deadline = std::chrono::steady_clock::now() + time_limit;
   state->time_limit = time_limit;
   state->path = path;
-  WorkspaceConnection connection(db, state);
-  if (rc != SQLITE_OK)
-    return fail(std::string("Could not open workspace database: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
-  if (auto hardened = harden(db, connection.state_); !hardened)
+  WorkspaceConnection connection(std::move(*opened), std::move(state));
+  sqlite3* db = connection.handle();
+  if (auto hardened = harden(db, connection.state_.get()); !hardened)
     return fail("Could not open workspace database: " + hardened.error());
-  sqlite3_progress_handler(db, kProgressSteps, &check_deadline, connection.state_);
+  sqlite3_progress_handler(db, kProgressSteps, &check_deadline, connection.state_.get());
   // A file that cannot be identified is never matched again, so never reused.
+  State& held = *connection.state_;
   if (struct stat info {}; ::stat(path.c_str(), &info) == 0) {
-    state->device = info.st_dev;
-    state->inode = info.st_ino;
+    held.device = info.st_dev;
+    held.inode = info.st_ino;
   } else {
-    state->lasting = true;
+    held.lasting = true;
   }
   return connection;
 }

@@ -36,14 +36,14 @@
 #include <string>
 
 #include "common/result.h"
+#include "common/sqlite_database.h"
 
 namespace tavorin::workspace_db {
 
 class WorkspaceConnection {
  public:
-  WorkspaceConnection(WorkspaceConnection&& other) noexcept;
+  WorkspaceConnection(WorkspaceConnection&& other) noexcept = default;
   WorkspaceConnection& operator=(WorkspaceConnection&&) = delete;
-  ~WorkspaceConnection();
 
   // Read-write, created when missing, URI names, no connection mutex, extended
   // result codes, 5000 ms busy timeout, hardened as above; statements are
@@ -54,7 +54,8 @@ class WorkspaceConnection {
 
   static constexpr std::chrono::milliseconds kStatementTimeLimit{30'000};
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* handle() const { return connection_.handle(); }
+  sqlite::Connection& connection() { return connection_; }
   // True once the authorizer refused something on this connection.
   bool refused() const { return state_->refused; }
   void clear_refused() { state_->refused = false; }
@@ -83,9 +84,12 @@ class WorkspaceConnection {
   void begin_call();
 
  private:
-  WorkspaceConnection(sqlite3* db, State* state) : db_(db), state_(state) {}
-  sqlite3* db_;
-  State* state_;  // owned; the authorizer and the progress handler write through it
+  WorkspaceConnection(sqlite::Connection connection, std::unique_ptr<State> state)
+      : state_(std::move(state)), connection_(std::move(connection)) {}
+  // The authorizer and the progress handler write through the state, so it is
+  // declared first: the connection closes before the state goes.
+  std::unique_ptr<State> state_;
+  sqlite::Connection connection_;
 };
 
 // A connection held for one call; given back on destruction (kept for a later

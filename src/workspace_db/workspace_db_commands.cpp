@@ -4,18 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 
 #include "workspace_db/sql_guard.h"
 #include "workspace_db/sql_values.h"
 
 namespace tavorin::workspace_db {
 namespace {
-
-struct FinalizeStmt {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using StmtHandle = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
 
 constexpr const char* kSelectPrepareFailed = "Could not prepare database query: ";
 constexpr const char* kSelectBindFailed = "Could not run database query: ";
@@ -35,16 +29,14 @@ std::string prepare_error(sqlite3* db, const std::string& sql) {
 
 // Prepares exactly the text received. A text that holds no statement (only
 // semicolons or comments) prepares to a null handle, which is never stepped.
-Result<StmtHandle> prepare(WorkspaceConnection& db, const std::string& sql, const char* prefix) {
-  sqlite3_stmt* raw = nullptr;
+Result<sqlite::Statement> prepare(WorkspaceConnection& db, const std::string& sql, const char* prefix) {
   db.clear_refused();
-  int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  StmtHandle stmt(raw);
-  if (rc != SQLITE_OK) {
+  auto stmt = db.connection().prepare(sql);
+  if (!stmt) {
     if (db.refused()) return fail(kStatementNotAllowed);
     return fail(prefix + prepare_error(db.handle(), sql));
   }
-  if (!stmt) return fail(kStatementEmpty);
+  if (stmt->empty()) return fail(kStatementEmpty);
   return stmt;
 }
 
@@ -114,15 +106,16 @@ size_t reply_bytes(const Json& value) {
 }
 
 Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
-  TAVORIN_TRY(auto stmt, prepare(db, sql, kSelectPrepareFailed));
+  TAVORIN_TRY(auto statement, prepare(db, sql, kSelectPrepareFailed));
+  sqlite3_stmt* stmt = statement.handle();
   // The text guard only looks at the first word; `WITH ... DELETE` starts like a read.
-  if (!sqlite3_stmt_readonly(stmt.get())) return fail(kReadOnlySelect);
-  auto layout = row_layout(stmt.get());
-  if (auto bound = bind_all(stmt.get(), values); !bound) return fail(kSelectBindFailed + bound.error());
+  if (!sqlite3_stmt_readonly(stmt)) return fail(kReadOnlySelect);
+  auto layout = row_layout(stmt);
+  if (auto bound = bind_all(stmt, values); !bound) return fail(kSelectBindFailed + bound.error());
   Json rows = Json::array();
   size_t bytes = 2;
   while (true) {
-    int rc = sqlite3_step(stmt.get());
+    int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
       if (db.refused()) return fail(kStatementNotAllowed);
@@ -132,7 +125,7 @@ Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const st
     Json row = Json::object();
     bytes += 3;
     for (const auto& [name, column] : layout) {
-      auto value = column_value_to_json(stmt.get(), column);
+      auto value = column_value_to_json(stmt, column);
       if (!value) return fail(kSelectColumnFailed + value.error());
       bytes += name.size() + 4 + reply_bytes(*value);
       row.emplace(name, std::move(*value));
@@ -143,41 +136,37 @@ Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const st
   return rows;
 }
 
-Status exec_simple(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(error_text(db));
-  return ok_status();
-}
-
 Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
   auto failed = [](const std::string& cause) { return fail(kExecuteFailed + cause); };
-  TAVORIN_TRY(auto stmt, prepare(db, sql, kExecuteFailed));
-  if (auto bound = bind_all(stmt.get(), values); !bound) return failed(bound.error());
+  TAVORIN_TRY(auto statement, prepare(db, sql, kExecuteFailed));
+  sqlite3_stmt* stmt = statement.handle();
+  if (auto bound = bind_all(stmt, values); !bound) return failed(bound.error());
 
   // A writing statement with RETURNING makes all its changes on the first step;
   // stepped bare and refused for its rows, it would keep them. Inside a
   // transaction the refusal rolls them back.
   sqlite3* h = db.handle();
-  bool guarded = sqlite3_column_count(stmt.get()) > 0 && !sqlite3_stmt_readonly(stmt.get()) && sqlite3_get_autocommit(h);
+  bool guarded = sqlite3_column_count(stmt) > 0 && !sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(h);
   if (guarded)
-    if (auto begun = exec_simple(h, "BEGIN"); !begun) return failed(begun.error());
+    if (auto begun = db.connection().exec("BEGIN"); !begun) return failed(begun.error());
   auto abandon = [&](const std::string& cause) {
-    sqlite3_reset(stmt.get());
+    statement.reset();
     db.lift_time_limit();
-    if (guarded && !sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (guarded && db.connection().in_transaction()) (void)db.connection().exec("ROLLBACK");
     // VACUUM INTO asks for its ATTACH only while it runs.
     if (db.refused()) return fail(kStatementNotAllowed);
     if (db.timed_out()) return fail(kStatementTimedOut);
     return failed(cause);
   };
 
-  int rc = sqlite3_step(stmt.get());
+  int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) return abandon(kExecuteReturnedResults);
   if (rc != SQLITE_DONE) return abandon(error_text(h));
   Json result = {{"rowsAffected", static_cast<uint64_t>(sqlite3_changes64(h))},
                  {"lastInsertRowid", static_cast<int64_t>(sqlite3_last_insert_rowid(h))}};
-  sqlite3_reset(stmt.get());
+  statement.reset();
   if (guarded)
-    if (auto committed = exec_simple(h, "COMMIT"); !committed) return abandon(committed.error());
+    if (auto committed = db.connection().exec("COMMIT"); !committed) return abandon(committed.error());
   return result;
 }
 
