@@ -1,8 +1,8 @@
+// The credential store over libsecret. GLib objects are held through g_autoptr,
+// g_autolist and g_autofree, so every early return releases them.
 #include "auth/keyring.h"
 
 #include <libsecret/secret.h>
-
-#include <memory>
 
 namespace tavorin::auth {
 namespace {
@@ -10,26 +10,18 @@ namespace {
 // An item carries exactly the two attributes service and username (no schema
 // name), so an entry written by another client of the same service and key
 // (secret-tool, an earlier release) is the same entry: a store replaces it
-// instead of adding a second one beside it.
-struct Attributes {
-  explicit Attributes(const std::string& key) : table(g_hash_table_new(g_str_hash, g_str_equal)) {
-    g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(kKeyringService));
-    g_hash_table_insert(table, const_cast<char*>("username"), const_cast<char*>(key.c_str()));
-  }
-  ~Attributes() { g_hash_table_unref(table); }
-  Attributes(const Attributes&) = delete;
-  Attributes& operator=(const Attributes&) = delete;
-  GHashTable* table;
-};
-
-struct FreeError {
-  void operator()(GError* e) const { g_error_free(e); }
-};
+// instead of adding a second one beside it. The table borrows the key's
+// characters: it must not outlive `key`.
+GHashTable* attributes_of(const std::string& key) {
+  GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(kKeyringService));
+  g_hash_table_insert(table, const_cast<char*>("username"), const_cast<char*>(key.c_str()));
+  return table;
+}
 
 // No bus, no Secret Service on it, a locked collection or a dismissed prompt is
 // an access failure; anything else the store reports is its own failure.
-Error store_failure(GError* raw) {
-  std::unique_ptr<GError, FreeError> e(raw);
+Error store_failure(const GError* e) {
   bool access = e->domain == G_DBUS_ERROR || e->domain == G_IO_ERROR ||
                 (e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED);
   return fail(keyring_error(std::string(access ? "Couldn't access platform secure storage: "
@@ -40,18 +32,17 @@ Error store_failure(GError* raw) {
 // More than one item for one service and key cannot be told apart: refuse
 // rather than read or overwrite an arbitrary one.
 Status check_unambiguous(const std::string& key) {
-  GError* error = nullptr;
-  Attributes attributes(key);
-  GList* items = secret_service_search_sync(nullptr, nullptr, attributes.table, SECRET_SEARCH_ALL, nullptr, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GHashTable) attributes = attributes_of(key);
+  g_autolist(SecretItem) items =
+      secret_service_search_sync(nullptr, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
   if (error) return store_failure(error);
   guint count = g_list_length(items);
   std::string labels;
   for (GList* it = items; it; it = it->next) {
-    gchar* label = secret_item_get_label(SECRET_ITEM(it->data));
+    g_autofree gchar* label = secret_item_get_label(SECRET_ITEM(it->data));
     labels += std::string(labels.empty() ? "" : ", ") + "\"" + (label ? label : "") + "\"";
-    g_free(label);
   }
-  g_list_free_full(items, g_object_unref);
   if (count > 1)
     return fail(keyring_error("Entry is matched by " + std::to_string(count) + " credentials: [" + labels + "]"));
   return ok_status();
@@ -63,18 +54,15 @@ std::string keyring_error(const std::string& description) { return kKeyringError
 
 Result<std::optional<std::string>> keyring_get(const std::string& key) {
   TAVORIN_CHECK(check_unambiguous(key));
-  GError* error = nullptr;
-  Attributes attributes(key);
-  SecretValue* value = secret_service_lookup_sync(nullptr, nullptr, attributes.table, nullptr, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GHashTable) attributes = attributes_of(key);
+  g_autoptr(SecretValue) value = secret_service_lookup_sync(nullptr, nullptr, attributes, nullptr, &error);
   if (error) return store_failure(error);
   if (!value) return std::optional<std::string>();
   gsize size = 0;
   const gchar* bytes = secret_value_get(value, &size);
-  bool text = g_utf8_validate(bytes, static_cast<gssize>(size), nullptr);
-  std::string out = text ? std::string(bytes, size) : std::string();
-  secret_value_unref(value);
-  if (!text) return fail(keyring_error(kNotUtf8));
-  return std::optional<std::string>(std::move(out));
+  if (!g_utf8_validate(bytes, static_cast<gssize>(size), nullptr)) return fail(keyring_error(kNotUtf8));
+  return std::optional<std::string>(std::string(bytes, size));
 }
 
 Status keyring_set(const std::string& key, const std::string& value) {
@@ -83,23 +71,22 @@ Status keyring_set(const std::string& key, const std::string& value) {
   if (value.find('\0') != std::string::npos) return fail(keyring_error(kContainsNul));
   if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr)) return fail(keyring_error(kNotUtf8));
   TAVORIN_CHECK(check_unambiguous(key));
-  GError* error = nullptr;
-  SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(SecretValue) secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
   std::string label = "Tavorin: " + key;
-  Attributes attributes(key);
-  secret_service_store_sync(nullptr, nullptr, attributes.table, SECRET_COLLECTION_DEFAULT, label.c_str(), secret,
-                            nullptr, &error);
-  secret_value_unref(secret);
+  g_autoptr(GHashTable) attributes = attributes_of(key);
+  secret_service_store_sync(nullptr, nullptr, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr,
+                            &error);
   if (error) return store_failure(error);
   return ok_status();
 }
 
 Status keyring_delete(const std::string& key) {
   TAVORIN_CHECK(check_unambiguous(key));
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   // FALSE without an error means there was nothing to remove: success.
-  Attributes attributes(key);
-  secret_service_clear_sync(nullptr, nullptr, attributes.table, nullptr, &error);
+  g_autoptr(GHashTable) attributes = attributes_of(key);
+  secret_service_clear_sync(nullptr, nullptr, attributes, nullptr, &error);
   if (error) return store_failure(error);
   return ok_status();
 }

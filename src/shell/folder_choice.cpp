@@ -10,15 +10,10 @@ FolderPick folder_pick_from_response(gint response, GFile* chosen) {
   if (response != GTK_RESPONSE_ACCEPT)
     return fail("the dialog ended without an answer (response " + std::to_string(response) + ")");
   if (!chosen) return fail("the dialog accepted without a folder");
-  if (char* path = g_file_get_path(chosen)) {
-    std::filesystem::path folder(path);
-    g_free(path);
-    return std::optional<std::filesystem::path>(std::move(folder));
-  }
-  char* uri = g_file_get_uri(chosen);
-  std::string where = uri ? uri : "";
-  g_free(uri);
-  return fail(kNoLocalPath + where);
+  g_autofree char* path = g_file_get_path(chosen);
+  if (path) return std::optional<std::filesystem::path>(path);
+  g_autofree char* uri = g_file_get_uri(chosen);
+  return fail(kNoLocalPath + std::string(uri ? uri : ""));
 }
 
 }  // namespace tavorin::shell

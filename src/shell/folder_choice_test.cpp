@@ -6,9 +6,8 @@ namespace tavorin::shell {
 namespace {
 
 std::string describe(gint response, const char* uri) {
-  GFile* file = uri ? g_file_new_for_uri(uri) : nullptr;
+  g_autoptr(GFile) file = uri ? g_file_new_for_uri(uri) : nullptr;
   auto pick = folder_pick_from_response(response, file);
-  if (file) g_object_unref(file);
   if (!pick) return "error " + pick.error();
   return *pick ? "folder " + (*pick)->string() : "cancelled";
 }

@@ -8,17 +8,13 @@ namespace {
 
 constexpr int kShowItemsTimeoutMs = 5000;
 
-std::string take_error(GError* error) {
-  std::string text = error && error->message ? error->message : "unknown failure";
-  if (error) g_error_free(error);
-  return text;
+std::string error_text(const GError* error) {
+  return error && error->message ? error->message : "unknown failure";
 }
 
 std::string uri_of(GFile* file) {
-  gchar* uri = g_file_get_uri(file);
-  std::string text = uri ? uri : "";
-  g_free(uri);
-  return text;
+  g_autofree gchar* uri = g_file_get_uri(file);
+  return uri ? uri : "";
 }
 
 GDBusConnection* connect(const std::optional<std::string>& address, GError** error) {
@@ -31,26 +27,24 @@ GDBusConnection* connect(const std::optional<std::string>& address, GError** err
 }
 
 Status show_items(const std::optional<std::string>& address, const std::string& uri) {
-  GError* error = nullptr;
-  GDBusConnection* bus = connect(address, &error);
-  if (!bus) return fail(take_error(error));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = connect(address, &error);
+  if (!bus) return fail(error_text(error));
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", uri.c_str());
-  GVariant* reply = g_dbus_connection_call_sync(
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
       &error);
   if (address) g_dbus_connection_close_sync(bus, nullptr, nullptr);
-  g_object_unref(bus);
-  if (!reply) return fail(take_error(error));
-  g_variant_unref(reply);
+  if (!reply) return fail(error_text(error));
   return ok_status();
 }
 
 Status open_folder(const std::string& uri) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return fail(take_error(error));
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return fail(error_text(error));
   return ok_status();
 }
 
@@ -66,12 +60,13 @@ RevealBackend desktop_reveal_backend(std::optional<std::string> bus_address) {
 Status reveal_path(const std::string& path, const RevealBackend& backend) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return fail(kPathDoesNotExist + path);
-  GFile* item = g_file_new_for_path(path.c_str());
-  std::string item_uri = uri_of(item);
-  GFile* parent = g_file_get_parent(item);
-  std::string folder_uri = parent ? uri_of(parent) : item_uri;
-  if (parent) g_object_unref(parent);
-  g_object_unref(item);
+  std::string item_uri, folder_uri;
+  {
+    g_autoptr(GFile) item = g_file_new_for_path(path.c_str());
+    g_autoptr(GFile) parent = g_file_get_parent(item);
+    item_uri = uri_of(item);
+    folder_uri = parent ? uri_of(parent) : item_uri;
+  }
 
   if (backend.show_items(item_uri)) return ok_status();
   auto opened = backend.open_folder(folder_uri);

@@ -13,12 +13,9 @@ Result<Json> open_external_url(CommandCall& call) {
   if (!checked) return fail("Could not parse URL: " + checked.error());
   // The browser gets the text that was checked, byte for byte: the parser's
   // normalised form may differ from what the user's link says.
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string message = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return fail("Could not launch default browser: " + message);
-  }
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error))
+    return fail("Could not launch default browser: " + std::string(error ? error->message : "unknown error"));
   return Json(nullptr);
 }
 
