@@ -12,14 +12,12 @@
 #include "lib/sync_crypto/sync_crypto_commands.h"
 #include "lib/updater/updater_commands.h"
 #include "ollama/ollama_commands.h"
-#include "ollama/ollama_install.h"
-#include "ollama/ollama_lifecycle.h"
-#include "ollama/ollama_service.h"
+#include "ollama/ollama_lifecycle_commands.h"
 #include "storage/folder_picker_commands.h"
 #include "storage/process_commands.h"
 #include "storage/purge_commands.h"
 #include "storage/storage_commands.h"
-#include "storage/uninstall_preview.h"
+#include "storage/uninstall_preview_commands.h"
 #include "workspace_db/workspace_db_commands.h"
 
 namespace tavorin::lib {

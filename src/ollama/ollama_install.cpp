@@ -312,10 +312,4 @@ Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& g
   return InstallOutcome{true, std::string(kInstalled), choice.variant};
 }
 
-Result<Json> install_ollama(CommandCall& call) {
-  TAVORIN_TRY(bool confirmed, Args(call).required_bool("confirmedUnverifiedDownload"));
-  TAVORIN_TRY(InstallOutcome outcome, install_ollama_with(confirmed, detect_gpu(), ollama_install_settings()));
-  return Json{{"success", outcome.success}, {"message", outcome.message}, {"installVariant", outcome.variant}};
-}
-
 }  // namespace tavorin::ollama

@@ -21,7 +21,6 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 #include "common/platform_probes.h"
 
 namespace tavorin::ollama {
@@ -98,9 +97,5 @@ struct InstallOutcome {
 Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& gpu,
                                            const OllamaInstallSettings& settings);
 
-// Args {confirmedUnverifiedDownload: bool}. Answers OllamaInstallResult
-// {success, message, installVariant}; audit lines go to standard error. Errors:
-// "Could not save installer: {e}". Task (downloads and unpacks).
-Result<Json> install_ollama(CommandCall& call);
 
 }  // namespace tavorin::ollama

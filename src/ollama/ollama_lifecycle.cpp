@@ -106,22 +106,4 @@ OllamaStatus get_ollama_status(const OllamaInstallation& install, const GpuDetec
   return status;
 }
 
-Result<Json> check_ollama_status(CommandCall&) {
-  OllamaInstallation install = detect_ollama_install();
-  return to_json(get_ollama_status(install, detect_gpu()));
-}
-
-Result<Json> get_install_environment(CommandCall&) {
-  GpuDetection gpu = detect_gpu();
-  InstallEnvironment env;
-  env.os = "linux";
-  env.arch = "x86_64";
-  env.cpu_name = read_cpu_name();
-  env.gpu_type = gpu.kind;
-  env.gpu_name = gpu.name;
-  env.compute_backends = accelerator_options();
-  env.ollama = to_json(get_ollama_status(detect_ollama_install(), detect_gpu()));
-  return serialize_install_environment(env);
-}
-
 }  // namespace tavorin::ollama

@@ -13,7 +13,6 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 #include "common/platform_probes.h"
 
 namespace tavorin::ollama {
@@ -65,12 +64,5 @@ ProbeAnswer probe_running_server(const std::vector<std::string>& bases);
 OllamaStatus get_ollama_status(const OllamaInstallation& install, const GpuDetection& gpu,
                                const std::vector<std::string>& bases = default_status_probe_bases());
 
-// No args. Answers OllamaStatus; never fails. Runs child processes and probes
-// the loopback port: task only.
-Result<Json> check_ollama_status(CommandCall& call);
-
-// No args. Answers InstallEnvironment {os "linux", arch, cpuName, gpuType,
-// gpuName, computeBackends, ollama}; never fails. Task only.
-Result<Json> get_install_environment(CommandCall& call);
 
 }  // namespace tavorin::ollama

@@ -292,32 +292,11 @@ size_t stop_ollama(const std::optional<std::string>& program, std::chrono::milli
 
 namespace {
 
-struct ServiceArgs {
-  std::optional<uint32_t> parallel;
-  std::optional<std::vector<std::string>> compute_backends;
-};
-
-Result<ServiceArgs> parse_service_args(const CommandCall& call) {
-  Args args(call);
-  ServiceArgs out;
-  TAVORIN_TRY(out.parallel, args.optional_u32("parallel"));
-  TAVORIN_TRY(std::optional<Json> list, args.optional_array("computeBackends"));
-  if (list) {
-    std::vector<std::string> ids;
-    for (const auto& item : *list) {
-      if (!item.is_string()) return args.type_error("computeBackends", item, "a string");
-      ids.push_back(item.get<std::string>());
-    }
-    out.compute_backends = std::move(ids);
-  }
-  return out;
-}
-
 Json service_result(const ServeLaunch& launch) {
   return Json{{"success", launch.started}, {"message", launch.message}};
 }
 
-std::map<std::string, std::string> serve_environment(const ServiceArgs& args) {
+std::map<std::string, std::string> serve_environment(const ServiceOptions& args) {
   const char* host = std::getenv("OLLAMA_HOST");
   return ollama_serve_environment(args.parallel, args.compute_backends,
                                   host ? std::optional<std::string>(host) : std::nullopt);
@@ -352,13 +331,11 @@ Json failed_restart(const std::string& cause) {
 
 }  // namespace
 
-Result<Json> start_ollama_service(CommandCall& call) {
-  TAVORIN_TRY(ServiceArgs args, parse_service_args(call));
+Json start_ollama_service_with(const ServiceOptions& args) {
   return service_result(start_ollama_serve(locate_ollama_program(), serve_environment(args)));
 }
 
-Result<Json> restart_ollama_service(CommandCall& call) {
-  TAVORIN_TRY(ServiceArgs args, parse_service_args(call));
+Json restart_ollama_service_with(const ServiceOptions& args) {
   auto program = locate_ollama_program();
   stop_ollama(program);
   auto env = serve_environment(args);

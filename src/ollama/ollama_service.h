@@ -19,7 +19,6 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::ollama {
 
@@ -61,20 +60,17 @@ size_t stop_ollama(const std::optional<std::string>& program,
 // The pids of servers this app started that have not ended yet.
 std::vector<pid_t> started_ollama_servers();
 
-// Args {parallel?: u32, computeBackends?: [text]}. Starts the server; answers
-// OllamaServiceResult {success, message}: success true with "Ollama serve
-// started.", or false with "Could not start Ollama: {e}" when no program was
-// found or it could not be started. Task.
-Result<Json> start_ollama_service(CommandCall& call);
+// What a start or a restart is asked for (the commands' arguments).
+struct ServiceOptions {
+  std::optional<uint32_t> parallel;
+  std::optional<std::vector<std::string>> compute_backends;
+};
 
-// Same args and answer. Ends running servers first (see stop_ollama), starts
-// the server and waits until it answers a model list on its address
-// (OLLAMA_HOST as set out above); then success true with "Ollama restarted and
-// answers on {address}.". Success false with "Could not start Ollama: {e}" as
-// for a start, or "Could not restart Ollama: " followed by the cause when
-// something this app does not end still holds the address (naming its user, or
-// its process), when the new server ends before answering, or when it stays
-// silent for 20 seconds. Task.
-Result<Json> restart_ollama_service(CommandCall& call);
+// Starts the server; answers {success, message} as start_ollama_service does.
+Json start_ollama_service_with(const ServiceOptions& options);
+
+// Ends running servers, starts one and waits for its answer; answers {success,
+// message} as restart_ollama_service does.
+Json restart_ollama_service_with(const ServiceOptions& options);
 
 }  // namespace tavorin::ollama

@@ -166,13 +166,4 @@ Result<Json> build_uninstall_preview(const UninstallLocations& where) {
   return preview;
 }
 
-Result<Json> get_uninstall_preview(CommandCall& call) {
-  TAVORIN_TRY(auto config_dir, resolve_app_config_dir());
-  TAVORIN_TRY(auto data_dir, resolve_app_data_dir());
-  std::error_code ec;
-  fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail("Could not resolve executable path: " + ec.message());
-  return build_uninstall_preview({config_dir, data_dir, executable});
-}
-
 }  // namespace tavorin::storage

@@ -14,7 +14,6 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::storage {
 
@@ -45,11 +44,5 @@ uint64_t directory_size(const std::filesystem::path& path);
 // and of resolving the storage locations (link left alone).
 Result<Json> build_uninstall_preview(const UninstallLocations& where);
 
-// No args. Answers UninstallPreview for the real folders. Errors: "Could not
-// resolve app config directory: ", "Could not resolve app data directory: ",
-// "Could not resolve executable path: " (each + cause), and those of
-// build_uninstall_preview. Runs inline in its task; measuring a large model
-// folder takes a moment.
-Result<Json> get_uninstall_preview(CommandCall& call);
 
 }  // namespace tavorin::storage
