@@ -28,9 +28,15 @@ static std::string read_all(const fs::path& p) {
 static std::string c_string(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
-    else if (c < 0x20 || c >= 0x7f) { char b[8]; snprintf(b, sizeof b, "\\%03o", c); out += b; }
-    else out += static_cast<char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char b[8];
+      snprintf(b, sizeof b, "\\%03o", c);
+      out += b;
+    } else
+      out += static_cast<char>(c);
   }
   return out + "\"";
 }

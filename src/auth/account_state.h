@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "common/result.h"
 #include "common/app.h"
+#include "common/result.h"
 
 namespace tavorin::auth {
 

@@ -24,9 +24,9 @@ GHashTable* attributes_of(const std::string& key) {
 Error store_failure(const GError* e) {
   bool access = e->domain == G_DBUS_ERROR || e->domain == G_IO_ERROR ||
                 (e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED);
-  return fail(keyring_error(std::string(access ? "Couldn't access platform secure storage: "
-                                               : "Platform secure storage failure: ") +
-                            (e->message ? e->message : "unknown error")));
+  return fail(keyring_error(
+      std::string(access ? "Couldn't access platform secure storage: " : "Platform secure storage failure: ") +
+      (e->message ? e->message : "unknown error")));
 }
 
 // More than one item for one service and key cannot be told apart: refuse

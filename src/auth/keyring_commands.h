@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::auth {
 

@@ -20,8 +20,8 @@ bool private_keyring_available() {
   return bus && *bus && home && *home;
 }
 
-#define REQUIRE_PRIVATE_KEYRING()                                                      \
-  if (!private_keyring_available())                                                    \
+#define REQUIRE_PRIVATE_KEYRING()   \
+  if (!private_keyring_available()) \
   GTEST_SKIP() << "no private Secret Service session; run under scripts/with-keyring.sh"
 
 lib::CommandReply call(testing::TestApp& app, const std::string& command, Json args) {
@@ -89,9 +89,9 @@ TEST(KeyringCommands, EntryWrittenByAnotherProcessIsReadBack) {
   REQUIRE_PRIVATE_KEYRING();
   ChildOptions options;
   auto stored = run_child({"sh", "-c",
-                                "printf 'from outside' | secret-tool store --label=outside service "
-                                "app.tavorin.desktop.auth username tavorin.assistant.outside"},
-                               options);
+                           "printf 'from outside' | secret-tool store --label=outside service "
+                           "app.tavorin.desktop.auth username tavorin.assistant.outside"},
+                          options);
   ASSERT_EQ(stored.exit_status, 0) << stored.stderr_text;
   testing::TestApp app;
   EXPECT_EQ(call(app, "secure_read_secret", {{"secretId", "outside"}}).body, R"("from outside")");
@@ -115,8 +115,8 @@ TEST(Keyring, NativeKeysAndAmbiguousEntries) {
   // A second item that matches the same service and key cannot be told apart.
   ASSERT_TRUE(keyring_set("tavorin.ambiguous", "one"));
   auto extra = run_child({"sh", "-c",
-                               "printf two | secret-tool store --label=other service app.tavorin.desktop.auth "
-                               "username tavorin.ambiguous extra 1"});
+                          "printf two | secret-tool store --label=other service app.tavorin.desktop.auth "
+                          "username tavorin.ambiguous extra 1"});
   ASSERT_EQ(extra.exit_status, 0) << extra.stderr_text;
   auto read = keyring_get("tavorin.ambiguous");
   ASSERT_FALSE(read);
@@ -131,9 +131,11 @@ TEST(KeyringCommands, ASecretHoldingNulIsRefusedAtStoreTime) {
   REQUIRE_PRIVATE_KEYRING();
   auto home = testing::make_private_home("keyring-nul");
   testing::HeadlessProcess headless(home);
-  auto stored = headless.call("secure_store_secret", {{"secretId", "provider-key:nul"}, {"value", std::string("sk\0x", 4)}});
+  auto stored =
+      headless.call("secure_store_secret", {{"secretId", "provider-key:nul"}, {"value", std::string("sk\0x", 4)}});
   EXPECT_EQ(stored, (Json{{"ok", false}, {"error", keyring_error(kContainsNul)}}));
-  EXPECT_EQ(headless.call("secure_read_secret", {{"secretId", "provider-key:nul"}}), (Json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(headless.call("secure_read_secret", {{"secretId", "provider-key:nul"}}),
+            (Json{{"ok", true}, {"value", nullptr}}));
   auto invalid = keyring_set("tavorin.invalid-text", "\xC3");
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error(), keyring_error(kNotUtf8));

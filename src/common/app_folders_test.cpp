@@ -18,8 +18,10 @@ struct FolderCase {
 };
 
 void set_or_unset(const char* variable, const char* value) {
-  if (value) ::setenv(variable, value, 1);
-  else ::unsetenv(variable);
+  if (value)
+    ::setenv(variable, value, 1);
+  else
+    ::unsetenv(variable);
 }
 
 // Each test runs in a process of its own, so changing the environment is safe.

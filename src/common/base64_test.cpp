@@ -10,8 +10,13 @@ namespace {
 
 TEST(SyncBase64, EncodesAndDecodesTheRfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(base64_encode(std::string_view(plain)), encoded) << plain;
@@ -41,8 +46,7 @@ TEST(SyncBase64, EncodesTwoPartsAsTheirConcatenation) {
   const std::string joined = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (size_t split = 0; split <= joined.size(); ++split) {
     const auto* p = reinterpret_cast<const uint8_t*>(joined.data());
-    EXPECT_EQ(base64_encode(std::span(p, split), std::span(p + split, joined.size() - split)),
-              base64_encode(joined))
+    EXPECT_EQ(base64_encode(std::span(p, split), std::span(p + split, joined.size() - split)), base64_encode(joined))
         << split;
   }
 }

@@ -15,9 +15,7 @@
 extern char** environ;
 
 namespace tavorin {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra) {
   std::vector<std::string> env;
@@ -70,8 +68,10 @@ ChildOutput run_child(const std::vector<std::string>& argv, const ChildOptions& 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  if (options.capture_stderr) posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (options.capture_stderr)
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -134,8 +134,10 @@ ChildOutput run_child(const std::vector<std::string>& argv, const ChildOptions& 
     }
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() >= deadline) out.timed_out = true;
-    else usleep(2000);
+    if (std::chrono::steady_clock::now() >= deadline)
+      out.timed_out = true;
+    else
+      usleep(2000);
   }
   if (!out.timed_out && WIFEXITED(status)) out.exit_status = WEXITSTATUS(status);
   return out;

@@ -37,8 +37,8 @@ const Json* Args::find(const char* key) const {
 }
 
 Error Args::missing(const char* key) const {
-  return fail("invalid args `" + std::string(key) + "` for command `" + call_.name + "`: command " +
-              call_.name + " missing required key " + key);
+  return fail("invalid args `" + std::string(key) + "` for command `" + call_.name + "`: command " + call_.name +
+              " missing required key " + key);
 }
 
 Error Args::type_error(const char* key, const Json& found, const char* expected) const {

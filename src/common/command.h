@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/app.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/app.h"
 
 namespace tavorin {
 

@@ -112,7 +112,9 @@ bool is_token(std::string_view text) {
   return true;
 }
 
-bool holds_line_break(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool holds_line_break(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 std::string size_text(uint64_t bytes) {
   if (bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
@@ -191,8 +193,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     errno = 0;
     char* end = nullptr;
     unsigned long long length = std::strtoull(value.c_str(), &end, 10);
-    if (errno == ERANGE) t->declared_length = UINT64_MAX;
-    else if (end != value.c_str()) t->declared_length = length;
+    if (errno == ERANGE)
+      t->declared_length = UINT64_MAX;
+    else if (end != value.c_str())
+      t->declared_length = length;
   }
   t->headers.emplace_back(std::move(name), std::move(value));
   return n;
@@ -310,8 +314,10 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
   }
   // Setting a body makes a POST; the method is named last so it stays what was asked.
   if (r.method == "GET") {
-    if (r.body) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
-    else curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (r.body)
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+    else
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else if (r.method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     if (!r.body) curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);

@@ -96,7 +96,7 @@ struct Outcome {
   long status = 0;              // the final status, once one arrived
   std::vector<Header> headers;  // the final response's, names in lower case
   std::string body;
-  std::string cause;  // when not completed (except kStopped)
+  std::string cause;                // when not completed (except kStopped)
   bool declared_too_large = false;  // kTooLarge from Content-Length, before any body byte
 
   bool completed() const { return kind == Kind::kCompleted; }

@@ -21,8 +21,7 @@ using testing::fakes::LoopbackHttpServer;
 class Peer {
  public:
   explicit Peer(testing::fakes::HttpHandler reply)
-      : reply_(std::move(reply)),
-        server_("127.0.0.1", 0, [this](const HttpRequest& request, HttpResponder& out) {
+      : reply_(std::move(reply)), server_("127.0.0.1", 0, [this](const HttpRequest& request, HttpResponder& out) {
           {
             std::lock_guard lock(mutex_);
             received_.push_back(request);
@@ -97,8 +96,16 @@ TEST(HttpClient, RefusesRequestsItCannotSendSafely) {
   Peer peer([](const HttpRequest&, HttpResponder& out) { out.reply(200, "text/plain", "x"); });
   std::vector<Case> cases = {
       {"no URL", [](Request& r) { r.url = Url(); }, "the request has no URL"},
-      {"line break in a header", [](Request& r) { r.headers = {{"X-A", "1\r\nX-B: 2"}}; }, "header X-A is not allowed"},
-      {"bad header name", [](Request& r) { r.headers = {{"X A", "1"}}; }, "header X A is not allowed"},
+      {"line break in a header",
+       [](Request& r) {
+         r.headers = {{"X-A", "1\r\nX-B: 2"}};
+       },
+       "header X-A is not allowed"},
+      {"bad header name",
+       [](Request& r) {
+         r.headers = {{"X A", "1"}};
+       },
+       "header X A is not allowed"},
       {"bad method", [](Request& r) { r.method = "GET /x"; }, "the method is not a token"},
   };
   for (const auto& c : cases) {
@@ -118,8 +125,10 @@ TEST(HttpClient, RefusesRequestsItCannotSendSafely) {
 
 TEST(HttpClient, FollowsRedirectsOnlyWhenAsked) {
   Peer peer([](const HttpRequest& request, HttpResponder& out) {
-    if (request.target == "/old") out.head(302, "text/plain", 0, {{"Location", "/new"}});
-    else out.reply(200, "text/plain", "moved here");
+    if (request.target == "/old")
+      out.head(302, "text/plain", 0, {{"Location", "/new"}});
+    else
+      out.reply(200, "text/plain", "moved here");
   });
   Client client;
   Outcome plain = client.send(peer.request("/old"));

@@ -14,8 +14,10 @@ bool nests_too_deep(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -82,7 +84,8 @@ namespace {
 bool contains_binary(const Json& value) {
   if (value.is_binary()) return true;
   if (!value.is_structured()) return false;
-  for (const auto& item : value) if (contains_binary(item)) return true;
+  for (const auto& item : value)
+    if (contains_binary(item)) return true;
   return false;
 }
 
@@ -169,9 +172,7 @@ bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes) {
   return true;
 }
 
-std::string serialize_string_reply(std::string_view text) {
-  return dump_json(Json(sanitize_utf8(text)));
-}
+std::string serialize_string_reply(std::string_view text) { return dump_json(Json(sanitize_utf8(text))); }
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {

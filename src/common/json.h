@@ -5,16 +5,16 @@
 // Database rows are built in ascending column-name order by their producer.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Text handed to Json must be valid UTF-8: callers sanitize it (sanitize_utf8).
-#include "common/utf8.h"
 #include "common/result.h"
+#include "common/utf8.h"
 
 namespace tavorin {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <filesystem>
+#include <vector>
 
 #include "testing/cpp/fake_cloud_peers.h"
 #include "testing/cpp/fake_ollama.h"
@@ -31,7 +31,8 @@ TEST(ByteArrayJson, MatchesTheArrayOfNumbersForEveryLength) {
 // were; the text keeps null in their place, and the headless runner's text still
 // spells them as numbers wherever they sit.
 TEST(BinaryParts, TakenOutWithTheirPathsAndPutBack) {
-  Json value = {{"assetId", "a"}, {"data", Json::binary({1, 2, 3})}, {"list", {Json::binary({}), 5, {{"x", Json::binary({9})}}}}};
+  Json value = {
+      {"assetId", "a"}, {"data", Json::binary({1, 2, 3})}, {"list", {Json::binary({}), 5, {{"x", Json::binary({9})}}}}};
   EXPECT_EQ(dump_json(value), R"({"assetId":"a","data":[1,2,3],"list":[[],5,{"x":[9]}]})");
   Json original = value;
   auto parts = take_binaries(value);
@@ -62,7 +63,8 @@ TEST(BinaryParts, APathThatDoesNotLeadToANullIsRefused) {
   Json copy = args;
   EXPECT_TRUE(put_binary(copy, Json::parse(R"(["list",0])"), Json::binary_t(std::vector<uint8_t>{1})));
   // Samples keep their kind on the way in.
-  EXPECT_TRUE(put_binary(copy, Json::parse(R"(["data"])"), Json::binary_t(std::vector<uint8_t>{1, 0}, kInt16SamplesSubtype)));
+  EXPECT_TRUE(
+      put_binary(copy, Json::parse(R"(["data"])"), Json::binary_t(std::vector<uint8_t>{1, 0}, kInt16SamplesSubtype)));
   EXPECT_EQ(copy["data"].get_binary().subtype(), kInt16SamplesSubtype);
 }
 
@@ -139,9 +141,9 @@ TEST(ParseJson, DeeplyNestedInputFromOutsideAnswersASentence) {
       headless.call("request_ollama_json", {{"baseUrl", ollama.base_url()}, {"path", "/api/tags"}, {"method", "GET"}}),
       (Json{{"ok", false}, {"error", std::string("Could not parse Ollama response: ") + kJsonTooDeep}}));
   EXPECT_EQ(headless.call("request_provider_chat_completion", {{"provider", "perplexity"},
-                                                                {"model", "sonar"},
-                                                                {"apiKey", provider.valid_key()},
-                                                                {"body", {{"messages", Json::array()}}}}),
+                                                               {"model", "sonar"},
+                                                               {"apiKey", provider.valid_key()},
+                                                               {"body", {{"messages", Json::array()}}}}),
             (Json{{"ok", false}, {"error", std::string("Could not parse provider response: ") + kJsonTooDeep}}));
   EXPECT_EQ(headless.call("workspace_db_select", {{"query", "SELECT 1 AS one"}}),
             (Json{{"ok", true}, {"value", {{{"one", 1}}}}}));

@@ -143,8 +143,11 @@ Json to_json(const PlatformHardwareSummary& s) {
 }
 
 Json to_json(const ComputeBackendOption& o) {
-  return Json{{"id", o.id}, {"label", o.label}, {"description", o.description},
-              {"available", o.available}, {"recommended", o.recommended}};
+  return Json{{"id", o.id},
+              {"label", o.label},
+              {"description", o.description},
+              {"available", o.available},
+              {"recommended", o.recommended}};
 }
 
 Json accelerator_probe_json() {

@@ -17,9 +17,16 @@ namespace fs = std::filesystem;
 
 TEST(TotalMemory, Formatting) {
   const std::pair<const char*, const char*> cases[] = {
-      {"17179869184", "16.0 GB"}, {"+17179869184", "16.0 GB"}, {"1073741824", "1.0 GB"},
-      {"1073741823", "Unknown RAM"}, {"", "Unknown RAM"}, {"+", "Unknown RAM"}, {"12a", "Unknown RAM"},
-      {"-5", "Unknown RAM"}, {"18446744073709551615", "17179869184.0 GB"}, {"18446744073709551616", "Unknown RAM"},
+      {"17179869184", "16.0 GB"},
+      {"+17179869184", "16.0 GB"},
+      {"1073741824", "1.0 GB"},
+      {"1073741823", "Unknown RAM"},
+      {"", "Unknown RAM"},
+      {"+", "Unknown RAM"},
+      {"12a", "Unknown RAM"},
+      {"-5", "Unknown RAM"},
+      {"18446744073709551615", "17179869184.0 GB"},
+      {"18446744073709551616", "Unknown RAM"},
       {"1181116006", "1.1 GB"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(format_total_memory(input), expected) << input;
@@ -107,9 +114,11 @@ TEST(HardwareSummary, ReadsTheSystemFilesWithFallbacks) {
   auto dir = fs::temp_directory_path() / ("tavorin-hw-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "os-release") << "NAME=Debian\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
-  std::ofstream(dir / "cpuinfo") << "processor\t: 0\nmodel name\t: Example CPU @ 3.00GHz\n\nprocessor\t: 1\nmodel name\t: Other\n";
+  std::ofstream(dir / "cpuinfo")
+      << "processor\t: 0\nmodel name\t: Example CPU @ 3.00GHz\n\nprocessor\t: 1\nmodel name\t: Other\n";
   std::ofstream(dir / "meminfo") << "MemTotal:       16777216 kB\nMemFree: 1 kB\n";
-  ProbeRoots roots{(dir / "os-release").string(), (dir / "cpuinfo").string(), (dir / "meminfo").string(), "/nonexistent"};
+  ProbeRoots roots{(dir / "os-release").string(), (dir / "cpuinfo").string(), (dir / "meminfo").string(),
+                   "/nonexistent"};
   auto summary = hardware_summary(roots);
   EXPECT_EQ(summary.os, "Debian GNU/Linux 12 (bookworm)");
   EXPECT_EQ(summary.cpu, "Example CPU @ 3.00GHz");

@@ -20,7 +20,7 @@ inline Error fail(std::string message) { return Error{std::move(message)}; }
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}      // NOLINT
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
@@ -62,8 +62,8 @@ inline Status ok_status() { return Ok{}; }
 
 // TAVORIN_CHECK(expr): returns the error of a Status-like Result, else goes on.
 #define TAVORIN_CHECK(expr) TAVORIN_CHECK_IMPL(TAVORIN_CONCAT(tavorin_check_, __LINE__), expr)
-#define TAVORIN_CHECK_IMPL(tmp, expr) \
-  do {                                \
-    auto tmp = (expr);                \
+#define TAVORIN_CHECK_IMPL(tmp, expr)       \
+  do {                                      \
+    auto tmp = (expr);                      \
     if (!tmp.ok()) return tmp.take_error(); \
   } while (0)

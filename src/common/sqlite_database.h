@@ -23,7 +23,8 @@
 
 namespace tavorin::sqlite {
 
-inline constexpr int kReadWriteCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+inline constexpr int kReadWriteCreate =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
 struct OpenOptions {
   int flags = kReadWriteCreate;
@@ -77,8 +78,9 @@ class Connection {
 // A prepared statement with positional binds (1-based); finalized on destruction.
 class Statement {
  public:
-  Statement(Statement&& other) noexcept
-      : db_(other.db_), stmt_(other.stmt_), bind_error_(other.bind_error_) { other.stmt_ = nullptr; }
+  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), bind_error_(other.bind_error_) {
+    other.stmt_ = nullptr;
+  }
   Statement& operator=(Statement&&) = delete;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;

@@ -12,9 +12,16 @@ TEST(TrimUnicodeSpace, TrimsWhiteSpaceOfEveryWidth) {
       {"", ""},
       {"  a b  ", "a b"},
       {"\t\n\v\f\r a", "a"},
-      {"\xC2\x85" "a\xC2\xA0", "a"},                   // NEL, no-break space
-      {"\xE3\x80\x80" "a\xE2\x80\xA8\xE2\x80\xAF", "a"},  // ideographic space, line separator, narrow no-break
-      {"\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a"},          // zero-width space is not white space
+      {"\xC2\x85"
+       "a\xC2\xA0",
+       "a"},  // NEL, no-break space
+      {"\xE3\x80\x80"
+       "a\xE2\x80\xA8\xE2\x80\xAF",
+       "a"},  // ideographic space, line separator, narrow no-break
+      {"\xE2\x80\x8B"
+       "a",
+       "\xE2\x80\x8B"
+       "a"},  // zero-width space is not white space
       {"\xC3\xA4", "\xC3\xA4"},
       {"   ", ""},
   };

@@ -28,7 +28,10 @@ TEST(DecodeUtf8, TakesOnlyTheStrictForm) {
       {"above U+10FFFF", "\xF4\x90\x80\x80", false, false, 0, 1},
       {"lead F5", "\xF5\x80\x80\x80", false, false, 0, 1},
       {"lone continuation", "\x80", false, false, 0, 1},
-      {"bad third byte", "\xE2\x9C" "A", false, false, 0, 2},
+      {"bad third byte",
+       "\xE2\x9C"
+       "A",
+       false, false, 0, 2},
       {"truncated", "\xF0\x9F\x98", false, true, 0, 3},
   };
   for (const auto& c : cases) {
@@ -45,13 +48,17 @@ TEST(DecodeUtf8, TakesOnlyTheStrictForm) {
 TEST(IsValidUtf8, RefusesOverlongFormsAndSurrogates) {
   EXPECT_TRUE(is_valid_utf8(""));
   EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80 \xE2\x9C\x93 \xC3\xA4 plain"));
-  for (const char* bad : {"\xC0\xAF", "a\xC1\xBF", "\xED\xBF\xBF", "\xE2\x9C", "\xFF"}) EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+  for (const char* bad : {"\xC0\xAF", "a\xC1\xBF", "\xED\xBF\xBF", "\xE2\x9C", "\xFF"})
+    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
 }
 
 TEST(SanitizeUtf8, ReplacesEachStrayByte) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain \xC3\xA4", "plain \xC3\xA4"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xC0\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xE2\x9C", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };

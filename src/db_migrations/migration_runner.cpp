@@ -200,15 +200,17 @@ Status run_database_migrations(const std::string& path, const std::vector<Migrat
       return fail("Could not create database directory: " + made.error());
   // SQLite would create the file 0644; its journals take the file's mode.
   if (auto made = create_private_file_if_missing(file); !made)
-    return fail("Could not connect to database for migrations at " + path + ": error communicating with database: " +
-                made.error());
+    return fail("Could not connect to database for migrations at " + path +
+                ": error communicating with database: " + made.error());
 
   auto connect_error = [&](const std::string& cause) {
     return fail("Could not connect to database for migrations at " + path + ": " + cause);
   };
   auto opened = sqlite::Connection::open(
-      path, {.flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, .busy_timeout_ms = kBusyTimeoutMs,
-             .extended_result_codes = true},
+      path,
+      {.flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+       .busy_timeout_ms = kBusyTimeoutMs,
+       .extended_result_codes = true},
       [](sqlite3* db, int rc) {
         return db ? database_error(db) : std::string("error communicating with database: ") + sqlite3_errstr(rc);
       });

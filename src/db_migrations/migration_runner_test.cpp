@@ -30,8 +30,8 @@ class MigrationRunnerTest : public ::testing::Test {
 // The released texts are pinned: a changed byte (a line end included) would make
 // every database that applied the migration refuse to start.
 TEST(MigrationTexts, ChecksumsArePinned) {
-  const std::vector<std::pair<const char*, std::vector<Migration>>> lists = {
-      {"workspace", workspace_migrations()}, {"files", files_migrations()}};
+  const std::vector<std::pair<const char*, std::vector<Migration>>> lists = {{"workspace", workspace_migrations()},
+                                                                             {"files", files_migrations()}};
   const std::map<std::string, std::string> expected = {
       {"workspace 1 initial_schema",
        "97af78756c905cd5c4d5165df903b42d40b00b07f5b7947813fae49aae5e4a1f71e432f2727364c02270c83cbd739424"},
@@ -82,9 +82,9 @@ TEST_F(MigrationRunnerTest, FreshFolderGetsEveryMigrationAndSecondRunChangesNoth
   auto ws_rows = TestDb(workspace).rows(history);
   auto files_rows = TestDb(files).rows(history);
   ASSERT_EQ(ws_rows.size(), 10u);
-  const char* descriptions[] = {"initial_schema", "scqa_entries",   "documents",   "actions_execution",
-                                "scqa_framework_instances", "swot_framework", "news_articles",
-                                "progression", "meeting_notes", "sync_metadata"};
+  const char* descriptions[] = {
+      "initial_schema", "scqa_entries",  "documents",   "actions_execution", "scqa_framework_instances",
+      "swot_framework", "news_articles", "progression", "meeting_notes",     "sync_metadata"};
   for (size_t i = 0; i < ws_rows.size(); ++i) {
     EXPECT_EQ(ws_rows[i][0], std::to_string(i + 1));
     EXPECT_EQ(ws_rows[i][1], descriptions[i]);
@@ -113,12 +113,10 @@ TEST_F(MigrationRunnerTest, MismatchedHistoryIsRefusedWithItsSentence) {
        "VALUES (11, 'later', TRUE, x'00', 0)",
        "Could not run database migrations: migration 11 was previously applied but is missing in the resolved "
        "migrations"},
-      {"half-applied row",
-       "UPDATE _schema_migrations SET success = FALSE WHERE version IN (7, 3)",
+      {"half-applied row", "UPDATE _schema_migrations SET success = FALSE WHERE version IN (7, 3)",
        "Could not run database migrations: migration 3 is partially applied; fix and remove row from "
        "`_schema_migrations` table"},
-      {"modified text",
-       "UPDATE _schema_migrations SET checksum = x'00' WHERE version = 6",
+      {"modified text", "UPDATE _schema_migrations SET checksum = x'00' WHERE version = 6",
        "Could not run database migrations: migration 6 was previously applied but has been modified"},
   };
   for (const auto& c : cases) {
@@ -140,7 +138,8 @@ TEST_F(MigrationRunnerTest, LineEndChangeAloneCountsAsModified) {
   sql.replace(sql.find('\n'), 1, "\r\n");
   auto result = run_database_migrations(workspace, changed);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Could not run database migrations: migration 2 was previously applied but has been modified");
+  EXPECT_EQ(result.error(),
+            "Could not run database migrations: migration 2 was previously applied but has been modified");
 }
 
 TEST_F(MigrationRunnerTest, FailingMigrationKeepsEarlierOnesAndRetriesAtNextRun) {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "db_migrations/migration_runner.h"
-#include "testing/cpp/test_database.h"
 #include "testing/cpp/headless_process.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::db_migrations {
 namespace {
@@ -33,8 +33,9 @@ class StartupMigrations : public ::testing::Test {
   fs::path app = home.config / "app.tavorin.desktop";
   std::string workspace_db = (app / "workspace/tavorin.db").string();
   std::string files_db = (app / "workspace/tavorin_files.db").string();
-  const char* history = "SELECT version, description, installed_on, success, checksum, execution_time "
-                        "FROM _schema_migrations ORDER BY version";
+  const char* history =
+      "SELECT version, description, installed_on, success, checksum, execution_time "
+      "FROM _schema_migrations ORDER BY version";
 };
 
 TEST_F(StartupMigrations, FreshStartMigratesBothAndSecondStartChangesNothing) {
@@ -86,7 +87,8 @@ TEST_F(StartupMigrations, FourConcurrentFirstStartsAllSucceed) {
 
 TEST_F(StartupMigrations, MismatchedHistoryStopsTheStart) {
   ASSERT_EQ(start_once().first, 0);
-  const std::string prefix = "Failed to setup app: error encountered during setup hook: Could not run database migrations: ";
+  const std::string prefix =
+      "Failed to setup app: error encountered during setup hook: Could not run database migrations: ";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"UPDATE _schema_migrations SET checksum = x'00' WHERE version = 5",
        "migration 5 was previously applied but has been modified"},
@@ -115,8 +117,9 @@ TEST_F(StartupMigrations, FailingWorkspaceMigrationLeavesFilesDatabaseUntouched)
   TestDb(workspace_db).exec("ALTER TABLE tasks ADD COLUMN owner TEXT");
   auto [status, error] = start_once();
   EXPECT_EQ(status, 101);
-  EXPECT_NE(error.find("while executing migration 4: error returned from database: (code: 1) duplicate column name: owner"),
-            std::string::npos)
+  EXPECT_NE(
+      error.find("while executing migration 4: error returned from database: (code: 1) duplicate column name: owner"),
+      std::string::npos)
       << error;
   EXPECT_FALSE(fs::exists(files_db));
   EXPECT_EQ(TestDb(workspace_db).scalar("SELECT max(version) FROM _schema_migrations"), "3");
@@ -125,7 +128,8 @@ TEST_F(StartupMigrations, FailingWorkspaceMigrationLeavesFilesDatabaseUntouched)
 TEST_F(StartupMigrations, StorageConfigDecidesTheLocations) {
   fs::create_directories(app);
   fs::path custom = home.root / "Work";
-  std::ofstream(app / "storage.json") << Json{{"workspace", {{"mode", "custom"}, {"customDirectory", custom.string()}}}}.dump();
+  std::ofstream(app / "storage.json")
+      << Json{{"workspace", {{"mode", "custom"}, {"customDirectory", custom.string()}}}}.dump();
   auto [status, error] = start_once();
   ASSERT_EQ(status, 0) << error;
   EXPECT_EQ(fs::read_symlink(app / "active-workspace"), custom);

@@ -84,9 +84,14 @@ Status commit(WriteTransaction& tx, const char* prefix) {
 }  // namespace
 
 Json to_json(const FileAssetMeta& meta) {
-  return Json{{"assetId", meta.asset_id},   {"assetType", meta.asset_type}, {"projectId", meta.project_id},
-              {"linkedId", meta.linked_id}, {"name", meta.name},            {"mimeType", meta.mime_type},
-              {"byteSize", meta.byte_size}, {"storageUri", meta.storage_uri}};
+  return Json{{"assetId", meta.asset_id},
+              {"assetType", meta.asset_type},
+              {"projectId", meta.project_id},
+              {"linkedId", meta.linked_id},
+              {"name", meta.name},
+              {"mimeType", meta.mime_type},
+              {"byteSize", meta.byte_size},
+              {"storageUri", meta.storage_uri}};
 }
 
 Json to_json(const FileAssetChunk& chunk) {
@@ -121,8 +126,10 @@ Status upsert_file_asset(sqlite::Connection& db, const AssetFields& fields, std:
   if (!upsert) return with_prefix(kUpsertFailed, upsert.error());
   upsert->bind(1, fields.asset_id).bind(2, asset_type).bind(3, fields.project_id).bind(4, fields.linked_id);
   upsert->bind(5, fields.name).bind(6, fields.mime_type).bind(7, static_cast<int64_t>(byte_size));
-  if (sha256) upsert->bind(8, *sha256);
-  else upsert->bind_null(8);
+  if (sha256)
+    upsert->bind(8, *sha256);
+  else
+    upsert->bind_null(8);
   upsert->bind(9, now_rfc3339());
   if (auto done = upsert->run(); !done) return with_prefix(kUpsertFailed, done.error());
   return ok_status();
@@ -223,8 +230,13 @@ Result<FileAssetMeta> read_file_asset_meta(const FilesDbLocation& location, cons
   auto row = select->step();
   if (!row) return with_prefix(kReadMetaFailed, row.error());
   if (!*row) return with_prefix(kReadMetaFailed, kNoRows);
-  FileAssetMeta meta{select->column_text(0), select->column_text(1), select->column_text(2), select->column_text(3),
-                     select->column_text(4), select->column_text(5), static_cast<uint64_t>(select->column_int64(6)),
+  FileAssetMeta meta{select->column_text(0),
+                     select->column_text(1),
+                     select->column_text(2),
+                     select->column_text(3),
+                     select->column_text(4),
+                     select->column_text(5),
+                     static_cast<uint64_t>(select->column_int64(6)),
                      ""};
   meta.storage_uri = files_uri(meta.asset_type, meta.asset_id);
   return meta;

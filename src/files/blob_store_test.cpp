@@ -80,11 +80,15 @@ TEST(BlobStore, SavedDocumentReadsBackWithMetaAndHash) {
     std::string id = std::string("document-") + c.name;
     auto meta = save_document_blob(db.location, fields(id), c.data);
     ASSERT_TRUE(meta) << meta.error();
-    EXPECT_EQ(to_json(*meta).dump(),
-              Json({{"assetId", id}, {"assetType", "document"}, {"projectId", "project-1"}, {"linkedId", id},
-                    {"name", id + ".bin"}, {"mimeType", "application/octet-stream"}, {"byteSize", c.data.size()},
-                    {"storageUri", "tavorin-files://document/" + id}})
-                  .dump())
+    EXPECT_EQ(to_json(*meta).dump(), Json({{"assetId", id},
+                                           {"assetType", "document"},
+                                           {"projectId", "project-1"},
+                                           {"linkedId", id},
+                                           {"name", id + ".bin"},
+                                           {"mimeType", "application/octet-stream"},
+                                           {"byteSize", c.data.size()},
+                                           {"storageUri", "tavorin-files://document/" + id}})
+                                         .dump())
         << c.name;
     auto read = read_document_blob(db.location, id);
     ASSERT_TRUE(read) << read.error();

@@ -7,9 +7,9 @@
 // runs inline in the task.
 #pragma once
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::files {
 

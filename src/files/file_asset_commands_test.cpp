@@ -12,7 +12,7 @@ using tavorin::testing::invoke;
 using tavorin::testing::TestApp;
 
 Json save_args(const std::string& id, Json data) {
-  return Json{{"assetId", id}, {"projectId", "project-x"}, {"linkedId", id},
+  return Json{{"assetId", id},   {"projectId", "project-x"},      {"linkedId", id},
               {"name", "a.pdf"}, {"mimeType", "application/pdf"}, {"data", std::move(data)}};
 }
 
@@ -22,9 +22,11 @@ TEST(FileAssetCommands, DocumentRoundTripThroughTheDispatcher) {
   std::string id = "document";
   auto saved = invoke(t.app, "save_document_blob", save_args(id, {1, 2, 3}));
   ASSERT_TRUE(saved && saved->ok) << (saved ? saved->body : "unknown");
-  EXPECT_EQ(saved->body, R"({"assetId":")" + id + R"(","assetType":"document","projectId":"project-x","linkedId":")" +
-                             id + R"(","name":"a.pdf","mimeType":"application/pdf","byteSize":3,"storageUri":"tavorin-files://document/)" +
-                             id + R"("})");
+  EXPECT_EQ(
+      saved->body,
+      R"({"assetId":")" + id + R"(","assetType":"document","projectId":"project-x","linkedId":")" + id +
+          R"(","name":"a.pdf","mimeType":"application/pdf","byteSize":3,"storageUri":"tavorin-files://document/)" + id +
+          R"("})");
   auto read = invoke(t.app, "read_document_blob", {{"assetId", id}});
   EXPECT_EQ(read->body, "[1,2,3]");
   auto meta = invoke(t.app, "read_file_asset_meta", {{"assetId", id}});
@@ -40,8 +42,8 @@ TEST(FileAssetCommands, ChunksAndProjectDeleteThroughTheDispatcher) {
   TestApp t;
   std::string id = "chunked";
   std::string project = "project";
-  Json args = {{"assetId", id}, {"projectId", project}, {"linkedId", id}, {"name", "n"},
-               {"mimeType", "audio/wav"}, {"chunkIndex", 0}, {"data", {9, 8}}, {"finalize", true}};
+  Json args = {{"assetId", id},           {"projectId", project}, {"linkedId", id}, {"name", "n"},
+               {"mimeType", "audio/wav"}, {"chunkIndex", 0},      {"data", {9, 8}}, {"finalize", true}};
   auto written = invoke(t.app, "write_file_asset_chunks", args);
   ASSERT_TRUE(written->ok) << written->body;
   EXPECT_EQ(Json::parse(written->body)["byteSize"], 2);
@@ -61,8 +63,10 @@ TEST(FileAssetCommands, ArgumentsAreRefusedBeforeTheBodyRuns) {
   };
   const Case cases[] = {
       {"read_document_blob", Json::object(),
-       "invalid args `assetId` for command `read_document_blob`: command read_document_blob missing required key assetId"},
-      {"read_file_asset_chunk", {{"assetId", "a"}, {"chunkIndex", "1"}},
+       "invalid args `assetId` for command `read_document_blob`: command read_document_blob missing required key "
+       "assetId"},
+      {"read_file_asset_chunk",
+       {{"assetId", "a"}, {"chunkIndex", "1"}},
        "invalid args `chunkIndex` for command `read_file_asset_chunk`: invalid type: string \"1\", expected u32"},
       {"save_document_blob", save_args("a", {1, 256}),
        "invalid args `data` for command `save_document_blob`: invalid type: integer `256`, expected u8"},

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "db_migrations/migration_runner.h"
 #include "common/sqlite_vec_extension.h"
-#include "storage/storage_paths.h"
-#include "testing/cpp/test_app.h"
+#include "db_migrations/migration_runner.h"
 #include "files/files_database.h"
 #include "files/recording_store.h"
+#include "storage/storage_paths.h"
+#include "testing/cpp/test_app.h"
 
 #include <sqlite3.h>
 
@@ -50,7 +50,7 @@ void BM_Document50MB(benchmark::State& state) {
   testing::TestApp t;
   Json data = Json::array();
   for (size_t i = 0; i < kDocumentBytes; ++i) data.push_back(static_cast<uint8_t>(i * 31));
-  Json args = {{"assetId", "bench-document"}, {"projectId", "bench"}, {"linkedId", "bench-document"},
+  Json args = {{"assetId", "bench-document"}, {"projectId", "bench"},          {"linkedId", "bench-document"},
                {"name", "big.pdf"},           {"mimeType", "application/pdf"}, {"data", std::move(data)}};
   bool save = state.range(0) == 0;
   expect_ok(state, testing::invoke(t.app, "save_document_blob", args));
@@ -78,8 +78,8 @@ void BM_RecordingOneHour(benchmark::State& state) {
   testing::TestApp t;
   Json samples = Json::array();
   for (size_t i = 0; i < kHourSamples; ++i) samples.push_back(static_cast<int16_t>((i * 37) % 20000 - 10000));
-  Json args = {{"samples", std::move(samples)}, {"sampleRate", 16000}, {"projectId", "bench"},
-               {"sessionId", "bench-meeting"}};
+  Json args = {
+      {"samples", std::move(samples)}, {"sampleRate", 16000}, {"projectId", "bench"}, {"sessionId", "bench-meeting"}};
   int mode = static_cast<int>(state.range(0));
   expect_ok(state, testing::invoke(t.app, "save_recording_wav_to_asset", args));
   for (auto _ : state) {
@@ -112,7 +112,9 @@ void BM_RecordingOneHourParts(benchmark::State& state) {
     Json samples = Json::array();
     for (size_t i = 0; i < kHourSamples; ++i) samples.push_back(static_cast<int16_t>((i * 37) % 20000 - 10000));
     expect_ok(state, testing::invoke(t.app, "save_recording_wav_to_asset",
-                                     {{"samples", std::move(samples)}, {"sampleRate", 16000}, {"projectId", "bench"},
+                                     {{"samples", std::move(samples)},
+                                      {"sampleRate", 16000},
+                                      {"projectId", "bench"},
                                       {"sessionId", "bench-meeting"}}));
   }
   auto wav = read_recording_wav_bytes(*location, "bench-meeting");
@@ -146,7 +148,8 @@ void BM_RecordingOneHourParts(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordingOneHourParts)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A ten-minute import at 48 kHz stereo (an hour's request would be 11 GB of JSON values): decoding, down-mix and resampling included.
+// A ten-minute import at 48 kHz stereo (an hour's request would be 11 GB of JSON values): decoding, down-mix and
+// resampling included.
 void BM_ImportTenMinutesAt48kStereo(benchmark::State& state) {
   prepare_storage();
   testing::TestApp t;

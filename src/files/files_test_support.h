@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "db_migrations/migration_runner.h"
 #include "files/files_database.h"
-#include "common/child_process.h"
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_database.h"
 

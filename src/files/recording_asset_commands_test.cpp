@@ -16,11 +16,13 @@ TEST(RecordingAssetCommands, SaveThenReadThroughTheDispatcher) {
   test::HeldTestStorage held;
   TestApp t;
   std::string session = "meeting";
-  auto saved = invoke(t.app, "save_recording_wav_to_asset",
-                      {{"samples", {1, -1, 32767, -32768}}, {"sampleRate", 16000}, {"projectId", "p"}, {"sessionId", session}});
+  auto saved =
+      invoke(t.app, "save_recording_wav_to_asset",
+             {{"samples", {1, -1, 32767, -32768}}, {"sampleRate", 16000}, {"projectId", "p"}, {"sessionId", session}});
   ASSERT_TRUE(saved->ok) << saved->body;
   std::string uri = "tavorin-files://recording/" + session;
-  EXPECT_EQ(saved->body, Json({{"assetId", session}, {"storageUri", uri}, {"absolutePath", uri}, {"durationMs", 0}}).dump());
+  EXPECT_EQ(saved->body,
+            Json({{"assetId", session}, {"storageUri", uri}, {"absolutePath", uri}, {"durationMs", 0}}).dump());
   auto meta = invoke(t.app, "read_recording_wav_from_asset", {{"assetId", session}});
   EXPECT_EQ(meta->body, R"({"durationMs":0,"sampleRate":16000,"sampleCount":4})");
   auto wav = invoke(t.app, "read_recording_wav_bytes", {{"assetId", session}});
@@ -29,8 +31,9 @@ TEST(RecordingAssetCommands, SaveThenReadThroughTheDispatcher) {
 
   auto out_of_range = invoke(t.app, "save_recording_wav_to_asset",
                              {{"samples", {40000}}, {"sampleRate", 16000}, {"projectId", "p"}, {"sessionId", session}});
-  EXPECT_EQ(out_of_range->body,
-            "invalid args `samples` for command `save_recording_wav_to_asset`: invalid type: integer `40000`, expected i16");
+  EXPECT_EQ(
+      out_of_range->body,
+      "invalid args `samples` for command `save_recording_wav_to_asset`: invalid type: integer `40000`, expected i16");
 }
 
 TEST(RecordingAssetCommands, ImportsAnswerTheRecordingUri) {
@@ -39,7 +42,8 @@ TEST(RecordingAssetCommands, ImportsAnswerTheRecordingUri) {
   TestApp t;
   std::string session = "imported";
   auto bytes = test::pcm16_wav(1, 16000, {5, 6, 7});
-  auto from_bytes = invoke(t.app, "import_recording_wav_bytes", {{"projectId", "p"}, {"sessionId", session}, {"data", bytes}});
+  auto from_bytes =
+      invoke(t.app, "import_recording_wav_bytes", {{"projectId", "p"}, {"sessionId", session}, {"data", bytes}});
   ASSERT_TRUE(from_bytes->ok) << from_bytes->body;
   EXPECT_EQ(from_bytes->body, "\"tavorin-files://recording/" + session + "\"");
 
@@ -54,8 +58,9 @@ TEST(RecordingAssetCommands, ImportsAnswerTheRecordingUri) {
 
   test::TempDir outside;
   test::write_bytes(outside.path() / "x.wav", bytes);
-  auto refused = invoke(t.app, "import_legacy_wav_recording",
-                        {{"projectId", "p"}, {"sessionId", legacy_session}, {"wavPath", (outside.path() / "x.wav").string()}});
+  auto refused =
+      invoke(t.app, "import_legacy_wav_recording",
+             {{"projectId", "p"}, {"sessionId", legacy_session}, {"wavPath", (outside.path() / "x.wav").string()}});
   EXPECT_EQ(refused->body, kOutsideWorkspace);
 }
 

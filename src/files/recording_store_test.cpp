@@ -47,9 +47,9 @@ TEST(RecordingStore, SampleCountsGiveTheChunkRows) {
     EXPECT_EQ(meta->byte_size, c.samples * 2);
     EXPECT_EQ(meta->name, session + ".wav");
     EXPECT_EQ(meta->mime_type, "audio/wav");
-    EXPECT_EQ(to_json(*read_recording_asset_meta(db.location, session)).dump(),
-              Json({{"durationMs", c.samples * 1000 / 16000}, {"sampleRate", 16000}, {"sampleCount", c.samples}})
-                  .dump());
+    EXPECT_EQ(
+        to_json(*read_recording_asset_meta(db.location, session)).dump(),
+        Json({{"durationMs", c.samples * 1000 / 16000}, {"sampleRate", 16000}, {"sampleCount", c.samples}}).dump());
   }
   auto empty_wav = read_recording_wav_bytes(db.location, "session-0");
   ASSERT_TRUE(empty_wav);
@@ -104,7 +104,8 @@ TEST(RecordingStore, ExportedCopyIsPrivateAndSoxReadsIt) {
   ASSERT_TRUE(store_recording_samples(db.location, "p", "meeting", ramp(16'000), 16000));
   auto target = db.dir.path() / "tavorin-recordings-x" / "nested" / "meeting.wav";
   ASSERT_TRUE(export_recording_wav_file(db.location, "meeting", target));
-  struct stat folder {}, file {};
+  struct stat folder {
+  }, file{};
   ASSERT_EQ(::stat(target.parent_path().c_str(), &folder), 0);
   ASSERT_EQ(::stat(target.c_str(), &file), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -165,7 +166,10 @@ TEST(RecordingStore, ImportRefusalsKeepTheirSentences) {
   TempFilesDb db;
   EXPECT_EQ(import_recording_wav_bytes(db.location, "p", "bad", test::wav_file(1, 1, 16000, 24, {0, 0, 0})).error(),
             "Could not read WAV sample: 24-bit samples are wider than 16 bits");
-  EXPECT_EQ(import_recording_wav_bytes(db.location, "p", "bad", std::vector<uint8_t>{'n', 'o'}).error().rfind(kReadWavBytesFailed, 0), 0u);
+  EXPECT_EQ(import_recording_wav_bytes(db.location, "p", "bad", std::vector<uint8_t>{'n', 'o'})
+                .error()
+                .rfind(kReadWavBytesFailed, 0),
+            0u);
   EXPECT_TRUE(test::chunk_rows(db.location, "bad").empty());
 }
 
@@ -208,7 +212,8 @@ TEST(RecordingStore, LegacyImportOnlyTakesFilesInsideTheWorkspace) {
   EXPECT_EQ(read_recording_asset_meta(db.location, "session")->sample_count, 4u);
 
   test::write_bytes(workspace / "not-a-wav.wav", {'x', 'y'});
-  auto bad = import_legacy_wav_recording(db.location, workspace.string(), "p", "s2", (workspace / "not-a-wav.wav").string());
+  auto bad =
+      import_legacy_wav_recording(db.location, workspace.string(), "p", "s2", (workspace / "not-a-wav.wav").string());
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().rfind(kOpenWavFailed, 0), 0u) << bad.error();
   EXPECT_EQ(import_legacy_wav_recording(db.location, (db.dir.path() / "gone").string(), "p", "s3",

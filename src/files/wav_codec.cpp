@@ -67,22 +67,17 @@ std::string describe_open_failure(SNDFILE* file) {
 // Checks the container and sample encoding, then reads every sample.
 Result<DecodedWav> read_all(SNDFILE* file, const SF_INFO& info, const std::string& open_prefix) {
   int container = info.format & SF_FORMAT_TYPEMASK;
-  if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
-    return fail(open_prefix + "not a RIFF/WAVE file");
+  if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) return fail(open_prefix + "not a RIFF/WAVE file");
   switch (info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_16:
     case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-      break;
-    case SF_FORMAT_PCM_24:
-      return fail(std::string(kReadSampleFailed) + "24-bit samples are wider than 16 bits");
-    case SF_FORMAT_PCM_32:
-      return fail(std::string(kReadSampleFailed) + "32-bit samples are wider than 16 bits");
+    case SF_FORMAT_PCM_U8: break;
+    case SF_FORMAT_PCM_24: return fail(std::string(kReadSampleFailed) + "24-bit samples are wider than 16 bits");
+    case SF_FORMAT_PCM_32: return fail(std::string(kReadSampleFailed) + "32-bit samples are wider than 16 bits");
     case SF_FORMAT_FLOAT:
     case SF_FORMAT_DOUBLE:
       return fail(std::string(kReadSampleFailed) + "floating-point samples are not 16-bit integers");
-    default:
-      return fail(open_prefix + "unsupported WAV sample encoding");
+    default: return fail(open_prefix + "unsupported WAV sample encoding");
   }
   if (info.channels <= 0 || info.samplerate <= 0) return fail(open_prefix + "invalid WAV format header");
 
@@ -123,8 +118,8 @@ Result<std::vector<int16_t>> resample_to_recording_rate(std::vector<int16_t> mon
   if (sample_rate == kRecordingSampleRate || mono.empty()) return mono;
   double ratio = static_cast<double>(kRecordingSampleRate) / sample_rate;
   if (src_is_valid_ratio(ratio) == 0) return fail(std::string(kResampleFailed) + "sample rate out of range");
-  auto target = static_cast<size_t>((static_cast<uint64_t>(mono.size()) * kRecordingSampleRate + sample_rate / 2) /
-                                    sample_rate);
+  auto target =
+      static_cast<size_t>((static_cast<uint64_t>(mono.size()) * kRecordingSampleRate + sample_rate / 2) / sample_rate);
 
   int error = 0;
   std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> state(src_new(SRC_SINC_FASTEST, 1, &error), &src_delete);
@@ -234,13 +229,13 @@ Status write_pcm_wav_header(std::span<uint8_t> wav, uint32_t sample_rate) {
   le(static_cast<uint32_t>(data_bytes + kPcmWavHeaderBytes - 8), 4);
   text("WAVE");
   text("fmt ");
-  le(16, 4);                // format chunk size
-  le(1, 2);                 // integer PCM
-  le(1, 2);                 // one channel
+  le(16, 4);  // format chunk size
+  le(1, 2);   // integer PCM
+  le(1, 2);   // one channel
   le(sample_rate, 4);
-  le(sample_rate * 2, 4);   // bytes per second
-  le(2, 2);                 // bytes per frame
-  le(16, 2);                // bits per sample
+  le(sample_rate * 2, 4);  // bytes per second
+  le(2, 2);                // bytes per frame
+  le(16, 2);               // bits per sample
   text("data");
   le(static_cast<uint32_t>(data_bytes), 4);
   return ok_status();

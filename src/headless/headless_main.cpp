@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
       continue;
     }
     auto result = reply.get();
-    if (result.ok) host.write_line(Json{{"ok", true}, {"value", Json::parse(result.body)}});
-    else host.write_line(Json{{"ok", false}, {"error", result.body}});
+    if (result.ok)
+      host.write_line(Json{{"ok", true}, {"value", Json::parse(result.body)}});
+    else
+      host.write_line(Json{{"ok", false}, {"error", result.body}});
     if (auto status = host.exit_status()) tavorin::lib::end_process(*status);
   }
   tavorin::lib::end_process(0);

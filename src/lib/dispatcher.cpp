@@ -52,12 +52,10 @@ const CommandSpec* CommandIndex::find(std::string_view name) const {
   return nullptr;
 }
 
-std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
+std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args,
-                        ReplyFn reply, ReplyForm form) {
+bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args, ReplyFn reply,
+                        ReplyForm form) {
   const CommandSpec* spec = index.find(name);
   if (!spec) return false;
   if (spec->mode == CommandMode::kInline) {
@@ -65,11 +63,11 @@ bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view na
     reply(run_command(*spec, call, form));
     return true;
   }
-  app.tasks().spawn([spec, &app, form, name = std::string(name), args = std::move(args),
-                     reply = std::move(reply)]() mutable {
-    CommandCall call{app, std::move(name), std::move(args)};
-    reply(run_command(*spec, call, form));
-  });
+  app.tasks().spawn(
+      [spec, &app, form, name = std::string(name), args = std::move(args), reply = std::move(reply)]() mutable {
+        CommandCall call{app, std::move(name), std::move(args)};
+        reply(run_command(*spec, call, form));
+      });
   return true;
 }
 

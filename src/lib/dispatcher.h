@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::lib {
 
@@ -73,7 +73,7 @@ std::string command_not_found(std::string_view name);
 // reply) when the name is unknown. Main thread only: inline commands run here.
 bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply, ReplyForm form = ReplyForm::kText);
 // The same against another table (tests).
-bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args,
-                        ReplyFn reply, ReplyForm form = ReplyForm::kText);
+bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view name, Json args, ReplyFn reply,
+                        ReplyForm form = ReplyForm::kText);
 
 }  // namespace tavorin::lib

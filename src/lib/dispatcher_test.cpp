@@ -14,10 +14,22 @@ namespace {
 std::atomic<int> g_last_arm{0};
 std::thread::id g_inline_thread;
 
-Result<Json> arm_short(CommandCall&) { g_last_arm = 1; return Json("short"); }
-Result<Json> arm_dependency(CommandCall&) { g_last_arm = 2; return Json("dependency"); }
-Result<Json> arm_rate_limit(CommandCall&) { g_last_arm = 3; return Json("rate"); }
-Result<Json> arm_inline(CommandCall&) { g_inline_thread = std::this_thread::get_id(); return Json(nullptr); }
+Result<Json> arm_short(CommandCall&) {
+  g_last_arm = 1;
+  return Json("short");
+}
+Result<Json> arm_dependency(CommandCall&) {
+  g_last_arm = 2;
+  return Json("dependency");
+}
+Result<Json> arm_rate_limit(CommandCall&) {
+  g_last_arm = 3;
+  return Json("rate");
+}
+Result<Json> arm_inline(CommandCall&) {
+  g_inline_thread = std::this_thread::get_id();
+  return Json(nullptr);
+}
 Result<Json> arm_fails(CommandCall&) { return fail("It went wrong."); }
 Result<Json> arm_throws(CommandCall&) { throw std::runtime_error("boom"); }
 Result<Json> arm_reads_args(CommandCall& call) {
@@ -50,8 +62,8 @@ std::optional<CommandReply> call(App& app, std::string_view name, Json args = Js
   static const CommandIndex index(kTable);
   auto done = std::make_shared<std::promise<CommandReply>>();
   auto future = done->get_future();
-  if (!handle_invoke_with(index, app, name, std::move(args), [done](CommandReply r) { done->set_value(std::move(r)); },
-                          form))
+  if (!handle_invoke_with(
+          index, app, name, std::move(args), [done](CommandReply r) { done->set_value(std::move(r)); }, form))
     return std::nullopt;
   return future.get();
 }
@@ -110,8 +122,9 @@ TEST(Dispatcher, ByteArgumentsReadTheSameAsArraysOfTheirNumbers) {
 
 TEST(Dispatcher, NearMissNamesAreUnknown) {
   testing::TestApp t;
-  for (const std::string& name : std::vector<std::string>{"Exit_app", "exit_app ", "EXIT_APP", "exit_ap", std::string(43, 'a'),
-                           "get_google_search_trends_dependency_statuz", ""}) {
+  for (const std::string& name :
+       std::vector<std::string>{"Exit_app", "exit_app ", "EXIT_APP", "exit_ap", std::string(43, 'a'),
+                                "get_google_search_trends_dependency_statuz", ""}) {
     EXPECT_FALSE(call(t.app, name)) << name;
   }
   EXPECT_EQ(command_not_found("nope"), "Command nope not found");
@@ -145,11 +158,13 @@ TEST(Dispatcher, ArgumentSentences) {
   };
   const Case cases[] = {
       {"missing query", Json::object(), false,
-       "invalid args `query` for command `workspace_db_select`: command workspace_db_select missing required key query"},
+       "invalid args `query` for command `workspace_db_select`: command workspace_db_select missing required key "
+       "query"},
       {"query not a text", Json{{"query", 5}}, false,
        "invalid args `query` for command `workspace_db_select`: invalid type: integer `5`, expected a string"},
       {"args not an object", Json::array(), false,
-       "invalid args `query` for command `workspace_db_select`: command workspace_db_select missing required key query"},
+       "invalid args `query` for command `workspace_db_select`: command workspace_db_select missing required key "
+       "query"},
       {"bindValues null", Json{{"query", "SELECT 1"}, {"bindValues", nullptr}}, true,
        R"({"query":"SELECT 1","values":[]})"},
       {"bindValues missing, extra keys ignored", Json{{"query", "SELECT 1"}, {"extra", true}}, true,
@@ -175,14 +190,21 @@ TEST(CommandTable, ANameOutsideTheLengthsOrListedTwiceIsRefused) {
   };
   const std::string too_long(43, 'a');
   const std::vector<Case> cases = {
-      {"shortest and longest", {{"exit_app", CommandMode::kTask, &arm_short}, {std::string_view(too_long).substr(1), CommandMode::kTask, &arm_short}}, ""},
-      {"seven characters", {{"exit_ap", CommandMode::kTask, &arm_short}},
+      {"shortest and longest",
+       {{"exit_app", CommandMode::kTask, &arm_short},
+        {std::string_view(too_long).substr(1), CommandMode::kTask, &arm_short}},
+       ""},
+      {"seven characters",
+       {{"exit_ap", CommandMode::kTask, &arm_short}},
        "Command name \"exit_ap\" is outside the allowed lengths (8 to 42 characters)"},
-      {"forty-three characters", {{too_long, CommandMode::kTask, &arm_short}},
+      {"forty-three characters",
+       {{too_long, CommandMode::kTask, &arm_short}},
        "Command name \"" + too_long + "\" is outside the allowed lengths (8 to 42 characters)"},
-      {"empty", {{"", CommandMode::kTask, &arm_short}},
+      {"empty",
+       {{"", CommandMode::kTask, &arm_short}},
        "Command name \"\" is outside the allowed lengths (8 to 42 characters)"},
-      {"twice", {{"exit_app", CommandMode::kTask, &arm_short}, {"exit_app", CommandMode::kInline, &arm_inline}},
+      {"twice",
+       {{"exit_app", CommandMode::kTask, &arm_short}, {"exit_app", CommandMode::kInline, &arm_inline}},
        "Command name \"exit_app\" is listed twice"},
   };
   for (const auto& c : cases) {

@@ -169,8 +169,10 @@ std::optional<HandOver> SingleInstance::accept_hand_over() {
         HandOver hand_over;
         bool valid = true;
         for (const auto& arg : message["argv"]) {
-          if (!arg.is_string()) valid = false;
-          else hand_over.argv.push_back(arg.get<std::string>());
+          if (!arg.is_string())
+            valid = false;
+          else
+            hand_over.argv.push_back(arg.get<std::string>());
         }
         if (message.contains("cwd") && message["cwd"].is_string()) hand_over.cwd = message["cwd"].get<std::string>();
         if (valid) {

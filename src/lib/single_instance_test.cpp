@@ -21,8 +21,10 @@ class SingleInstanceTest : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", home_.runtime.c_str(), 1);
   }
   void TearDown() override {
-    if (old_.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    if (old_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
     std::filesystem::remove_all(home_.root);
   }
   testing::PrivateHome home_;

@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "auth/account_state.h"
-#include "db_migrations/migration_runner.h"
 #include "common/sqlite_vec_extension.h"
+#include "db_migrations/migration_runner.h"
 #include "lib/dispatcher.h"
 #include "storage/storage_paths.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/result.h"
 #include "common/app.h"
+#include "common/result.h"
 
 namespace tavorin::lib {
 

@@ -96,8 +96,9 @@ TEST(Startup, DataFoldersAndFilesArePrivate) {
   fs::path app = home.config / "app.tavorin.desktop";
   {
     testing::HeadlessProcess app_process(home);
-    ASSERT_EQ(app_process.call("set_install_wizard_progress", {{"completed", false}, {"lastCompletedStep", "storage"}})["ok"],
-              true);
+    ASSERT_EQ(
+        app_process.call("set_install_wizard_progress", {{"completed", false}, {"lastCompletedStep", "storage"}})["ok"],
+        true);
     ASSERT_EQ(app_process.call("workspace_db_execute",
                                {{"query", "INSERT INTO workspace_settings (key, value) VALUES ('k', 'v')"}})["ok"],
               true);

@@ -72,8 +72,8 @@ Status unpack_archive_fd(int fd, const std::string& destination) {
   archive_read_support_format_tar(in.get());
   archive_read_support_format_gnutar(in.get());
   archive_read_support_format_zip(in.get());
-  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+  archive_write_disk_set_options(
+      out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
   if (archive_read_open_fd(in.get(), fd, 64 * 1024) != ARCHIVE_OK)
     return fail(error_of(in.get(), "the archive cannot be read"));
 
@@ -94,14 +94,16 @@ Status unpack_archive_fd(int fd, const std::string& destination) {
       archive_entry_set_hardlink(entry, (root + hardlink).c_str());
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
-      if (!target || !link_stays_inside(name, target)) return fail("the archive holds a link outside its folder: " + name);
+      if (!target || !link_stays_inside(name, target))
+        return fail("the archive holds a link outside its folder: " + name);
     } else if (type != AE_IFREG && type != AE_IFDIR) {
       return fail("the archive holds an entry that is not a file or folder: " + name);
     }
     archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
     archive_entry_set_pathname(entry, (root + name).c_str());
 
-    if (archive_write_header(out.get(), entry) != ARCHIVE_OK) return fail(error_of(out.get(), "an entry cannot be written"));
+    if (archive_write_header(out.get(), entry) != ARCHIVE_OK)
+      return fail(error_of(out.get(), "an entry cannot be written"));
     if (archive_entry_size(entry) > 0 && type == AE_IFREG) {
       const void* block;
       size_t size;
@@ -114,7 +116,8 @@ Status unpack_archive_fd(int fd, const std::string& destination) {
           return fail(error_of(out.get(), "a file cannot be written"));
       }
     }
-    if (archive_write_finish_entry(out.get()) != ARCHIVE_OK) return fail(error_of(out.get(), "an entry cannot be finished"));
+    if (archive_write_finish_entry(out.get()) != ARCHIVE_OK)
+      return fail(error_of(out.get(), "an entry cannot be finished"));
   }
   if (archive_write_close(out.get()) != ARCHIVE_OK) return fail(error_of(out.get(), "the folder cannot be finished"));
   return ok_status();

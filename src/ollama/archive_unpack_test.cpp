@@ -15,8 +15,8 @@ namespace tavorin::ollama {
 namespace {
 
 namespace fs = std::filesystem;
-using tavorin::testing::fakes::make_tar_gz;
 using tavorin::testing::TempDir;
+using tavorin::testing::fakes::make_tar_gz;
 
 Status unpack_bytes(const std::string& bytes, const fs::path& into, const fs::path& scratch) {
   fs::path file = scratch / "archive.tgz";
@@ -50,8 +50,9 @@ TEST(OllamaArchiveUnpack, RefusesEntriesThatReachOutsideTheFolder) {
 TEST(OllamaArchiveUnpack, WritesFilesFoldersAndInnerLinks) {
   TempDir outer;
   fs::create_directories(outer.path() / "into");
-  Status result = unpack_bytes(make_tar_gz({{"a/", ""}, {"a/b.txt", "bee"}, {"a/c", "->b.txt"}, {"a/d/e", "->../b.txt"}}),
-                               outer.path() / "into", outer.path());
+  Status result =
+      unpack_bytes(make_tar_gz({{"a/", ""}, {"a/b.txt", "bee"}, {"a/c", "->b.txt"}, {"a/d/e", "->../b.txt"}}),
+                   outer.path() / "into", outer.path());
   ASSERT_TRUE(result.ok()) << result.error();
   std::ifstream in(outer.path() / "into/a/c");
   std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -57,8 +57,10 @@ TEST(OllamaEndpointGuard, RefusesEverythingThatIsNotLoopbackHttp) {
   for (const auto& c : cases) {
     auto base = normalize_ollama_base_url(c.input);
     ASSERT_FALSE(base.ok()) << c.input;
-    if (c.prefix_only) EXPECT_EQ(base.error().rfind(c.sentence, 0), 0u) << c.input << ": " << base.error();
-    else EXPECT_EQ(base.error(), c.sentence) << c.input;
+    if (c.prefix_only)
+      EXPECT_EQ(base.error().rfind(c.sentence, 0), 0u) << c.input << ": " << base.error();
+    else
+      EXPECT_EQ(base.error(), c.sentence) << c.input;
   }
 }
 
@@ -70,23 +72,19 @@ TEST(OllamaEndpointGuard, RequestUrlAppendsThePathToTheParsedBase) {
 }
 
 TEST(OllamaApiPath, AllowsOnlyPlainPathsBelowApi) {
-  const Accepted accepted[] = {{" /api/embed ", "/api/embed"}, {"/api/tags", "/api/tags"}, {"/api/show_x-1/y", "/api/show_x-1/y"}};
+  const Accepted accepted[] = {
+      {" /api/embed ", "/api/embed"}, {"/api/tags", "/api/tags"}, {"/api/show_x-1/y", "/api/show_x-1/y"}};
   for (const auto& c : accepted) {
     auto path = check_ollama_api_path(c.input);
     ASSERT_TRUE(path.ok()) << c.input;
     EXPECT_EQ(*path, c.normalised);
   }
   const Refused refused[] = {
-      {"api/tags", std::string(kApiPathPrefixRequired)},
-      {"/apix/tags", std::string(kApiPathPrefixRequired)},
-      {"/API/tags", std::string(kApiPathPrefixRequired)},
-      {"/api/../x", std::string(kApiPathNotAllowed)},
-      {"/api/%2e%2e/x", std::string(kApiPathNotAllowed)},
-      {"/api/tags?x=1", std::string(kApiPathNotAllowed)},
-      {"/api/tags#x", std::string(kApiPathNotAllowed)},
-      {"/api/a\\b", std::string(kApiPathNotAllowed)},
-      {"/api/a\tb", std::string(kApiPathNotAllowed)},
-      {"/api/a.b", std::string(kApiPathNotAllowed)},
+      {"api/tags", std::string(kApiPathPrefixRequired)},     {"/apix/tags", std::string(kApiPathPrefixRequired)},
+      {"/API/tags", std::string(kApiPathPrefixRequired)},    {"/api/../x", std::string(kApiPathNotAllowed)},
+      {"/api/%2e%2e/x", std::string(kApiPathNotAllowed)},    {"/api/tags?x=1", std::string(kApiPathNotAllowed)},
+      {"/api/tags#x", std::string(kApiPathNotAllowed)},      {"/api/a\\b", std::string(kApiPathNotAllowed)},
+      {"/api/a\tb", std::string(kApiPathNotAllowed)},        {"/api/a.b", std::string(kApiPathNotAllowed)},
       {"/api/caf\xC3\xA9", std::string(kApiPathNotAllowed)},
   };
   for (const auto& c : refused) {

@@ -57,8 +57,7 @@ std::string unreachable_message(const std::string& base, const std::string& caus
   return "Could not reach Ollama at " + base + ": " + cause;
 }
 std::string model_list_status_message(long status) {
-  return "Could not load Ollama models (HTTP " + status_with_reason(status) +
-         "). Make sure Ollama is running locally.";
+  return "Could not load Ollama models (HTTP " + status_with_reason(status) + "). Make sure Ollama is running locally.";
 }
 std::string model_list_parse_message(const std::string& cause) { return "Could not parse Ollama model list: " + cause; }
 std::string request_status_message(long status) {
@@ -89,10 +88,12 @@ Json model_entries(const Json& reply) {
     entry["name"] = trimmed;
     auto size = model.find("size");
     // Only a whole, non-negative number is a size: -1, 1.5 and 1e3 are not.
-    if (size != model.end() && size->is_number_unsigned()) entry["size"] = size->get<uint64_t>();
+    if (size != model.end() && size->is_number_unsigned())
+      entry["size"] = size->get<uint64_t>();
     else if (size != model.end() && size->is_number_integer() && size->get<int64_t>() >= 0)
       entry["size"] = size->get<int64_t>();
-    else entry["size"] = nullptr;
+    else
+      entry["size"] = nullptr;
     auto modified = model.find("modified_at");
     entry["modifiedAt"] = modified != model.end() && modified->is_string() ? *modified : Json(nullptr);
     entries.push_back(std::move(entry));
@@ -139,14 +140,12 @@ Result<Json> stream_ollama_chat(CommandCall& call) {
   LineSplitter splitter;
   Channel& channel = args.on_event;
   auto send_line = [&channel](const std::string& line) { return channel.send(chunk_event(line)); };
-  StreamOutcome outcome = client.stream(base, "/api/chat", dump_json(args.body), [&](std::string_view piece) {
-    return splitter.feed(piece, send_line);
-  });
+  StreamOutcome outcome = client.stream(base, "/api/chat", dump_json(args.body),
+                                        [&](std::string_view piece) { return splitter.feed(piece, send_line); });
 
   using Kind = StreamOutcome::Kind;
   switch (outcome.kind) {
-    case Kind::kUnreachable:
-      return fail(unreachable_message(base.text(), outcome.error));
+    case Kind::kUnreachable: return fail(unreachable_message(base.text(), outcome.error));
     case Kind::kBadStatus: {
       std::string message = stream_status_message(outcome.status);
       channel.send(error_event(message));
@@ -164,8 +163,7 @@ Result<Json> stream_ollama_chat(CommandCall& call) {
         return fail(message);
       }
       return Json(nullptr);
-    case Kind::kFinished:
-      break;
+    case Kind::kFinished: break;
   }
   std::string rest = splitter.take_rest();
   if (!rest.empty() && !channel.send(chunk_event(rest))) return Json(nullptr);

@@ -10,11 +10,11 @@
 namespace tavorin::ollama {
 namespace {
 
-using tavorin::testing::fakes::FakeOllamaServer;
 using tavorin::testing::invoke;
+using tavorin::testing::TestApp;
+using tavorin::testing::fakes::FakeOllamaServer;
 using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::ScriptedReply;
-using tavorin::testing::TestApp;
 
 // A loopback port nothing listens on.
 constexpr const char* kDeadBase = "http://127.0.0.1:1";
@@ -104,7 +104,8 @@ TEST(OllamaProxyGuard, RefusedBasesNeverReachTheServer) {
   for (const auto& base : tricks) {
     EXPECT_FALSE(call(t, "list_ollama_models", {{"baseUrl", base}}).ok) << base;
     EXPECT_FALSE(call(t, "request_ollama_json", {{"baseUrl", base}, {"path", "/api/tags"}, {"method", "GET"}}).ok);
-    EXPECT_FALSE(call(t, "stream_ollama_chat", {{"baseUrl", base}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}}).ok);
+    EXPECT_FALSE(
+        call(t, "stream_ollama_chat", {{"baseUrl", base}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}}).ok);
   }
   EXPECT_TRUE(fake.requests().empty());
   EXPECT_TRUE(t.host.channel_messages().empty());
@@ -130,12 +131,15 @@ TEST(OllamaJsonRequest, SendsTheMethodAndBodyUnchanged) {
   FakeOllamaServer fake;
   TestApp t;
   Json body = Json::parse(R"({"model":"m","input":["a","b"],"z":1,"a":2})");
-  Json answer = value_of(call(t, "request_ollama_json",
-                              {{"baseUrl", fake.base_url()}, {"path", " /api/embed "}, {"method", " post "}, {"body", body}}));
+  Json answer =
+      value_of(call(t, "request_ollama_json",
+                    {{"baseUrl", fake.base_url()}, {"path", " /api/embed "}, {"method", " post "}, {"body", body}}));
   EXPECT_EQ(answer, Json::parse(R"({"embeddings":[[0.5,0.25]]})"));
 
-  value_of(call(t, "request_ollama_json", {{"baseUrl", fake.base_url()}, {"path", "/api/tags"}, {"method", "get"}, {"body", nullptr}}));
-  value_of(call(t, "request_ollama_json", {{"baseUrl", fake.base_url()}, {"path", "/api/embed"}, {"method", "GET"}, {"body", body}}));
+  value_of(call(t, "request_ollama_json",
+                {{"baseUrl", fake.base_url()}, {"path", "/api/tags"}, {"method", "get"}, {"body", nullptr}}));
+  value_of(call(t, "request_ollama_json",
+                {{"baseUrl", fake.base_url()}, {"path", "/api/embed"}, {"method", "GET"}, {"body", body}}));
 
   auto seen = fake.requests();
   ASSERT_EQ(seen.size(), 3u);
@@ -170,7 +174,8 @@ TEST(OllamaJsonRequest, ARepliesOverTheCapAnswerASentence) {
   std::string huge(static_cast<size_t>(kMaxReplyBytes) + 1, ' ');
   fake.script("/api/embed", reply_of(200, {huge}));
   fake.script("/api/tags", reply_of(200, {huge}));
-  auto reply = call(t, "request_ollama_json", {{"baseUrl", fake.base_url()}, {"path", "/api/embed"}, {"method", "POST"}});
+  auto reply =
+      call(t, "request_ollama_json", {{"baseUrl", fake.base_url()}, {"path", "/api/embed"}, {"method", "POST"}});
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body, "Ollama's reply is larger than 64 MiB, so it was not read.");
   auto models = call(t, "list_ollama_models", {{"baseUrl", fake.base_url()}});
@@ -192,7 +197,8 @@ TEST(OllamaJsonRequest, AnswersTheFirstFailureInOrder) {
   EXPECT_TRUE(fake.requests().empty());
 
   fake.script("/api/show", reply_of(500, {"{}"}));
-  EXPECT_EQ(request(fake.base_url(), "/api/show", "POST").body, "Ollama request failed (HTTP 500 Internal Server Error).");
+  EXPECT_EQ(request(fake.base_url(), "/api/show", "POST").body,
+            "Ollama request failed (HTTP 500 Internal Server Error).");
   fake.script("/api/show", reply_of(200, {"{\"a\":"}));
   auto reply = request(fake.base_url(), "/api/show", "POST");
   EXPECT_FALSE(reply.ok);
@@ -208,12 +214,16 @@ struct StreamCase {
 TEST(OllamaChatStream, ForwardsEachNonBlankLineThenComplete) {
   using std::chrono::milliseconds;
   const StreamCase cases[] = {
-      {"default stream", ScriptedReply{}, {"{\"message\":{\"content\":\"Hel\"},\"done\":false}",
-                                            "{\"message\":{\"content\":\"lo\"},\"done\":false}",
-                                            "{\"done\":true,\"eval_count\":2}"}},
+      {"default stream",
+       ScriptedReply{},
+       {"{\"message\":{\"content\":\"Hel\"},\"done\":false}", "{\"message\":{\"content\":\"lo\"},\"done\":false}",
+        "{\"done\":true,\"eval_count\":2}"}},
       {"CR LF and blank lines", reply_of(200, {"{\"a\":1}\r\n\r\n\n  {\"b\":2}  \r\n"}), {"{\"a\":1}", "{\"b\":2}"}},
-      {"unterminated last line", reply_of(200, {"{\"a\":1}\n{\"b\"", ":2}"}, milliseconds(50)), {"{\"a\":1}", "{\"b\":2}"}},
-      {"character split across writes", reply_of(200, {"{\"t\":\"caf\xC3", "\xA9\"}\n"}, milliseconds(100)),
+      {"unterminated last line",
+       reply_of(200, {"{\"a\":1}\n{\"b\"", ":2}"}, milliseconds(50)),
+       {"{\"a\":1}", "{\"b\":2}"}},
+      {"character split across writes",
+       reply_of(200, {"{\"t\":\"caf\xC3", "\xA9\"}\n"}, milliseconds(100)),
        {"{\"t\":\"caf\xC3\xA9\"}"}},
       {"invalid bytes", reply_of(200, {"{\"t\":\"\xFF\"}\n"}), {"{\"t\":\"\xEF\xBF\xBD\"}"}},
       {"empty body", reply_of(200, {}), {}},
@@ -223,7 +233,8 @@ TEST(OllamaChatStream, ForwardsEachNonBlankLineThenComplete) {
     if (!c.reply.pieces.empty() || std::string(c.name) == "empty body") fake.script("/api/chat", c.reply);
     TestApp t;
     Json body = Json::parse(R"({"model":"m","stream":true,"messages":[{"role":"user","content":"hi"}]})");
-    auto reply = call(t, "stream_ollama_chat", {{"baseUrl", fake.base_url()}, {"body", body}, {"onEvent", "__CHANNEL__:7"}});
+    auto reply =
+        call(t, "stream_ollama_chat", {{"baseUrl", fake.base_url()}, {"body", body}, {"onEvent", "__CHANNEL__:7"}});
     EXPECT_TRUE(reply.ok) << c.name << ": " << reply.body;
     EXPECT_EQ(reply.body, "null") << c.name;
     std::vector<Json> expected;
@@ -241,7 +252,8 @@ TEST(OllamaChatStream, AFailingStatusSendsOneErrorMessage) {
   FakeOllamaServer fake;
   fake.script("/api/chat", reply_of(500, {"{\"error\":\"boom\"}\n"}));
   TestApp t;
-  auto reply = call(t, "stream_ollama_chat", {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
+  auto reply = call(t, "stream_ollama_chat",
+                    {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
   const std::string sentence = "Ollama did not return a response (HTTP 500 Internal Server Error).";
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body, sentence);
@@ -250,7 +262,8 @@ TEST(OllamaChatStream, AFailingStatusSendsOneErrorMessage) {
 
 TEST(OllamaChatStream, AnUnreachableServerSendsNothing) {
   TestApp t;
-  auto reply = call(t, "stream_ollama_chat", {{"baseUrl", kDeadBase}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
+  auto reply =
+      call(t, "stream_ollama_chat", {{"baseUrl", kDeadBase}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body.rfind(std::string("Could not reach Ollama at ") + kDeadBase + ": ", 0), 0u) << reply.body;
   EXPECT_TRUE(t.host.channel_messages().empty());
@@ -260,12 +273,14 @@ TEST(OllamaChatStream, StopsReadingOnceThePageIsGone) {
   FakeOllamaServer fake;
   // A long stream: the command must stop after the first refused message
   // instead of reading on to the end.
-  ScriptedReply long_stream = reply_of(200, {"{\"n\":1}\n", "{\"n\":2}\n", "{\"n\":3}\n"}, std::chrono::milliseconds(50));
+  ScriptedReply long_stream =
+      reply_of(200, {"{\"n\":1}\n", "{\"n\":2}\n", "{\"n\":3}\n"}, std::chrono::milliseconds(50));
   long_stream.stall = std::chrono::seconds(30);
   fake.script("/api/chat", long_stream);
   TestApp t;
   t.host.channel_open = false;
-  auto reply = call(t, "stream_ollama_chat", {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
+  auto reply = call(t, "stream_ollama_chat",
+                    {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
   EXPECT_TRUE(reply.ok) << reply.body;
   EXPECT_EQ(reply.body, "null");
   EXPECT_EQ(t.host.channel_messages(), std::vector<Json>{Json({{"type", "chunk"}, {"line", "{\"n\":1}"}})});
@@ -318,12 +333,13 @@ TEST(OllamaChatStream, ALineOverTheCapEndsTheStreamWithASentence) {
   TestApp t;
   std::string half(kMaxStreamLineBytes / 2 + 1, 'x');
   fake.script("/api/chat", reply_of(200, {"{\"n\":1}\n", half, half}));
-  auto reply = call(t, "stream_ollama_chat", {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
+  auto reply = call(t, "stream_ollama_chat",
+                    {{"baseUrl", fake.base_url()}, {"body", Json::object()}, {"onEvent", "__CHANNEL__:1"}});
   std::string message = "Could not read Ollama stream: a line of the reply is longer than 16 MiB";
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body, message);
-  EXPECT_EQ(t.host.channel_messages(),
-            (std::vector<Json>{Json({{"type", "chunk"}, {"line", "{\"n\":1}"}}), Json({{"type", "error"}, {"message", message}})}));
+  EXPECT_EQ(t.host.channel_messages(), (std::vector<Json>{Json({{"type", "chunk"}, {"line", "{\"n\":1}"}}),
+                                                          Json({{"type", "error"}, {"message", message}})}));
 }
 
 TEST(OllamaChatStream, KeepsTheSilenceLimitAndHasATotalOne) {

@@ -120,14 +120,10 @@ DownloadOutcome download_to_fd(const DownloadRequest& request, int fd) {
     case Kind::kBadStatus:
       outcome.failure = "Download failed with status " + http::status_with_reason(got.status);
       return outcome;
-    case Kind::kBroken:
-      outcome.failure = "Could not read download: " + got.cause;
-      return outcome;
+    case Kind::kBroken: outcome.failure = "Could not read download: " + got.cause; return outcome;
     case Kind::kStopped:
     case Kind::kInvalid:
-    case Kind::kUnreachable:
-      outcome.failure = "Download failed: " + got.cause;
-      return outcome;
+    case Kind::kUnreachable: outcome.failure = "Download failed: " + got.cause; return outcome;
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_len = 0;

@@ -64,8 +64,8 @@ std::string lower_ascii(std::string text) {
 }
 
 void audit(const std::string& variant, const std::string& url, std::string_view result, const std::string& detail) {
-  std::string line = std::string(kAuditPrefix) + "variant=" + variant + " url=" + url + " result=" +
-                     std::string(result) + " detail=" + detail + "\n";
+  std::string line = std::string(kAuditPrefix) + "variant=" + variant + " url=" + url +
+                     " result=" + std::string(result) + " detail=" + detail + "\n";
   std::cerr << line << std::flush;
 }
 
@@ -88,7 +88,8 @@ class PrivateDownloadFile {
     if (file.fd_ < 0) return fail(std::strerror(errno));
     return file;
   }
-  PrivateDownloadFile(PrivateDownloadFile&& o) noexcept : dir_(std::move(o.dir_)), path_(std::move(o.path_)), fd_(o.fd_) {
+  PrivateDownloadFile(PrivateDownloadFile&& o) noexcept
+      : dir_(std::move(o.dir_)), path_(std::move(o.path_)), fd_(o.fd_) {
     o.fd_ = -1;
     o.dir_.clear();
   }
@@ -275,7 +276,8 @@ Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& g
     DownloadOutcome got = download_to_fd(request, file->fd());
     if (!got.save_error.empty()) return fail(std::string(kSaveFailedPrefix) + got.save_error);
     std::string failure = got.failure;
-    if (got.ok && pin.size > 0 && got.bytes != pin.size) failure = kSizeMismatch;
+    if (got.ok && pin.size > 0 && got.bytes != pin.size)
+      failure = kSizeMismatch;
     else if (got.ok && got.sha256_hex != expected[i])
       failure = digest_pinned ? kChecksumMismatch : kPublishedChecksumMismatch;
     if (!failure.empty()) {

@@ -20,23 +20,23 @@
 #include <vector>
 
 #include "common/json.h"
-#include "common/result.h"
 #include "common/platform_probes.h"
+#include "common/result.h"
 
 namespace tavorin::ollama {
 
 inline constexpr std::string_view kAuditPrefix = "[tavorin][security][ollama-install] ";
 inline constexpr std::string_view kConfirmationRequired =
     "Please confirm the download warning before Tavorin downloads Ollama.";
-inline constexpr std::string_view kInstalled = "Ollama has been installed. GPU support (CUDA/DirectML) is auto-detected.";
+inline constexpr std::string_view kInstalled =
+    "Ollama has been installed. GPU support (CUDA/DirectML) is auto-detected.";
 inline constexpr std::string_view kChecksumMismatch =
     "The Ollama download failed verification: its SHA-256 digest does not match the pinned digest.";
 inline constexpr std::string_view kPublishedChecksumMismatch =
     "The Ollama download failed verification: its SHA-256 digest does not match the digest its release publishes.";
 inline constexpr std::string_view kSizeMismatch =
     "The Ollama download failed verification: its size does not match the pinned size.";
-inline constexpr std::string_view kProgramMissingFromArchive =
-    "The Ollama archive did not contain the ollama program.";
+inline constexpr std::string_view kProgramMissingFromArchive = "The Ollama archive did not contain the ollama program.";
 inline constexpr std::string_view kSaveFailedPrefix = "Could not save installer: ";
 inline constexpr std::string_view kUnpackFailedPrefix = "Could not unpack the Ollama archive: ";
 
@@ -46,15 +46,15 @@ std::string checksum_list_failed_message(const std::string& version, const std::
 std::string missing_checksum_message(const std::string& version, const std::string& file);
 
 struct ArtifactPin {
-  std::string sha256;  // 64 lower-case hex digits; empty when not pinned
-  uint64_t size = 0;   // 0 when not pinned
+  std::string sha256;   // 64 lower-case hex digits; empty when not pinned
+  uint64_t size = 0;    // 0 when not pinned
   bool pinned() const;  // a well-formed digest is set
 };
 
 struct OllamaInstallSettings {
-  std::string download_base;  // "https://host[:port]", no trailing "/"
-  std::string version;        // "0.13.0"
-  std::string ca_bundle;      // empty: the system's trust store
+  std::string download_base;                // "https://host[:port]", no trailing "/"
+  std::string version;                      // "0.13.0"
+  std::string ca_bundle;                    // empty: the system's trust store
   std::map<std::string, ArtifactPin> pins;  // by archive file name
   std::string install_dir;
   std::string temp_dir;  // where the private download folder is made
@@ -96,6 +96,5 @@ struct InstallOutcome {
 // confirmation, URL, checksum-list, download, size, digest and unpack sentences.
 Result<InstallOutcome> install_ollama_with(bool confirmed, const GpuDetection& gpu,
                                            const OllamaInstallSettings& settings);
-
 
 }  // namespace tavorin::ollama

@@ -18,22 +18,22 @@ namespace tavorin::ollama {
 namespace {
 
 namespace fs = std::filesystem;
+using tavorin::testing::TempDir;
 using tavorin::testing::fakes::FakeDownloadHost;
 using tavorin::testing::fakes::HostedArtifact;
 using tavorin::testing::fakes::make_tar_gz;
 using tavorin::testing::fakes::make_tar_zst;
 using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::sha256_hex;
-using tavorin::testing::TempDir;
 
 const GpuDetection kNoGpu{std::nullopt, "CPU only"};
 
 std::string release_archive(const std::string& marker = "1") {
   return make_tar_zst({{"bin/", ""},
-                      {"bin/ollama", "#!/bin/sh\necho fake ollama " + marker + "\n"},
-                      {"lib/ollama/", ""},
-                      {"lib/ollama/libggml.so.1", "library"},
-                      {"lib/ollama/libggml.so", "->libggml.so.1"}});
+                       {"bin/ollama", "#!/bin/sh\necho fake ollama " + marker + "\n"},
+                       {"lib/ollama/", ""},
+                       {"lib/ollama/libggml.so.1", "library"},
+                       {"lib/ollama/libggml.so", "->libggml.so.1"}});
 }
 
 std::vector<std::string> entries_of(const fs::path& dir) {
@@ -53,7 +53,9 @@ class OllamaInstall : public ::testing::Test {
     settings.install_dir = (data.path() / "app.tavorin.desktop" / "ollama").string();
     settings.temp_dir = temp.path().string();
   }
-  std::string release_path(std::string_view file) const { return ollama_release_path(settings.version) + std::string(file); }
+  std::string release_path(std::string_view file) const {
+    return ollama_release_path(settings.version) + std::string(file);
+  }
   void serve(const std::string& bytes) {
     host.host(release_path(kBaseArchive), HostedArtifact{200, bytes, std::nullopt, std::nullopt});
   }
@@ -71,8 +73,7 @@ class OllamaInstall : public ::testing::Test {
     audit = ::testing::internal::GetCapturedStderr();
     return outcome;
   }
-  std::string audit_line(const std::string& result, const std::string& detail,
-                         std::string_view file = kBaseArchive) {
+  std::string audit_line(const std::string& result, const std::string& detail, std::string_view file = kBaseArchive) {
     return "[tavorin][security][ollama-install] variant=linux-amd64 url=" + host.base_url() + release_path(file) +
            " result=" + result + " detail=" + detail + "\n";
   }
@@ -81,7 +82,8 @@ class OllamaInstall : public ::testing::Test {
   void expect_nothing_left() {
     EXPECT_TRUE(entries_of(temp.path()).empty());
     EXPECT_FALSE(fs::exists(settings.install_dir));
-    for (const auto& name : entries_of(data.path() / "app.tavorin.desktop")) EXPECT_EQ(name.find(".ollama-staging"), std::string::npos);
+    for (const auto& name : entries_of(data.path() / "app.tavorin.desktop"))
+      EXPECT_EQ(name.find(".ollama-staging"), std::string::npos);
   }
 
   FakeDownloadHost host;
@@ -145,8 +147,7 @@ TEST_F(OllamaInstall, WithoutAPinTheReleasesChecksumListDecides) {
     std::string message;
     std::string audit;  // the audit line's (result, detail) other than "requested"
   };
-  std::string list_missing =
-      "Could not fetch the checksum list of Ollama 0.13.0: HTTP 404 Not Found";
+  std::string list_missing = "Could not fetch the checksum list of Ollama 0.13.0: HTTP 404 Not Found";
   const Case cases[] = {
       {"listed digest", other + "  ./ollama-darwin.tgz\n" + sha256_hex(good) + "  ./ollama-linux-amd64.tar.zst\n", true,
        std::string(kInstalled), ""},
@@ -159,8 +160,10 @@ TEST_F(OllamaInstall, WithoutAPinTheReleasesChecksumListDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     serve(good);
-    if (c.list) serve_checksum_list(*c.list);
-    else host.host(release_path(kChecksumListName), HostedArtifact{404, "Not Found", std::nullopt, std::nullopt});
+    if (c.list)
+      serve_checksum_list(*c.list);
+    else
+      host.host(release_path(kChecksumListName), HostedArtifact{404, "Not Found", std::nullopt, std::nullopt});
     auto outcome = install();
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome->success, c.success) << outcome->message;
@@ -172,8 +175,8 @@ TEST_F(OllamaInstall, WithoutAPinTheReleasesChecksumListDecides) {
                            release_path(kChecksumListName) + " result=blocked detail=" + c.message + "\n");
       expect_nothing_left();
     } else {
-      EXPECT_EQ(audit, audit_line("requested", "user confirmed unverified vendor download") +
-                           audit_line("failed", c.message));
+      EXPECT_EQ(audit,
+                audit_line("requested", "user confirmed unverified vendor download") + audit_line("failed", c.message));
       expect_nothing_left();
     }
     std::error_code ec;
@@ -203,21 +206,36 @@ TEST_F(OllamaInstall, ABadDownloadAnswersFailureAndLeavesNoFile) {
   std::string good = release_archive();
   std::string garbage = "this is not an archive at all";
   const FailureCase cases[] = {
-      {"digest mismatch", {200, good, std::nullopt, std::nullopt}, {sha256_hex(good + "x"), good.size()},
+      {"digest mismatch",
+       {200, good, std::nullopt, std::nullopt},
+       {sha256_hex(good + "x"), good.size()},
        std::string(kChecksumMismatch)},
-      {"shorter than pinned", {200, good, std::nullopt, std::nullopt}, {sha256_hex(good), good.size() + 10},
+      {"shorter than pinned",
+       {200, good, std::nullopt, std::nullopt},
+       {sha256_hex(good), good.size() + 10},
        std::string(kSizeMismatch)},
-      {"longer than pinned", {200, good + "tail", std::nullopt, std::nullopt}, {sha256_hex(good), good.size()},
+      {"longer than pinned",
+       {200, good + "tail", std::nullopt, std::nullopt},
+       {sha256_hex(good), good.size()},
        std::string(kDownloadTooLarge)},
       // Held back by the host: only a refusal on the declared length answers this.
-      {"declared length above the pin", {200, "", good.size() + 1, std::nullopt}, {sha256_hex(good), good.size()},
+      {"declared length above the pin",
+       {200, "", good.size() + 1, std::nullopt},
+       {sha256_hex(good), good.size()},
        std::string(kDownloadTooLarge)},
-      {"declared length above the cap", {200, "", kMaxDownloadBytes + 1, std::nullopt}, {sha256_hex(good), kMaxDownloadBytes + 10},
+      {"declared length above the cap",
+       {200, "", kMaxDownloadBytes + 1, std::nullopt},
+       {sha256_hex(good), kMaxDownloadBytes + 10},
        std::string(kDownloadTooLarge)},
-      {"missing on the host", {404, "gone", std::nullopt, std::nullopt}, {sha256_hex(good), good.size()},
+      {"missing on the host",
+       {404, "gone", std::nullopt, std::nullopt},
+       {sha256_hex(good), good.size()},
        "Download failed with status 404 Not Found"},
-      {"not an archive", {200, garbage, std::nullopt, std::nullopt}, {sha256_hex(garbage), garbage.size()},
-       std::string(kUnpackFailedPrefix), true},
+      {"not an archive",
+       {200, garbage, std::nullopt, std::nullopt},
+       {sha256_hex(garbage), garbage.size()},
+       std::string(kUnpackFailedPrefix),
+       true},
   };
   for (const auto& c : cases) {
     host.host(release_path(kBaseArchive), c.served);
@@ -225,8 +243,10 @@ TEST_F(OllamaInstall, ABadDownloadAnswersFailureAndLeavesNoFile) {
     auto outcome = install();
     ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error();
     EXPECT_FALSE(outcome->success) << c.name;
-    if (c.prefix_only) EXPECT_EQ(outcome->message.rfind(c.message, 0), 0u) << c.name << ": " << outcome->message;
-    else EXPECT_EQ(outcome->message, c.message) << c.name;
+    if (c.prefix_only)
+      EXPECT_EQ(outcome->message.rfind(c.message, 0), 0u) << c.name << ": " << outcome->message;
+    else
+      EXPECT_EQ(outcome->message, c.message) << c.name;
     EXPECT_EQ(audit, audit_line("requested", "user confirmed unverified vendor download") +
                          audit_line("failed", outcome->message))
         << c.name;
@@ -277,8 +297,9 @@ TEST_F(OllamaInstall, TheCommandReadsItsSettingsFromTheEnvironment) {
   // The build's own release, verified by its checksum list: what a user's default build does.
   std::string release = ollama_release_path(ollama_install_settings().version);
   host.host(release + std::string(kBaseArchive), HostedArtifact{200, archive, std::nullopt, std::nullopt});
-  host.host(release + std::string(kChecksumListName),
-            HostedArtifact{200, sha256_hex(archive) + "  ./" + std::string(kBaseArchive) + "\n", std::nullopt, std::nullopt});
+  host.host(
+      release + std::string(kChecksumListName),
+      HostedArtifact{200, sha256_hex(archive) + "  ./" + std::string(kBaseArchive) + "\n", std::nullopt, std::nullopt});
   ScopedEnv base("TAVORIN_OLLAMA_DOWNLOAD_BASE", host.base_url() + "/");
   ScopedEnv ca("TAVORIN_OLLAMA_DOWNLOAD_CA_BUNDLE", host.ca_bundle());
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
@@ -332,7 +353,8 @@ TEST(OllamaDownloadUrl, AcceptsOnlyHttpsFromTheHostBelowDownload) {
   };
   for (const auto& [url, sentence] : cases) {
     Status checked = check_ollama_download_url(url, "ollama.com");
-    if (!sentence) EXPECT_TRUE(checked.ok()) << url << ": " << checked.error();
+    if (!sentence)
+      EXPECT_TRUE(checked.ok()) << url << ": " << checked.error();
     else {
       ASSERT_FALSE(checked.ok()) << url;
       EXPECT_EQ(checked.error(), sentence) << url;
@@ -340,9 +362,10 @@ TEST(OllamaDownloadUrl, AcceptsOnlyHttpsFromTheHostBelowDownload) {
   }
   std::string release = ollama_release_path("0.13.0");
   EXPECT_TRUE(check_ollama_download_url("https://github.com" + release + "sha256sum.txt", "github.com", release).ok());
-  EXPECT_EQ(check_ollama_download_url("https://github.com/ollama/ollama/releases/download/v0.12.0/x", "github.com", release)
-                .error(),
-            "Ollama download URL path is not allowed.");
+  EXPECT_EQ(
+      check_ollama_download_url("https://github.com/ollama/ollama/releases/download/v0.12.0/x", "github.com", release)
+          .error(),
+      "Ollama download URL path is not allowed.");
   Status bad = check_ollama_download_url("::not a url", "ollama.com");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().rfind("Invalid Ollama download URL: ", 0), 0u);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "common/app_folders.h"
-#include "common/unicode_space.h"
 #include "common/child_process.h"
+#include "common/unicode_space.h"
 #include "ollama/endpoint_guard.h"
 #include "ollama/install_environment.h"
 #include "ollama/ollama_http.h"
@@ -27,7 +27,8 @@ bool is_executable_file(const std::string& path) {
 std::string ollama_install_dir() {
   // Without any home the folder is taken relative to the working directory.
   auto data = app_folder(XdgFolder::kData);
-  return ((data ? std::move(data).value() : std::filesystem::path(".local/share") / kAppIdentifier) / "ollama").string();
+  return ((data ? std::move(data).value() : std::filesystem::path(".local/share") / kAppIdentifier) / "ollama")
+      .string();
 }
 
 std::optional<std::string> locate_ollama_program() {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/json.h"
-#include "common/result.h"
 #include "common/platform_probes.h"
+#include "common/result.h"
 
 namespace tavorin::ollama {
 
@@ -63,6 +63,5 @@ ProbeAnswer probe_running_server(const std::vector<std::string>& bases);
 // The status from an installation and GPU detection already made.
 OllamaStatus get_ollama_status(const OllamaInstallation& install, const GpuDetection& gpu,
                                const std::vector<std::string>& bases = default_status_probe_bases());
-
 
 }  // namespace tavorin::ollama

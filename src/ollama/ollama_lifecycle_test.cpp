@@ -11,13 +11,13 @@
 namespace tavorin::ollama {
 namespace {
 
+using tavorin::testing::TempDir;
+using tavorin::testing::TestApp;
 using tavorin::testing::fakes::FakeOllamaProgram;
 using tavorin::testing::fakes::FakeOllamaServer;
 using tavorin::testing::fakes::FixedOllamaPortLock;
 using tavorin::testing::fakes::ScopedEnv;
 using tavorin::testing::fakes::ScriptedReply;
-using tavorin::testing::TempDir;
-using tavorin::testing::TestApp;
 
 bool system_ollama_present() {
   return std::filesystem::exists("/usr/local/bin/ollama") || std::filesystem::exists("/usr/bin/ollama");
@@ -64,12 +64,14 @@ TEST(OllamaInstallLookup, AFailingVersionQueryGivesNoVersion) {
 
 TEST(OllamaStatusProbe, NotInstalledMeansNoProbe) {
   FakeOllamaServer fake;
-  OllamaStatus status = get_ollama_status(OllamaInstallation{}, GpuDetection{std::nullopt, "CPU only"}, {fake.base_url()});
+  OllamaStatus status =
+      get_ollama_status(OllamaInstallation{}, GpuDetection{std::nullopt, "CPU only"}, {fake.base_url()});
   EXPECT_FALSE(status.running);
   EXPECT_EQ(status.model_count, std::nullopt);
   EXPECT_TRUE(fake.requests().empty());
-  EXPECT_EQ(to_json(status).dump(),
-            R"({"installed":false,"running":false,"version":null,"gpuType":null,"gpuName":"CPU only","os":"linux","modelCount":null})");
+  EXPECT_EQ(
+      to_json(status).dump(),
+      R"({"installed":false,"running":false,"version":null,"gpuType":null,"gpuName":"CPU only","os":"linux","modelCount":null})");
 }
 
 TEST(OllamaStatusProbe, AServerOnlyOnIpv6LoopbackIsFoundByTheThirdBase) {
@@ -77,8 +79,9 @@ TEST(OllamaStatusProbe, AServerOnlyOnIpv6LoopbackIsFoundByTheThirdBase) {
   ASSERT_TRUE(fake.listening());
   std::string port = std::to_string(fake.port());
   OllamaInstallation installed{true, "/x/ollama", "1.0"};
-  OllamaStatus status = get_ollama_status(installed, GpuDetection{"cuda", "NVIDIA X (CUDA)"},
-                                          {"http://127.0.0.1:" + port, "http://localhost:" + port, "http://[::1]:" + port});
+  OllamaStatus status =
+      get_ollama_status(installed, GpuDetection{"cuda", "NVIDIA X (CUDA)"},
+                        {"http://127.0.0.1:" + port, "http://localhost:" + port, "http://[::1]:" + port});
   EXPECT_TRUE(status.running);
   EXPECT_EQ(status.model_count, 1u);
   EXPECT_EQ(fake.requests().size(), 1u);
@@ -108,7 +111,8 @@ TEST(OllamaInstallEnvironment, AnswersTheRecordInItsKeyOrder) {
   Json env = Json::parse(reply->body);
   std::vector<std::string> keys;
   for (auto it = env.begin(); it != env.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"os", "arch", "cpuName", "gpuType", "gpuName", "computeBackends", "ollama"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"os", "arch", "cpuName", "gpuType", "gpuName", "computeBackends", "ollama"}));
   EXPECT_EQ(env["os"], "linux");
   EXPECT_EQ(env["arch"], "x86_64");
   ASSERT_EQ(env["computeBackends"].size(), 5u);

@@ -1,7 +1,7 @@
 #include "ollama/ollama_service.h"
 
-#include "common/unicode_space.h"
 #include "common/child_process.h"
+#include "common/unicode_space.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +25,6 @@
 #include "ollama/endpoint_guard.h"
 #include "ollama/ollama_lifecycle.h"
 #include "ollama/serve_address.h"
-
 
 namespace tavorin::ollama {
 namespace {
@@ -158,8 +157,10 @@ bool is_loopback_ollama_host(std::string_view value) {
   if (host.rfind("127.", 0) != 0) return false;
   int dots = 0;
   for (char c : host) {
-    if (c == '.') ++dots;
-    else if (c < '0' || c > '9') return false;
+    if (c == '.')
+      ++dots;
+    else if (c < '0' || c > '9')
+      return false;
   }
   return dots == 3 && host.back() != '.';
 }
@@ -234,8 +235,7 @@ ServeLaunch start_ollama_serve(const std::optional<std::string>& program,
   registry().add(pid);
   std::thread([pid] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     registry().remove(pid);
   }).detach();
   launch.started = true;
@@ -273,8 +273,10 @@ size_t stop_ollama(const std::optional<std::string>& program, std::chrono::milli
       if (fd >= 0) close(fd);
       continue;
     }
-    if (send_signal(fd, pid, SIGTERM)) targets.push_back({pid, fd});
-    else if (fd >= 0) close(fd);
+    if (send_signal(fd, pid, SIGTERM))
+      targets.push_back({pid, fd});
+    else if (fd >= 0)
+      close(fd);
   }
   auto deadline = std::chrono::steady_clock::now() + kTermGrace;
   for (auto& t : targets) {
@@ -316,8 +318,7 @@ std::optional<std::string> wait_for_answer(pid_t pid, const ServeAddress& addres
   auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
   while (true) {
     if (probe_running_server({address.base_url()}).running) return std::nullopt;
-    if (!registry().contains(pid))
-      return "the new server ended before it answered on " + address.text() + ".";
+    if (!registry().contains(pid)) return "the new server ended before it answered on " + address.text() + ".";
     if (std::chrono::steady_clock::now() >= deadline)
       return "the new server did not answer on " + address.text() + " within " +
              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kAnswerLimit).count()) + " seconds.";

@@ -1,10 +1,10 @@
 #include "ollama/ollama_service.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,12 +24,12 @@ extern char** environ;
 namespace tavorin::ollama {
 namespace {
 
+using tavorin::testing::TempDir;
+using tavorin::testing::TestApp;
 using tavorin::testing::fakes::FakeOllamaProgram;
 using tavorin::testing::fakes::FakeOllamaServer;
 using tavorin::testing::fakes::FakeServe;
 using tavorin::testing::fakes::ScopedEnv;
-using tavorin::testing::TempDir;
-using tavorin::testing::TestApp;
 using Vars = std::map<std::string, std::string>;
 
 bool system_ollama_present() {
@@ -67,7 +67,9 @@ TEST(OllamaServeEnvironment, ChoosesOneBackendByFixedPriority) {
   const BackendCase cases[] = {
       {std::nullopt, std::vector<std::string>{"vulkan", "cuda"}, {}},
       {std::nullopt, std::vector<std::string>{"cpu", "vulkan"}, {{"OLLAMA_VULKAN", "1"}}},
-      {std::nullopt, std::vector<std::string>{"cpu"}, {{"OLLAMA_LLM_LIBRARY", "cpu_avx2"}, {"CUDA_VISIBLE_DEVICES", "-1"}}},
+      {std::nullopt,
+       std::vector<std::string>{"cpu"},
+       {{"OLLAMA_LLM_LIBRARY", "cpu_avx2"}, {"CUDA_VISIBLE_DEVICES", "-1"}}},
       {std::nullopt, std::vector<std::string>{"cpu", "rocm"}, {{"OLLAMA_LLM_LIBRARY", "rocm_v6"}}},
       {std::nullopt, std::vector<std::string>{"vulkan", "metal"}, {}},
       {std::nullopt, std::vector<std::string>{"tpu"}, {}},
@@ -90,20 +92,29 @@ TEST(OllamaServeEnvironment, MetalInTheListDoesNotHideAHigherOrLowerBackend) {
       {std::nullopt, std::vector<std::string>{"metal", "cuda", "rocm"}, {}},
       {std::nullopt, std::vector<std::string>{"metal"}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ollama_serve_environment(c.parallel, c.backends, std::string("127.0.0.1:11434")), c.expected);
+  for (const auto& c : cases)
+    EXPECT_EQ(ollama_serve_environment(c.parallel, c.backends, std::string("127.0.0.1:11434")), c.expected);
 }
 
 TEST(OllamaServeEnvironment, KeepsTheServerOnLoopback) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
-      {std::nullopt, true},          {"0.0.0.0", true},          {"0.0.0.0:11434", true},
-      {"192.168.1.2:11434", true},   {"127.0.0.1.evil.example", true}, {"http://[::]:11434", true},
-      {"127.0.0.1:8080", false},     {"http://localhost:9", false},    {"[::1]:11434", false},
+      {std::nullopt, true},
+      {"0.0.0.0", true},
+      {"0.0.0.0:11434", true},
+      {"192.168.1.2:11434", true},
+      {"127.0.0.1.evil.example", true},
+      {"http://[::]:11434", true},
+      {"127.0.0.1:8080", false},
+      {"http://localhost:9", false},
+      {"[::1]:11434", false},
       {"127.0.0.2", false},
   };
   for (const auto& [user_value, overridden] : cases) {
     Vars env = ollama_serve_environment(std::nullopt, std::nullopt, user_value);
-    if (overridden) EXPECT_EQ(env["OLLAMA_HOST"], "127.0.0.1:11434") << user_value.value_or("(unset)");
-    else EXPECT_EQ(env.count("OLLAMA_HOST"), 0u) << *user_value;
+    if (overridden)
+      EXPECT_EQ(env["OLLAMA_HOST"], "127.0.0.1:11434") << user_value.value_or("(unset)");
+    else
+      EXPECT_EQ(env.count("OLLAMA_HOST"), 0u) << *user_value;
   }
 }
 
@@ -142,7 +153,8 @@ TEST_F(OllamaServiceCommands, RefusesABackendListWithANonText) {
   auto reply = tavorin::testing::invoke(t.app, "start_ollama_service", {{"computeBackends", {"cpu", 5}}});
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->ok);
-  EXPECT_EQ(reply->body.rfind("invalid args `computeBackends` for command `start_ollama_service`: ", 0), 0u) << reply->body;
+  EXPECT_EQ(reply->body.rfind("invalid args `computeBackends` for command `start_ollama_service`: ", 0), 0u)
+      << reply->body;
   EXPECT_FALSE(program.wait_for_serve_record(std::chrono::milliseconds(200)));
 }
 
@@ -161,11 +173,16 @@ int free_port() {
 
 TEST(OllamaServeAddress, ReadsTheAddressOfAnOllamaHostValue) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"127.0.0.1:11434", "127.0.0.1:11434"}, {"http://localhost:9", "127.0.0.1:9"},
-      {"127.0.0.1", "127.0.0.1:11434"},       {"[::1]:8080", "[::1]:8080"},
-      {"[::1]", "[::1]:11434"},               {" https://127.0.0.5:1/ ", "127.0.0.5:1"},
-      {"", std::nullopt},                     {"127.0.0.1:0", std::nullopt},
-      {"127.0.0.1:99999", std::nullopt},      {"[::1", std::nullopt},
+      {"127.0.0.1:11434", "127.0.0.1:11434"},
+      {"http://localhost:9", "127.0.0.1:9"},
+      {"127.0.0.1", "127.0.0.1:11434"},
+      {"[::1]:8080", "[::1]:8080"},
+      {"[::1]", "[::1]:11434"},
+      {" https://127.0.0.5:1/ ", "127.0.0.5:1"},
+      {"", std::nullopt},
+      {"127.0.0.1:0", std::nullopt},
+      {"127.0.0.1:99999", std::nullopt},
+      {"[::1", std::nullopt},
       {"127.0.0.1:x", std::nullopt},
   };
   for (const auto& [value, expected] : cases) {
@@ -227,9 +244,10 @@ TEST_F(OllamaRestart, AnswersSuccessOnlyOnceTheNewServerAnswers) {
 TEST_F(OllamaRestart, AServerThatEndsBeforeAnsweringIsAFailure) {
   FakeOllamaProgram program("ollama version 0.0.0-test", 0, FakeServe::kExit);
   ScopedEnv path("PATH", program.bin_dir().string() + ":/usr/bin:/bin");
-  EXPECT_EQ(restart(), Json({{"success", false},
-                             {"message", "Could not restart Ollama: the new server ended before it answered on " +
-                                             address() + "."}}));
+  EXPECT_EQ(
+      restart(),
+      Json({{"success", false},
+            {"message", "Could not restart Ollama: the new server ended before it answered on " + address() + "."}}));
 }
 
 // Another program of this user (here the test itself) that this app did not
@@ -242,10 +260,11 @@ TEST_F(OllamaRestart, APortHeldByAnotherProgramIsNamedAndNothingStarts) {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(restart(), Json({{"success", false},
-                             {"message", "Could not restart Ollama: " + address() + " is held by another program (process " +
-                                             std::to_string(getpid()) + ", " + std::string(exe, n) +
-                                             ") that this app did not start; stop it, then restart again."}}));
+  EXPECT_EQ(restart(),
+            Json({{"success", false},
+                  {"message", "Could not restart Ollama: " + address() + " is held by another program (process " +
+                                  std::to_string(getpid()) + ", " + std::string(exe, n) +
+                                  ") that this app did not start; stop it, then restart again."}}));
   EXPECT_FALSE(program.wait_for_serve_record(std::chrono::milliseconds(300)));
   EXPECT_TRUE(started_ollama_servers().empty());
 }
@@ -284,10 +303,11 @@ TEST_F(OllamaRestart, AServerOfAnotherUserHoldingThePortIsAFailureWithItsUser) {
   Json answer = restart();
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(answer, Json({{"success", false},
-                          {"message", "Could not restart Ollama: " + address() + " is held by a server of the user \"" +
-                                          name + "\" (such as a system service), which this app cannot end; stop it, "
-                                          "then restart again."}}));
+  EXPECT_EQ(answer,
+            Json({{"success", false},
+                  {"message", "Could not restart Ollama: " + address() + " is held by a server of the user \"" + name +
+                                  "\" (such as a system service), which this app cannot end; stop it, "
+                                  "then restart again."}}));
   EXPECT_FALSE(program.wait_for_serve_record(std::chrono::milliseconds(300)));
 }
 

@@ -30,7 +30,7 @@ std::optional<ServeAddress> parse_serve_address(std::string_view ollama_host);
 // Who listens on an address.
 struct PortHolder {
   std::optional<uid_t> uid;
-  std::optional<pid_t> pid;      // known when the process is visible to this user
+  std::optional<pid_t> pid;  // known when the process is visible to this user
   std::optional<std::string> exe;
 };
 

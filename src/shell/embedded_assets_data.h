@@ -15,8 +15,8 @@ struct EmbeddedAssetEntry {
 
 struct EmbeddedAssetData {
   const unsigned char* blob;
-  const EmbeddedAssetEntry* entries;   // sorted by path, byte order
-  const char* const* script_hashes;    // "'sha256-…'" per script; nullptr ends the list
+  const EmbeddedAssetEntry* entries;  // sorted by path, byte order
+  const char* const* script_hashes;   // "'sha256-…'" per script; nullptr ends the list
 };
 
 // The front end built into this executable.

@@ -41,13 +41,16 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 std::string mime_type_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html"}, {".js", "text/javascript"},
-      {".mjs", "text/javascript"}, {".css", "text/css"},
-      {".json", "application/json"}, {".png", "image/png"}, {".svg", "image/svg+xml"},
-      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"}, {".webp", "image/webp"},
-      {".ico", "image/x-icon"}, {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"}, {".map", "application/json"},
-      {".pdf", "application/pdf"}, {".bcmap", "application/octet-stream"},
+      {".html", "text/html"},        {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},
+      {".json", "application/json"}, {".png", "image/png"},
+      {".svg", "image/svg+xml"},     {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+      {".webp", "image/webp"},       {".ico", "image/x-icon"},
+      {".woff", "font/woff"},        {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},          {".wasm", "application/wasm"},
+      {".txt", "text/plain"},        {".map", "application/json"},
+      {".pdf", "application/pdf"},   {".bcmap", "application/octet-stream"},
   };
   for (const auto& [ext, type] : kTypes)
     if (ends_with(path, ext)) return std::string(type);
@@ -67,8 +70,10 @@ const EmbeddedAssetEntry* EmbeddedFiles::find(const std::string& key) const {
     size_t mid = (lo + hi) / 2;
     int cmp = std::strcmp(data_.entries[mid].path, key.c_str());
     if (cmp == 0) return &data_.entries[mid];
-    if (cmp < 0) lo = mid + 1;
-    else hi = mid;
+    if (cmp < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return nullptr;
 }
@@ -76,8 +81,10 @@ const EmbeddedAssetEntry* EmbeddedFiles::find(const std::string& key) const {
 std::optional<ServedFile> EmbeddedFiles::serve(std::string_view url_path) const {
   std::string path = percent_decode(url_path);
   if (!path.empty() && path.back() == '/') path.pop_back();
-  if (path.empty()) path = "index.html";
-  else if (path.front() == '/') path.erase(0, 1);
+  if (path.empty())
+    path = "index.html";
+  else if (path.front() == '/')
+    path.erase(0, 1);
 
   const EmbeddedAssetEntry* entry = nullptr;
   for (const std::string& candidate : {path, path + ".html", path + "/index.html", std::string("index.html")}) {

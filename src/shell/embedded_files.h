@@ -13,8 +13,8 @@
 namespace tavorin::shell {
 
 struct ServedFile {
-  std::string key;        // the table key that was served, e.g. "/index.html"
-  std::string bytes;      // decompressed content
+  std::string key;    // the table key that was served, e.g. "/index.html"
+  std::string bytes;  // decompressed content
   std::string mime_type;
   std::optional<std::string> content_security_policy;  // set for .html only
 };

@@ -86,8 +86,8 @@ class PendingReply {
     GVariantBuilder sizes;
     g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
     for (uint64_t size : reply.sizes) g_variant_builder_add(&sizes, "t", static_cast<guint64>(size));
-    GVariant* text = g_variant_new_maybe(G_VARIANT_TYPE_STRING,
-                                         reply.text ? g_variant_new_string(sanitize_utf8(*reply.text).c_str()) : nullptr);
+    GVariant* text = g_variant_new_maybe(
+        G_VARIANT_TYPE_STRING, reply.text ? g_variant_new_string(sanitize_utf8(*reply.text).c_str()) : nullptr);
     GVariant* params = g_variant_new("(b@ms@s@at)", reply.ok, text, g_variant_new_string(reply.paths.c_str()),
                                      g_variant_builder_end(&sizes));
     webkit_user_message_send_reply(message_, webkit_user_message_new_with_fd_list(wire::kCallMessage, params, fds));
@@ -180,12 +180,14 @@ Status restore_byte_arguments(const Json& message, Json& args, std::vector<std::
 std::string bridge_script(const std::string& key) {
   // The key is our own hex text; nothing from outside is spliced into this source.
   return R"JS((() => {
-  const SEND = ")JS" + std::string(wire::kSendFunction) + R"JS(";
+  const SEND = ")JS" +
+         std::string(wire::kSendFunction) + R"JS(";
   const send = window[SEND];
   delete window[SEND];
   if (window.top !== window || location.protocol !== "app:" || location.host !== "localhost") return;
   if (window.__TAVORIN_IPC__ || typeof send !== "function") return;
-  const KEY = ")JS" + key + R"JS(";
+  const KEY = ")JS" +
+         key + R"JS(";
   const parse = JSON.parse, stringify = JSON.stringify;
   const isView = ArrayBuffer.isView, getPrototypeOf = Object.getPrototypeOf, keys = Object.keys;
   const listeners = new Map();
@@ -312,9 +314,8 @@ IpcBridge::IpcBridge(App& app, WindowHost& host) : app_(app), host_(host), key_(
 void IpcBridge::install(WebKitUserContentManager* manager, WebKitWebView* view) {
   const char* allow[] = {"app://localhost/*", nullptr};
   std::string source = bridge_script(key_);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   g_signal_connect(view, "user-message-received", G_CALLBACK(&IpcBridge::on_message), this);
@@ -361,8 +362,7 @@ void IpcBridge::handle(WebKitUserMessage* raw) {
     return;
   }
   bool handled = lib::handle_invoke(
-      app_, name, std::move(args),
-      [pending](lib::CommandReply r) { answer_on_main(pending, to_wire(std::move(r))); },
+      app_, name, std::move(args), [pending](lib::CommandReply r) { answer_on_main(pending, to_wire(std::move(r))); },
       lib::ReplyForm::kBinariesApart);
   if (!handled) pending->answer({false, lib::command_not_found(name)});
 }

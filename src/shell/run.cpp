@@ -66,10 +66,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   bool main_frame = webkit_navigation_action_get_frame_name(action) == nullptr;
-  bool allowed = on_app_origin(uri) ||
-                 (!main_frame && uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0));
-  if (allowed) webkit_policy_decision_use(decision);
-  else webkit_policy_decision_ignore(decision);
+  bool allowed =
+      on_app_origin(uri) ||
+      (!main_frame && uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0));
+  if (allowed)
+    webkit_policy_decision_use(decision);
+  else
+    webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
@@ -179,9 +182,9 @@ int run(int argc, char** argv) {
   if (auto link = deep_link_from_argv(raw_argv)) s.app->set_current_links({*link});
   s.files = std::make_unique<EmbeddedFiles>(embedded_asset_data());
 
-  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-      "base-data-directory", (data_dir() + "/webview").c_str(), "base-cache-directory",
-      (cache_dir() + "/webview").c_str(), nullptr);
+  WebKitWebsiteDataManager* data_manager =
+      webkit_website_data_manager_new("base-data-directory", (data_dir() + "/webview").c_str(), "base-cache-directory",
+                                      (cache_dir() + "/webview").c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   register_app_scheme(context, *s.files);
   // The bridge's web process module: without it the page has no way to call.

@@ -105,8 +105,10 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
        }},
       {"plugin:window|toggle_maximize",
        [](App&, WindowHost& h, const Json&) -> Result<Json> {
-         if (gtk_window_is_maximized(h.window())) gtk_window_unmaximize(h.window());
-         else gtk_window_maximize(h.window());
+         if (gtk_window_is_maximized(h.window()))
+           gtk_window_unmaximize(h.window());
+         else
+           gtk_window_maximize(h.window());
          return Json(nullptr);
        }},
       {"plugin:window|close",
@@ -120,7 +122,9 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
          return Json(nullptr);
        }},
       {"plugin:window|is_maximized",
-       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_is_maximized(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
+         return Json(bool(gtk_window_is_maximized(h.window())));
+       }},
       {"plugin:window|is_minimized",
        [](App&, WindowHost& h, const Json&) -> Result<Json> {
          GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(h.window()));
@@ -134,11 +138,17 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
       {"plugin:window|is_focused",
        [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_is_active(h.window()))); }},
       {"plugin:window|is_decorated",
-       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_get_decorated(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
+         return Json(bool(gtk_window_get_decorated(h.window())));
+       }},
       {"plugin:window|is_visible",
-       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_widget_get_visible(GTK_WIDGET(h.window())))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
+         return Json(bool(gtk_widget_get_visible(GTK_WIDGET(h.window()))));
+       }},
       {"plugin:window|is_resizable",
-       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(bool(gtk_window_get_resizable(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
+         return Json(bool(gtk_window_get_resizable(h.window())));
+       }},
       {"plugin:window|is_closable", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
       {"plugin:window|is_maximizable", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
       {"plugin:window|is_minimizable", [](auto&, auto&, auto&) -> Result<Json> { return Json(true); }},
@@ -150,7 +160,9 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
          return Json(title ? title : "");
        }},
       {"plugin:window|scale_factor",
-       [](App&, WindowHost& h, const Json&) -> Result<Json> { return Json(gtk_widget_get_scale_factor(GTK_WIDGET(h.window()))); }},
+       [](App&, WindowHost& h, const Json&) -> Result<Json> {
+         return Json(gtk_widget_get_scale_factor(GTK_WIDGET(h.window())));
+       }},
       {"plugin:window|inner_size",
        [](App&, WindowHost& h, const Json&) -> Result<Json> {
          GtkAllocation a;
@@ -174,8 +186,10 @@ const std::map<std::string, Operation, std::less<>>& granted_operations() {
       {"plugin:window|inner_position",
        [](App&, WindowHost& h, const Json&) -> Result<Json> {
          int x = 0, y = 0;
-         if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(h.window()))) gdk_window_get_origin(w, &x, &y);
-         else gtk_window_get_position(h.window(), &x, &y);
+         if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(h.window())))
+           gdk_window_get_origin(w, &x, &y);
+         else
+           gtk_window_get_position(h.window(), &x, &y);
          return Json{{"x", x}, {"y", y}};
        }},
       {"plugin:window|theme",

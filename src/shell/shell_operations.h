@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/app.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/app.h"
 #include "shell/window_host.h"
 
 namespace tavorin::shell {

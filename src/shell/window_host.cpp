@@ -40,8 +40,7 @@ void WindowHost::attach(GtkWindow* window, WebKitWebView* view) {
 
 void WindowHost::post_to_page(std::string kind, std::string target, uint64_t index, std::string json_text) {
   uint64_t generation = generation_.load();
-  on_main([this, generation, kind = std::move(kind), target = std::move(target), index,
-           text = std::move(json_text)] {
+  on_main([this, generation, kind = std::move(kind), target = std::move(target), index, text = std::move(json_text)] {
     if (!view_ || generation != generation_.load()) return;
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
@@ -49,8 +48,8 @@ void WindowHost::post_to_page(std::string kind, std::string target, uint64_t ind
     g_variant_builder_add(&builder, "{sv}", "target", g_variant_new_string(target.c_str()));
     g_variant_builder_add(&builder, "{sv}", "index", g_variant_new_double(static_cast<double>(index)));
     g_variant_builder_add(&builder, "{sv}", "text", g_variant_new_string(text.c_str()));
-    webkit_web_view_call_async_javascript_function(view_, kDeliverScript, -1, g_variant_builder_end(&builder),
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(view_, kDeliverScript, -1, g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
   });
 }
 

@@ -1,6 +1,6 @@
+#include "storage/database_relocation.h"
 #include "common/private_files.h"
 #include "storage/stale_temporaries.h"
-#include "storage/database_relocation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,8 +33,7 @@ std::string path_text(const fs::path& path) { return sanitize_utf8(path.native()
 
 bool same_file(const fs::path& a, const fs::path& b) {
   struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Creates the temporary name exclusively and without following a link, so the
@@ -106,7 +105,8 @@ bool moves_process_databases(const StoragePaths& current, const StoragePaths& ne
 
 }  // namespace
 
-Result<bool> copy_database_bundle(const fs::path& source_dir, const fs::path& destination_dir, const std::string& name) {
+Result<bool> copy_database_bundle(const fs::path& source_dir, const fs::path& destination_dir,
+                                  const std::string& name) {
   if (auto made = create_private_directories(destination_dir); !made)
     return fail("Could not create database directory: " + made.error());
   // A copy that a killed relocation left here is ours and would only take space.

@@ -26,7 +26,8 @@
 
 namespace tavorin::storage {
 
-inline constexpr const char* kCurrentWorkspaceDbDirUnresolved = "Could not resolve current workspace database directory.";
+inline constexpr const char* kCurrentWorkspaceDbDirUnresolved =
+    "Could not resolve current workspace database directory.";
 inline constexpr const char* kNextWorkspaceDbDirUnresolved = "Could not resolve next workspace database directory.";
 inline constexpr const char* kCurrentFilesDbDirUnresolved = "Could not resolve current files database directory.";
 inline constexpr const char* kNextFilesDbDirUnresolved = "Could not resolve next files database directory.";

@@ -7,9 +7,9 @@
 // event loop is held while the user chooses. Two calls show two dialogs.
 #pragma once
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::storage {
 

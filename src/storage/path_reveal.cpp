@@ -8,9 +8,7 @@ namespace {
 
 constexpr int kShowItemsTimeoutMs = 5000;
 
-std::string error_text(const GError* error) {
-  return error && error->message ? error->message : "unknown failure";
-}
+std::string error_text(const GError* error) { return error && error->message ? error->message : "unknown failure"; }
 
 std::string uri_of(GFile* file) {
   g_autofree gchar* uri = g_file_get_uri(file);
@@ -34,9 +32,8 @@ Status show_items(const std::optional<std::string>& address, const std::string& 
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", uri.c_str());
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
-      &error);
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
+      g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, &error);
   if (address) g_dbus_connection_close_sync(bus, nullptr, nullptr);
   if (!reply) return fail(error_text(error));
   return ok_status();

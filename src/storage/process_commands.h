@@ -1,9 +1,9 @@
 // relaunch_app and exit_app: the two commands that end the running process.
 #pragma once
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::storage {
 

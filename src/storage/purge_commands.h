@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::storage {
 

@@ -38,8 +38,8 @@ TEST_F(Purge, RemovesExactlyWhatItMayAndNothingElse) {
     const char* name;
     std::function<void(const fs::path& root, const fs::path& c)> lay_out;
     PurgeRequest request;
-    std::string expected;            // "WFC" flags, or the error
-    std::set<std::string> removed;   // relative to the root
+    std::string expected;           // "WFC" flags, or the error
+    std::set<std::string> removed;  // relative to the root
   };
   const std::string cfg = "config/app.tavorin.desktop";
   auto full_default = [](const fs::path&, const fs::path& c) {
@@ -49,15 +49,26 @@ TEST_F(Purge, RemovesExactlyWhatItMayAndNothingElse) {
   };
   const std::vector<Case> cases = {
       {"nothing requested", full_default, {}, "---", {}},
-      {"workspace bundle", full_default, {true}, "W--",
+      {"workspace bundle",
+       full_default,
+       {true},
+       "W--",
        {cfg + "/workspace/tavorin.db", cfg + "/workspace/tavorin.db-wal", cfg + "/workspace/tavorin.db-shm"}},
       {"only the journal left",
        [](const fs::path&, const fs::path& c) { write_text(c / "workspace/tavorin.db-wal", "x"); },
-       {true}, "W--", {cfg + "/workspace/tavorin.db-wal"}},
-      {"app config keeps a folder that still holds the files database", full_default, {true, false, true}, "W-C",
+       {true},
+       "W--",
+       {cfg + "/workspace/tavorin.db-wal"}},
+      {"app config keeps a folder that still holds the files database",
+       full_default,
+       {true, false, true},
+       "W-C",
        {cfg + "/workspace/tavorin.db", cfg + "/workspace/tavorin.db-wal", cfg + "/workspace/tavorin.db-shm",
         cfg + "/storage.json"}},
-      {"everything", full_default, {true, true, true}, "WFC",
+      {"everything",
+       full_default,
+       {true, true, true},
+       "WFC",
        {cfg + "/workspace", cfg + "/workspace/tavorin.db", cfg + "/workspace/tavorin.db-wal",
         cfg + "/workspace/tavorin.db-shm", cfg + "/workspace/tavorin_files.db", cfg + "/workspace/tavorin_files.db-wal",
         cfg + "/storage.json"}},
@@ -67,18 +78,24 @@ TEST_F(Purge, RemovesExactlyWhatItMayAndNothingElse) {
          fs::create_directories(c);
          fs::create_directory_symlink(root / "Work", c / "active-workspace");
        },
-       {false, false, true}, "--C", {cfg + "/active-workspace"}},
+       {false, false, true},
+       "--C",
+       {cfg + "/active-workspace"}},
       // A real folder there (a workspace chosen inside the app config folder) used
       // to be deleted with its databases.
       {"a real active-workspace folder survives",
        [](const fs::path&, const fs::path& c) { write_text(c / "active-workspace/tavorin.db", "x"); },
-       {true, true, true}, "---", {}},
+       {true, true, true},
+       "---",
+       {}},
       {"a dangling link stays",
        [](const fs::path& root, const fs::path& c) {
          fs::create_directories(c);
          fs::create_directory_symlink(root / "gone", c / "active-workspace");
        },
-       {false, false, true}, "---", {}},
+       {false, false, true},
+       "---",
+       {}},
       // A linked default folder used to lead the purge to the folder it named.
       {"a linked default folder is refused",
        [](const fs::path& root, const fs::path& c) {
@@ -86,30 +103,41 @@ TEST_F(Purge, RemovesExactlyWhatItMayAndNothingElse) {
          fs::create_directories(c);
          fs::create_directory_symlink(root / "elsewhere", c / "workspace");
        },
-       {true}, std::string(kRefusingOutsideDefault) + "", {}},
+       {true},
+       std::string(kRefusingOutsideDefault) + "",
+       {}},
       {"a linked default folder is not removed as config either",
        [](const fs::path& root, const fs::path& c) {
          fs::create_directories(root / "elsewhere");
          fs::create_directories(c);
          fs::create_directory_symlink(root / "elsewhere", c / "workspace");
        },
-       {false, false, true}, "---", {}},
+       {false, false, true},
+       "---",
+       {}},
       // A folder named like the database used to be deleted with its content.
       {"a folder named like the database stays",
        [](const fs::path&, const fs::path& c) { write_text(c / "workspace/tavorin.db/inside", "x"); },
-       {true, false, true}, "---", {}},
+       {true, false, true},
+       "---",
+       {}},
       {"a database name that is a link loses the link only",
        [](const fs::path& root, const fs::path& c) {
          write_text(root / "precious", "x");
          fs::create_directories(c / "workspace");
          fs::create_symlink(root / "precious", c / "workspace/tavorin_files.db");
        },
-       {false, true}, "-F-", {cfg + "/workspace/tavorin_files.db"}},
-      {"an unreadable storage.json deletes nothing", [](const fs::path&, const fs::path& c) {
+       {false, true},
+       "-F-",
+       {cfg + "/workspace/tavorin_files.db"}},
+      {"an unreadable storage.json deletes nothing",
+       [](const fs::path&, const fs::path& c) {
          write_text(c / "storage.json", "not json");
          write_text(c / "workspace/tavorin.db", "x");
        },
-       {true, true, true}, "Could not parse storage config: ", {}},
+       {true, true, true},
+       "Could not parse storage config: ",
+       {}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -161,18 +189,19 @@ TEST_F(Purge, CommandsThroughTheDispatcher) {
   ::setenv("XDG_CONFIG_HOME", (root.path() / "config").c_str(), 1);
   write_text(d / "tavorin.db", "x");
   tavorin::testing::TestApp app;
-  auto purge = tavorin::testing::invoke(
-      app.app, "purge_default_storage_data_command",
-      {{"deleteWorkspaceDb", true}, {"deleteFilesDb", false}, {"deleteAppConfig", false}});
+  auto purge =
+      tavorin::testing::invoke(app.app, "purge_default_storage_data_command",
+                               {{"deleteWorkspaceDb", true}, {"deleteFilesDb", false}, {"deleteAppConfig", false}});
   auto missing = tavorin::testing::invoke(app.app, "purge_default_storage_data_command", {{"deleteWorkspaceDb", true}});
   auto uninstaller = tavorin::testing::invoke(app.app, "launch_app_uninstaller_command");
   old ? ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
 
   ASSERT_TRUE(purge && purge->ok) << (purge ? purge->body : "unknown");
-  EXPECT_EQ(Json::parse(purge->body), (Json{{"deletedWorkspaceDb", true},
-                                            {"deletedFilesDb", false},
-                                            {"deletedAppConfig", false},
-                                            {"message", "Selected Tavorin data was removed from the default location."}}));
+  EXPECT_EQ(Json::parse(purge->body),
+            (Json{{"deletedWorkspaceDb", true},
+                  {"deletedFilesDb", false},
+                  {"deletedAppConfig", false},
+                  {"message", "Selected Tavorin data was removed from the default location."}}));
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->body,
             "invalid args `deleteFilesDb` for command `purge_default_storage_data_command`: command "

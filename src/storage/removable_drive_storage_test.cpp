@@ -16,12 +16,12 @@ namespace {
 using namespace test;
 
 const std::vector<std::string> kPrivateRun = {
-    "unshare", "--map-root-user", "--mount", "--propagation", "private", "sh", "-c",
-    "mount -t tmpfs tmpfs /run && mkdir -p /run/media/me/USB /run/user/5 && exec \"$0\" \"$@\""};
+    "unshare", "--map-root-user",
+    "--mount", "--propagation",
+    "private", "sh",
+    "-c",      "mount -t tmpfs tmpfs /run && mkdir -p /run/media/me/USB /run/user/5 && exec \"$0\" \"$@\""};
 
-bool private_mounts_available() {
-  return std::system("unshare --map-root-user --mount true >/dev/null 2>&1") == 0;
-}
+bool private_mounts_available() { return std::system("unshare --map-root-user --mount true >/dev/null 2>&1") == 0; }
 
 // A folder on a mounted drive used to be refused like the rest of /run.
 TEST(RemovableDriveStorage, AFolderOnAMountedDriveIsAcceptedAndTheRestOfRunIsNot) {

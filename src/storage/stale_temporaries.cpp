@@ -77,8 +77,8 @@ Status note_relocation_destinations(const fs::path& app_config_dir, const std::v
   Json list = Json::array();
   for (const auto& folder : folders) list.push_back(sanitize_utf8(folder.native()));
   // Durable, so a relocation killed after copying began always leaves its note.
-  if (auto written = write_file_durably(app_config_dir / kRelocationNoteFileName, dump_json(list),
-                                        {.mode = kPrivateFileMode});
+  if (auto written =
+          write_file_durably(app_config_dir / kRelocationNoteFileName, dump_json(list), {.mode = kPrivateFileMode});
       !written)
     return fail("Could not note relocation: " + written.error());
   return ok_status();

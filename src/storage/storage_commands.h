@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::storage {
 
@@ -35,7 +35,7 @@ inline constexpr const char* kStorageResetMessage =
 struct StorageChangeArgs {
   std::string workspace_mode;  // "custom" selects a custom folder; anything else the default
   std::optional<std::string> workspace_directory = std::nullopt;
-  std::optional<std::string> files_database_mode = std::nullopt;  // absent: the stored mode stays
+  std::optional<std::string> files_database_mode = std::nullopt;       // absent: the stored mode stays
   std::optional<std::string> files_database_directory = std::nullopt;  // absent: the stored folder stays
 };
 

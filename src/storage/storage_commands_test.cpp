@@ -22,9 +22,7 @@ StorageConfig config_with(std::optional<std::string> workspace, std::optional<st
   return config;
 }
 
-std::string error_or(const Result<Json>& r, const std::string& otherwise = "ok") {
-  return r ? otherwise : r.error();
-}
+std::string error_or(const Result<Json>& r, const std::string& otherwise = "ok") { return r ? otherwise : r.error(); }
 
 class StorageCommands : public StorageFixture {
  protected:
@@ -76,12 +74,15 @@ TEST_F(StorageCommands, PreviewRefusalsAndWarnings) {
   };
   for (const auto& c_ : cases) {
     fs::remove_all(c);
-    if (c_.stored != StorageConfig{}) { ASSERT_TRUE(save_storage_config(c, c_.stored)); }
+    if (c_.stored != StorageConfig{}) {
+      ASSERT_TRUE(save_storage_config(c, c_.stored));
+    }
     std::string before = has_storage_json() ? read_text(c / "storage.json") : "<none>";
     auto r = preview_storage_change_in(c, c_.args);
     std::string got = r ? "" : r.error();
     if (r)
-      for (size_t i = 0; i < (*r)["warnings"].size(); ++i) got += (i ? "|" : "") + (*r)["warnings"][i].get<std::string>();
+      for (size_t i = 0; i < (*r)["warnings"].size(); ++i)
+        got += (i ? "|" : "") + (*r)["warnings"][i].get<std::string>();
     EXPECT_EQ(got, c_.expected) << c_.name;
     EXPECT_EQ(has_storage_json() ? read_text(c / "storage.json") : "<none>", before) << c_.name;
   }
@@ -111,13 +112,17 @@ TEST_F(StorageCommands, ApplyCopiesExactlyTheDatabasesWhoseFolderChanges) {
       {"custom to custom", config_with(w, {}), {"custom", e}, config_with(e, {})},
       {"same workspace, own files folder", config_with(w, {}), {"custom", w, "custom", f}, config_with(w, f)},
       {"back to default, stored files folder stays", config_with(w, f), {"default"}, config_with({}, f)},
-      {"files back to the workspace", config_with(w, f), {"custom", w, "same-as-workspace"},
+      {"files back to the workspace",
+       config_with(w, f),
+       {"custom", w, "same-as-workspace"},
        [&] {
          auto x = config_with(w, f);
          x.files_database.mode = FilesDatabaseMode::kSameAsWorkspace;
          return x;
        }()},
-      {"mode other than exactly custom means default", config_with(w, {}), {"Custom", w},
+      {"mode other than exactly custom means default",
+       config_with(w, {}),
+       {"Custom", w},
        [&] {
          StorageConfig x;
          x.workspace.custom_directory = w;  // stored as passed, unused in default mode
@@ -130,7 +135,9 @@ TEST_F(StorageCommands, ApplyCopiesExactlyTheDatabasesWhoseFolderChanges) {
     fs::remove_all(root.path());
     fs::create_directories(root.path());
     testing_hooks::reset_relocation_guard();
-    if (k.stored != StorageConfig{}) { ASSERT_TRUE(save_storage_config(c, k.stored)); }
+    if (k.stored != StorageConfig{}) {
+      ASSERT_TRUE(save_storage_config(c, k.stored));
+    }
     auto current = resolve_storage_paths(c, k.stored, LinkHandling::kLeave);
     ASSERT_TRUE(current) << current.error();
     fs::path ws_from = fs::path(current->workspace_root) / "tavorin.db", fs_from = current->files_db_path;
@@ -151,8 +158,12 @@ TEST_F(StorageCommands, ApplyCopiesExactlyTheDatabasesWhoseFolderChanges) {
     EXPECT_EQ(marker_of(ws_to), "ws");
     EXPECT_EQ(marker_of(fs_to), "fs");
     EXPECT_EQ(marker_of(ws_from), "ws") << "the source was changed";
-    if (ws_to == ws_from) { EXPECT_EQ(inode_of(ws_to), ws_inode) << "an unmoved workspace database was copied"; }
-    if (fs_to == fs_from) { EXPECT_EQ(inode_of(fs_to), fs_inode) << "an unmoved files database was copied"; }
+    if (ws_to == ws_from) {
+      EXPECT_EQ(inode_of(ws_to), ws_inode) << "an unmoved workspace database was copied";
+    }
+    if (fs_to == fs_from) {
+      EXPECT_EQ(inode_of(fs_to), fs_inode) << "an unmoved files database was copied";
+    }
     EXPECT_EQ(relocation_pending(), ws_to != ws_from || fs_to != fs_from);
   }
 }
@@ -257,8 +268,10 @@ class StorageCommandsDispatch : public StorageCommands {
     ::setenv("XDG_CONFIG_HOME", (root.path() / "config").c_str(), 1);
   }
   void TearDown() override {
-    if (old_xdg_) ::setenv("XDG_CONFIG_HOME", old_xdg_->c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (old_xdg_)
+      ::setenv("XDG_CONFIG_HOME", old_xdg_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
     StorageCommands::TearDown();
   }
   std::string call(const std::string& name, Json args = Json::object()) {
@@ -274,11 +287,12 @@ class StorageCommandsDispatch : public StorageCommands {
 
 TEST_F(StorageCommandsDispatch, WizardProgressAndLegacyFlag) {
   EXPECT_EQ(call("set_install_wizard_progress", {{"completed", false}, {"lastCompletedStep", "storage"}}), "ok null");
-  EXPECT_EQ(read_text(c / "storage.json"),
-            "{\n  \"version\": 1,\n  \"workspace\": {\n    \"mode\": \"default\",\n    \"customDirectory\": null\n  },\n"
-            "  \"filesDatabase\": {\n    \"mode\": \"same-as-workspace\",\n    \"customDirectory\": null\n  },\n"
-            "  \"installWizard\": {\n    \"completed\": false,\n    \"lastCompletedStep\": \"storage\"\n  },\n"
-            "  \"legacyAssetsMigrated\": false\n}");
+  EXPECT_EQ(
+      read_text(c / "storage.json"),
+      "{\n  \"version\": 1,\n  \"workspace\": {\n    \"mode\": \"default\",\n    \"customDirectory\": null\n  },\n"
+      "  \"filesDatabase\": {\n    \"mode\": \"same-as-workspace\",\n    \"customDirectory\": null\n  },\n"
+      "  \"installWizard\": {\n    \"completed\": false,\n    \"lastCompletedStep\": \"storage\"\n  },\n"
+      "  \"legacyAssetsMigrated\": false\n}");
 
   write_text(c / "storage.json", R"({"version": 7})");
   EXPECT_EQ(call("set_install_wizard_progress", {{"completed", true}, {"lastCompletedStep", "any text at all"}}),

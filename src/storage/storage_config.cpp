@@ -44,7 +44,8 @@ Result<UniqueFd> lock_config_file(const std::filesystem::path& dir) {
 }
 
 Error type_error(const Node& node, const char* expected) {
-  return fail("invalid type: " + config_json::describe(node) + ", expected " + expected + config_json::at(node.position));
+  return fail("invalid type: " + config_json::describe(node) + ", expected " + expected +
+              config_json::at(node.position));
 }
 
 // Walks the members of one object: unknown keys are skipped, a listed key seen
@@ -105,8 +106,7 @@ Result<Mode> read_mode(const Node& node, const char* first, Mode first_mode, con
 Result<StorageConfig> map_config(const Node& root) {
   StorageConfig config;
   auto status = each_member(
-      root, "struct StorageConfig",
-      {"version", "workspace", "filesDatabase", "installWizard", "legacyAssetsMigrated"},
+      root, "struct StorageConfig", {"version", "workspace", "filesDatabase", "installWizard", "legacyAssetsMigrated"},
       [&](const std::string& key, const Node& value) -> Status {
         if (key == "version") {
           TAVORIN_TRY(config.version, read_u32(value));
@@ -116,9 +116,8 @@ Result<StorageConfig> map_config(const Node& root) {
           return each_member(value, "struct WorkspaceConfig", {"mode", "customDirectory"},
                              [&](const std::string& k, const Node& v) -> Status {
                                if (k == "mode") {
-                                 TAVORIN_TRY(config.workspace.mode,
-                                             read_mode(v, "default", WorkspaceMode::kDefault, "custom",
-                                                       WorkspaceMode::kCustom));
+                                 TAVORIN_TRY(config.workspace.mode, read_mode(v, "default", WorkspaceMode::kDefault,
+                                                                              "custom", WorkspaceMode::kCustom));
                                } else {
                                  TAVORIN_TRY(config.workspace.custom_directory, read_optional_string(v));
                                }
@@ -214,7 +213,8 @@ std::string serialize_storage_config(const StorageConfig& c) {
   auto directory = [](const std::optional<std::string>& d) { return d ? Json(*d) : Json(nullptr); };
   Json root = {
       {"version", c.version},
-      {"workspace", {{"mode", to_string(c.workspace.mode)}, {"customDirectory", directory(c.workspace.custom_directory)}}},
+      {"workspace",
+       {{"mode", to_string(c.workspace.mode)}, {"customDirectory", directory(c.workspace.custom_directory)}}},
       {"filesDatabase",
        {{"mode", to_string(c.files_database.mode)}, {"customDirectory", directory(c.files_database.custom_directory)}}},
       {"installWizard",

@@ -4,9 +4,9 @@
 // Reading never creates the file; a missing file (or a broken link) reads as the
 // defaults. Writing replaces the whole file atomically (temporary file in the same
 // folder, fsync, rename), so a crash mid-write leaves the previous content and the
-// program can still start. Only a regular file (or a link to one) is read. Every change goes through `update_storage_config`,
-// which holds one lock from load to save, in this process and across processes,
-// so two commands changing different fields never undo each other.
+// program can still start. Only a regular file (or a link to one) is read. Every change goes through
+// `update_storage_config`, which holds one lock from load to save, in this process and across processes, so two
+// commands changing different fields never undo each other.
 #pragma once
 
 #include <cstdint>

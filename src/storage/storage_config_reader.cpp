@@ -109,7 +109,10 @@ class Parser {
     for (int k = 0; k < 4; ++k) {
       if (eof()) return error("EOF while parsing a string");
       char c = peek();
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int d = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
       if (d < 0) return error("invalid escape");
       v = v * 16 + static_cast<uint32_t>(d);
       advance();
@@ -157,8 +160,7 @@ class Parser {
             append_utf8(out, cp);
             break;
           }
-          default:
-            return error("invalid escape");
+          default: return error("invalid escape");
         }
         continue;
       }

@@ -30,8 +30,13 @@ StorageConfig custom_workspace(const std::string& dir) {
 
 TEST(NormalizeStoragePath, Table) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/a/./b//c/../d", "/a/b/d"}, {"/a/b/", "/a/b"}, {"/", "/"},   {"//x", "/x"},
-      {"a/./b/..", "a"},            {"/..", kPathEscapesRoot},   {"/a/../..", kPathEscapesRoot},
+      {"/a/./b//c/../d", "/a/b/d"},
+      {"/a/b/", "/a/b"},
+      {"/", "/"},
+      {"//x", "/x"},
+      {"a/./b/..", "a"},
+      {"/..", kPathEscapesRoot},
+      {"/a/../..", kPathEscapesRoot},
       {"..", kPathEscapesRoot},
   };
   for (const auto& [input, expected] : cases) {
@@ -246,8 +251,10 @@ class HeldStoragePaths : public ::testing::Test {
     testing_hooks::replace_held_storage_paths(std::nullopt);
   }
   void TearDown() override {
-    if (old_xdg_) setenv("XDG_CONFIG_HOME", old_xdg_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old_xdg_)
+      setenv("XDG_CONFIG_HOME", old_xdg_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     testing_hooks::replace_held_storage_paths(saved_);
   }
   TempDir dir;

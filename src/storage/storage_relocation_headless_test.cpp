@@ -21,9 +21,9 @@ TEST(StorageRelocationHeadless, AppliedLocationsTakeEffectAtTheNextStart) {
   {
     tavorin::testing::HeadlessProcess first(home, {{"TAVORIN_HEADLESS_PICK_FOLDER", w.string()}});
     EXPECT_EQ(first.call("pick_workspace_directory"), (Json{{"ok", true}, {"value", w.string()}}));
-    auto wrote = first.call("workspace_db_execute",
-                            {{"query", "INSERT INTO workspace_settings(key, value) VALUES ($1, $2)"},
-                             {"bindValues", {"moved", "yes"}}});
+    auto wrote = first.call(
+        "workspace_db_execute",
+        {{"query", "INSERT INTO workspace_settings(key, value) VALUES ($1, $2)"}, {"bindValues", {"moved", "yes"}}});
     ASSERT_EQ(wrote["ok"], true) << wrote.dump();
     auto applied = first.call("apply_storage_config", {{"workspaceMode", "custom"}, {"workspaceDirectory", w}});
     ASSERT_EQ(applied["ok"], true) << applied.dump();
@@ -40,7 +40,8 @@ TEST(StorageRelocationHeadless, AppliedLocationsTakeEffectAtTheNextStart) {
   EXPECT_EQ(config["value"]["workspaceRoot"], w.string());
   EXPECT_EQ(config["value"]["workspaceDbPath"], (c / "active-workspace/tavorin.db").string());
   EXPECT_EQ(fs::read_symlink(c / "active-workspace"), w);
-  auto row = second.call("workspace_db_select", {{"query", "SELECT value FROM workspace_settings WHERE key = 'moved'"}});
+  auto row =
+      second.call("workspace_db_select", {{"query", "SELECT value FROM workspace_settings WHERE key = 'moved'"}});
   EXPECT_EQ(row, (Json{{"ok", true}, {"value", {{{"value", "yes"}}}}}));
   auto preview = second.call("get_uninstall_preview");
   ASSERT_EQ(preview["ok"], true) << preview.dump();
@@ -58,11 +59,10 @@ TEST(StorageRelocationHeadless, LeftoversOfAKilledProcessGoAtTheNextStart) {
   fs::path workspace = c / "workspace", elsewhere = home.root / "Elsewhere";
   fs::create_directories(workspace);
   fs::create_directories(elsewhere);
-  const std::vector<fs::path> leftovers = {c / ".storage.json.0123456789abcdef.tmp",
-                                           workspace / ".tavorin.db.copy-0123456789abcdef",
-                                           workspace / ".tavorin.db.copy-0123456789abcdef-journal",
-                                           elsewhere / ".tavorin_files.db.copy-fedcba9876543210",
-                                           elsewhere / ".tavorin.db.copy-00112233445566ff"};
+  const std::vector<fs::path> leftovers = {
+      c / ".storage.json.0123456789abcdef.tmp", workspace / ".tavorin.db.copy-0123456789abcdef",
+      workspace / ".tavorin.db.copy-0123456789abcdef-journal", elsewhere / ".tavorin_files.db.copy-fedcba9876543210",
+      elsewhere / ".tavorin.db.copy-00112233445566ff"};
   const std::vector<fs::path> kept = {c / ".storage.json.tmp", workspace / ".tavorin.db.copy-mine",
                                       workspace / ".tavorin.db.copy-0123456789ABCDEF", elsewhere / "tavorin.db",
                                       elsewhere / "notes.txt"};

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "common/sqlite_database.h"
-#include "testing/cpp/test_database.h"
 #include "storage/relocation_guard.h"
 #include "storage/storage_config.h"
 #include "storage/storage_paths.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::storage::test {
 
@@ -33,7 +33,8 @@ inline void make_marked_db(const fs::path& path, const std::string& marker) {
   auto db = sqlite::Connection::open(path, {.flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, .busy_timeout_ms = 0});
   ASSERT_TRUE(db) << db.error();
   sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  std::string sql = "PRAGMA journal_mode=WAL; CREATE TABLE marker(v TEXT); INSERT INTO marker VALUES ('" + marker + "');";
+  std::string sql =
+      "PRAGMA journal_mode=WAL; CREATE TABLE marker(v TEXT); INSERT INTO marker VALUES ('" + marker + "');";
   auto done = db->exec(sql.c_str());
   ASSERT_TRUE(done) << done.error();
 }

@@ -39,8 +39,10 @@ uint64_t folder_size(const fs::path& dir) {
     fs::path child = dir / name;
     struct stat st;
     if (::lstat(child.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) total += folder_size(child);
-    else if (S_ISREG(st.st_mode)) total += static_cast<uint64_t>(st.st_size);
+    if (S_ISDIR(st.st_mode))
+      total += folder_size(child);
+    else if (S_ISREG(st.st_mode))
+      total += static_cast<uint64_t>(st.st_size);
   }
   ::closedir(listing);
   return total;
@@ -56,10 +58,14 @@ std::optional<std::string> bundle_path(const fs::path& executable) {
   return std::nullopt;
 }
 
-Json component(const char* id, const std::string& label, const std::string& description, uint64_t size,
-               bool checked, bool removable, const char* disabled_reason) {
-  Json c = {{"id", id},           {"label", label},         {"description", description}, {"byteSize", size},
-            {"checkedByDefault", checked}, {"removable", removable}};
+Json component(const char* id, const std::string& label, const std::string& description, uint64_t size, bool checked,
+               bool removable, const char* disabled_reason) {
+  Json c = {{"id", id},
+            {"label", label},
+            {"description", description},
+            {"byteSize", size},
+            {"checkedByDefault", checked},
+            {"removable", removable}};
   if (disabled_reason) c["disabledReason"] = disabled_reason;
   return c;
 }
@@ -76,11 +82,11 @@ Json removable_components(const fs::path& c, const fs::path& a, const fs::path& 
   fs::path storage_json = c / kStorageConfigFileName;
   fs::path models = a / kTranscriptionModelsFolder;
   Json components = Json::array();
-  components.push_back(component(
-      "application", "Tavorin application",
-      has_uninstaller ? "Launch the Windows uninstaller to remove Tavorin from this computer."
-                      : "Remove Tavorin with your system's package manager after this wizard finishes.",
-      0, true, has_uninstaller, has_uninstaller ? nullptr : kApplicationRemovedManually));
+  components.push_back(component("application", "Tavorin application",
+                                 has_uninstaller
+                                     ? "Launch the Windows uninstaller to remove Tavorin from this computer."
+                                     : "Remove Tavorin with your system's package manager after this wizard finishes.",
+                                 0, true, has_uninstaller, has_uninstaller ? nullptr : kApplicationRemovedManually));
   components.push_back(component(
       "workspace-db",
       workspace_at_default ? "Default workspace database (current)" : "Default workspace database (leftover copy)",
@@ -94,10 +100,10 @@ Json removable_components(const fs::path& c, const fs::path& a, const fs::path& 
                                  file_size_or_zero(storage_json), true, true, nullptr));
   components.push_back(component("transcription-models", "Transcription models", path_text(models),
                                  directory_size(models), false, false, kModelsNotRemoved));
-  components.push_back(component(
-      "sign-in-data", "Sign-in data / keychain",
-      "Sign-in session and sync keys kept in the system keyring under the service app.tavorin.desktop.auth.", 0,
-      false, false, kSignInDataNotRemoved));
+  components.push_back(
+      component("sign-in-data", "Sign-in data / keychain",
+                "Sign-in session and sync keys kept in the system keyring under the service app.tavorin.desktop.auth.",
+                0, false, false, kSignInDataNotRemoved));
   return components;
 }
 
@@ -108,7 +114,8 @@ Json complete_steps(bool has_uninstaller) {
                              "the application.")});
   return Json::array(
       {step(1, "Remove the application", "Uninstall the Tavorin package with your system's package manager."),
-       step(2, "Remove leftover data if needed", "Open the Tavorin data folder and delete anything you no longer need.")});
+       step(2, "Remove leftover data if needed",
+            "Open the Tavorin data folder and delete anything you no longer need.")});
 }
 
 }  // namespace
@@ -141,16 +148,14 @@ Result<Json> build_uninstall_preview(const UninstallLocations& where) {
   if (!files_at_default)
     custom.push_back({{"label", "Custom files database"}, {"path", paths.files_db_path}, {"isActive", true}});
 
-  Json components = removable_components(c, a, d, workspace_at_default, files_at_default, uninstall_command.has_value());
+  Json components =
+      removable_components(c, a, d, workspace_at_default, files_at_default, uninstall_command.has_value());
   Json steps = complete_steps(uninstall_command.has_value());
 
   Json preview = {
-      {"platform", "linux"},
-      {"installMethod", uninstall_command ? "windowsNsis" : "linuxUnknown"},
-      {"appVersion", TAVORIN_VERSION},
-      {"appConfigDir", path_text(c)},
-      {"appDataDir", path_text(a)},
-      {"appExecutablePath", path_text(where.executable_path)},
+      {"platform", "linux"},           {"installMethod", uninstall_command ? "windowsNsis" : "linuxUnknown"},
+      {"appVersion", TAVORIN_VERSION}, {"appConfigDir", path_text(c)},
+      {"appDataDir", path_text(a)},    {"appExecutablePath", path_text(where.executable_path)},
   };
   if (auto bundle = bundle_path(where.executable_path)) preview["appBundlePath"] = *bundle;
   preview["defaultWorkspaceDir"] = path_text(d);

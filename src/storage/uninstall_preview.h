@@ -44,5 +44,4 @@ uint64_t directory_size(const std::filesystem::path& path);
 // and of resolving the storage locations (link left alone).
 Result<Json> build_uninstall_preview(const UninstallLocations& where);
 
-
 }  // namespace tavorin::storage

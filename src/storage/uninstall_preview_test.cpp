@@ -32,11 +32,11 @@ TEST_F(UninstallPreview, DefaultStorageOnly) {
   Json p = preview();
   std::vector<std::string> keys;
   for (auto& [key, value] : p.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"platform", "installMethod", "appVersion", "appConfigDir", "appDataDir",
-                                            "appExecutablePath", "defaultWorkspaceDir", "defaultWorkspaceDb",
-                                            "defaultFilesDb", "isActiveWorkspaceAtDefault", "isActiveFilesDbAtDefault",
-                                            "customLocations", "components", "platformCompleteSteps",
-                                            "primaryRevealPath"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"platform", "installMethod", "appVersion", "appConfigDir", "appDataDir",
+                                      "appExecutablePath", "defaultWorkspaceDir", "defaultWorkspaceDb",
+                                      "defaultFilesDb", "isActiveWorkspaceAtDefault", "isActiveFilesDbAtDefault",
+                                      "customLocations", "components", "platformCompleteSteps", "primaryRevealPath"}));
   EXPECT_EQ(p["platform"], "linux");
   EXPECT_EQ(p["installMethod"], "linuxUnknown");
   EXPECT_EQ(p["appVersion"], TAVORIN_VERSION);
@@ -76,9 +76,11 @@ TEST_F(UninstallPreview, DefaultStorageOnly) {
   EXPECT_EQ(component(p, "transcription-models")["disabledReason"], kModelsNotRemoved);
   EXPECT_EQ(component(p, "sign-in-data")["disabledReason"], kSignInDataNotRemoved);
   EXPECT_EQ(p["platformCompleteSteps"],
-            (Json{{{"stepNumber", 1}, {"title", "Remove the application"},
+            (Json{{{"stepNumber", 1},
+                   {"title", "Remove the application"},
                    {"detail", "Uninstall the Tavorin package with your system's package manager."}},
-                  {{"stepNumber", 2}, {"title", "Remove leftover data if needed"},
+                  {{"stepNumber", 2},
+                   {"title", "Remove leftover data if needed"},
                    {"detail", "Open the Tavorin data folder and delete anything you no longer need."}}}));
 }
 

@@ -109,8 +109,9 @@ struct KnowledgeBenchDatabase {
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("bench setup: open");
     exec(db, kCreateMap);
     exec(db, kCreateVectors);
-    exec(db, "INSERT INTO workspace_settings (key, value) VALUES ('vector-database-settings', "
-             "'{\"embeddingProvider\":\"gemini\",\"embeddingDimensions\":768,\"embeddingBatchSize\":16}')");
+    exec(db,
+         "INSERT INTO workspace_settings (key, value) VALUES ('vector-database-settings', "
+         "'{\"embeddingProvider\":\"gemini\",\"embeddingDimensions\":768,\"embeddingBatchSize\":16}')");
     exec(db, "BEGIN");
     sqlite3_stmt* map = nullptr;
     sqlite3_stmt* vec = nullptr;

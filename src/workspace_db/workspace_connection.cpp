@@ -15,10 +15,9 @@ namespace {
 // Pragmas that read the schema or check the database, with or without an
 // argument, and foreign_keys, which only changes this per-call connection.
 constexpr const char* kPragmasAnyArgument[] = {
-    "foreign_keys",  "foreign_key_check", "foreign_key_list", "table_info",   "table_xinfo",
-    "table_list",    "index_list",        "index_info",       "index_xinfo",  "integrity_check",
-    "quick_check",   "collation_list",    "function_list",    "module_list",  "pragma_list",
-    "database_list", "compile_options",
+    "foreign_keys",  "foreign_key_check", "foreign_key_list", "table_info",      "table_xinfo",     "table_list",
+    "index_list",    "index_info",        "index_xinfo",      "integrity_check", "quick_check",     "collation_list",
+    "function_list", "module_list",       "pragma_list",      "database_list",   "compile_options",
 };
 // Pragmas that may be read but not set (setting them would rewrite the file's
 // header or change how it is stored).
@@ -59,18 +58,15 @@ int authorize(void* user, int action, const char* arg1, const char* arg2, const 
     case SQLITE_RECURSIVE:
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-      return SQLITE_OK;
+    case SQLITE_DELETE: return SQLITE_OK;
     case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-      return deny();
+    case SQLITE_DETACH: return deny();
     case SQLITE_PRAGMA:
       if (!pragma_allowed(arg1, arg2)) return deny();
       if (pragma_sets_state(arg1, arg2)) state->lasting = true;
       return SQLITE_OK;
     case SQLITE_FUNCTION:
-      if (arg2 && (strcasecmp(arg2, "load_extension") == 0 || strcasecmp(arg2, "fts3_tokenizer") == 0))
-        return deny();
+      if (arg2 && (strcasecmp(arg2, "load_extension") == 0 || strcasecmp(arg2, "fts3_tokenizer") == 0)) return deny();
       return SQLITE_OK;
     default:
       // Transactions, savepoints, schema and temporary objects, ANALYZE, REINDEX.
@@ -142,7 +138,7 @@ Result<WorkspaceConnection> WorkspaceConnection::open(const std::string& path, s
   sqlite3_progress_handler(db, kProgressSteps, &check_deadline, connection.state_.get());
   // A file that cannot be identified is never matched again, so never reused.
   State& held = *connection.state_;
-  if (struct stat info {}; ::stat(path.c_str(), &info) == 0) {
+  if (struct stat info{}; ::stat(path.c_str(), &info) == 0) {
     held.device = info.st_dev;
     held.inode = info.st_ino;
   } else {

@@ -53,10 +53,14 @@ Status bind_one(sqlite3_stmt* stmt, int index, const SqlValue& value) {
   int rc = std::visit(
       [&](const auto& v) -> int {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, SqlNull>) return sqlite3_bind_null(stmt, index);
-        else if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, index, v);
-        else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, index, v);
-        else return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if constexpr (std::is_same_v<T, SqlNull>)
+          return sqlite3_bind_null(stmt, index);
+        else if constexpr (std::is_same_v<T, int64_t>)
+          return sqlite3_bind_int64(stmt, index, v);
+        else if constexpr (std::is_same_v<T, double>)
+          return sqlite3_bind_double(stmt, index, v);
+        else
+          return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
       },
       value);
   if (rc != SQLITE_OK) return fail(error_text(sqlite3_db_handle(stmt)));
@@ -74,7 +78,8 @@ Status bind_all(sqlite3_stmt* stmt, const std::vector<SqlValue>& values) {
       // A number past the values (or too long to be one) must never index past them.
       size_t n = 0;
       auto [end, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), n);
-      if (ec != std::errc() || n > values.size()) return fail(wrong_parameter_count(values.size(), std::string(*digits)));
+      if (ec != std::errc() || n > values.size())
+        return fail(wrong_parameter_count(values.size(), std::string(*digits)));
       element = n;
     }
     TAVORIN_CHECK(bind_one(stmt, static_cast<int>(index), values[element - 1]));
@@ -94,8 +99,10 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
   std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::pair<std::string, int>> layout;
   for (auto& column : columns) {
-    if (!layout.empty() && layout.back().first == column.first) layout.back().second = column.second;
-    else layout.push_back(std::move(column));
+    if (!layout.empty() && layout.back().first == column.first)
+      layout.back().second = column.second;
+    else
+      layout.push_back(std::move(column));
   }
   return layout;
 }
@@ -218,15 +225,17 @@ Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_valu
 }
 
 Result<Json> workspace_db_select(CommandCall& call) {
-  return on_blocking_pool(call, "Database query task failed: ",
-                          [](const std::string& q, const Json& v) { return run_workspace_select(q, v); });
+  return on_blocking_pool(call, "Database query task failed: ", [](const std::string& q, const Json& v) {
+    return run_workspace_select(q, v);
+  });
 }
 
 Result<Json> workspace_db_execute(CommandCall& call) {
   // Held for the whole write, so a relocation's copy never misses it.
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
-  return on_blocking_pool(call, "Database execute task failed: ",
-                          [](const std::string& q, const Json& v) { return run_workspace_execute(q, v); });
+  return on_blocking_pool(call, "Database execute task failed: ", [](const std::string& q, const Json& v) {
+    return run_workspace_execute(q, v);
+  });
 }
 
 }  // namespace tavorin::workspace_db

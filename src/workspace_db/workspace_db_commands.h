@@ -12,9 +12,9 @@
 
 #include <string>
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 #include "workspace_db/workspace_connection.h"
 
 namespace tavorin::workspace_db {

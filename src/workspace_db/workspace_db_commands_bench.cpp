@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "db_migrations/migration_runner.h"
-#include "testing/cpp/test_database.h"
 #include "lib/dispatcher.h"
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_app.h"
+#include "testing/cpp/test_database.h"
 #include "workspace_db/workspace_connection.h"
 #include "workspace_db/workspace_db_commands.h"
 
@@ -73,16 +73,16 @@ void BM_SelectOnOpenConnection(benchmark::State& state) {
   workspace();
   auto db = open_workspace_database();
   for (auto _ : state)
-    benchmark::DoNotOptimize(run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1",
-                                                  Json::array({"theme"})));
+    benchmark::DoNotOptimize(
+        run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1", Json::array({"theme"})));
 }
 BENCHMARK(BM_SelectOnOpenConnection);
 
 void BM_OpenAndSelectWithoutDispatcher(benchmark::State& state) {
   workspace();
   for (auto _ : state)
-    benchmark::DoNotOptimize(run_workspace_select("SELECT key, value FROM workspace_settings WHERE key = $1",
-                                                  Json::array({"theme"})));
+    benchmark::DoNotOptimize(
+        run_workspace_select("SELECT key, value FROM workspace_settings WHERE key = $1", Json::array({"theme"})));
 }
 BENCHMARK(BM_OpenAndSelectWithoutDispatcher)->UseRealTime();
 
@@ -90,12 +90,11 @@ void BM_SelectOnFreshConnection(benchmark::State& state) {
   workspace();
   for (auto _ : state) {
     auto db = open_workspace_database();
-    benchmark::DoNotOptimize(run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1",
-                                                  Json::array({"theme"})));
+    benchmark::DoNotOptimize(
+        run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1", Json::array({"theme"})));
   }
 }
 BENCHMARK(BM_SelectOnFreshConnection)->UseRealTime();
 
 }  // namespace
 }  // namespace tavorin::workspace_db
-

@@ -48,7 +48,8 @@ TEST_F(WorkspaceDbCommands, EdgeCasesThroughTheDispatcher) {
   run_table({
       {"select", "  SELECT 1 ;;  ", kNoBinds, true, R"([{"1":1}])"},
       {"select", "SELECT 1; SELECT 2", kNoBinds, false, kOneStatementOnly},
-      {"execute", "INSERT INTO workspace_settings (key, value) VALUES ('a;b', 'x')", kNoBinds, false, kOneStatementOnly},
+      {"execute", "INSERT INTO workspace_settings (key, value) VALUES ('a;b', 'x')", kNoBinds, false,
+       kOneStatementOnly},
       {"select", "  with x as (select 1 as v) select v from x", kNoBinds, true, R"([{"v":1}])"},
       {"select", "(SELECT 1)", kNoBinds, false, kReadOnlySelect},
       {"select", "VALUES (1)", kNoBinds, false, kReadOnlySelect},
@@ -71,10 +72,12 @@ TEST_F(WorkspaceDbCommands, EdgeCasesThroughTheDispatcher) {
       {"select", "SELECT 1 AS x", "null", true, R"([{"x":1}])"},
       {"select", "SELECT $1 AS a WHERE $1 = $1", "[5]", true, R"([{"a":5}])"},
       {"select", "SELECT $1, $2", "[1]", false, kRun + "Wrong number of parameters passed to query. Got 1, needed 2"},
-      {"select", "SELECT $1, $2", "[1, 2, 3]", false, kRun + "Wrong number of parameters passed to query. Got 3, needed 2"},
+      {"select", "SELECT $1, $2", "[1, 2, 3]", false,
+       kRun + "Wrong number of parameters passed to query. Got 3, needed 2"},
       {"select", "SELECT $1, $2", "[1, 2, 3, 4]", false,
        kRun + "Wrong number of parameters passed to query. Got 3, needed 2"},
-      {"select", "SELECT $1, $3", "[1, 2]", false, kRun + "Wrong number of parameters passed to query. Got 2, needed 3"},
+      {"select", "SELECT $1, $3", "[1, 2]", false,
+       kRun + "Wrong number of parameters passed to query. Got 2, needed 3"},
       {"execute", "SELECT $99999999999999999999999", "[1]", false,
        kExec + "Wrong number of parameters passed to query. Got 1, needed 99999999999999999999999"},
       {"select", "SELECT ? AS a, ? AS b", "[1, 2]", true, R"([{"a":1,"b":2}])"},
@@ -83,7 +86,9 @@ TEST_F(WorkspaceDbCommands, EdgeCasesThroughTheDispatcher) {
       {"select", "SELECT 1e999 AS x, -1e999 AS y", kNoBinds, true, R"([{"x":null,"y":null}])"},
       {"select", "SELECT 1 AS b, 2 AS a", kNoBinds, true, R"([{"a":2,"b":1}])"},
       {"select", "SELECT 1 AS x, 2 AS x", kNoBinds, true, R"([{"x":2}])"},
-      {"select", "SELECT CAST(x'61ff62' AS TEXT) AS t", kNoBinds, true, "[{\"t\":\"a\xEF\xBF\xBD" "b\"}]"},
+      {"select", "SELECT CAST(x'61ff62' AS TEXT) AS t", kNoBinds, true,
+       "[{\"t\":\"a\xEF\xBF\xBD"
+       "b\"}]"},
       {"select", "SELECT * FROM projects", kNoBinds, true, "[]"},
       {"execute", "INSERT INTO projects (id, name) VALUES ('p1', 'One')", kNoBinds, true,
        R"({"rowsAffected":1,"lastInsertRowid":1})"},
@@ -106,7 +111,8 @@ TEST_F(WorkspaceDbCommands, EdgeCasesThroughTheDispatcher) {
        R"({"rowsAffected":1,"lastInsertRowid":0})"},
       {"select", "SELECT * FROM nowhere", kNoBinds, false, "Could not prepare database query: no such table: nowhere"},
       {"select", "SELECT * FROM projects WHERE id = = 1", kNoBinds, false,
-       "Could not prepare database query: near \"=\": syntax error in SELECT * FROM projects WHERE id = = 1 at offset 34"},
+       "Could not prepare database query: near \"=\": syntax error in SELECT * FROM projects WHERE id = = 1 at offset "
+       "34"},
       {"execute", "INSERT INTO nowhere VALUES (1)", kNoBinds, false, kExec + "no such table: nowhere"},
   });
 }
@@ -266,17 +272,20 @@ TEST_F(WorkspaceDbCommands, AStatementIsStoppedAtTheTimeLimit) {
   for (const auto& c : std::vector<TimedCase>{
            {true, std::string(kEndless) + "SELECT count(*) FROM c", kQueryTimedOut},
            {true, std::string(kEndless) + "SELECT x FROM c WHERE x < 0", kQueryTimedOut},
-           {false, "INSERT INTO workspace_settings (key, value) " + std::string(kEndless) + "SELECT 'k' || x, 'v' FROM c",
+           {false,
+            "INSERT INTO workspace_settings (key, value) " + std::string(kEndless) + "SELECT 'k' || x, 'v' FROM c",
             kStatementTimedOut},
-           {false, "INSERT INTO workspace_settings (key, value) " + std::string(kEndless) +
-                       "SELECT 'k' || x, 'v' FROM c RETURNING key",
+           {false,
+            "INSERT INTO workspace_settings (key, value) " + std::string(kEndless) +
+                "SELECT 'k' || x, 'v' FROM c RETURNING key",
             kStatementTimedOut},
        }) {
     SCOPED_TRACE(c.sql);
     auto db = WorkspaceConnection::open(db_path, std::chrono::milliseconds(300));
     ASSERT_TRUE(db) << db.error();
     auto started = std::chrono::steady_clock::now();
-    auto answer = c.read ? run_workspace_select(*db, c.sql, Json::array()) : run_workspace_execute(*db, c.sql, Json::array());
+    auto answer =
+        c.read ? run_workspace_select(*db, c.sql, Json::array()) : run_workspace_execute(*db, c.sql, Json::array());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), c.sentence);
@@ -302,7 +311,8 @@ TEST_F(WorkspaceDbCommands, BadArgumentsGetTheBridgeSentence) {
   auto reply = tavorin::testing::invoke(app.app, "workspace_db_select", Json{{"query", 5}});
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->ok);
-  EXPECT_EQ(reply->body, "invalid args `query` for command `workspace_db_select`: invalid type: integer `5`, expected a string");
+  EXPECT_EQ(reply->body,
+            "invalid args `query` for command `workspace_db_select`: invalid type: integer `5`, expected a string");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "testing/cpp/headless_process.h"
 #include "workspace_db/sql_guard.h"
 #include "workspace_db/workspace_db_commands.h"
-#include "testing/cpp/headless_process.h"
 
 namespace tavorin::workspace_db {
 namespace {
@@ -32,8 +32,9 @@ TEST(WorkspaceDbHeadless, AProcessWidePragmaIsRefusedAndLaterCallsStillWork) {
 TEST(WorkspaceDbHeadless, AnEndlessQueryAnswersAtTheTimeLimitAndTheNextCallWorks) {
   auto home = testing::make_private_home("workspace-endless");
   testing::HeadlessProcess headless(home);
-  EXPECT_EQ(headless.call("workspace_db_select",
-                          {{"query", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"}}),
+  EXPECT_EQ(headless.call(
+                "workspace_db_select",
+                {{"query", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"}}),
             (Json{{"ok", false}, {"error", kQueryTimedOut}}));
   EXPECT_EQ(headless.call("workspace_db_select", {{"query", "SELECT 1 AS one"}}), kOne);
   EXPECT_EQ(headless.finish(), 0);

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "db_migrations/migration_runner.h"
-#include "testing/cpp/test_database.h"
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_app.h"
+#include "testing/cpp/test_database.h"
 
 namespace tavorin::testing {
 

@@ -104,24 +104,35 @@ CloudReply FakeProviderServer::answer(const CloudRequest& request, const std::st
                             request.header("anthropic-version") == "2023-06-01" &&
                             request.header("anthropic-dangerous-direct-browser-access") == "true";
   // The real service would also take a key in the query; this one must never see it there.
-  const bool gemini_ok = request.header("x-goog-api-key") == valid_key() && request.target.find('?') == std::string::npos;
-  const CloudReply unauthorized = json_reply(401, R"({"error":{"message":"Invalid API key.","type":"invalid_request_error"}})");
+  const bool gemini_ok =
+      request.header("x-goog-api-key") == valid_key() && request.target.find('?') == std::string::npos;
+  const CloudReply unauthorized =
+      json_reply(401, R"({"error":{"message":"Invalid API key.","type":"invalid_request_error"}})");
 
-  if (request.method == "POST" && path == "/v1/responses") return bearer_ok ? json_reply(200, kOpenAiReply) : unauthorized;
+  if (request.method == "POST" && path == "/v1/responses")
+    return bearer_ok ? json_reply(200, kOpenAiReply) : unauthorized;
   if (request.method == "GET" && path == "/v1/models") {
     if (request.header("x-api-key")) return anthropic_ok ? json_reply(200, kModelList) : unauthorized;
     return bearer_ok ? json_reply(200, kModelList) : unauthorized;
   }
-  if (request.method == "POST" && path == "/v1/messages") return anthropic_ok ? json_reply(200, kAnthropicReply) : unauthorized;
+  if (request.method == "POST" && path == "/v1/messages")
+    return anthropic_ok ? json_reply(200, kAnthropicReply) : unauthorized;
   if (starts_with(path, "/v1beta/models")) {
-    const CloudReply rejected = json_reply(400, R"({"error":{"code":400,"message":"API key not valid.","status":"INVALID_ARGUMENT"}})");
-    if (request.method == "GET" && path == "/v1beta/models") return gemini_ok ? json_reply(200, R"({"models":[]})") : rejected;
-    if (request.method == "POST" && ends_with(path, ":generateContent")) return gemini_ok ? json_reply(200, kGeminiReply) : rejected;
+    const CloudReply rejected =
+        json_reply(400, R"({"error":{"code":400,"message":"API key not valid.","status":"INVALID_ARGUMENT"}})");
+    if (request.method == "GET" && path == "/v1beta/models")
+      return gemini_ok ? json_reply(200, R"({"models":[]})") : rejected;
+    if (request.method == "POST" && ends_with(path, ":generateContent"))
+      return gemini_ok ? json_reply(200, kGeminiReply) : rejected;
   }
-  if (request.method == "POST" && path == "/v1/sonar") return bearer_ok ? json_reply(200, kPerplexityReply) : unauthorized;
+  if (request.method == "POST" && path == "/v1/sonar")
+    return bearer_ok ? json_reply(200, kPerplexityReply) : unauthorized;
   if (request.method == "POST" && path == "/v1/embeddings")
-    return bearer_ok ? json_reply(200, R"({"object":"list","data":[{"object":"embedding","index":0,"embedding":[0.25,-0.5,1.0]}],"model":"text-embedding-3-small"})")
-                     : unauthorized;
+    return bearer_ok
+               ? json_reply(
+                     200,
+                     R"({"object":"list","data":[{"object":"embedding","index":0,"embedding":[0.25,-0.5,1.0]}],"model":"text-embedding-3-small"})")
+               : unauthorized;
   return json_reply(404, R"({"error":"no such route"})");
 }
 

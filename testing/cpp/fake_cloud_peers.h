@@ -27,7 +27,7 @@ namespace tavorin::testing::fakes {
 
 struct CloudRequest {
   std::string method;
-  std::string target;  // path and query as sent
+  std::string target;                          // path and query as sent
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
   std::optional<std::string> header(const std::string& lower_name) const;

@@ -28,10 +28,9 @@ bool make_certificates(const fs::path& dir) {
   auto p = [&dir](const char* name) { return (dir / name).string(); };
   std::ofstream(p("server.ext")) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                                  << "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n";
-  return run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                      "-keyout", p("ca.key"), "-out", p("ca.pem"), "-days", "2", "-subj", "/CN=Tavorin Test CA",
-                      "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                      "keyUsage=critical,keyCertSign,cRLSign"}) &&
+  return run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                      p("ca.key"), "-out", p("ca.pem"), "-days", "2", "-subj", "/CN=Tavorin Test CA", "-addext",
+                      "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
          run_openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                       p("server.key"), "-out", p("server.csr"), "-subj", "/CN=127.0.0.1"}) &&
          run_openssl({"x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
@@ -75,7 +74,8 @@ void FakeDownloadHost::serve(const HttpRequest& request, HttpResponder& out) {
   }
   if (artifact.declared_length) {
     // Announce the length, then send nothing while the client is there.
-    if (out.head(artifact.status, "application/octet-stream", *artifact.declared_length)) out.hold(std::chrono::seconds(5));
+    if (out.head(artifact.status, "application/octet-stream", *artifact.declared_length))
+      out.hold(std::chrono::seconds(5));
     return;
   }
   out.reply(artifact.status, "application/octet-stream", artifact.bytes);
@@ -98,8 +98,10 @@ namespace {
 std::string make_tar(const std::vector<std::pair<std::string, std::string>>& entries, bool zstd) {
   std::string out;
   archive* a = archive_write_new();
-  if (zstd) archive_write_add_filter_zstd(a);
-  else archive_write_add_filter_gzip(a);
+  if (zstd)
+    archive_write_add_filter_zstd(a);
+  else
+    archive_write_add_filter_gzip(a);
   archive_write_set_format_pax_restricted(a);
   // No zero padding after the compressed stream, as the zstd tool writes it.
   archive_write_set_bytes_in_last_block(a, 1);
@@ -136,9 +138,13 @@ std::string make_tar(const std::vector<std::pair<std::string, std::string>>& ent
 
 }  // namespace
 
-std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& entries) { return make_tar(entries, false); }
+std::string make_tar_gz(const std::vector<std::pair<std::string, std::string>>& entries) {
+  return make_tar(entries, false);
+}
 
-std::string make_tar_zst(const std::vector<std::pair<std::string, std::string>>& entries) { return make_tar(entries, true); }
+std::string make_tar_zst(const std::vector<std::pair<std::string, std::string>>& entries) {
+  return make_tar(entries, true);
+}
 
 std::string sha256_hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];

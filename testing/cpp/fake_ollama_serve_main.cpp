@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   if (argc > 1) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[1])));
   LoopbackHttpServer server(host, port, [](const HttpRequest& request, HttpResponder& out) {
     if (request.target == "/api/tags")
-      out.reply(200, "application/json", R"({"models":[{"name":"fake:1b","size":1,"modified_at":"2026-01-01T00:00:00Z"}]})");
+      out.reply(200, "application/json",
+                R"({"models":[{"name":"fake:1b","size":1,"modified_at":"2026-01-01T00:00:00Z"}]})");
     else
       out.reply(404, "application/json", R"({"error":"not found"})");
   });

@@ -20,8 +20,10 @@ std::atomic<int> g_counter{0};
 }
 
 std::map<std::string, std::string> PrivateHome::environment() const {
-  return {{"HOME", root.string()},           {"XDG_CONFIG_HOME", config.string()},
-          {"XDG_DATA_HOME", data.string()},  {"XDG_CACHE_HOME", cache.string()},
+  return {{"HOME", root.string()},
+          {"XDG_CONFIG_HOME", config.string()},
+          {"XDG_DATA_HOME", data.string()},
+          {"XDG_CACHE_HOME", cache.string()},
           {"XDG_RUNTIME_DIR", runtime.string()}};
 }
 

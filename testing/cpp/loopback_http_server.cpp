@@ -42,8 +42,10 @@ std::optional<std::string> HttpRequest::header(const std::string& lower_name) co
 bool HttpResponder::send_all(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n;
-    if (ssl_) n = SSL_write(static_cast<SSL*>(ssl_), bytes.data(), static_cast<int>(bytes.size()));
-    else n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (ssl_)
+      n = SSL_write(static_cast<SSL*>(ssl_), bytes.data(), static_cast<int>(bytes.size()));
+    else
+      n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n <= 0) {
       if (!ssl_ && n < 0 && errno == EINTR) continue;
       return false;
@@ -57,8 +59,10 @@ bool HttpResponder::head(int status, const std::string& content_type, std::optio
                          const std::vector<std::pair<std::string, std::string>>& extra) {
   std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";
   if (!content_type.empty()) text += "Content-Type: " + content_type + "\r\n";
-  if (content_length) text += "Content-Length: " + std::to_string(*content_length) + "\r\n";
-  else text += "Transfer-Encoding: chunked\r\n";
+  if (content_length)
+    text += "Content-Length: " + std::to_string(*content_length) + "\r\n";
+  else
+    text += "Transfer-Encoding: chunked\r\n";
   for (const auto& [k, v] : extra) text += k + ": " + v + "\r\n";
   text += "Connection: close\r\n\r\n";
   return send_all(text);
@@ -133,7 +137,8 @@ LoopbackHttpServer::LoopbackHttpServer(const std::string& host, int port, HttpHa
   }
   len = sizeof addr;
   getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  port_ =
+      ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
   accept_thread_ = std::thread([this] { accept_loop(); });
 }
 

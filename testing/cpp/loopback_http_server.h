@@ -23,7 +23,7 @@ namespace tavorin::testing::fakes {
 
 struct HttpRequest {
   std::string method;
-  std::string target;  // path and query as sent
+  std::string target;                          // path and query as sent
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::optional<std::string> header(const std::string& lower_name) const;

@@ -80,8 +80,7 @@ inline void run_unprivileged(const std::vector<std::filesystem::path>& paths, co
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the part run as uid " << who.uid << " failed (its messages are above), status " << status;
 }

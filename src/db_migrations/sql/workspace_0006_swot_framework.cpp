@@ -3,7 +3,8 @@
 
 namespace tavorin::db_migrations::sql {
 
-const char* const kWorkspace0006SwotFramework = R"SQL(INSERT OR IGNORE INTO framework_templates (id, name, description, schema, is_builtin, created_at, updated_at)
+const char* const kWorkspace0006SwotFramework =
+    R"SQL(INSERT OR IGNORE INTO framework_templates (id, name, description, schema, is_builtin, created_at, updated_at)
 VALUES (
     'template-swot',
     'SWOT Analysis',

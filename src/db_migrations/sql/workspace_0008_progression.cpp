@@ -4,7 +4,8 @@
 
 namespace tavorin::db_migrations::sql {
 
-const char* const kWorkspace0008Progression = R"SQL(ALTER TABLE projects ADD COLUMN experience_mode TEXT NOT NULL DEFAULT 'standard' CHECK (experience_mode IN ('standard', 'momentum'));
+const char* const kWorkspace0008Progression =
+    R"SQL(ALTER TABLE projects ADD COLUMN experience_mode TEXT NOT NULL DEFAULT 'standard' CHECK (experience_mode IN ('standard', 'momentum'));
 
 CREATE TABLE IF NOT EXISTS progression_profiles (
     id TEXT PRIMARY KEY,

@@ -1,9 +1,9 @@
 // open_external_url: opens an http or https address in the user's browser.
 #pragma once
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::lib {
 

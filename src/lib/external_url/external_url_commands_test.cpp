@@ -30,7 +30,8 @@ class FakeBrowser : public ::testing::Test {
         << "[Desktop Entry]\nType=Application\nName=Fake\nExec=" << script.string()
         << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
     std::ofstream(home_.config / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n";
+        << "[Default "
+           "Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n";
   }
   std::string opened(std::chrono::milliseconds wait) {
     auto deadline = std::chrono::steady_clock::now() + wait;

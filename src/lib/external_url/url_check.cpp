@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cctype>
+#include <iostream>
 #include <memory>
 #include <optional>
 

@@ -1,9 +1,9 @@
 // The two probe commands.
 #pragma once
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::lib {
 

@@ -187,8 +187,10 @@ Status walk_folder(ImportWalk& walk, const fs::path& folder, const std::string& 
     if (ec) return fail(kReadExportEntryFailed + ec.message());
     std::string name = it->path().filename().string();
     std::string child = relative.empty() ? name : relative + "/" + name;
-    if (fs::is_directory(status)) TAVORIN_CHECK(walk_folder(walk, it->path(), child));
-    else if (fs::is_regular_file(status)) TAVORIN_CHECK(add_import_file(walk, it->path(), child));
+    if (fs::is_directory(status))
+      TAVORIN_CHECK(walk_folder(walk, it->path(), child));
+    else if (fs::is_regular_file(status))
+      TAVORIN_CHECK(add_import_file(walk, it->path(), child));
   }
   if (ec) return fail(kReadExportEntryFailed + ec.message());
   return ok_status();
@@ -210,8 +212,8 @@ Result<WriteExportArgs> parse_write_export(const CommandCall& call) {
   for (auto& item : list) {
     if (!item.is_object()) return args.type_error("files", item, "struct ProjectExportFile");
     ProjectExportFile file;
-    for (auto [key, field] : {std::pair{"path", &file.path}, std::pair{"content", &file.content},
-                              std::pair{"encoding", &file.encoding}}) {
+    for (auto [key, field] :
+         {std::pair{"path", &file.path}, std::pair{"content", &file.content}, std::pair{"encoding", &file.encoding}}) {
       auto found = item.find(key);
       if (found == item.end())
         return fail("invalid args `files` for command `" + call.name + "`: missing field `" + key + "`");

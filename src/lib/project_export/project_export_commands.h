@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::lib {
 
@@ -66,8 +66,7 @@ Result<std::string> normalize_export_relative_path(std::string_view path);
 // Creates parent/name, else parent/name-2 ... parent/name-999, else
 // parent/name-<random UUID>, each with an exclusive mkdir, after creating the
 // missing folders of `parent`. Error: "Could not create export folder: " + cause.
-Result<std::filesystem::path> create_unique_export_folder(const std::filesystem::path& parent,
-                                                          const std::string& name);
+Result<std::filesystem::path> create_unique_export_folder(const std::filesystem::path& parent, const std::string& name);
 
 // Writes `files` into a new export folder inside `parent`; answers
 // ProjectExportResult {destinationPath, writtenFiles}. Errors: the folder's, the

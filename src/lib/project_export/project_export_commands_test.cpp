@@ -57,8 +57,8 @@ TEST(ExportRelativePath, KeepsPlainRelativePathsOnly) {
     auto checked = normalize_export_relative_path(input);
     EXPECT_EQ(checked ? *checked : checked.error(), expected) << input;
   }
-  const std::string refused[] = {"../x", "/etc/x", "C:\\x", "c:x", "a\\..\\..\\x", "\\\\server\\share\\x",
-                                 "a/../b", std::string("a\0b", 3)};
+  const std::string refused[] = {
+      "../x", "/etc/x", "C:\\x", "c:x", "a\\..\\..\\x", "\\\\server\\share\\x", "a/../b", std::string("a\0b", 3)};
   for (const auto& input : refused)
     EXPECT_EQ(normalize_export_relative_path(input).error(), kPathNotRelative + input) << input;
   for (const std::string input : {".", "", "./"})
@@ -66,8 +66,8 @@ TEST(ExportRelativePath, KeepsPlainRelativePathsOnly) {
 }
 
 TEST(Base64, RoundTripsAndRefusesDamagedText) {
-  for (std::string bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                            std::string("\0\xff\x10", 3)}) {
+  for (std::string bytes :
+       {std::string(), std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x10", 3)}) {
     auto decoded = base64_decode(base64_encode(bytes));
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(*decoded, bytes);
@@ -130,10 +130,13 @@ TEST(WriteProjectExport, FailuresStopAtTheFileWithItsSentence) {
       {"drive letter", {"C:\\x", "", "utf8"}, "Export file path is not relative: C:\\x"},
       {"single dot", {".", "", "utf8"}, "Export file path cannot be empty."},
       {"capital encoding", {"a.txt", "x", "UTF8"}, "Unsupported export file encoding: UTF8"},
-      {"bad base64", {"./b.bin", "@@@@", "base64"}, "Could not decode export file ./b.bin: Invalid symbol 64, offset 0."},
+      {"bad base64",
+       {"./b.bin", "@@@@", "base64"},
+       "Could not decode export file ./b.bin: Invalid symbol 64, offset 0."},
       // The export reader had a base64 decoder of its own that dropped the length
       // from this sentence; the sync envelope answered it in full.
-      {"base64 of an impossible length", {"./c.bin", "QUJDR", "base64"},
+      {"base64 of an impossible length",
+       {"./c.bin", "QUJDR", "base64"},
        "Could not decode export file ./c.bin: Invalid input length: 5"},
   };
   for (const auto& c : cases) {
@@ -168,7 +171,8 @@ TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
   for (const auto& file : (*read)["files"]) by_path[file["path"]] = file;
   ASSERT_EQ(by_path.size(), 5u) << (*read)["files"].dump();
   EXPECT_EQ(by_path["manifest.json"], file_entry("manifest.json", R"({"schemaVersion":2})"));
-  EXPECT_EQ(by_path["knowledge/files/note.txt"], file_entry("knowledge/files/note.txt", base64_encode("plain text"), "base64"));
+  EXPECT_EQ(by_path["knowledge/files/note.txt"],
+            file_entry("knowledge/files/note.txt", base64_encode("plain text"), "base64"));
   EXPECT_EQ(by_path["reports/report.PDF"]["encoding"], "base64");
   EXPECT_EQ(by_path["utf16.txt"]["encoding"], "base64");
   EXPECT_EQ(by_path["text/ünïcode.md"], file_entry("text/ünïcode.md", "ünïcode"));
@@ -185,9 +189,9 @@ TEST(ReadProjectExportFolder, RefusesFoldersWithoutManifestAndUndecodableText) {
   TempDir cp1252;
   write_file(cp1252.path() / "manifest.json", "{}");
   write_file(cp1252.path() / "cp1252.txt", "caf\xe9 au lait");
-  EXPECT_EQ(read_export_files(cp1252.path()).error(),
-            "Could not decode export file " + (cp1252.path() / "cp1252.txt").string() +
-                ": invalid utf-8 sequence of 1 bytes from index 3");
+  EXPECT_EQ(read_export_files(cp1252.path()).error(), "Could not decode export file " +
+                                                          (cp1252.path() / "cp1252.txt").string() +
+                                                          ": invalid utf-8 sequence of 1 bytes from index 3");
 }
 
 TEST(ExportFolderCommands, PickersAnswerNullOnCancelAndRoundTrip) {

@@ -27,9 +27,12 @@ struct Providers {
   ScopedEnv perplexity{"TAVORIN_PERPLEXITY_BASE_URL", fake.base_url()};
   TestApp t;
 
-  lib::CommandReply call(const std::string& name, Json args) { return testing::call_registered(t.app, name, std::move(args)); }
+  lib::CommandReply call(const std::string& name, Json args) {
+    return testing::call_registered(t.app, name, std::move(args));
+  }
   lib::CommandReply chat(const std::string& provider, Json model, Json body, const std::string& key = kKey) {
-    return call("request_provider_chat_completion", {{"provider", provider}, {"model", model}, {"apiKey", key}, {"body", body}});
+    return call("request_provider_chat_completion",
+                {{"provider", provider}, {"model", model}, {"apiKey", key}, {"body", body}});
   }
   lib::CommandReply validate(const std::string& provider, const std::string& key = kKey) {
     return call("validate_provider_api_key", {{"provider", provider}, {"apiKey", key}});
@@ -51,7 +54,8 @@ TEST(ProviderChat, EachProviderGetsItsEndpointHeadersAndBodyAndTheReplyUnchanged
   const Case cases[] = {
       {"openai", nullptr, "/v1/responses", "authorization", "Bearer test-key-123", "The plan holds."},
       {"anthropic", nullptr, "/v1/messages", "x-api-key", "test-key-123", "Ship on Friday."},
-      {"gemini", "Gemini 2.5 Flash", "/v1beta/models/gemini-2.5-flash:generateContent", "x-goog-api-key", "test-key-123", "Go ahead."},
+      {"gemini", "Gemini 2.5 Flash", "/v1beta/models/gemini-2.5-flash:generateContent", "x-goog-api-key",
+       "test-key-123", "Go ahead."},
       {"perplexity", nullptr, "/v1/sonar", "authorization", "Bearer test-key-123", "Rates rose in May."},
   };
   Providers p;
@@ -109,7 +113,9 @@ TEST(ProviderChat, PerplexityModelReplacesTheBodysModel) {
     Json sent;
   };
   const Case cases[] = {
-      {"Sonar Pro", {{"model", "sonar"}, {"messages", Json::array()}}, {{"model", "sonar-pro"}, {"messages", Json::array()}}},
+      {"Sonar Pro",
+       {{"model", "sonar"}, {"messages", Json::array()}},
+       {{"model", "sonar-pro"}, {"messages", Json::array()}}},
       {"Sonar Deep Research", {{"messages", 1}}, {{"messages", 1}, {"model", "sonar-deep-research"}}},
       {"custom-model", {{"model", "x"}}, {{"model", "custom-model"}}},
       {"Sonar", nullptr, {{"model", "sonar"}}},
@@ -127,8 +133,9 @@ TEST(ProviderChat, PerplexityModelReplacesTheBodysModel) {
 TEST(ProviderChat, FailingStatusesQuoteTheShortenedProviderTextWithoutTheKey) {
   Providers p;
   p.fake.script("POST /v1/responses", CloudReply{429, {R"({"error":{"message":"Rate limit reached"}})"}});
-  EXPECT_EQ(error_of(p.chat("openai", nullptr, Json::object())),
-            R"(Provider chat request failed with status 429 Too Many Requests: {"error":{"message":"Rate limit reached"}})");
+  EXPECT_EQ(
+      error_of(p.chat("openai", nullptr, Json::object())),
+      R"(Provider chat request failed with status 429 Too Many Requests: {"error":{"message":"Rate limit reached"}})");
 
   p.fake.script("POST /v1/messages", CloudReply{500, {"boom"}});
   EXPECT_EQ(error_of(p.chat("anthropic", nullptr, Json::object())),
@@ -150,8 +157,9 @@ TEST(ProviderChat, FailingStatusesQuoteTheShortenedProviderTextWithoutTheKey) {
 
 TEST(ProviderChat, AWrongKeyComesBackAsTheProvidersOwnRefusal) {
   Providers p;
-  EXPECT_EQ(error_of(p.chat("openai", nullptr, Json::object(), "wrong")),
-            R"(Provider chat request failed with status 401 Unauthorized: {"error":{"message":"Invalid API key.","type":"invalid_request_error"}})");
+  EXPECT_EQ(
+      error_of(p.chat("openai", nullptr, Json::object(), "wrong")),
+      R"(Provider chat request failed with status 401 Unauthorized: {"error":{"message":"Invalid API key.","type":"invalid_request_error"}})");
 }
 
 TEST(ProviderChat, ANonJsonSuccessIsAParseFailure) {
@@ -179,7 +187,8 @@ TEST(ProviderKeys, AnUnreachableGeminiNeverShowsTheKey) {
   TestApp t;
   const std::string key = "AIzaSecretKey987";
   for (const char* name : {"request_provider_chat_completion", "validate_provider_api_key"}) {
-    auto reply = testing::invoke(t.app, name, {{"provider", "gemini"}, {"model", "Gemini 2.5 Pro"}, {"apiKey", key}, {"body", Json::object()}});
+    auto reply = testing::invoke(
+        t.app, name, {{"provider", "gemini"}, {"model", "Gemini 2.5 Pro"}, {"apiKey", key}, {"body", Json::object()}});
     ASSERT_TRUE(reply);
     std::string error = error_of(*reply);
     EXPECT_EQ(error.rfind("Could not reach provider API: ", 0), 0u) << error;
@@ -191,7 +200,8 @@ TEST(ProviderKeys, APlainHttpAddressIsOnlyTakenForLoopback) {
   ScopedEnv remote("TAVORIN_OPENAI_BASE_URL", "http://api.example.com");
   ScopedEnv gemini("TAVORIN_GEMINI_BASE_URL", "http://api.example.com");
   TestApp t;
-  auto chat = testing::invoke(t.app, "request_provider_chat_completion", {{"provider", "openai"}, {"apiKey", kKey}, {"body", Json::object()}});
+  auto chat = testing::invoke(t.app, "request_provider_chat_completion",
+                              {{"provider", "openai"}, {"apiKey", kKey}, {"body", Json::object()}});
   EXPECT_EQ(error_of(*chat), "Could not reach provider API: the address must use HTTPS");
   auto check = testing::invoke(t.app, "validate_provider_api_key", {{"provider", "gemini"}, {"apiKey", kKey}});
   EXPECT_EQ(error_of(*check), "Could not build Gemini validation URL: the address must use HTTPS");
@@ -220,8 +230,10 @@ TEST(ProviderValidation, ChecksEachKeyWithTheCheapestCall) {
   }
   auto requests = p.fake.requests();
   EXPECT_FALSE(requests[0].header("content-type"));
-  EXPECT_EQ(Json::parse(requests[6].body),
-            Json::parse(R"({"model":"sonar-pro","messages":[{"role":"user","content":"ping"}],"max_tokens":1,"stream":false})"));
+  EXPECT_EQ(
+      Json::parse(requests[6].body),
+      Json::parse(
+          R"({"model":"sonar-pro","messages":[{"role":"user","content":"ping"}],"max_tokens":1,"stream":false})"));
 }
 
 TEST(ProviderValidation, StatusesBeyondAKeyRefusalAreErrors) {

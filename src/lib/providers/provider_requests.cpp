@@ -23,7 +23,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPerplexi
 }};
 
 template <size_t N>
-std::string mapped(const std::array<std::pair<std::string_view, std::string_view>, N>& table, const std::string& model) {
+std::string mapped(const std::array<std::pair<std::string_view, std::string_view>, N>& table,
+                   const std::string& model) {
   for (const auto& [shown, api] : table)
     if (model == shown) return std::string(api);
   return model;
@@ -177,10 +178,8 @@ std::string embeddings_status_message(long status) {
 Result<http::Request> validation_request(ChatProvider provider, const std::string& key) {
   switch (provider) {
     case ChatProvider::kOpenAi:
-    case ChatProvider::kAnthropic:
-      return request_for(provider, key, "/v1/models", Purpose::kValidation);
-    case ChatProvider::kGemini:
-      return request_for(provider, key, "/v1beta/models", Purpose::kValidation);
+    case ChatProvider::kAnthropic: return request_for(provider, key, "/v1/models", Purpose::kValidation);
+    case ChatProvider::kGemini: return request_for(provider, key, "/v1beta/models", Purpose::kValidation);
     case ChatProvider::kPerplexity: {
       TAVORIN_TRY(http::Request request, request_for(provider, key, "/v1/sonar", Purpose::kValidation));
       request.method = "POST";

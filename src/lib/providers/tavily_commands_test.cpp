@@ -20,7 +20,9 @@ struct Tavily {
   ScopedEnv base{"TAVORIN_TAVILY_BASE_URL", fake.base_url()};
   TestApp t;
 
-  lib::CommandReply call(const std::string& name, Json args) { return testing::call_registered(t.app, name, std::move(args)); }
+  lib::CommandReply call(const std::string& name, Json args) {
+    return testing::call_registered(t.app, name, std::move(args));
+  }
   lib::CommandReply search(const std::string& query, const std::string& key = "tvly-test-key") {
     return call("tavily_search", {{"apiKey", key}, {"query", query}});
   }
@@ -38,7 +40,8 @@ TEST(TavilyContextBlock, NumbersEveryResult) {
       {R"({"results":[]})", ""},
       {R"({"results":"none"})", ""},
       {R"([1,2])", ""},
-      {R"({"results":[{"title":"  Quarterly report  ","content":"Revenue rose."}]})", "[1] Quarterly report\nRevenue rose."},
+      {R"({"results":[{"title":"  Quarterly report  ","content":"Revenue rose."}]})",
+       "[1] Quarterly report\nRevenue rose."},
       {R"({"results":[{"url":"https://a.example"}]})", "[1] Untitled\nURL: https://a.example"},
       {R"({"results":[7,{"title":"B","url":" https://b.example ","content":" Body "}]})",
        "[1] Untitled\n\n[2] B\nURL: https://b.example\nBody"},
@@ -60,7 +63,8 @@ TEST(TavilySearch, SendsTheTrimmedKeyAndTheQueryAsGivenAndAnswersTheBlock) {
   EXPECT_EQ(sent->target, "/search");
   EXPECT_EQ(sent->header("authorization"), "Bearer tvly-test-key");
   EXPECT_EQ(sent->header("content-type"), "application/json");
-  EXPECT_EQ(Json::parse(sent->body), Json({{"query", "  rates in May "}, {"max_results", 5}, {"search_depth", "basic"}}));
+  EXPECT_EQ(Json::parse(sent->body),
+            Json({{"query", "  rates in May "}, {"max_results", 5}, {"search_depth", "basic"}}));
 }
 
 TEST(TavilySearch, FailuresAreTheirSentences) {
@@ -79,7 +83,8 @@ TEST(TavilySearch, FailuresAreTheirSentences) {
 TEST(TavilyValidation, AnswersByStatus) {
   Tavily t;
   EXPECT_EQ(value_of(t.validate()), Json({{"isValid", true}}));
-  EXPECT_EQ(Json::parse(t.fake.last_request()->body), Json({{"query", "ping"}, {"max_results", 1}, {"search_depth", "basic"}}));
+  EXPECT_EQ(Json::parse(t.fake.last_request()->body),
+            Json({{"query", "ping"}, {"max_results", 1}, {"search_depth", "basic"}}));
   EXPECT_EQ(value_of(t.validate(" tvly-test-key ")), Json({{"isValid", true}}));
   EXPECT_EQ(value_of(t.validate("wrong")), Json({{"isValid", false}}));
   t.fake.script("POST /search", CloudReply{403, {"{}"}});

@@ -171,8 +171,7 @@ Status aes_gcm_open_in_place(const SecretBytes& key, std::span<const uint8_t> no
   std::array<uint8_t, kSyncTagBytes> tag{};
   std::copy_n(data + body, kSyncTagBytes, tag.begin());
   CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1)
-    return reject();
+  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1) return reject();
   size_t written = 0;
   for (size_t done = 0; done < body;) {
     const size_t take = std::min(kCipherChunkBytes, body - done);
@@ -210,8 +209,8 @@ Result<SyncDecryptResult> open_sync_payload(const SecretBytes& key, const Encryp
   auto sealed = base64_decode(encrypted.ciphertext);
   if (!sealed) return sentence(kInvalidSyncCiphertext, sealed.error());
   if (nonce->size() != kSyncNonceBytes) {
-    return sentence(kInvalidSyncNonce, "expected " + std::to_string(kSyncNonceBytes) + " bytes, found " +
-                                           std::to_string(nonce->size()));
+    return sentence(kInvalidSyncNonce,
+                    "expected " + std::to_string(kSyncNonceBytes) + " bytes, found " + std::to_string(nonce->size()));
   }
   const std::span nonce_bytes(reinterpret_cast<const uint8_t*>(nonce->data()), nonce->size());
   TAVORIN_CHECK(aes_gcm_open_in_place(key, nonce_bytes, *sealed));

@@ -76,8 +76,8 @@ class RequestReader {
 
  private:
   Error missing_field(const char* key) const {
-    return fail("invalid args `" + std::string(kRequestKey) + "` for command `" + call_.name +
-                "`: missing field `" + key + "`");
+    return fail("invalid args `" + std::string(kRequestKey) + "` for command `" + call_.name + "`: missing field `" +
+                key + "`");
   }
 
   Result<const Json*> member(const Json& record, const char* key) const {
@@ -110,7 +110,7 @@ Json to_json(const EncryptedBlob& blob) { return Json{{"ciphertext", blob.cipher
 
 Result<SyncEncryptRequest> parse_encrypt_request(CommandCall& call) {
   RequestReader reader(call);
-  TAVORIN_TRY(Json* record, reader.request("struct SyncEncryptRequest"));
+  TAVORIN_TRY(Json * record, reader.request("struct SyncEncryptRequest"));
   SyncEncryptRequest request;
   TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
   TAVORIN_TRY(request.plaintext, reader.take_string(*record, "plaintext"));
@@ -123,7 +123,7 @@ Result<SyncEncryptRequest> parse_encrypt_request(CommandCall& call) {
 
 Result<SyncDecryptRequest> parse_decrypt_request(CommandCall& call) {
   RequestReader reader(call);
-  TAVORIN_TRY(Json* record, reader.request("struct SyncDecryptRequest"));
+  TAVORIN_TRY(Json * record, reader.request("struct SyncDecryptRequest"));
   SyncDecryptRequest request;
   TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
   TAVORIN_TRY(request.encrypted, reader.encrypted(*record));
@@ -133,7 +133,7 @@ Result<SyncDecryptRequest> parse_decrypt_request(CommandCall& call) {
 
 Result<SyncPathHmacRequest> parse_path_hmac_request(CommandCall& call) {
   RequestReader reader(call);
-  TAVORIN_TRY(Json* record, reader.request("struct SyncPathHmacRequest"));
+  TAVORIN_TRY(Json * record, reader.request("struct SyncPathHmacRequest"));
   SyncPathHmacRequest request;
   TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
   TAVORIN_TRY(request.params, reader.params_member(*record));

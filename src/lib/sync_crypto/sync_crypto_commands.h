@@ -10,9 +10,9 @@
 // cause is "missing field `KEY`" or "invalid type: <found>, expected <wanted>".
 #pragma once
 
+#include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "common/command.h"
 
 namespace tavorin::lib {
 

@@ -59,24 +59,27 @@ TEST(SyncCryptoCommands, CreateKdfParamsAnswersDefaultsWithAFreshSalt) {
 TEST(SyncCryptoCommands, EncryptedPayloadDecryptsThroughTheCommands) {
   TestApp t;
   const std::string plaintext = "{\"notes\":[\"\xE2\x9C\x93 done\"]}";
-  Json sealed = parsed_ok(invoke(t.app, "sync_crypto_encrypt",
-                                 {{"request", {{"passphrase", " correct horse "}, {"plaintext", plaintext}, {"params", kFastParams}}}}));
+  Json sealed = parsed_ok(
+      invoke(t.app, "sync_crypto_encrypt",
+             {{"request", {{"passphrase", " correct horse "}, {"plaintext", plaintext}, {"params", kFastParams}}}}));
   EXPECT_EQ(keys_of(sealed), (std::vector<std::string>{"encrypted", "params", "plaintextSha256", "ciphertextBytes"}));
   EXPECT_EQ(keys_of(sealed["encrypted"]), (std::vector<std::string>{"ciphertext", "nonce"}));
   EXPECT_EQ(sealed["params"], kFastParams);
   EXPECT_EQ(sealed["plaintextSha256"], sha256_hex(plaintext));
   EXPECT_EQ(sealed["ciphertextBytes"], sealed["encrypted"]["ciphertext"].get<std::string>().size());
 
-  Json opened = parsed_ok(invoke(t.app, "sync_crypto_decrypt",
-                                 {{"request", {{"passphrase", "correct horse"}, {"encrypted", sealed["encrypted"]},
-                                               {"params", sealed["params"]}}}}));
+  Json opened = parsed_ok(
+      invoke(t.app, "sync_crypto_decrypt",
+             {{"request",
+               {{"passphrase", "correct horse"}, {"encrypted", sealed["encrypted"]}, {"params", sealed["params"]}}}}));
   EXPECT_EQ(keys_of(opened), (std::vector<std::string>{"plaintext", "plaintextSha256"}));
   EXPECT_EQ(opened["plaintext"], plaintext);
   EXPECT_EQ(opened["plaintextSha256"], sealed["plaintextSha256"]);
 
-  auto wrong = invoke(t.app, "sync_crypto_decrypt",
-                      {{"request", {{"passphrase", "correct horse!"}, {"encrypted", sealed["encrypted"]},
-                                    {"params", sealed["params"]}}}});
+  auto wrong =
+      invoke(t.app, "sync_crypto_decrypt",
+             {{"request",
+               {{"passphrase", "correct horse!"}, {"encrypted", sealed["encrypted"]}, {"params", sealed["params"]}}}});
   ASSERT_TRUE(wrong);
   EXPECT_FALSE(wrong->ok);
   EXPECT_EQ(wrong->body, kCouldNotDecryptSyncData);
@@ -118,32 +121,50 @@ TEST(SyncCryptoCommands, MalformedRequestsGetTheArgumentSentence) {
   };
   const Case cases[] = {
       {"sync_crypto_encrypt", Json::object(),
-       "invalid args `request` for command `sync_crypto_encrypt`: command sync_crypto_encrypt missing required key request"},
-      {"sync_crypto_encrypt", {{"request", "text"}}, enc + "invalid type: string \"text\", expected struct SyncEncryptRequest"},
+       "invalid args `request` for command `sync_crypto_encrypt`: command sync_crypto_encrypt missing required key "
+       "request"},
+      {"sync_crypto_encrypt",
+       {{"request", "text"}},
+       enc + "invalid type: string \"text\", expected struct SyncEncryptRequest"},
       {"sync_crypto_encrypt", {{"request", {{"plaintext", "x"}}}}, enc + "missing field `passphrase`"},
-      {"sync_crypto_encrypt", {{"request", {{"passphrase", 5}, {"plaintext", "x"}}}}, enc + "invalid type: integer `5`, expected a string"},
+      {"sync_crypto_encrypt",
+       {{"request", {{"passphrase", 5}, {"plaintext", "x"}}}},
+       enc + "invalid type: integer `5`, expected a string"},
       {"sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}}}}, enc + "missing field `plaintext`"},
-      {"sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", "p"}}}},
+      {"sync_crypto_encrypt",
+       {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", "p"}}}},
        enc + "invalid type: string \"p\", expected struct SyncKdfParams"},
-      {"sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", with(kFastParams, "memKib", -1)}}}},
+      {"sync_crypto_encrypt",
+       {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", with(kFastParams, "memKib", -1)}}}},
        enc + "invalid type: integer `-1`, expected u32"},
       {"sync_crypto_encrypt",
-       {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", with(kFastParams, "iterations", 4294967296)}}}},
+       {{"request",
+         {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", with(kFastParams, "iterations", 4294967296)}}}},
        enc + "invalid type: integer `4294967296`, expected u32"},
-      {"sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", with(kFastParams, "parallelism", 1.5)}}}},
+      {"sync_crypto_encrypt",
+       {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", with(kFastParams, "parallelism", 1.5)}}}},
        enc + "invalid type: floating point `1.5`, expected u32"},
-      {"sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", {{"salt", "AAAAAAAAAAA="}}}}}},
+      {"sync_crypto_encrypt",
+       {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", {{"salt", "AAAAAAAAAAA="}}}}}},
        enc + "missing field `memKib`"},
-      {"sync_crypto_decrypt", {{"request", {{"passphrase", "pw"}, {"params", kFastParams}}}}, dec + "missing field `encrypted`"},
-      {"sync_crypto_decrypt", {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}}}, {"params", kFastParams}}}},
+      {"sync_crypto_decrypt",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}}}},
+       dec + "missing field `encrypted`"},
+      {"sync_crypto_decrypt",
+       {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}}}, {"params", kFastParams}}}},
        dec + "missing field `nonce`"},
-      {"sync_crypto_decrypt", {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}}}}},
+      {"sync_crypto_decrypt",
+       {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}}}}},
        dec + "missing field `params`"},
       {"sync_crypto_decrypt",
-       {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}}, {"params", nullptr}}}},
+       {{"request",
+         {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}}, {"params", nullptr}}}},
        dec + "invalid type: null, expected struct SyncKdfParams"},
-      {"sync_crypto_path_hmac", {{"request", {{"passphrase", "pw"}, {"params", kFastParams}}}}, mac + "missing field `path`"},
-      {"sync_crypto_path_hmac", {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"path", Json::array()}}}},
+      {"sync_crypto_path_hmac",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}}}},
+       mac + "missing field `path`"},
+      {"sync_crypto_path_hmac",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"path", Json::array()}}}},
        mac + "invalid type: sequence, expected a string"},
   };
   for (const auto& c : cases) {
@@ -171,13 +192,17 @@ TEST(SyncCryptoCommands, HostileKdfParamsAreRefusedBeforeAnyDerivation) {
   for (const auto& [params, sentence] : cases) {
     SCOPED_TRACE(params.dump());
     Json refused = {{"ok", false}, {"error", sentence}};
-    EXPECT_EQ(headless.call("sync_crypto_encrypt", {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", params}}}}),
+    EXPECT_EQ(headless.call("sync_crypto_encrypt",
+                            {{"request", {{"passphrase", "pw"}, {"plaintext", "x"}, {"params", params}}}}),
               refused);
-    EXPECT_EQ(headless.call("sync_crypto_decrypt",
-                            {{"request", {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}},
-                                          {"params", params}}}}),
-              refused);
-    EXPECT_EQ(headless.call("sync_crypto_path_hmac", {{"request", {{"passphrase", "pw"}, {"params", params}, {"path", "p"}}}}),
+    EXPECT_EQ(
+        headless.call(
+            "sync_crypto_decrypt",
+            {{"request",
+              {{"passphrase", "pw"}, {"encrypted", {{"ciphertext", "AAAA"}, {"nonce", "AAAA"}}}, {"params", params}}}}),
+        refused);
+    EXPECT_EQ(headless.call("sync_crypto_path_hmac",
+                            {{"request", {{"passphrase", "pw"}, {"params", params}, {"path", "p"}}}}),
               refused);
   }
   EXPECT_EQ(headless.finish(), 0);

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/json.h"
-#include "common/child_process.h"
 #include "common/base64.h"
+#include "common/child_process.h"
+#include "common/json.h"
 #include "common/unicode_space.h"
 #include "common/utf8.h"
 
@@ -27,21 +27,25 @@ const KeyVector kDefaultsVector{"correct horse battery staple",
                                 "ce455dc06d8c71ba2d9c5858d2de7cfa7bd134661cbd7516188808f8590c8bca"};
 // printf %s 'pässwörd ✓' | argon2 '8bytes!!' -id -t 2 -k 64 -p 4 -l 32 -r   (an 8-byte salt, 4 lanes)
 const char* const kLanesPassphrase = "p\xC3\xA4ssw\xC3\xB6rd \xE2\x9C\x93";
-const KeyVector kLanesVector{kLanesPassphrase, {"OGJ5dGVzISE=", 64, 2, 4},
-                             "fa2cc8601519d9d377f11b2f2df2386850cc49a1291dea43f48c69541fccc359"};
+const KeyVector kLanesVector{
+    kLanesPassphrase, {"OGJ5dGVzISE=", 64, 2, 4}, "fa2cc8601519d9d377f11b2f2df2386850cc49a1291dea43f48c69541fccc359"};
 // Cheap parameters for tests about everything but the derivation itself.
 const SyncKdfParams kFast{"c3luYy10ZXN0LXNhbHQ=", 64, 1, 1};
 
 std::string hex(std::span<const uint8_t> bytes) {
   static constexpr char d[] = "0123456789abcdef";
   std::string out;
-  for (uint8_t b : bytes) { out += d[b >> 4]; out += d[b & 15]; }
+  for (uint8_t b : bytes) {
+    out += d[b >> 4];
+    out += d[b & 15];
+  }
   return out;
 }
 
 SecretBytes key_from_hex(std::string_view h) {
   SecretBytes key(h.size() / 2);
-  for (size_t i = 0; i < key.size(); ++i) key.data()[i] = static_cast<uint8_t>(std::stoi(std::string(h.substr(2 * i, 2)), nullptr, 16));
+  for (size_t i = 0; i < key.size(); ++i)
+    key.data()[i] = static_cast<uint8_t>(std::stoi(std::string(h.substr(2 * i, 2)), nullptr, 16));
   return key;
 }
 
@@ -66,13 +70,22 @@ TEST(SyncCrypto, DerivedKeysMatchTheArgon2Command) {
 }
 
 TEST(SyncCrypto, PathDigestsMatchOpensslAndNode) {
-  struct Case { const char* key_hex; const char* path; const char* digest; };
+  struct Case {
+    const char* key_hex;
+    const char* path;
+    const char* digest;
+  };
   const Case cases[] = {
-      {kDefaultsVector.key_hex, "workspace/snapshot-v1", "8fcf10cc6f151ea57525da91ae4ad779beac09454d48f3820f30fbb87fdad413"},
-      {kDefaultsVector.key_hex, "workspace/snapshot-v1 ", "c30c1b5967b06b6cbca35277bbf99eb3a2d335db1de78887a4a5ca9e4fff3e49"},
-      {kDefaultsVector.key_hex, "blobs/doc-\xC3\xA4", "05393588bb2f5dcb09dd3d2def17827efc87c4d7922b5246a2ca99346b0c997f"},
-      {kLanesVector.key_hex, "workspace/snapshot-v1", "026a04ce0d6b8d6adbf415588b73497c1a36f06fe684b8b6b3abc429f95a6f87"},
-      {kLanesVector.key_hex, "workspace/snapshot-v1 ", "2c85dac6e14cc584b08de3063d6b104fc684be1212ee4f7178c32321795b5eb3"},
+      {kDefaultsVector.key_hex, "workspace/snapshot-v1",
+       "8fcf10cc6f151ea57525da91ae4ad779beac09454d48f3820f30fbb87fdad413"},
+      {kDefaultsVector.key_hex, "workspace/snapshot-v1 ",
+       "c30c1b5967b06b6cbca35277bbf99eb3a2d335db1de78887a4a5ca9e4fff3e49"},
+      {kDefaultsVector.key_hex, "blobs/doc-\xC3\xA4",
+       "05393588bb2f5dcb09dd3d2def17827efc87c4d7922b5246a2ca99346b0c997f"},
+      {kLanesVector.key_hex, "workspace/snapshot-v1",
+       "026a04ce0d6b8d6adbf415588b73497c1a36f06fe684b8b6b3abc429f95a6f87"},
+      {kLanesVector.key_hex, "workspace/snapshot-v1 ",
+       "2c85dac6e14cc584b08de3063d6b104fc684be1212ee4f7178c32321795b5eb3"},
   };
   for (const auto& c : cases) {
     auto digest = path_hmac_with_key(key_from_hex(c.key_hex), c.path);
@@ -108,11 +121,14 @@ TEST(SyncCrypto, DecryptsAnEnvelopeMadeByNode) {
                      "obLD1OX2BxgpOktc"};
   auto result = decrypt(kDefaultsVector.passphrase, blob, kDefaultsVector.params);
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result->plaintext, "{\"schemaVersion\":1,\"notes\":[\"Gr\xC3\xBC\xC3\x9F" "e aus Node\"]}");
+  EXPECT_EQ(result->plaintext,
+            "{\"schemaVersion\":1,\"notes\":[\"Gr\xC3\xBC\xC3\x9F"
+            "e aus Node\"]}");
   EXPECT_EQ(result->plaintext_sha256, "25e42831c2b42ff3ad77530b4b589b32d6d12b9b200ef76bfc02bacbe8d29dae");
 
   // Authentic, but not text: Node sealed the bytes 61 ff 62 under the same key.
-  auto not_text = open_sync_payload(key_from_hex(kDefaultsVector.key_hex), {"XOpTON2XY3E0aukUNwJEymb6+A==", blob.nonce});
+  auto not_text =
+      open_sync_payload(key_from_hex(kDefaultsVector.key_hex), {"XOpTON2XY3E0aukUNwJEymb6+A==", blob.nonce});
   ASSERT_FALSE(not_text);
   EXPECT_EQ(not_text.error(), kSyncPayloadNotUtf8);
 }
@@ -120,7 +136,8 @@ TEST(SyncCrypto, DecryptsAnEnvelopeMadeByNode) {
 TEST(SyncCrypto, NodeDecryptsAFreshEncryption) {
   auto node = find_program("node");
   if (!node) GTEST_SKIP() << "node is not installed";
-  const std::string plaintext = "{\"title\":\"\xE2\x9C\x93 Quarterly plan\",\"body\":\"" + std::string(5000, 'x') + "\"}";
+  const std::string plaintext =
+      "{\"title\":\"\xE2\x9C\x93 Quarterly plan\",\"body\":\"" + std::string(5000, 'x') + "\"}";
   SyncEncryptResult sealed = encrypt_ok(kLanesPassphrase, plaintext, kLanesVector.params);
   const char* script =
       "const c=require('crypto');const [k,n,t]=process.argv.slice(1).map(x=>Buffer.from(x,'base64'));"
@@ -130,9 +147,8 @@ TEST(SyncCrypto, NodeDecryptsAFreshEncryption) {
   ASSERT_TRUE(key);
   ChildOptions options;
   options.capture_stderr = true;
-  auto out = run_child({*node, "-e", script, base64_encode(key->span()), sealed.encrypted.nonce,
-                        sealed.encrypted.ciphertext},
-                       options);
+  auto out = run_child(
+      {*node, "-e", script, base64_encode(key->span()), sealed.encrypted.nonce, sealed.encrypted.ciphertext}, options);
   ASSERT_EQ(out.exit_status, 0) << out.stderr_text;
   EXPECT_EQ(out.stdout_text, hex(std::span(reinterpret_cast<const uint8_t*>(plaintext.data()), plaintext.size())));
 }
@@ -141,9 +157,9 @@ TEST(SyncCrypto, PassphraseIsTrimmedOfUnicodeWhiteSpace) {
   const std::pair<std::string, std::string> cases[] = {
       {" x ", "x"},
       {"\t\n x\r\n", "x"},
-      {"\xE3\x80\x80x\xC2\xA0", "x"},          // ideographic space, no-break space
+      {"\xE3\x80\x80x\xC2\xA0", "x"},            // ideographic space, no-break space
       {"\xE2\x80\xA8 a b \xE2\x80\x89", "a b"},  // line separator, thin space; inner space kept
-      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},       // zero-width space is not white space
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},        // zero-width space is not white space
       {"   ", ""},
   };
   for (const auto& [raw, trimmed] : cases) EXPECT_EQ(trim_unicode_space(raw), trimmed) << raw;
@@ -270,10 +286,26 @@ TEST(SyncCrypto, DecryptionFaultsInOrder) {
     std::string sentence;
   };
   const Case cases[] = {
-      {"bad nonce before bad ciphertext", "pw", {"!", "!!!!"}, kFast, "Invalid sync nonce: Invalid symbol 33, offset 0."},
-      {"unpadded nonce", "pw", {good.encrypted.ciphertext, "AAAAAAAAAAAAAAA"}, kFast, "Invalid sync nonce: Invalid padding"},
-      {"bad ciphertext", "pw", {"AAAAA", good.encrypted.nonce}, kFast, "Invalid sync ciphertext: Invalid input length: 5"},
-      {"8-byte nonce", "pw", {good.encrypted.ciphertext, "AAAAAAAAAAA="}, kFast, "Invalid sync nonce: expected 12 bytes, found 8"},
+      {"bad nonce before bad ciphertext",
+       "pw",
+       {"!", "!!!!"},
+       kFast,
+       "Invalid sync nonce: Invalid symbol 33, offset 0."},
+      {"unpadded nonce",
+       "pw",
+       {good.encrypted.ciphertext, "AAAAAAAAAAAAAAA"},
+       kFast,
+       "Invalid sync nonce: Invalid padding"},
+      {"bad ciphertext",
+       "pw",
+       {"AAAAA", good.encrypted.nonce},
+       kFast,
+       "Invalid sync ciphertext: Invalid input length: 5"},
+      {"8-byte nonce",
+       "pw",
+       {good.encrypted.ciphertext, "AAAAAAAAAAA="},
+       kFast,
+       "Invalid sync nonce: expected 12 bytes, found 8"},
       {"empty nonce", "pw", {good.encrypted.ciphertext, ""}, kFast, "Invalid sync nonce: expected 12 bytes, found 0"},
       {"empty ciphertext", "pw", {"", good.encrypted.nonce}, kFast, could_not},
       {"15-byte ciphertext", "pw", {"AAAAAAAAAAAAAAAAAAAA", good.encrypted.nonce}, kFast, could_not},
@@ -297,7 +329,10 @@ TEST(SyncCrypto, DecryptionFaultsInOrder) {
 TEST(SyncCrypto, AuthenticBytesThatAreNotUtf8AreRefused) {
   auto key = derive_sync_key("pw", kFast);
   ASSERT_TRUE(key);
-  const char* samples[] = {"a\xFF" "b", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "caf\xC3"};
+  const char* samples[] = {
+      "a\xFF"
+      "b",
+      "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "caf\xC3"};
   const uint8_t nonce[12] = {};
   for (const char* bytes : samples) {
     auto sealed = aes_gcm_seal(*key, nonce, bytes);

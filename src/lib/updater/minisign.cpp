@@ -66,7 +66,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text) {
   if (lines.empty()) return cannot("it is empty");
   auto blob = base64_decode(lines.back());
   if (!blob) return cannot(blob.error());
-  if (blob->size() != kKeyBlobSize || (*blob)[0] != 'E' || (*blob)[1] != 'd') return cannot("it is not an Ed25519 minisign key");
+  if (blob->size() != kKeyBlobSize || (*blob)[0] != 'E' || (*blob)[1] != 'd')
+    return cannot("it is not an Ed25519 minisign key");
   MinisignPublicKey key;
   std::copy(blob->begin() + 2, blob->begin() + 10, key.key_id.begin());
   std::copy(blob->begin() + 10, blob->end(), key.key.begin());
@@ -86,7 +87,8 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
   if (!global || global->size() != kEd25519SignatureSize) return refused();
 
   const std::string& b = *blob;
-  if (!std::equal(key.key_id.begin(), key.key_id.end(), reinterpret_cast<const uint8_t*>(b.data() + 2))) return refused();
+  if (!std::equal(key.key_id.begin(), key.key_id.end(), reinterpret_cast<const uint8_t*>(b.data() + 2)))
+    return refused();
   bool prehashed = b[0] == 'E' && b[1] == 'D';
   bool legacy = b[0] == 'E' && b[1] == 'd';
   if (!prehashed && !legacy) return refused();
@@ -97,7 +99,8 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
 
   std::string signed_comment(b.data() + 10, kEd25519SignatureSize);
   signed_comment += trusted_comment;
-  if (!ed25519_verify(key.key.data(), signed_comment, reinterpret_cast<const uint8_t*>(global->data()))) return refused();
+  if (!ed25519_verify(key.key.data(), signed_comment, reinterpret_cast<const uint8_t*>(global->data())))
+    return refused();
   return ok_status();
 }
 

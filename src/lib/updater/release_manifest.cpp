@@ -111,10 +111,12 @@ Result<std::optional<ReleaseOffer>> select_release(std::string_view manifest_bod
   ReleaseOffer offer;
   offer.version = version->get<std::string>();
   if (offer.version[0] == 'v' || offer.version[0] == 'V') offer.version.erase(0, 1);
-  if (auto notes = manifest.find("notes"); notes != manifest.end() && notes->is_string()) offer.notes = notes->get<std::string>();
+  if (auto notes = manifest.find("notes"); notes != manifest.end() && notes->is_string())
+    offer.notes = notes->get<std::string>();
   if (auto date = manifest.find("pub_date"); date != manifest.end() && !date->is_null()) {
     std::string text = date->is_string() ? date->get<std::string>() : date->dump();
-    if (!date->is_string() || !is_rfc3339(text)) return fail("invalid value for `pub_date`: " + text + " is not an RFC 3339 time");
+    if (!date->is_string() || !is_rfc3339(text))
+      return fail("invalid value for `pub_date`: " + text + " is not an RFC 3339 time");
     offer.pub_date = text;
   }
   if (*newer <= 0) return std::optional<ReleaseOffer>{};

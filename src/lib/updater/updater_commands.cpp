@@ -42,7 +42,9 @@ std::string env_or(const char* name, std::string fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
-bool is_loopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1"; }
+bool is_loopback(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+}
 
 Result<http::Request> https_request(const std::string& address, const UpdaterSettings& settings,
                                     std::chrono::milliseconds total) {
@@ -89,8 +91,9 @@ std::filesystem::path installed_executable_path() {
 }
 
 UpdaterSettings built_updater_settings() {
-  return {env_or("TAVORIN_UPDATER_ENDPOINT", TAVORIN_UPDATER_ENDPOINT), env_or("TAVORIN_UPDATER_PUBKEY", TAVORIN_UPDATER_PUBKEY),
-          env_or("TAVORIN_UPDATER_CA_BUNDLE", ""), installed_executable_path()};
+  return {env_or("TAVORIN_UPDATER_ENDPOINT", TAVORIN_UPDATER_ENDPOINT),
+          env_or("TAVORIN_UPDATER_PUBKEY", TAVORIN_UPDATER_PUBKEY), env_or("TAVORIN_UPDATER_CA_BUNDLE", ""),
+          installed_executable_path()};
 }
 
 Status check_updater_settings(const UpdaterSettings& settings) {
@@ -102,7 +105,8 @@ Status check_updater_settings(const UpdaterSettings& settings) {
 Result<Json> check_for_update(const UpdaterSettings& settings, std::chrono::milliseconds timeout) {
   TAVORIN_TRY(std::optional<ReleaseOffer> offer, fetch_offer(settings, timeout));
   if (!offer) return Json(nullptr);
-  Json answer = {{"currentVersion", TAVORIN_VERSION}, {"version", offer->version}, {"date", nullptr}, {"body", nullptr}};
+  Json answer = {
+      {"currentVersion", TAVORIN_VERSION}, {"version", offer->version}, {"date", nullptr}, {"body", nullptr}};
   if (offer->pub_date) answer["date"] = *offer->pub_date;
   if (offer->notes) answer["body"] = *offer->notes;
   return answer;
@@ -159,7 +163,9 @@ Status install_update(const UpdaterSettings& settings, std::chrono::milliseconds
   return ok_status();
 }
 
-Result<Json> check_app_update(CommandCall& call) { return check_for_update(built_updater_settings(), timeout_of(call)); }
+Result<Json> check_app_update(CommandCall& call) {
+  return check_for_update(built_updater_settings(), timeout_of(call));
+}
 
 Result<Json> install_app_update(CommandCall& call) {
   TAVORIN_TRY(Channel events, Args(call).required_channel("onEvent"));

@@ -19,9 +19,9 @@ inline constexpr const char* kUpdaterNeedsHttps =
     "The configured updater endpoint must use a secure protocol like `https`.";
 
 struct UpdaterSettings {
-  std::string endpoint;    // an https address ending in "/desktop/latest.json", or empty
-  std::string public_key;  // base64 of the minisign public-key file, or empty
-  std::string ca_bundle;   // authorities to trust instead of the system's; tests only
+  std::string endpoint;                // an https address ending in "/desktop/latest.json", or empty
+  std::string public_key;              // base64 of the minisign public-key file, or empty
+  std::string ca_bundle;               // authorities to trust instead of the system's; tests only
   std::filesystem::path install_path;  // the executable an install replaces
 };
 

@@ -59,8 +59,9 @@ class Minisign : public ::testing::Test {
 
   std::string sign(const std::string& name, bool legacy = false) {
     write_text(dir.path / "artifact", artifact);
-    std::string cmd = "minisign -S " + std::string(legacy ? "-l " : "") + "-s '" + (dir.path / (name + ".key")).string() +
-                      "' -m '" + (dir.path / "artifact").string() + "' -t 'tavorin 0.9.5' >/dev/null 2>&1 </dev/null";
+    std::string cmd = "minisign -S " + std::string(legacy ? "-l " : "") + "-s '" +
+                      (dir.path / (name + ".key")).string() + "' -m '" + (dir.path / "artifact").string() +
+                      "' -t 'tavorin 0.9.5' >/dev/null 2>&1 </dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "minisign could not sign";
     return read_text(dir.path / "artifact.minisig");
   }
@@ -127,9 +128,15 @@ TEST(ReleaseVersions, ComparesSemanticVersions) {
     const char* a;
     const char* b;
     int sign;
-  } cases[] = {{"0.9.5", "0.9.4", 1}, {"0.9.4", "0.9.4", 0}, {"0.9.3", "0.9.4", -1}, {"0.10.0", "0.9.4", 1},
-               {"v1.0.0", "0.9.4", 1}, {"1.0.0-beta.2", "1.0.0", -1}, {"1.0.0-beta.10", "1.0.0-beta.2", 1},
-               {"1.0.0+build.5", "1.0.0", 0}, {"1.0.0-alpha", "1.0.0-alpha.1", -1}};
+  } cases[] = {{"0.9.5", "0.9.4", 1},
+               {"0.9.4", "0.9.4", 0},
+               {"0.9.3", "0.9.4", -1},
+               {"0.10.0", "0.9.4", 1},
+               {"v1.0.0", "0.9.4", 1},
+               {"1.0.0-beta.2", "1.0.0", -1},
+               {"1.0.0-beta.10", "1.0.0-beta.2", 1},
+               {"1.0.0+build.5", "1.0.0", 0},
+               {"1.0.0-alpha", "1.0.0-alpha.1", -1}};
   for (const auto& c : cases) {
     auto result = compare_versions(c.a, c.b);
     ASSERT_TRUE(result.has_value()) << c.a;
@@ -143,7 +150,9 @@ Json manifest(const std::string& version) {
           {"notes", "Faster sync."},
           {"pub_date", "2026-12-01T10:00:00Z"},
           {"platforms",
-           {{"linux-x86_64", {{"url", "https://releases.example/tavorin-0.9.5"}, {"signature", base64_encode(std::string("untrusted comment: s\n"))}}},
+           {{"linux-x86_64",
+             {{"url", "https://releases.example/tavorin-0.9.5"},
+              {"signature", base64_encode(std::string("untrusted comment: s\n"))}}},
             {"windows-x86_64", {{"url", "https://releases.example/x.msi"}, {"signature", "c2ln"}}}}}};
 }
 
@@ -181,7 +190,8 @@ TEST(ReleaseManifest, RefusesBrokenManifestsWithTheUpdatersSentences) {
   } cases[] = {
       {"not JSON", "<html>", "Could not fetch a valid release JSON from the remote"},
       {"no version", R"({"notes":"x"})", "Could not fetch a valid release JSON from the remote"},
-      {"target missing", no_target.dump(), "the platform `linux-x86_64` was not found on the response `platforms` object"},
+      {"target missing", no_target.dump(),
+       "the platform `linux-x86_64` was not found on the response `platforms` object"},
       {"bad pub_date", bad_date.dump(), "invalid value for `pub_date`: yesterday is not an RFC 3339 time"},
       {"no url", no_url.dump(), "the `url` field was not found in the `linux-x86_64` entry"},
   };
@@ -201,7 +211,8 @@ TEST(UpdaterSettings, ADefaultBuildIsNotConfiguredAndOnlyHttpsIsUsed) {
     return settings;
   };
   EXPECT_EQ(check_updater_settings(with("", "key")).error(), kUpdatesNotConfigured);
-  EXPECT_EQ(check_updater_settings(with("http://releases.example/desktop/latest.json", "key")).error(), kUpdaterNeedsHttps);
+  EXPECT_EQ(check_updater_settings(with("http://releases.example/desktop/latest.json", "key")).error(),
+            kUpdaterNeedsHttps);
   EXPECT_TRUE(check_updater_settings(with("HTTPS://releases.example/desktop/latest.json", "key")));
 }
 
@@ -227,7 +238,6 @@ TEST(AtomicReplace, AMissingTargetIsReportedAndNothingIsWritten) {
   EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
-
 testing::fakes::HostedArtifact artifact_of(int status, std::string bytes) {
   testing::fakes::HostedArtifact hosted;
   hosted.status = status;
@@ -241,7 +251,10 @@ class UpdateFromHost : public Minisign {
  protected:
   testing::fakes::FakeDownloadHost host;
   testing::TestApp test_app;
-  std::string program = std::string("\x7f" "ELF new tavorin 0.9.5\n") + std::string(200000, 'p');
+  std::string program = std::string(
+                            "\x7f"
+                            "ELF new tavorin 0.9.5\n") +
+                        std::string(200000, 'p');
   fs::path installed;
 
   void SetUp() override {
@@ -254,9 +267,13 @@ class UpdateFromHost : public Minisign {
   // Serves the manifest and the archive whose signature is `signature`.
   void publish(const std::string& archive, const std::string& signature, const std::string& version = "0.9.5") {
     host.host("/tavorin-0.9.5.tar.gz", artifact_of(200, archive));
-    Json manifest = {{"version", version}, {"notes", "Faster sync."}, {"pub_date", "2026-12-01T10:00:00Z"},
-                     {"platforms", {{"linux-x86_64", {{"url", host.base_url() + "/tavorin-0.9.5.tar.gz"},
-                                                       {"signature", base64_encode(signature)}}}}}};
+    Json manifest = {
+        {"version", version},
+        {"notes", "Faster sync."},
+        {"pub_date", "2026-12-01T10:00:00Z"},
+        {"platforms",
+         {{"linux-x86_64",
+           {{"url", host.base_url() + "/tavorin-0.9.5.tar.gz"}, {"signature", base64_encode(signature)}}}}}};
     host.host("/desktop/latest.json", artifact_of(200, manifest.dump()));
   }
 
@@ -283,7 +300,9 @@ TEST_F(UpdateFromHost, ChecksThenInstallsTheSignedReleaseWithProgress) {
   publish(archive, signature);
   auto offered = check_for_update(settings(pub), std::chrono::seconds(15));
   ASSERT_TRUE(offered) << offered.error();
-  EXPECT_EQ(*offered, Json({{"currentVersion", TAVORIN_VERSION}, {"version", "0.9.5"}, {"date", "2026-12-01T10:00:00Z"},
+  EXPECT_EQ(*offered, Json({{"currentVersion", TAVORIN_VERSION},
+                            {"version", "0.9.5"},
+                            {"date", "2026-12-01T10:00:00Z"},
                             {"body", "Faster sync."}}));
 
   Channel events(test_app.app, 7);

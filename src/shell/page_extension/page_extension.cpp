@@ -126,8 +126,10 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
     text = jsc_value_new_string(context, g_variant_get_string(inline_text, nullptr));
     g_variant_unref(inline_text);
   }
-  if (intact && text) call_done(done, ok, text, paths, parts);
-  else fail_call(done, "Malformed IPC reply.");
+  if (intact && text)
+    call_done(done, ok, text, paths, parts);
+  else
+    fail_call(done, "Malformed IPC reply.");
   if (text) g_object_unref(text);
   g_object_unref(parts);
   g_variant_unref(maybe_text);
@@ -202,7 +204,8 @@ void send_call(GPtrArray* args, gpointer page_id_data) {
     g_object_unref(fds);
     return fail_call(done, "IPC call failed: its bytes could not be passed on");
   }
-  GVariant* maybe_text = g_variant_new_maybe(G_VARIANT_TYPE_STRING, text_inline ? g_variant_new_string(text ? text : "") : nullptr);
+  GVariant* maybe_text =
+      g_variant_new_maybe(G_VARIANT_TYPE_STRING, text_inline ? g_variant_new_string(text ? text : "") : nullptr);
   GVariant* params = g_variant_new("(@ms@at)", maybe_text, g_variant_builder_end(&sizes));
   g_free(text);
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(wire::kCallMessage, params, fds);
@@ -215,9 +218,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   const char* uri = webkit_frame_get_uri(frame);
   if (!uri || std::strncmp(uri, app_origin_prefix.c_str(), app_origin_prefix.size()) != 0) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* send = jsc_value_new_function_variadic(context, wire::kSendFunction, G_CALLBACK(send_call),
-                                                   GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr,
-                                                   G_TYPE_NONE);
+  JSCValue* send =
+      jsc_value_new_function_variadic(context, wire::kSendFunction, G_CALLBACK(send_call),
+                                      GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, G_TYPE_NONE);
   JSCValue* global = jsc_context_get_global_object(context);
   // Configurable, so the bridge script can take it off the window object.
   jsc_value_object_define_property_data(global, wire::kSendFunction, JSC_VALUE_PROPERTY_CONFIGURABLE, send);
