@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { Document, Project, Task } from "../../data";
 import { analysisEntries, artifactSummary, cleanMarkdown, documentSummary, threadSummary } from "./project-analysis";
 import {
-  newestProjectTime, projectSetupItems, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, type WorkItemOrder,
+  newestProjectTime, projectSetupItems, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal,
+  type WorkItemOrder,
 } from "./project-overview-model";
 
 const task = (title: string, status: string, priority: string): Task => ({
@@ -28,6 +29,24 @@ describe("the work-item orders", () => {
     ["precedence", ["Echo", "Delta", "Bravo", "Charlie", "Foxtrot", "alpha"]],
   ])("%s", (order, expected) => {
     expect(sortWorkItems(tasks, order).map((entry) => entry.title)).toEqual(expected);
+  });
+});
+
+describe("the line under a work item", () => {
+  const risk = (impactScore: number | null, effortPoints: number | null, metadata: Task["metadata"]): Task => ({
+    ...task("R", "todo", "medium"), impactScore, effortPoints, metadata: { workItemType: "risk", ...metadata },
+  });
+  // A risk used to show only its stored rating (nothing when none was stored)
+  // with "_" turned into blanks, and no likelihood.
+  it.each<[string, Task, string]>([
+    ["a risk's likelihood word and stored rating", risk(7, 4, { riskLikelihood: "likely", initialRiskRating: "Very High" }), "Likely · Very High Severity"],
+    ["an older likelihood word", risk(9, null, { riskLikelihood: "almost_certain" }), "Extremely Likely · Very High Severity"],
+    ["the likelihood from the points, the rating computed", risk(3, 2, {}), "Unlikely · Low Severity"],
+    ["a risk without either", risk(null, null, {}), "Possible · High Severity"],
+    ["a task under its parent status", task("T", "blocked", "critical"), "In Progress · Critical"],
+    ["a cancelled task", task("T", "cancelled", "low"), "To Do · Low"],
+  ])("%s", (_name, item, expected) => {
+    expect(workItemSignal(item)).toBe(expected);
   });
 });
 

@@ -4,6 +4,9 @@
 // orders of the work-item list. Pure functions, so the cards stay thin.
 import { boardColumnOfStatus, type Document, type JsonObject, type Note, type Project, type ScqaEntry, type Task } from "../../data";
 import { frameworkDisplayName } from "./framework-names";
+import { parentStatusLabel } from "./kanban-columns";
+import { readRiskLikelihood, riskLikelihoodLabels } from "./risk-likelihood";
+import { initialRiskRating } from "./risk-model";
 import type { PlanningNarrative, ProjectFramework } from "../types/planning";
 
 const dayMs = 86_400_000;
@@ -174,6 +177,15 @@ export function sortWorkItems(tasks: readonly Task[], order: WorkItemOrder): Tas
   if (order === "status") return sorted.sort((left, right) => statusRank(left) - statusRank(right) || byTitle(left, right));
   return sorted.sort((left, right) =>
     (priorityRank[right.priority] ?? 0) - (priorityRank[left.priority] ?? 0) || statusRank(left) - statusRank(right) || byTitle(left, right));
+}
+
+const priorityLabels: Record<string, string> = { critical: "Critical", high: "High", medium: "Medium", low: "Low" };
+
+// The line under a work item in the list: a risk's likelihood and rating, a
+// task's status (under its parent) and priority.
+export function workItemSignal(task: Task): string {
+  if (isRisk(task)) return `${riskLikelihoodLabels[readRiskLikelihood(task)]} · ${initialRiskRating(task)} Severity`;
+  return `${parentStatusLabel(task.status)} · ${priorityLabels[task.priority] ?? task.priority}`;
 }
 
 export const plural = (count: number, word: string) => `${count} ${word}${count === 1 ? "" : "s"}`;

@@ -2,11 +2,13 @@
 // list, the trends snapshot, the rotating analysis summary and the insights
 // line drawn from the SCQA entries.
 import { useEffect, useMemo, useState } from "react";
-import { taskStatusLabels, type TaskStatus } from "../../../data";
 import { readAssistantThreads } from "../../../assistant";
+import { openProjectSection } from "../../../shell";
 import { analysisEntries } from "../../services/project-analysis";
-import { isRisk, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, type WorkItemOrder } from "../../services/project-overview-model";
-import { CardHead, Chip, EmptyText } from "./card-parts";
+import {
+  isRisk, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal, type WorkItemOrder,
+} from "../../services/project-overview-model";
+import { CardHead, Chip, EmptyText, LinkRow } from "./card-parts";
 import type { ProjectCardProps } from "./project-card-types";
 
 const orders: { value: WorkItemOrder; label: string }[] = [
@@ -14,11 +16,11 @@ const orders: { value: WorkItemOrder; label: string }[] = [
   { value: "precedence", label: "Highest precedence" },
   { value: "status", label: "Status" },
 ];
-const priorityLabels: Record<string, string> = { critical: "Critical", high: "High", medium: "Medium", low: "Low" };
 
 export function WorkItemsCard(props: ProjectCardProps) {
   const [order, setOrder] = useState<WorkItemOrder>("alpha");
   const items = sortWorkItems(props.data.tasks, order).slice(0, 6);
+  const projectId = props.data.project.id;
   const sorter = (
     <label className="ml-auto flex items-center gap-1 text-xs text-fg-muted">
       Sort by
@@ -34,23 +36,16 @@ export function WorkItemsCard(props: ProjectCardProps) {
       {sorter}
       {items.length === 0 ? <EmptyText>No tasks or risks yet. Create work in Artifacts to surface it here.</EmptyText> : (
         <ul className="space-y-1">
-          {items.map((task) => {
-            const risk = isRisk(task);
-            const rating = typeof task.metadata.initialRiskRating === "string" ? task.metadata.initialRiskRating : "";
-            return (
-              <li key={task.id} className="flex items-center gap-2 rounded-lg border border-line px-3 py-1.5">
+          {items.map((task) => (
+            <li key={task.id}>
+              <LinkRow href={`/projects/${projectId}/actions`} onOpen={() => openProjectSection(props.navigate, projectId, "actions")}
+                className="flex items-center gap-2 border border-line px-3 py-1.5">
                 <span className="min-w-0 flex-1 truncate text-sm text-fg">{task.title}</span>
-                <Chip>{risk ? "Risk" : "Task"}</Chip>
-                {risk ? (
-                  rating && <span className="text-xs text-fg-muted">{`${rating.replace(/_/g, " ")} Severity`}</span>
-                ) : (
-                  <span className="text-xs text-fg-muted">
-                    {`${taskStatusLabels[task.status as TaskStatus] ?? task.status} · ${priorityLabels[task.priority] ?? task.priority}`}
-                  </span>
-                )}
-              </li>
-            );
-          })}
+                <Chip>{isRisk(task) ? "Risk" : "Task"}</Chip>
+                <span className="text-xs text-fg-muted">{workItemSignal(task)}</span>
+              </LinkRow>
+            </li>
+          ))}
         </ul>
       )}
     </div>
