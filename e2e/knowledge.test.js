@@ -18,6 +18,7 @@ import {
   byButton, byTab, byText, click, dragOnScreen, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil, windowGeometry,
 } from "./window-tools.js";
 
+const noteTab = (title) => By.xpath(`//div[@role='tablist']//*[@role='tab'][@aria-selected='true'][normalize-space()='${title}']`);
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 
 async function select(app, query, bindValues = []) {
@@ -120,6 +121,8 @@ describe("the knowledge base", () => {
       await click(driver, byButton("Open Untitled note 2.md in new tab"));
       await waitFor(driver, By.css("textarea[aria-label='Markdown source']"), 20000);
       assert.match(await driver.getCurrentUrl(), /\/projects\/p1\/knowledge\/note\/note-/);
+      // A note's tab used to read "Untitled note.md" whatever the note was called.
+      await waitFor(driver, noteTab("Untitled note 2.md"));
       await app.close();
 
       app = await launchIntoApp({ home });
@@ -127,6 +130,7 @@ describe("the knowledge base", () => {
       assert.match(note.content, /Book the barge/);
       await app.driver.get(`app://localhost/projects/p1/knowledge/note/${note.id}`);
       const reopened = await waitFor(app.driver, By.css("textarea[aria-label='Markdown source']"), 20000);
+      await waitFor(app.driver, noteTab("Untitled note 1.md"));
       assert.equal(await reopened.getAttribute("value"), "# Crane plan\n\n- [ ] Book the barge\n\nSee **March** dates.");
 
       await app.driver.get("app://localhost/settings?category=vector-database");

@@ -29,6 +29,8 @@ async function artifactsOf(app) {
   return JSON.parse(row.metadata).actionItems ?? [];
 }
 
+// The selected tab of the strip, named by the page it shows.
+const activeTab = (title) => By.xpath(`//div[@role='tablist']//*[@role='tab'][@aria-selected='true'][normalize-space()='${title}']`);
 const byField = (label, tag = "input") => By.xpath(`//div[@role='dialog']//label[contains(normalize-space(), '${label}')]//${tag}`);
 
 // The page may still be replacing its first render; a field lost with it is
@@ -113,6 +115,8 @@ describe("work items", () => {
       await waitFor(driver, By.xpath("//button[@role='radio'][@aria-checked='true'][contains(., 'Kanban Board')]"));
       await click(driver, byButton("Create artifact"));
       await waitFor(driver, By.xpath("//h1[normalize-space()='Kanban Board']"));
+      // The tab used to read "Artifact" whatever the board was called.
+      await waitFor(driver, activeTab("Kanban Board"));
       const [board] = await artifactsOf(app);
       assert.equal(board.type, "kanban_board");
 
@@ -160,6 +164,7 @@ describe("work items", () => {
       await click(driver, By.xpath("//button[@role='radio'][contains(., 'Risk Register')]"));
       await click(driver, byButton("Create artifact"));
       await waitFor(driver, By.xpath("//h1[normalize-space()='Risk Register']"));
+      await waitFor(driver, activeTab("Risk Register"));
       await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Risk']"));
       await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Create Risk']"));
       await typeInto(driver, byField("Risk name"), "Crane delay");

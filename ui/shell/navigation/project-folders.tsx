@@ -5,10 +5,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Bookmark, FileText, LayoutList, Lightbulb, NotebookText, Mic, BookMarked } from "lucide-react";
-import { isDesktopShell } from "../../bridge";
-import {
-  MeetingNoteRepository, queryKeys, waypointPinKey, type NewsBookmark, type Project, type ProjectFolder, type WaypointPin,
-} from "../../data";
+import { waypointPinKey, type NewsBookmark, type Project, type ProjectFolder, type WaypointPin } from "../../data";
 import { useAppStore } from "../store/app-store";
 import { useKnowledgeSelectionStore, type KnowledgeItemType } from "../store/knowledge-selection-store";
 import { insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../routes/route-params";
@@ -18,11 +15,11 @@ import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
   openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection,
 } from "../sidebar/project-navigation";
-import { documentQuery, frameworkDisplayTitle, frameworkQuery, noteQuery, projectArtifacts } from "../sidebar/project-lookups";
+import {
+  documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
+} from "../sidebar/project-lookups";
 import { applyStoredOrder, readKnowledgeItemOrder, readPlanningFrameworkOrder } from "./item-order";
 import { ExpandButton, PinStar, TreeLink, rowClasses } from "./tree-rows";
-
-const meetings = new MeetingNoteRepository();
 
 interface KnowledgeEntry {
   key: string;
@@ -91,8 +88,7 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   const frameworks = useQuery(frameworkQuery(projectId)).data ?? [];
   const notes = useQuery(noteQuery(projectId)).data ?? [];
   const documents = useQuery(documentQuery(projectId)).data ?? [];
-  const sessions =
-    useQuery({ queryKey: queryKeys.meetingNoteSessions(projectId), queryFn: () => meetings.listSessions(projectId), enabled: isDesktopShell() }).data ?? [];
+  const sessions = useQuery(meetingSessionQuery(projectId)).data ?? [];
   const artifacts = projectArtifacts(project);
   const bookmarks = settings.newsBookmarks
     .filter((bookmark) => bookmark.projectId === projectId)

@@ -5,7 +5,7 @@
 import { useQueries } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  DocumentRepository, FrameworkRepository, NoteRepository, queryKeys, type Document, type FrameworkBundle, type Note,
+  DocumentRepository, FrameworkRepository, MeetingNoteRepository, NoteRepository, queryKeys, type Document, type FrameworkBundle, type Note,
   type Project,
 } from "../../data";
 import type { RecentLabelSources } from "./recent-labels";
@@ -13,6 +13,7 @@ import type { RecentLabelSources } from "./recent-labels";
 const frameworks = new FrameworkRepository();
 const documents = new DocumentRepository();
 const notes = new NoteRepository();
+const meetings = new MeetingNoteRepository();
 
 export function frameworkDisplayTitle(bundle: FrameworkBundle): string {
   const title = bundle.instance.title.trim();
@@ -27,7 +28,7 @@ export interface ProjectArtifact {
 }
 
 // The project's artifacts: the `actionItems` list of its metadata.
-export function projectArtifacts(project: Project | undefined): ProjectArtifact[] {
+export function projectArtifacts(project: Project | null | undefined): ProjectArtifact[] {
   const items = project?.metadata.actionItems;
   if (!Array.isArray(items)) return [];
   return items.flatMap((item): ProjectArtifact[] => {
@@ -51,6 +52,12 @@ export function documentQuery(projectId: string) {
 
 export function noteQuery(projectId: string) {
   return { queryKey: queryKeys.notes(projectId), queryFn: () => notes.list(projectId), enabled: isDesktopShell() };
+}
+
+export function meetingSessionQuery(projectId: string) {
+  return {
+    queryKey: queryKeys.meetingNoteSessions(projectId), queryFn: () => meetings.listSessions(projectId), enabled: isDesktopShell(),
+  };
 }
 
 interface AssistantThread {

@@ -8,6 +8,7 @@ import { useAppStore } from "../store/app-store";
 import type { EditorTab } from "../store/app-store-types";
 import { buildEditorTabForLocation, pathPieces, type TabProject } from "./editor-tab-location";
 import { projectIdFromSearch } from "../routes/route-params";
+import { useTabTitles } from "./use-tab-titles";
 
 const textOf = (value: unknown) => (typeof value === "string" && value ? value : undefined);
 
@@ -22,6 +23,7 @@ export function useLocationTab(): EditorTab {
     (pieces[0] === "insights" ? projectIdFromSearch(location.searchStr) : undefined) ??
     activeProjectId;
   const { data: project } = useProject(projectId);
+  const titles = useTabTitles(location.pathname, project);
   const tabProject: TabProject | null = project
     ? { name: project.name, icon: textOf(project.metadata.icon), color: textOf(project.metadata.color) }
     : null;
@@ -32,6 +34,7 @@ export function useLocationTab(): EditorTab {
     search: location.search as Record<string, unknown>,
     activeProjectId,
     project: tabProject,
+    titles,
   });
   // One value per distinct tab, so the effect runs only when the tab changes.
   const key = JSON.stringify(tab);
