@@ -167,10 +167,11 @@ describe("the strategy brief", () => {
       const { driver } = app;
       const window = await findWindow("^Tavorin$");
       const dialogButton = (label) => By.xpath(`//div[@role='dialog']//button[normalize-space()='${label}']`);
-      const addFramework = async (templateName) => {
+      const addFramework = async (templateName, customName = "") => {
         await driver.get("app://localhost/projects/p2/planning");
         await click(driver, By.xpath("//button[.//span[normalize-space()='Frameworks']]"), 30000);
         await click(driver, byButton("Add Framework"));
+        if (customName) await (await waitFor(driver, By.css("input[placeholder='Optional custom name']"))).sendKeys(customName);
         await click(driver, By.xpath(`//div[@role='dialog']//button[.//span[starts-with(normalize-space(), '${templateName}')]]`));
         await click(driver, dialogButton("Create"));
         await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
@@ -234,7 +235,13 @@ describe("the strategy brief", () => {
         "SELECT content FROM framework_sections WHERE section_key = 'execution.commanders_intent.key_tasks'"))[0]?.content === "Qualify leads.\nShip the demo.\nClose one client.", 15000);
       screenshotWindow(window, path.join(shots, "planning-opord-editor.png"));
 
-      await addFramework("SWOT Analysis");
+      // The custom name takes at most 50 characters; it used to take a few more
+      // and leave Create disabled.
+      const longName = "Harbour position for both pilot routes and the barge fleet";
+      assert.ok(longName.length > 50);
+      await addFramework("SWOT Analysis", longName);
+      await waitUntil(async () => (await sql(app, "workspace_db_select",
+        "SELECT title FROM framework_instances WHERE title LIKE 'Harbour position%'"))[0]?.title === longName.slice(0, 50), 15000);
       await click(driver, byButton("Open"));
       await waitFor(driver, byText("Strategic position workspace"), 30000);
       assert.equal(await (await waitFor(driver, byButton("Revise"))).isEnabled(), false);

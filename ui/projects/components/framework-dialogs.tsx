@@ -26,7 +26,7 @@ export function FrameworkPickerDialog({ open, templates, loading, creating, onCl
         </p>
         <label className="block space-y-1 text-sm font-medium text-fg">
           <span>Custom Name</span>
-          <TextInput value={name} maxLength={frameworkTitleLimit + 10} placeholder="Optional custom name" onChange={(event) => setName(event.target.value)} />
+          <TextInput value={name} maxLength={frameworkTitleLimit} placeholder="Optional custom name" onChange={(event) => setName(event.target.value)} />
         </label>
         <p className={cx("text-xs", tooLong ? "text-red-600" : "text-fg-muted")}>
           {tooLong ? `Custom names must be ${frameworkTitleLimit} characters or fewer.` : `Optional, up to ${frameworkTitleLimit} characters.`}
