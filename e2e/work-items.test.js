@@ -136,6 +136,18 @@ describe("work items", () => {
       const qa = (await artifactsOf(app))[0].metadata.kanbanColumns.find((column) => column.title === "QA");
       assert.equal(qa.parentStatus, "in_progress");
 
+      // The stack's own Add Task starts the form under its parent status; it
+      // used to start at To Do, so the task landed in another stack.
+      await click(driver, By.xpath("//section[@aria-label='QA stack']//button[normalize-space()='Add Task']"));
+      assert.equal(await (await waitFor(driver, byField("Status", "select"))).getAttribute("value"), "in_progress");
+      await typeInto(driver, byField("Task name"), "Inspect welds");
+      await click(driver, byButton("Add task"));
+      await waitUntil(noDialog(driver));
+      await waitFor(driver, By.xpath("//section[@aria-label='QA stack']//article[@aria-label='Inspect welds']"));
+      const welds = await taskRow(app, "Inspect welds");
+      assert.equal(welds.status, "in_progress");
+      assert.deepEqual(welds.metadata.kanbanStackAssignments, { [board.id]: qa.id });
+
       const qaRect = await qaStack.getRect();
       await drag(driver, await driver.findElement(byButton("Drag Write tests")), { x: qaRect.x + qaRect.width / 2, y: qaRect.y + 60 });
       await waitUntil(async () => (await taskRow(app, "Write tests")).metadata.kanbanStackAssignments?.[board.id] === qa.id, 15000)

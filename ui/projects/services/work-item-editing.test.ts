@@ -79,6 +79,22 @@ describe("the work-item form", () => {
     expect(input.dueDate).toBe("2024-06-01");
   });
 
+  // A board stack's "Add Task" used to open the form at To Do, so the new task
+  // landed in another stack than the one it was added to.
+  it.each([
+    ["a custom stack", { columnId: "stack-qa", status: "in_progress" as const }, null, "in_progress", { board: "stack-qa" }],
+    ["a default stack", { columnId: "done", status: "done" as const }, null, "done", undefined],
+    ["a custom stack, the status changed in the form", { columnId: "stack-qa", status: "in_progress" as const }, "todo" as const, "todo", undefined],
+  ])("a task added from %s", (_, column, chosen, status, assignments) => {
+    const stack = { artifactId: "board", ...column };
+    const state = emptyFormState("board", stack.status);
+    const input = createInputOf({ ...state, title: "T", status: chosen ?? state.status }, {
+      projectId: "p", type: "task", sortOrder: 0, offered: [board], requiredArtifactId: "board", stack,
+    });
+    expect(input.status).toBe(status);
+    expect(input.metadata?.kanbanStackAssignments).toEqual(assignments);
+  });
+
   it("keeps an absent artifact list and a blocked status through an edit that does not touch them", () => {
     // Saving used to store only the opening board (or an empty list) and turn "blocked" into "in_progress".
     const stored = task("t", { status: "blocked", metadata: { keep: true } });

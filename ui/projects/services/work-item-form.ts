@@ -37,13 +37,23 @@ export interface WorkItemFormState {
   appliedArtifactsChanged: boolean;
 }
 
+// The stack of a board whose "Add Task" opened the create form: the task
+// starts under the stack's parent status, and lands in that stack when it keeps
+// that status (a custom stack is named for the board; a default one is the
+// status itself).
+export interface StackPlacement {
+  artifactId: string;
+  columnId: string;
+  status: ParentStatus;
+}
+
 // The artifacts a form offers: risk registers for risks, the other kinds for tasks.
 export const offeredArtifacts = (artifacts: readonly ActionItem[], type: WorkItemType) =>
   artifacts.filter((artifact) => workItemTypeOfArtifact(artifact) === type);
 
-export function emptyFormState(preselectedArtifactId?: string | null): WorkItemFormState {
+export function emptyFormState(preselectedArtifactId?: string | null, status: ParentStatus = "todo"): WorkItemFormState {
   return {
-    title: "", description: "", owner: "", status: "todo", priority: "medium", difficulty: "medium", startDate: "",
+    title: "", description: "", owner: "", status, priority: "medium", difficulty: "medium", startDate: "",
     dueDate: "", followUpDate: "", parentId: "", impact: "moderate", likelihood: "possible", mitigation: "",
     residualImpact: "moderate", residualLikelihood: "possible", evaluation: "",
     appliedArtifactIds: preselectedArtifactId ? [preselectedArtifactId] : [], appliedArtifactsChanged: false,
@@ -118,9 +128,12 @@ export function appliedIdsToStore(state: WorkItemFormState, offered: readonly Ac
 export function createInputOf(
   state: WorkItemFormState, context: {
     projectId: string; type: WorkItemType; sortOrder: number; offered: readonly ActionItem[]; requiredArtifactId?: string | null;
+    stack?: StackPlacement | null;
   },
 ): CreateTaskInput {
   const risk = context.type === "risk";
+  const stack = context.stack;
+  const inStack = stack && stack.columnId !== stack.status && state.status === stack.status;
   return {
     projectId: context.projectId,
     title: state.title,
@@ -137,6 +150,7 @@ export function createInputOf(
       ...dateMetadata(state),
       workItemType: context.type,
       appliedArtifactIds: appliedIdsToStore(state, context.offered, context.requiredArtifactId),
+      ...(inStack ? { kanbanStackAssignments: { [stack.artifactId]: stack.columnId } } : {}),
       ...(risk ? riskMetadata(state) : {}),
     },
   };

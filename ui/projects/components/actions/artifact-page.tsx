@@ -11,6 +11,7 @@ import { workItemTypeOfArtifact, type ActionItem } from "../../services/artifact
 import { cardFieldCatalogue, cardFieldOrder, visibleCardFields, type CardFieldId } from "../../services/kanban-card-fields";
 import { kanbanColumnIdOfTask, readKanbanColumns } from "../../services/kanban-columns";
 import { bySortOrder, workItemsOfArtifact } from "../../services/work-item-metadata";
+import type { StackPlacement } from "../../services/work-item-form";
 import { TaskEditorModeToggle, WorkItemEditor, type TaskEditorMode } from "../work-items/work-item-editor";
 import { WorkItemList } from "../work-items/work-item-list";
 import { WorkItemGenerationDialog } from "../generation/work-item-generation-dialog";
@@ -46,6 +47,8 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
   const [zoom, setZoom] = useState(1);
   const [registerView, setRegisterView] = useState<RegisterView>("matrix");
   const [creating, setCreating] = useState(false);
+  const [createStack, setCreateStack] = useState<StackPlacement | null>(null);
+  const openCreate = (stack: StackPlacement | null) => { setCreateStack(stack); setCreating(true); };
   const [tracking, setTracking] = useState(false);
   const [trackedMode, setTrackedMode] = useState<TaskEditorMode>("editor");
   const [editing, setEditing] = useState<Task | null>(null);
@@ -87,7 +90,7 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
           </ToolbarMenu>
         )}
         <ToolbarMenu label={noun} open={menu === "items"} onToggle={() => toggle("items")}>
-          <MenuItem onSelect={pick(() => setCreating(true))}>Create {noun}</MenuItem>
+          <MenuItem onSelect={pick(() => openCreate(null))}>Create {noun}</MenuItem>
           <MenuItem onSelect={pick(() => { setTrackedMode("editor"); setTracking(true); })}>
             View {noun}s <span className="ml-auto text-xs text-fg-muted">{own.length}</span>
           </MenuItem>
@@ -129,11 +132,12 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
 
       {artifact.type === "kanban_board" && (
         <KanbanBoard actionItem={artifact} projectId={projectId} hideHeader visibleTaskFields={visible} zoomLevel={zoom}
-          onUpdateActionItem={onUpdate} onOpenCreateTask={() => setCreating(true)} onOpenTask={openTask} />
+          onUpdateActionItem={onUpdate} onOpenTask={openTask}
+          onOpenCreateTask={(column) => openCreate({ artifactId: artifact.id, columnId: column.id, status: column.parentStatus })} />
       )}
       {artifact.type === "risk_register" && (
         <RiskRegister actionItem={artifact} actionItems={artifacts} projectId={projectId} view={registerView} zoomLevel={zoom}
-          onOpenCreateRisk={() => setCreating(true)} onOpenRisk={openTask} />
+          onOpenCreateRisk={() => openCreate(null)} onOpenRisk={openTask} />
       )}
       {artifact.type === "gantt_chart" && (GanttArtifactView
         ? <GanttArtifactView actionItem={artifact} projectId={projectId} zoomLevel={zoom} onZoomChange={setZoom} />
@@ -141,8 +145,8 @@ export function ArtifactPage({ projectId, artifact, artifacts, onUpdate, onConfi
             mode="view" hideHeader listLayout="table" />)}
 
       <Modal title={`Create ${noun.toLowerCase()}`} open={creating} onClose={() => setCreating(false)}>
-        <WorkItemList projectId={projectId} workItemType={type} actionItems={artifacts} selectedArtifactId={artifact.id} mode="create"
-          withinPanel onCreated={() => setCreating(false)} />
+        <WorkItemList key={createStack?.columnId ?? ""} projectId={projectId} workItemType={type} actionItems={artifacts}
+          selectedArtifactId={artifact.id} mode="create" withinPanel createStack={createStack} onCreated={() => setCreating(false)} />
       </Modal>
       <Modal title={type === "risk" ? "Tracked risks" : "Tracked tasks"} open={tracking} onClose={() => setTracking(false)} wide
         headerAccessory={<TaskEditorModeToggle mode={trackedMode} onChange={setTrackedMode} />}>

@@ -25,7 +25,7 @@ export interface KanbanBoardProps {
   visibleTaskFields?: readonly CardFieldId[];
   zoomLevel?: number;
   onUpdateActionItem(artifact: ActionItem): void;
-  onOpenCreateTask?(): void;
+  onOpenCreateTask?(column: KanbanColumn): void;
   onOpenTask?(task: Task): void;
 }
 
@@ -126,7 +126,7 @@ export function KanbanBoard(props: KanbanBoardProps) {
                     onRename={(title) => storeColumns(columns.map((entry) => (entry.id === column.id ? { ...entry, title } : entry)))}
                     onHide={() => storeColumns(columns.map((entry) => (entry.id === column.id ? { ...entry, hidden: true } : entry)))}
                     onRemove={() => storeColumns(columns.filter((entry) => entry.id !== column.id))}
-                    onAddTask={() => props.onOpenCreateTask?.()}
+                    onAddTask={() => props.onOpenCreateTask?.(column)}
                     onOpenTask={(task) => props.onOpenTask?.(task)}
                   />
                 ))}

@@ -1,6 +1,6 @@
 // The form that adds a task or a risk. The artifact it was opened from is
-// checked and required; after a successful add every field returns to its
-// default. A failed add leaves the form as it was and says why.
+// checked and required, and a board stack it was opened from gives the status;
+// after a successful add every field returns to its default. A failed add leaves the form as it was and says why.
 import { useState } from "react";
 import { Button } from "../../../components";
 import type { Task } from "../../../data";
@@ -8,7 +8,9 @@ import { errorMessageOf, showToast } from "../../../shell";
 import { useCreateTask } from "../../hooks/use-tasks";
 import type { ActionItem, WorkItemType } from "../../services/artifacts";
 import { nextSortOrder } from "../../services/sort-order";
-import { createInputOf, emptyFormState, offeredArtifacts, type WorkItemFormState } from "../../services/work-item-form";
+import {
+  createInputOf, emptyFormState, offeredArtifacts, type StackPlacement, type WorkItemFormState,
+} from "../../services/work-item-form";
 import { WorkItemFields } from "./work-item-fields";
 
 export interface WorkItemCreateFormProps {
@@ -19,12 +21,14 @@ export interface WorkItemCreateFormProps {
   existing: readonly Task[];
   onCreated?(task: Task): void;
   compact?: boolean;
+  stack?: StackPlacement | null;
 }
 
-export function WorkItemCreateForm({ projectId, type, actionItems, selectedArtifactId, existing, onCreated, compact }: WorkItemCreateFormProps) {
+export function WorkItemCreateForm(props: WorkItemCreateFormProps) {
+  const { projectId, type, actionItems, selectedArtifactId, existing, onCreated, compact, stack } = props;
   const offered = offeredArtifacts(actionItems, type);
   const required = offered.some((artifact) => artifact.id === selectedArtifactId) ? selectedArtifactId : null;
-  const [state, setState] = useState<WorkItemFormState>(() => emptyFormState(required));
+  const [state, setState] = useState<WorkItemFormState>(() => emptyFormState(required, stack?.status));
   const create = useCreateTask();
   const change = (patch: Partial<WorkItemFormState>) => setState((current) => ({ ...current, ...patch }));
   return (
@@ -33,10 +37,10 @@ export function WorkItemCreateForm({ projectId, type, actionItems, selectedArtif
       onSubmit={(event) => {
         event.preventDefault();
         if (!state.title.trim() || create.isPending) return;
-        const input = createInputOf(state, { projectId, type, sortOrder: nextSortOrder(existing), offered, requiredArtifactId: required });
+        const input = createInputOf(state, { projectId, type, sortOrder: nextSortOrder(existing), offered, requiredArtifactId: required, stack });
         create.mutate(input, {
           onSuccess: (task) => {
-            setState(emptyFormState(required));
+            setState(emptyFormState(required, stack?.status));
             onCreated?.(task);
           },
           onError: (error) => showToast(type === "risk" ? "Could not add risk" : "Could not add task", errorMessageOf(error), "error"),

@@ -9,6 +9,7 @@ import { errorMessageOf, showToast, useAppStore } from "../../../shell";
 import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
 import type { ActionItem, WorkItemType } from "../../services/artifacts";
 import { parentStatusLabel } from "../../services/kanban-columns";
+import type { StackPlacement } from "../../services/work-item-form";
 import { belongsToArtifact, bySortOrder, shownDueDate } from "../../services/work-item-metadata";
 import { defaultTableFields, tableColumns } from "../../services/work-item-table-fields";
 import { WorkItemCreateForm } from "./work-item-create-form";
@@ -36,6 +37,7 @@ export interface WorkItemListProps {
   onTaskEditorModeChange?(mode: TaskEditorMode): void;
   showTaskEditorModeToggle?: boolean;
   onCreated?(task: Task): void;
+  createStack?: StackPlacement | null;
 }
 
 export function WorkItemList(props: WorkItemListProps) {
@@ -95,7 +97,7 @@ export function WorkItemList(props: WorkItemListProps) {
 
   const createForm = (
     <WorkItemCreateForm projectId={projectId} type={type} actionItems={actionItems} selectedArtifactId={defaultArtifactId}
-      existing={allOfKind} onCreated={props.onCreated} compact={props.withinPanel} />
+      existing={allOfKind} onCreated={props.onCreated} compact={props.withinPanel} stack={props.createStack} />
   );
   if (mode === "create") return createForm;
 
