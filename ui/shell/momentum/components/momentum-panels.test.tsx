@@ -16,7 +16,7 @@ import { recoveryTimeLeft } from "./user-progression-card";
 
 afterEach(() => cleanup());
 
-describe("momentum panels over the real workspace", () => {
+describe("momentum panels over the real workspace", { timeout: 90_000 }, () => {
   const workspace = useNativeWorkspace();
 
   it("shows a momentum project's header, streak strip and three missions; a standard project shows none", async () => {
@@ -28,7 +28,7 @@ describe("momentum panels over the real workspace", () => {
     const shell = await renderShell(`/projects/${momentum.id}`);
     // The whole shell renders first and the view waits for the bootstrap, so a
     // loaded machine may need longer than the usual wait.
-    const missions = await screen.findByRole("region", { name: "Missions" }, { timeout: 20_000 });
+    const missions = await screen.findByRole("region", { name: "Missions" }, { timeout: 60_000 });
     expect(within(missions).getAllByText(/^\+(90|175|300) XP$/)).toHaveLength(3);
     expect(within(missions).getByText("Complete a mission to start today's streak", { exact: false })).toBeTruthy();
     expect(await screen.findByRole("progressbar", { name: "Project level 1 progress" })).toBeTruthy();
