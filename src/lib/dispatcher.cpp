@@ -1,9 +1,12 @@
 #include "lib/dispatcher.h"
 
+#include <atomic>
 #include <exception>
 #include <set>
 #include <stdexcept>
 #include <string>
+
+#include "common/startup_trace.h"
 
 namespace tavorin::lib {
 namespace {
@@ -71,8 +74,21 @@ bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view na
   return true;
 }
 
+namespace {
+
+// The first calls of a run, as start-up marks: which commands the first page
+// waits for, and when they reach the core.
+void mark_early_call(std::string_view name) {
+  static std::atomic<int> marked{0};
+  constexpr int kEarlyCalls = 40;
+  if (startup_trace_enabled() && marked.fetch_add(1) < kEarlyCalls) mark_startup("command:" + std::string(name));
+}
+
+}  // namespace
+
 bool handle_invoke(App& app, std::string_view name, Json args, ReplyFn reply, ReplyForm form) {
   static const CommandIndex index(command_table());
+  mark_early_call(name);
   return handle_invoke_with(index, app, name, std::move(args), std::move(reply), form);
 }
 

@@ -7,6 +7,7 @@
 
 #include "auth/account_state.h"
 #include "common/sqlite_vec_extension.h"
+#include "common/startup_trace.h"
 #include "db_migrations/migration_runner.h"
 #include "lib/dispatcher.h"
 #include "storage/storage_paths.h"
@@ -26,10 +27,13 @@ void end_process(int status) {
 void prepare_process_or_exit() {
   if (auto table = check_command_table(command_table()); !table)
     exit_with_startup_error("Could not start: " + table.error());
+  mark_startup("command-table-checked");
   if (int rc = register_sqlite_extensions(); rc != 0)
     exit_with_startup_error("Could not register sqlite-vec extension (sqlite rc=" + std::to_string(rc) + ")");
+  mark_startup("sqlite-extensions-registered");
   if (auto paths = storage::bootstrap_storage_paths(); !paths)
     exit_with_startup_error("Could not initialize storage paths: " + paths.error());
+  mark_startup("storage-paths-bootstrapped");
 }
 
 Status run_startup_migrations(const std::string& workspace_db_path, const std::string& files_db_path) {
@@ -43,8 +47,11 @@ Status setup_app(App& app) {
   TAVORIN_TRY(auto held, storage::current_storage_paths());
   if (refreshed.workspace_db_path != held.workspace_db_path || refreshed.files_db_path != held.files_db_path)
     return fail("Storage locations changed during start-up; restart Tavorin.");
+  mark_startup("storage-paths-refreshed");
   TAVORIN_CHECK(run_startup_migrations(refreshed.workspace_db_path, refreshed.files_db_path));
+  mark_startup("migrations-done");
   TAVORIN_CHECK(auth::init_auth(app));
+  mark_startup("account-started");
   return ok_status();
 }
 

@@ -12,6 +12,7 @@
 #include "common/app.h"
 #include "common/app_folders.h"
 #include "common/deep_links.h"
+#include "common/startup_trace.h"
 #include "lib/single_instance.h"
 #include "lib/startup.h"
 #include "shell/app_config.h"
@@ -20,6 +21,7 @@
 #include "shell/ipc_bridge.h"
 #include "shell/page_extension_install.h"
 #include "shell/window_host.h"
+#include "shell/window_start_up_trace.h"
 
 namespace tavorin::shell {
 namespace {
@@ -153,6 +155,7 @@ GtkWindow* create_window(WebKitWebView* view) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  mark_startup("main-entered");
   Shell& s = shell();
   // The raw command line, before GTK takes its own options out of it.
   std::vector<std::string> raw_argv(argv, argv + argc);
@@ -167,6 +170,7 @@ int run(int argc, char** argv) {
   // From the moment the lock is held: a later launch during a long start-up is
   // acknowledged at once instead of waiting, timing out and sending again.
   s.instance.accept_in_background(on_hand_over);
+  mark_startup("single-instance-held");
 
   lib::prepare_process_or_exit();
   if (!s.automation) {
@@ -176,11 +180,13 @@ int run(int argc, char** argv) {
   g_set_prgname(kIdentifier);
   g_set_application_name(kProductName);
   if (!gtk_init_check(&argc, &argv)) lib::exit_with_startup_error("error while running Tavorin: cannot open display");
+  mark_startup("gtk-initialized");
 
   s.host = std::make_unique<WindowHost>(raw_argv);
   s.app = std::make_unique<App>(*s.host);
   if (auto link = deep_link_from_argv(raw_argv)) s.app->set_current_links({*link});
   s.files = std::make_unique<EmbeddedFiles>(embedded_asset_data());
+  mark_startup("embedded-files-ready");
 
   WebKitWebsiteDataManager* data_manager =
       webkit_website_data_manager_new("base-data-directory", (data_dir() + "/webview").c_str(), "base-cache-directory",
@@ -196,6 +202,7 @@ int run(int argc, char** argv) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
   }
+  mark_startup("web-context-ready");
 
   WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -212,6 +219,8 @@ int run(int argc, char** argv) {
 
   GtkWindow* window = create_window(view);
   s.host->attach(window, view);
+  trace_window_start_up(window, view);
+  mark_startup("window-created");
 
   // Setup hook: the front end draws its own title bar; storage and migrations are
   // settled before the page can send its first command.
@@ -224,6 +233,7 @@ int run(int argc, char** argv) {
   }
   deliver_handed_over_links(nullptr);
 
+  mark_startup("page-requested");
   webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/").c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_main();

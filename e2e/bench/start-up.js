@@ -1,0 +1,156 @@
+// Benchmark (not a test): process start to window mapped and to the first
+// contentful paint, and the idle memory (PSS) of the whole process tree, for the
+// app on a warm workspace and for a bare GTK/WebKitGTK window showing a static
+// page (tavorin-bare-window), launched alternately in the same run and measured
+// the same way: both write the start-up marks that TAVORIN_STARTUP_TRACE asks
+// for, timed from the moment this script spawns them. The app's own marks split
+// its start-up into phases. Under Xvfb:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/start-up.js
+// ROUNDS (default 7) launches of each; IDLE_MS (default 6000) after the paint
+// before memory is read.
+import { spawn } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
+import path from "node:path";
+import { appBinary, killAppsOf, launchIntoApp, privateHome } from "../harness.js";
+import { pause } from "../window-tools.js";
+
+const rounds = Number(process.env.ROUNDS ?? 7);
+const idleMs = Number(process.env.IDLE_MS ?? 6000);
+const bareBinary = process.env.TAVORIN_BARE_WINDOW ?? path.join(path.dirname(appBinary), "tavorin-bare-window");
+const now = () => performance.timeOrigin + performance.now();
+
+function parentsOf() {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(entry), Number(fields[1]));
+    } catch {}
+  }
+  return parents;
+}
+
+// The process and everything it started (WebKit's web and network processes).
+function processTree(root) {
+  const parents = parentsOf();
+  const tree = [root];
+  for (let i = 0; i < tree.length; i += 1)
+    for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
+  return tree;
+}
+
+function pssOf(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "latin1");
+    const name = readFileSync(`/proc/${pid}/comm`, "latin1").trim();
+    return { name, kb: Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) };
+  } catch {
+    return { name: "gone", kb: 0 };
+  }
+}
+
+function treePss(root) {
+  const byName = {};
+  let total = 0;
+  for (const pid of processTree(root)) {
+    const { name, kb } = pssOf(pid);
+    byName[name] = (byName[name] ?? 0) + kb;
+    total += kb;
+  }
+  return { total, byName };
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+// One launch: resolves with the marks (ms after the spawn) and the idle PSS.
+async function launch(binary, home, { measureMemory }) {
+  const env = { ...process.env, ...home.env, TAVORIN_STARTUP_TRACE: "1", WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+  delete env.TAVORIN_E2E;
+  const spawnedAt = now();
+  const child = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  const marks = {};
+  let log = "";
+  const painted = new Promise((resolve, reject) => {
+    child.stderr.on("data", (chunk) => {
+      log += chunk;
+      for (const [, phase, at] of log.matchAll(/^tavorin-startup (\S+) ([\d.]+)$/gm)) marks[phase] ??= Number(at) - spawnedAt;
+      if (marks["first-contentful-paint"] !== undefined) resolve();
+    });
+    child.on("exit", (code) => reject(new Error(`${binary} ended with ${code} before painting:\n${log}`)));
+    setTimeout(() => reject(new Error(`${binary} did not paint within 30 s:\n${log}`)), 30000);
+  });
+  try {
+    await painted;
+    let memory = null;
+    if (measureMemory) {
+      await pause(idleMs);
+      const samples = [];
+      for (let i = 0; i < 3; i += 1) {
+        samples.push(treePss(child.pid));
+        await pause(1000);
+      }
+      memory = samples.sort((a, b) => a.total - b.total)[1];
+    }
+    return { marks, memory };
+  } finally {
+    const tree = processTree(child.pid);
+    child.kill("SIGTERM");
+    const deadline = Date.now() + 10000;
+    while (tree.some((pid) => readdirSync("/proc").includes(String(pid))) && Date.now() < deadline) await pause(50);
+    killAppsOf(home);
+  }
+}
+
+const mb = (kb) => (kb / 1024).toFixed(1);
+
+const progress = (text) => process.stderr.write(`${text}\n`);
+const home = privateHome();
+progress(`warming a workspace in ${home.root}`);
+{
+  // Warm workspace: created, migrated, set up and past the tour by a first run.
+  const first = await launchIntoApp({ home });
+  await first.close();
+}
+// One launch of each that is not counted: the first one fills the system's caches.
+await launch(appBinary, home, { measureMemory: false });
+await launch(bareBinary, home, { measureMemory: false });
+
+const runs = { app: [], bare: [] };
+for (let round = 0; round < rounds; round += 1) {
+  const order = round % 2 === 0 ? ["bare", "app"] : ["app", "bare"];
+  progress(`round ${round + 1} of ${rounds}`);
+  for (const which of order)
+    runs[which].push(await launch(which === "app" ? appBinary : bareBinary, home, { measureMemory: true }));
+}
+
+const phase = (which, name) => median(runs[which].map((run) => run.marks[name]).filter((v) => v !== undefined));
+const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
+console.log(`start-up over ${rounds} launches each, medians in ms after the spawn (app vs bare window in the same run)`);
+for (const name of ["window-mapped", "first-contentful-paint"]) {
+  const app = phase("app", name);
+  const bare = phase("bare", name);
+  console.log(`  ${name}: app ${app.toFixed(0)} ms, bare window ${bare.toFixed(0)} ms (${ratio(app, bare)})`);
+}
+const pageOwn = (which) => median(runs[which].map((r) => r.marks["first-contentful-paint"] - r.marks["navigation-start"]));
+console.log(`  navigation start to first contentful paint: app ${pageOwn("app").toFixed(0)} ms, bare window ${pageOwn("bare").toFixed(0)} ms`);
+
+for (const which of ["app", "bare"]) {
+  console.log(`${which === "app" ? "app" : "bare window"} phases (median ms after the spawn):`);
+  const names = Object.keys(runs[which][0].marks).sort((a, b) => phase(which, a) - phase(which, b));
+  for (const name of names) console.log(`  ${name.padEnd(36)} ${phase(which, name).toFixed(1)}`);
+}
+
+const memory = (which) => median(runs[which].map((run) => run.memory.total));
+const app = memory("app");
+const bare = memory("bare");
+console.log(`idle PSS of the process tree, ${idleMs} ms after the paint: app ${mb(app)} MB, bare window ${mb(bare)} MB (${ratio(app, bare)})`);
+for (const which of ["app", "bare"]) {
+  const names = Object.keys(runs[which].at(-1).memory.byName);
+  const parts = names.map((name) => `${name} ${mb(median(runs[which].map((r) => r.memory.byName[name] ?? 0)))}`);
+  console.log(`  ${which === "app" ? "app" : "bare window"}: ${parts.join(", ")} MB`);
+}
