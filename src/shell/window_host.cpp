@@ -27,6 +27,17 @@ void on_main(std::function<void()> fn, int priority = G_PRIORITY_DEFAULT) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+using FolderPickPromise = std::promise<FolderPick>;
+
+// Main thread, once per dialog: answers the pick and releases the dialog and
+// the promise that its show handed over.
+void on_folder_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<std::shared_ptr<FolderPickPromise>> answer(static_cast<std::shared_ptr<FolderPickPromise>*>(data));
+  g_autoptr(GtkNativeDialog) owned = dialog;
+  g_autoptr(GFile) chosen = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+  (*answer)->set_value(folder_pick_from_response(response, chosen));
+}
+
 constexpr const char* kDeliverScript =
     "const bridge = window.__TAVORIN_IPC__;"
     "return bridge ? bridge.deliver(kind, target, index, text) : false;";
@@ -93,25 +104,18 @@ bool WindowHost::deliver_channel_message(uint64_t channel_id, uint64_t index, co
 }
 
 FolderPick WindowHost::pick_folder(const std::string& title) {
-  using Promise = std::promise<FolderPick>;
-  auto answer = std::make_shared<Promise>();
+  auto answer = std::make_shared<FolderPickPromise>();
   auto future = answer->get_future();
   on_main([this, title, answer] {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+    g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
         title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
     if (!chooser) return answer->set_value(fail("the folder dialog could not be created"));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    auto* holder = new std::shared_ptr<Promise>(answer);
-    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                       auto* promise = static_cast<std::shared_ptr<Promise>*>(data);
-                       GFile* chosen = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-                       (*promise)->set_value(folder_pick_from_response(response, chosen));
-                       if (chosen) g_object_unref(chosen);
-                       delete promise;
-                       g_object_unref(dialog);
-                     }),
-                     holder);
+    g_signal_connect(chooser, "response", G_CALLBACK(on_folder_response),
+                     new std::shared_ptr<FolderPickPromise>(answer));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    // A shown native dialog does not hold itself: the response takes over this reference.
+    g_steal_pointer(&chooser);
   });
   return future.get();
 }
