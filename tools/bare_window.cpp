@@ -18,6 +18,7 @@ constexpr const char* kStaticPage =
 int main(int argc, char** argv) {
   tavorin::mark_startup("main-entered");
   if (!gtk_init_check(&argc, &argv)) return 1;
+  tavorin::mark_startup("gtk-initialized");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare window");
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 840);
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   tavorin::shell::trace_window_start_up(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
+  tavorin::mark_startup("window-created");
+  tavorin::mark_startup("page-requested");
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kStaticPage, "about:blank");
   gtk_widget_show_all(window);
   gtk_main();

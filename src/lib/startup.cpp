@@ -42,7 +42,7 @@ Status run_startup_migrations(const std::string& workspace_db_path, const std::s
   return ok_status();
 }
 
-Status setup_app(App& app) {
+Status setup_storage() {
   TAVORIN_TRY(auto refreshed, storage::refresh_storage_paths());
   TAVORIN_TRY(auto held, storage::current_storage_paths());
   if (refreshed.workspace_db_path != held.workspace_db_path || refreshed.files_db_path != held.files_db_path)
@@ -50,9 +50,18 @@ Status setup_app(App& app) {
   mark_startup("storage-paths-refreshed");
   TAVORIN_CHECK(run_startup_migrations(refreshed.workspace_db_path, refreshed.files_db_path));
   mark_startup("migrations-done");
+  return ok_status();
+}
+
+Status setup_account(App& app) {
   TAVORIN_CHECK(auth::init_auth(app));
   mark_startup("account-started");
   return ok_status();
+}
+
+Status setup_app(App& app) {
+  TAVORIN_CHECK(setup_storage());
+  return setup_account(app);
 }
 
 }  // namespace tavorin::lib

@@ -25,6 +25,14 @@ Status run_startup_migrations(const std::string& workspace_db_path, const std::s
 // The setup hook after the window exists: storage locations, migrations, account.
 Status setup_app(App& app);
 
+// The setup hook's two halves, for a start-up that settles the databases while
+// the window is built. The storage half refreshes and checks the storage
+// locations and migrates both databases; it touches no application state, so it
+// may run on any thread. The account half follows it on the main thread, and
+// only after it has succeeded.
+Status setup_storage();
+Status setup_account(App& app);
+
 // Ends the process at once with `status`, without running destructors: the
 // program has no shutdown steps of its own, and a worker still waiting on the
 // network must not hold the exit.

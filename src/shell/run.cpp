@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/app.h"
@@ -152,6 +154,18 @@ GtkWindow* create_window(WebKitWebView* view) {
   return GTK_WINDOW(window);
 }
 
+// The storage half of the setup hook on a thread of its own, so the databases
+// are migrated while the web view and the window are built. It starts after GTK
+// has initialised, because GTK may change the environment that the storage
+// resolution reads. Without a thread to spare it runs where it is awaited.
+std::future<Status> start_storage_setup() {
+  try {
+    return std::async(std::launch::async, lib::setup_storage);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, lib::setup_storage);
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -181,6 +195,7 @@ int run(int argc, char** argv) {
   g_set_application_name(kProductName);
   if (!gtk_init_check(&argc, &argv)) lib::exit_with_startup_error("error while running Tavorin: cannot open display");
   mark_startup("gtk-initialized");
+  std::future<Status> storage_setup = start_storage_setup();
 
   s.host = std::make_unique<WindowHost>(raw_argv);
   s.app = std::make_unique<App>(*s.host);
@@ -222,19 +237,22 @@ int run(int argc, char** argv) {
   trace_window_start_up(window, view);
   mark_startup("window-created");
 
-  // Setup hook: the front end draws its own title bar; storage and migrations are
-  // settled before the page can send its first command.
+  // Setup hook: the front end draws its own title bar. The first page is asked
+  // for before the hook waits on the databases, so WebKit starts its web process
+  // meanwhile; the page's calls are dispatched only by the main loop, which runs
+  // once storage, migrations and the account are settled.
   gtk_window_set_decorated(window, FALSE);
-  if (auto setup = lib::setup_app(*s.app); !setup)
-    lib::exit_with_startup_error("Failed to setup app: error encountered during setup hook: " + setup.error());
+  mark_startup("page-requested");
+  webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/").c_str());
+  constexpr const char* kSetupFailed = "Failed to setup app: error encountered during setup hook: ";
+  if (auto storage = storage_setup.get(); !storage) lib::exit_with_startup_error(kSetupFailed + storage.error());
+  if (auto account = lib::setup_account(*s.app); !account) lib::exit_with_startup_error(kSetupFailed + account.error());
   {
     std::lock_guard lock(handed_over_links().mutex);
     handed_over_links().serving = true;
   }
   deliver_handed_over_links(nullptr);
 
-  mark_startup("page-requested");
-  webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/").c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_main();
   lib::end_process(0);
