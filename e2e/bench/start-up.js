@@ -7,7 +7,8 @@
 // its start-up into phases. Under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/start-up.js
 // ROUNDS (default 7) launches of each; IDLE_MS (default 6000) after the paint
-// before memory is read.
+// before memory is read; TAVORIN_APP_BASELINE, an earlier build of the app,
+// is measured in the same rounds as a third program.
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
@@ -17,6 +18,9 @@ import { pause } from "../window-tools.js";
 const rounds = Number(process.env.ROUNDS ?? 7);
 const idleMs = Number(process.env.IDLE_MS ?? 6000);
 const bareBinary = process.env.TAVORIN_BARE_WINDOW ?? path.join(path.dirname(appBinary), "tavorin-bare-window");
+const programs = { app: appBinary, bare: bareBinary };
+if (process.env.TAVORIN_APP_BASELINE) programs.baseline = process.env.TAVORIN_APP_BASELINE;
+const label = { app: "app", bare: "bare window", baseline: "baseline app" };
 const now = () => performance.timeOrigin + performance.now();
 
 function parentsOf() {
@@ -117,40 +121,40 @@ progress(`warming a workspace in ${home.root}`);
   await first.close();
 }
 // One launch of each that is not counted: the first one fills the system's caches.
-await launch(appBinary, home, { measureMemory: false });
-await launch(bareBinary, home, { measureMemory: false });
+for (const binary of Object.values(programs)) await launch(binary, home, { measureMemory: false });
 
-const runs = { app: [], bare: [] };
+const runs = Object.fromEntries(Object.keys(programs).map((which) => [which, []]));
 for (let round = 0; round < rounds; round += 1) {
-  const order = round % 2 === 0 ? ["bare", "app"] : ["app", "bare"];
+  const names = Object.keys(programs);
+  const order = round % 2 === 0 ? names : [...names].reverse();
   progress(`round ${round + 1} of ${rounds}`);
-  for (const which of order)
-    runs[which].push(await launch(which === "app" ? appBinary : bareBinary, home, { measureMemory: true }));
+  for (const which of order) runs[which].push(await launch(programs[which], home, { measureMemory: true }));
 }
 
 const phase = (which, name) => median(runs[which].map((run) => run.marks[name]).filter((v) => v !== undefined));
 const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
-console.log(`start-up over ${rounds} launches each, medians in ms after the spawn (app vs bare window in the same run)`);
+const others = Object.keys(programs).filter((which) => which !== "bare");
+console.log(`start-up over ${rounds} launches each, medians in ms after the spawn, against the bare window of the same run`);
 for (const name of ["window-mapped", "first-contentful-paint"]) {
-  const app = phase("app", name);
   const bare = phase("bare", name);
-  console.log(`  ${name}: app ${app.toFixed(0)} ms, bare window ${bare.toFixed(0)} ms (${ratio(app, bare)})`);
+  const parts = others.map((which) => `${label[which]} ${phase(which, name).toFixed(0)} ms (${ratio(phase(which, name), bare)})`);
+  console.log(`  ${name}: ${parts.join(", ")}, bare window ${bare.toFixed(0)} ms`);
 }
 const pageOwn = (which) => median(runs[which].map((r) => r.marks["first-contentful-paint"] - r.marks["navigation-start"]));
-console.log(`  navigation start to first contentful paint: app ${pageOwn("app").toFixed(0)} ms, bare window ${pageOwn("bare").toFixed(0)} ms`);
+console.log(`  navigation start to first contentful paint: ${Object.keys(programs).map((w) => `${label[w]} ${pageOwn(w).toFixed(0)} ms`).join(", ")}`);
 
-for (const which of ["app", "bare"]) {
-  console.log(`${which === "app" ? "app" : "bare window"} phases (median ms after the spawn):`);
+for (const which of Object.keys(programs)) {
+  console.log(`${label[which]} phases (median ms after the spawn):`);
   const names = Object.keys(runs[which][0].marks).sort((a, b) => phase(which, a) - phase(which, b));
   for (const name of names) console.log(`  ${name.padEnd(36)} ${phase(which, name).toFixed(1)}`);
 }
 
 const memory = (which) => median(runs[which].map((run) => run.memory.total));
-const app = memory("app");
 const bare = memory("bare");
-console.log(`idle PSS of the process tree, ${idleMs} ms after the paint: app ${mb(app)} MB, bare window ${mb(bare)} MB (${ratio(app, bare)})`);
-for (const which of ["app", "bare"]) {
+const parts = others.map((which) => `${label[which]} ${mb(memory(which))} MB (${ratio(memory(which), bare)})`);
+console.log(`idle PSS of the process tree, ${idleMs} ms after the paint: ${parts.join(", ")}, bare window ${mb(bare)} MB`);
+for (const which of Object.keys(programs)) {
   const names = Object.keys(runs[which].at(-1).memory.byName);
-  const parts = names.map((name) => `${name} ${mb(median(runs[which].map((r) => r.memory.byName[name] ?? 0)))}`);
-  console.log(`  ${which === "app" ? "app" : "bare window"}: ${parts.join(", ")} MB`);
+  const perProcess = names.map((name) => `${name} ${mb(median(runs[which].map((r) => r.memory.byName[name] ?? 0)))}`);
+  console.log(`  ${label[which]}: ${perProcess.join(", ")} MB`);
 }
