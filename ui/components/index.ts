@@ -1,4 +1,6 @@
-// Shared primitives used by the shell and by the pages of every subsystem.
+// Shared primitives used by the shell and by the pages of every subsystem:
+// controls, dialogs, the window frame's title bar, the theme, toasts, the
+// project appearance pickers and the labels of history entries.
 export { Button, type ButtonProps, type ButtonVariant } from "./button";
 export { Card, EmptyStateCard, type CardProps, type EmptyStateCardProps } from "./card";
 export { cx } from "./class-names";
@@ -7,3 +9,17 @@ export { TextArea, TextInput } from "./text-input";
 export { sanitizeHtml } from "./sanitize-html";
 export { clampWholeNumber } from "./whole-number-input";
 export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";
+export { RouteLoadingFallback, RouteNotFound } from "./route-fallbacks";
+export { StandaloneTitleBar, WindowControls } from "./window-controls";
+export { hasCustomWindowControls, isMacPlatform, startWindowDrag } from "./window-drag";
+export { resolveThemeMode, useResolvedTheme } from "./theme";
+export { useMediaQuery } from "./media-query";
+export { errorMessageOf, showToast, type ToastTone } from "./show-toast";
+export { celebrationEvent, dispatchCelebrations, type Celebration } from "./celebration";
+export { ExperienceModePicker, StreakDayPicker } from "./experience/experience-pickers";
+export { experienceModeOptions, toggleStreakDay, type ExperienceModeOption } from "./experience/experience-modes";
+export * from "./appearance/project-appearance";
+export { ProjectIcon, type ProjectIconProps, type ProjectIconSize } from "./appearance/project-icon";
+export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./appearance/appearance-pickers";
+export { appVersion, productName } from "./app-identity";
+export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history-format";

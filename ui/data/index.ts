@@ -115,3 +115,8 @@ export {
   type VectorDatabaseSettings, type ProductTourState
 } from "./types/settings";
 export { scqaTextFields } from "./types/records";
+export {
+  waypointNameLimit, waypointEntryDragId, toggleWaypointPin, toggleProjectWaypoint, createWaypointFolder, addFolderEntry,
+  updateWaypointFolder, removeWaypointFolder, moveWaypointEntry, withFolderParents, reconcileWaypointLayout, folderDepth,
+  type WaypointFolderChanges, type WaypointMoveTarget, type ReconciledWaypoints
+} from "./services/waypoint-operations";

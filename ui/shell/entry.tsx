@@ -6,13 +6,13 @@ import { z } from "zod";
 import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanup";
 import { addProjectDeletionHook } from "../data";
 import { registerPlanningCleanup, registerProjectOverviewCleanup } from "../projects";
-import { removeKnowledgeItemOrder } from "./navigation/item-order";
+import { removeKnowledgeItemOrder } from "../stores/item-order";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
 import { persistDismissedNotifications } from "./notifications/dismissed-notifications";
 import { registerShellFeedback } from "./toasts/shell-feedback";
-import { registerProgression } from "./momentum/services/register-progression";
+import { registerProgression } from "../momentum/services/register-progression";
 import "./styles.css";
 
 // The page runs under a content security policy without 'unsafe-eval'; the

@@ -13,7 +13,7 @@ import { createProjectRoutes } from "../projects/routes/project-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
-import { RootRouteError, RouteError, RouteNotFound } from "./routes/route-fallbacks";
+import { RootRouteError, RouteError, RouteNotFound } from "../components/route-fallbacks";
 import { createShellRoutes } from "./routes/shell-routes";
 
 export interface RouterContext {

@@ -4,7 +4,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { normalizeAssistantSettings, settingsService, type AssistantSettings } from "../../data";
-import { appToastEvent, resetToastMemory } from "../../shell/toasts/show-toast";
+import { appToastEvent, resetToastMemory } from "../../components/show-toast";
 import { useMemorySecrets } from "../../testing/memory-secrets";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { ModelSelectionSection } from "./model-selection-section";

@@ -6,15 +6,16 @@
 import { useEffect, useId, useState, type ReactNode } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ChevronDown, RotateCw } from "lucide-react";
-import { Button, TextInput, clampWholeNumber, cx } from "../../components";
+import { Button, TextInput, clampWholeNumber, cx, errorMessageOf, showToast } from "../../components";
 import { useUpdateAssistantSettings, type AssistantSettings } from "../../data";
-import { errorMessageOf, showToast } from "../../shell";
 import { restartOllamaService } from "../api/ollama-service";
 import { assistantQueryKeys } from "../api/query-keys";
 import { useOllamaModels } from "../hooks/use-ollama-models";
 import { getApiKeyState, type ApiKeyState } from "../services/api-key-state";
 import { formatModelName, modelCatalogue } from "../services/model-catalogue";
-import { buildModelOptions, enabledCloudModels, enabledModelFields, findOption, sortOllamaNames, type ModelOption } from "../services/model-options";
+import {
+  buildModelOptions, enabledCloudModels, enabledModelFields, findOption, sortOllamaNames, type ModelOption,
+} from "../services/model-options";
 import {
   advancedDefaults, advancedFields, chatChoicePatch, localListPatch, reconcileSelections, storedCloudList,
   type AdvancedFieldSpec,

@@ -7,7 +7,7 @@
 // key the keyring could not read must not delete that key.
 import { useRef, useState } from "react";
 import { nowIso, useUpdateAssistantSettings, type ApiKeyValidation, type AssistantSettings } from "../../data";
-import { errorMessageOf, showToast } from "../../shell";
+import { errorMessageOf, showToast } from "../../components";
 import { validateApiKey } from "../services/api-key-state";
 import { apiKeyFieldLabels } from "../services/key-status-texts";
 

@@ -6,7 +6,9 @@ import { useMemo } from "react";
 import { isDesktopShell } from "../../bridge";
 import type { AssistantSettings } from "../../data";
 import { listOllamaModelEntries } from "../api/chat-transport";
-import { buildModelOptions, groupModelOptions, preferredModelValue, type ModelOption, type ModelOptionGroup } from "../services/model-options";
+import {
+  buildModelOptions, groupModelOptions, preferredModelValue, type ModelOption, type ModelOptionGroup,
+} from "../services/model-options";
 
 export interface FrameworkGenerationModelsInput {
   assistantSettings: AssistantSettings | null | undefined;

@@ -1,7 +1,7 @@
 // The one chat client of every AI feature. It is stateless: each call is given
 // the keys, the Ollama address, the model and the tuning values by its caller,
 // so several calls may run at once without touching each other.
-import { createId, nowIso } from "../../data/api/conventions";
+import { createId, nowIso } from "../../data";
 import { listOllamaModelEntries, routeMarluxChat, type OllamaModelEntry } from "../api/chat-transport";
 import {
   providerKeyLabels,

@@ -1,6 +1,6 @@
 // Normalises the hosted routing service's reply. Its shape is not fixed, so the
 // answer is looked for under several names; strings count only when not blank.
-import { isPlainObject, type JsonObject } from "../../data/api/conventions";
+import { isPlainObject, type JsonObject } from "../../data";
 import type { TokenUsage } from "../types/chat";
 import { noResponseText } from "./provider-replies";
 

@@ -6,7 +6,7 @@
 // appeared only the answer's growth counts, so a model that trails off into
 // follow-up lists or whitespace is ended after the idle limit. A stall after
 // some text returns that text; a silent server fails only when nothing came.
-import { createId, isPlainObject, nowIso } from "../../data/api/conventions";
+import { createId, isPlainObject, nowIso } from "../../data";
 import { abortError } from "../api/abort";
 import { requestOllamaJson, streamOllamaChatLines } from "../api/chat-transport";
 import { tokenUsageOf, type AssistantMessage, type TokenUsage } from "../types/chat";

@@ -2,7 +2,7 @@
 // the citations and the token usage in its provider's own shape, and the reply
 // assembly turns that into one assistant message. Replies are outside data, so
 // every field is checked before it is used; nothing here throws.
-import { createId, isPlainObject, nowIso, type JsonObject } from "../../data/api/conventions";
+import { createId, isPlainObject, nowIso, type JsonObject } from "../../data";
 import { tokenUsageOf, type AssistantMessage, type ChatProviderId, type TokenUsage } from "../types/chat";
 import { hasCompleteReasoningPair, joinReasoningAndAnswer, type ReasoningTagName } from "./reasoning";
 

@@ -4,7 +4,7 @@
 // its default layout, id prefixes and optional readers of older stored shapes;
 // everything read or written passes through `normalizeDashboardLayout`. Each
 // dashboard may bring its own span limits; the home page's are the default.
-import { createId, isPlainObject } from "../../data/api/conventions";
+import { createId, isPlainObject } from "../../data";
 
 export interface DashboardCard {
   id: string;

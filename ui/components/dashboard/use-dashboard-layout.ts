@@ -1,7 +1,9 @@
 // A dashboard's layout as page state: read once from local storage, written
 // back on the first render and after every change that alters it.
 import { useCallback, useEffect, useState } from "react";
-import { readDashboardLayout, sameDashboardLayout, writeDashboardLayout, type DashboardLayoutConfig, type DashboardStack } from "./dashboard-layout";
+import {
+  readDashboardLayout, sameDashboardLayout, writeDashboardLayout, type DashboardLayoutConfig, type DashboardStack,
+} from "./dashboard-layout";
 
 export interface DashboardLayoutState {
   layout: DashboardStack[];

@@ -5,11 +5,11 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { Plus, Upload } from "lucide-react";
-import { Button, Card, EmptyStateCard } from "../../components";
+import { Button, Card, EmptyStateCard, errorMessageOf, showToast } from "../../components";
 import {
-  applyStoredOrder, errorMessageOf, readKnowledgeItemOrder, shellWindowEvents, showToast, useAppStore,
-  useKnowledgeSelectionStore, writeKnowledgeItemOrder,
-} from "../../shell";
+  applyStoredOrder, readKnowledgeItemOrder, writeKnowledgeItemOrder, useAppStore, useKnowledgeSelectionStore,
+  shellWindowEvents,
+} from "../../stores";
 import {
   useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
 } from "../hooks/knowledge-queries";

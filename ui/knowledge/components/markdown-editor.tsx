@@ -7,8 +7,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 
 import {
   Bold, Code, Italic, List, ListChecks, ListOrdered, Minus, Quote, Redo2, SquareCode, Strikethrough, Table, Underline, Undo2,
 } from "lucide-react";
-import { cx } from "../../components";
-import { useResolvedTheme } from "../../shell";
+import { cx, useResolvedTheme } from "../../components";
 import {
   applyMarkdownCommand, recordEdit, redoEdit, undoEdit, type EditHistory, type MarkdownCommand,
 } from "./markdown-commands";

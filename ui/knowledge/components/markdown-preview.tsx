@@ -6,7 +6,7 @@ import { Suspense, lazy, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
-import { openExternalUrl } from "../../shell";
+import { openExternalUrl } from "../../bridge";
 
 const MarkdownCodeBlock = lazy(() => import("./markdown-code-block"));
 

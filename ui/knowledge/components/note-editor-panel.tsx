@@ -3,9 +3,8 @@
 // never starts while another runs; autosave waits for it. Whenever the stored
 // record changes, title and content are reset to it and the mode to "Split".
 import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { Button } from "../../components";
+import { Button, errorMessageOf, showToast } from "../../components";
 import type { Note } from "../../data";
-import { errorMessageOf, showToast } from "../../shell";
 import { useUpdateKnowledgeNote } from "../hooks/knowledge-queries";
 import { readAutosavePreference, writeAutosavePreference } from "../stores/autosave-preference";
 import type { MarkdownViewMode } from "./markdown-editor";

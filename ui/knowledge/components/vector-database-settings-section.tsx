@@ -4,10 +4,9 @@
 // shows its progress.
 import { useEffect, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { Button, Card } from "../../components";
+import { Button, Card, errorMessageOf, showToast } from "../../components";
 import { queryKeyPrefixes, type AssistantSettings, type EmbeddingProvider, type VectorDatabaseSettings } from "../../data";
 import { assistantChatService } from "../../assistant";
-import { errorMessageOf, showToast } from "../../shell";
 import { clampBatch, cloudModels, modelField, providerProfile, reindexSummary } from "./embedding-choices";
 
 export interface VectorDatabaseSettingsSectionProps {

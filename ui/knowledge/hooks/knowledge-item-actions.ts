@@ -5,9 +5,11 @@ import { useCallback } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import {
-  queryKeys, settingsService, useNavigationPaneSettings, waypointPinKey, type WaypointPin,
+  queryKeys, settingsService, useNavigationPaneSettings, waypointPinKey, type WaypointPin, toggleWaypointPin,
+  withFolderParents,
 } from "../../data";
-import { errorMessageOf, showToast, toggleWaypointPin, useAppStore, withFolderParents } from "../../shell";
+import { useAppStore } from "../../stores";
+import { errorMessageOf, showToast } from "../../components";
 import type { KnowledgeItem } from "../services/knowledge-items";
 import { useDeleteKnowledgeItem } from "./knowledge-queries";
 

@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { Button, Card, EmptyStateCard } from "../../components";
 import { nowIso, reportAction } from "../../data";
-import { useAppStore, useKnowledgeSelectionStore } from "../../shell";
+import { useAppStore, useKnowledgeSelectionStore } from "../../stores";
 import { DocumentPreview } from "../components/document-preview";
 import { ConfirmDeleteDialog } from "../components/knowledge-dialogs";
 import { KnowledgeItemButtons } from "../components/knowledge-item-buttons";

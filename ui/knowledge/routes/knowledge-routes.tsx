@@ -3,7 +3,7 @@
 // the app never needs, so this file imports them only lazily.
 import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
-import { RouteLoadingFallback } from "../../shell";
+import { RouteLoadingFallback } from "../../components";
 
 const pages = () => import("./knowledge-pages");
 const Section = lazy(async () => ({ default: (await pages()).KnowledgeSectionPage }));

@@ -34,4 +34,4 @@ export const noteTemplates: readonly NoteTemplate[] = [
 
 // A note's name in lists and tabs: its title with ".md" unless it already ends
 // in a Markdown suffix.
-export { noteFileTitle as noteDisplayName } from "../../shell";
+export { noteFileTitle as noteDisplayName } from "../../routing/editor-tab-location";

@@ -1,8 +1,7 @@
 // The page of a framework whose template has no page of its own: one tab per
 // field, each saved on its own, beside the live narrative of the framework.
 import { useEffect, useState } from "react";
-import { Button, Card, TextArea, TextInput, cx } from "../../components";
-import { errorMessageOf, showToast } from "../../shell";
+import { Button, Card, TextArea, TextInput, cx, errorMessageOf, showToast } from "../../components";
 import { useProjectFramework, useSaveFrameworkSection } from "../hooks/use-frameworks";
 import { flattenSectionFields, sectionPathLabel } from "../services/framework-schema";
 import { renderFrameworkNarrative } from "../services/planning-narratives";

@@ -5,10 +5,12 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { Search, Sparkles, Wand2 } from "lucide-react";
-import { Button, Card, TextArea, TextInput, cx } from "../../components";
+import { Button, Card, TextArea, TextInput, cx, errorMessageOf, showToast } from "../../components";
 import { useAssistantSettings, useProject } from "../../data";
-import { errorMessageOf, showToast, useAppStore } from "../../shell";
-import { useCreateFramework, useDeleteFramework, useFrameworkTemplates, useProjectFrameworks, useScqaEntries } from "../hooks/use-frameworks";
+import { useAppStore } from "../../stores";
+import {
+  useCreateFramework, useDeleteFramework, useFrameworkTemplates, useProjectFrameworks, useScqaEntries,
+} from "../hooks/use-frameworks";
 import { sectionSaveEmpty, useStrategyBrief } from "../hooks/use-strategy-brief";
 import { frameworkDisplayName } from "../services/framework-names";
 import { orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder, writeFrameworkOrder } from "../services/framework-order";

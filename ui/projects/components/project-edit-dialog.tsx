@@ -4,15 +4,17 @@
 // needs the project's exact name). Opening starts a fresh draft from the
 // project on the General tab.
 import { useEffect, useState } from "react";
-import { Button, Modal, TextArea, TextInput, cx } from "../../components";
+import {
+  Button, Modal, TextArea, TextInput, cx, ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker, appearanceUnlocks,
+  projectColors, projectIcons, readProjectAppearance, type ProjectIconEffect, ExperienceModePicker, StreakDayPicker,
+  errorMessageOf, showToast,
+} from "../../components";
 import {
   sameWeekdays, streakActiveWeekdays, useDeleteProject, useUpdateProject, type ExperienceMode, type Project, type ProjectStatus,
 } from "../../data";
-import {
-  ExperienceModePicker, ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker, StreakDayPicker, appearanceUnlocks, errorMessageOf,
-  projectColors, projectIcons, readProjectAppearance, showToast, useAppStore, useShellNavigate, useUserProgressionProfile,
-  type ProjectIconEffect,
-} from "../../shell";
+import { useUserProgressionProfile } from "../../momentum";
+import { useShellNavigate } from "../../routing";
+import { useAppStore } from "../../stores";
 import { removeProjectOverviewLayout } from "../services/project-overview-layout";
 
 type Tab = "General" | "Experience" | "Appearance" | "Danger";

@@ -4,7 +4,9 @@ import { create } from "zustand";
 import type { Drafts } from "../hooks/use-framework-workflow";
 import { useSectionDrafts } from "../hooks/use-section-drafts";
 import { renderFrameworkNarrative } from "../services/planning-narratives";
-import { parseSwotDraft, swotAnswerKeys, swotAnswerSchema, swotBriefQuestions, swotGeneratePrompts, swotRevisePrompts } from "../services/swot-drafting";
+import {
+  parseSwotDraft, swotAnswerKeys, swotAnswerSchema, swotBriefQuestions, swotGeneratePrompts, swotRevisePrompts,
+} from "../services/swot-drafting";
 import { swotQuadrants } from "../services/swot-quadrants";
 import type { ProjectFramework, StrategyWorkspace } from "../types/planning";
 import type { DraftingConfig } from "./framework-draft-wizard";

@@ -3,7 +3,9 @@
 // framework is disabled. Writes refresh the framework reads by key and the
 // momentum reads, which the edits feed.
 import type { MutationOptions, QueryClient, QueryKey, UseQueryOptions } from "@tanstack/react-query";
-import { momentumKeyPrefixes, queryKeys, type FrameworkSection, type FrameworkTemplate, type ScqaEntry, type UpdateScqaEntryInput } from "../../data";
+import {
+  momentumKeyPrefixes, queryKeys, type FrameworkSection, type FrameworkTemplate, type ScqaEntry, type UpdateScqaEntryInput,
+} from "../../data";
 import type { FrameworkService } from "../services/framework-service";
 import type { ScqaService } from "../services/scqa-service";
 import type { ProjectFramework } from "../types/planning";

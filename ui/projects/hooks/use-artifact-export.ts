@@ -4,7 +4,7 @@
 // a cancelled folder choice does nothing.
 import { useCallback, useState } from "react";
 import { nowIso, reportAction, type Task } from "../../data";
-import { errorMessageOf, showToast } from "../../shell";
+import { errorMessageOf, showToast } from "../../components";
 import { exportArtifact, exportedMessage, type ArtifactExportFormat, type ExportedArtifact } from "../services/artifact-export";
 
 export function useArtifactExport() {

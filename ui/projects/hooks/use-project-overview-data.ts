@@ -12,7 +12,7 @@ import {
 } from "../../data";
 import { hasStoredProgressNotes, readStoredRecommendations, type StoredRecommendations } from "../../insights";
 import { useKnowledgeDocuments, useKnowledgeNotes } from "../../knowledge";
-import { useHistoryStore, type HistoryEvent } from "../../shell";
+import { useHistoryStore, type HistoryEvent } from "../../stores";
 import { buildPlanningNarratives } from "../services/planning-narratives";
 import { readStrategyWorkspace } from "../services/strategy-workspace";
 import type { PlanningNarrative, ProjectFramework } from "../types/planning";

@@ -10,7 +10,7 @@
 // left unsaved.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useUpdateProject, type Project } from "../../data";
-import { showToast } from "../../shell";
+import { showToast } from "../../components";
 import { clearStrategyDraft, readStrategyDraft, writeStrategyDraft } from "../services/strategy-local-draft";
 import { readStrategyWorkspace, strategyHasContent, strategyWorkspaceKey } from "../services/strategy-workspace";
 import type { StrategySectionId, StrategyWorkspace } from "../types/planning";

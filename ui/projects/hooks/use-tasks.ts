@@ -2,7 +2,7 @@
 // desktop shell; the kind filter picks tasks, risks or both.
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
-import { recordHistoryEvent } from "../../shell";
+import { recordHistoryEvent } from "../../stores";
 import { taskService } from "../services/task-service";
 import { workItemTypeOf } from "../services/work-item-metadata";
 import {

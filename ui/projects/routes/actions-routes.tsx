@@ -4,7 +4,7 @@
 import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { z } from "zod";
-import { RouteLoadingFallback } from "../../shell";
+import { RouteLoadingFallback } from "../../components";
 
 const Workspace = lazy(async () => ({ default: (await import("./actions-pages")).ActionsWorkspace }));
 

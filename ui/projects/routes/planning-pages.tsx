@@ -5,7 +5,7 @@
 import { Suspense, lazy, useEffect } from "react";
 import { Card, EmptyStateCard } from "../../components";
 import { nowIso, useProject } from "../../data";
-import { recordHistoryEvent, useAppStore } from "../../shell";
+import { recordHistoryEvent, useAppStore } from "../../stores";
 import { GenericFrameworkPage } from "../components/generic-framework-page";
 import { PlanningWorkspace } from "../components/planning-workspace";
 import { useProjectFramework } from "../hooks/use-frameworks";

@@ -3,7 +3,7 @@
 // the wizard to open ("generate" or "revise"); any other action is dropped.
 import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
-import { RouteLoadingFallback } from "../../shell";
+import { RouteLoadingFallback } from "../../components";
 
 const pages = () => import("./planning-pages");
 const Section = lazy(async () => ({ default: (await pages()).PlanningSectionPage }));

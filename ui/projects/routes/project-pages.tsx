@@ -3,12 +3,10 @@
 // dashboard. Loaded when first shown, as the pages of other parts are.
 import { useState } from "react";
 import { Inbox, Pencil, Plus } from "lucide-react";
-import { Button, EmptyStateCard, Modal, cx } from "../../components";
+import { Button, EmptyStateCard, Modal, cx, readProjectAppearance, ProjectIcon, RouteLoadingFallback } from "../../components";
 import { useProject, type Project } from "../../data";
-import {
-  MissionsPanel, ProjectIcon, ProjectMomentumHeader, ReportInboxCard, RouteLoadingFallback, openProjectSection,
-  readProjectAppearance, useReportInbox, useShellNavigate,
-} from "../../shell";
+import { MissionsPanel, ProjectMomentumHeader, ReportInboxCard, useReportInbox } from "../../momentum";
+import { useShellNavigate, openProjectSection } from "../../routing";
 import { ProjectEditDialog } from "../components/project-edit-dialog";
 import { ProjectOverviewDashboard } from "../components/overview/project-overview-dashboard";
 import { useProjectOverviewData } from "../hooks/use-project-overview-data";

@@ -3,7 +3,8 @@
 // is not built yet is not found. The page loads when first shown.
 import { Suspense, lazy, useEffect } from "react";
 import { createRoute, notFound, redirect, type AnyRoute } from "@tanstack/react-router";
-import { RouteLoadingFallback, useAppStore } from "../../shell";
+import { RouteLoadingFallback } from "../../components";
+import { useAppStore } from "../../stores";
 
 const ProjectDetailPage = lazy(async () => ({ default: (await import("./project-pages")).ProjectDetailPage }));
 

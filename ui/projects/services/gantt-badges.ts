@@ -1,6 +1,5 @@
 // The badges a Gantt row shows in its task column, and the chart's options.
-import type { Task } from "../../data";
-import { boardColumnOfStatus, formatShortDate, taskStatusLabels } from "../../data";
+import { type Task, boardColumnOfStatus, formatShortDate, taskStatusLabels } from "../../data";
 import { ganttDatesOf, ganttDueStatusOf, type GanttTone } from "./gantt-rows";
 import { difficultyLabels, readDifficulty } from "./work-item-metadata";
 

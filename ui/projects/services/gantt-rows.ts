@@ -2,8 +2,7 @@
 // fill, markers, due status and the dependency arrows between rows. Dates are
 // "YYYY-MM-DD" calendar days; a bar covers its days whole (from the start of
 // its first day to the end of its last), markers sit at the middle of their day.
-import type { Task } from "../../data";
-import { boardColumnOfStatus } from "../../data";
+import { type Task, boardColumnOfStatus } from "../../data";
 import { calendarDaysBetween, endOfDay, parseCalendarDay, startOfDay } from "./gantt-calendar";
 import { monthDay } from "./gantt-axis";
 import { percentOf } from "./gantt-range";

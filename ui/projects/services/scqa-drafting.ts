@@ -1,11 +1,10 @@
 // The SCQA page's AI drafting: its 26 answer keys, which of them read as
 // lists, and the Generate and Revise prompts.
-import { scqaTextFields } from "../../data";
+import { scqaTextFields, type OutputFormat, type VerbosityLevel } from "../../data";
 import { briefPromptLines, detailLabel, formatLabel } from "./drafting-styles";
 import { draftAnswerSchema, draftFieldNormalizer, parseFrameworkDraftResponse } from "./framework-draft-parser";
 import { buildScqaNarrativeText } from "./scqa-narrative";
 import type { ProjectBrief } from "../types/planning";
-import type { OutputFormat, VerbosityLevel } from "../../data";
 
 export const scqaAnswerKeys: readonly string[] = [...scqaTextFields];
 export const scqaListFriendlyKeys: readonly string[] = [

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { resetAppStore } from "../../shell/store/app-store";
-import { resetToastMemory } from "../../shell/toasts/show-toast";
+import { resetAppStore } from "../../stores/app-store";
+import { resetToastMemory } from "../../components/show-toast";
 import { installMediaQueries, renderShell } from "../../shell/testing/render-shell";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { resetAnnouncedVersion } from "./app-update";

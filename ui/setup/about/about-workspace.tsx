@@ -2,9 +2,8 @@
 // check result with the install of a newer release.
 import { useEffect, useState, type ReactNode } from "react";
 import { Compass, Download, ExternalLink, Loader2, RefreshCw } from "lucide-react";
-import { invoke } from "../../bridge";
-import { Button, Card, cx } from "../../components";
-import { appVersion, openExternalUrl, productName } from "../../shell";
+import { invoke, openExternalUrl } from "../../bridge";
+import { Button, Card, cx, appVersion, productName } from "../../components";
 import { notifyAppUpdate, progressBarPercent, publishedText, type AppUpdateCheckResult, type InstallProgress } from "./app-update";
 import { ReleaseNotes } from "./release-notes";
 import { useAppUpdater } from "./use-app-updater";

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { appToastEvent, resetToastMemory, type AppToast } from "../../shell/toasts/show-toast";
+import { appToastEvent, resetToastMemory, type AppToast } from "../../components/show-toast";
 import {
   notifyAppUpdate, progressBarPercent, publishedText, resetAnnouncedVersion, resultOfFailure, type AppUpdateCheckResult,
 } from "./app-update";

@@ -2,8 +2,8 @@
 // the result. A check that fails because no update service is configured or
 // reachable is shown as "not configured", not as an error; the version
 // announced in the background is remembered for the run, so it toasts once.
-import { isDesktopShell } from "../../bridge";
-import { appVersion, errorMessageOf, relaunchApp, showToast } from "../../shell";
+import { isDesktopShell, relaunchApp } from "../../bridge";
+import { appVersion, errorMessageOf, showToast } from "../../components";
 import { checkForUpdate, downloadAndInstallUpdate } from "../api/updater-commands";
 
 export type AppUpdateStatus = "update_available" | "up_to_date" | "not_configured" | "error";

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
-import { errorMessageOf } from "../../shell";
+import { errorMessageOf } from "../../components";
 import {
   appUpdateQueryKey, checkForAppUpdate, installAppUpdate, updateRefetchIntervalMs,
   type AppUpdateCheckResult, type InstallProgress,

@@ -2,9 +2,8 @@
 // rotation and attention windows, and the restart of the product tour.
 import { useState } from "react";
 import { Loader2, RotateCcw } from "lucide-react";
-import { Button } from "../../components";
+import { Button, errorMessageOf, showToast } from "../../components";
 import { useUpdateProductTourState, type HomePageSettings } from "../../data";
-import { errorMessageOf, showToast } from "../../shell";
 import { attentionUnits, clampWholeNumber, homePageNumberFields, type DefaultTheme, type NumberFieldSpec } from "./settings-drafts";
 import { SectionHeader, SettingsActionButtons, SettingsBox, type SettingsActions } from "./section-header";
 

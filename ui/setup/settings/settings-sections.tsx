@@ -4,7 +4,7 @@
 import type { ReactNode } from "react";
 import { ModelSelectionSection, ServiceProvidersSection, type AssistantSettingsSectionProps } from "../../assistant";
 import { VectorDatabaseSettingsSection } from "../../knowledge/settings-sections";
-import { NavigationPaneSettingsSection } from "../../shell";
+import { NavigationPaneSettingsSection } from "../../shell/navigation/navigation-pane-settings-section";
 import { DangerZoneSection } from "./danger-zone";
 import { GeneralSection } from "./general-section";
 import { SettingsActionButtons, type SettingsActions } from "./section-header";

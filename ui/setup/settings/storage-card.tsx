@@ -7,7 +7,7 @@ import { useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Database, FolderOpen, HardDrive, Loader2, RotateCcw } from "lucide-react";
 import { Button, Card } from "../../components";
-import { relaunchApp } from "../../shell";
+import { relaunchApp } from "../../bridge";
 import { previewStorageChange, resetStorageToDefault } from "../api/maintenance-commands";
 import {
   applyStorageConfig, getStorageConfig, pickFilesDatabaseDirectory, pickWorkspaceDirectory, storageQueryKeys,

@@ -1,8 +1,7 @@
 // The uninstall wizard's dialog: one view per step, the step pills and the
 // footer buttons. No button works while a removal runs.
 import { Check, Circle, FolderOpen, Loader2 } from "lucide-react";
-import { Button, Modal, cx } from "../../components";
-import { appVersion, productName } from "../../shell";
+import { Button, Modal, cx, appVersion, productName } from "../../components";
 import { revealStoragePath, type UninstallPreview } from "../api/maintenance-commands";
 import { formatByteSize } from "../wizard/wizard-steps";
 import { isSelected, progressPercent, revealButtonLabel } from "./uninstall-phases";

@@ -11,7 +11,8 @@ import {
   type AssistantSettings, type HomePageSettings, type InsightsSettings, type NavigationPaneSettings,
   type NewsFeedSettings, type VectorDatabaseSettings,
 } from "../../data";
-import { errorMessageOf, readPreference, showToast, uiPreferenceKeys, writePreference } from "../../shell";
+import { readPreference, uiPreferenceKeys, writePreference } from "../../stores";
+import { errorMessageOf, showToast } from "../../components";
 import { assistantDraftAfterSave, assistantSavePatch, readThemeDraft, type DefaultTheme } from "./settings-drafts";
 
 const savedFlashMs = 1000;

@@ -3,7 +3,7 @@
 // stops the run where it is and keeps the wizard on the progress step.
 import { useState } from "react";
 import { resetWorkspaceDbExecutor } from "../../data";
-import { exitApp } from "../../shell";
+import { exitApp } from "../../bridge";
 import {
   getUninstallPreview, launchAppUninstaller, purgeDefaultStorageData, type UninstallPreview,
 } from "../api/maintenance-commands";

@@ -1,7 +1,7 @@
 // The steps of the product tour and the geometry of its overlay. A step's
 // target is the first visible element named by its target or fallback ids;
 // a step without one is passed over.
-import { shellSectionLabels } from "../../shell";
+import { shellSectionLabels } from "../../routing";
 
 export type TourPlacement = "top" | "bottom" | "left" | "right";
 

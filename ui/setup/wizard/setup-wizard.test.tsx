@@ -2,7 +2,7 @@
 import path from "node:path";
 import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { resetAppStore } from "../../shell/store/app-store";
+import { resetAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../../shell/testing/render-shell";
 import { passThrough } from "../../testing/native-test-bridge";
 import { useNativeWorkspace } from "../../testing/native-workspace";

@@ -6,8 +6,8 @@ import { useEffect, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useAssistantSettings, useUpdateAssistantSettings, type ComputeBackend } from "../../data";
-import { isDesktopShell } from "../../bridge";
-import { StandaloneTitleBar, openExternalUrl, relaunchApp } from "../../shell";
+import { isDesktopShell, openExternalUrl, relaunchApp } from "../../bridge";
+import { StandaloneTitleBar } from "../../components";
 import { getInstallEnvironment, localAiQueryKeys } from "../api/local-ai-commands";
 import {
   applyStorageConfig, getStorageConfig, pickFilesDatabaseDirectory, pickWorkspaceDirectory, setInstallWizardProgress,

@@ -2,9 +2,11 @@ import { describe, expect, it } from "vitest";
 import type { Note, Project, Task } from "../../data";
 import type { AssistantThread } from "../../assistant";
 import { buildHistoryCatalogue, type HistorySources, type ProgressionHistoryEvent } from "./history-catalogue";
-import { entriesInRange, filterHistoryEntries, groupEntriesByDay, historyRangeStart, pageOfEntries, type HistoryFilterOptions } from "./history-filters";
-import { formatHistoryEntryLabel, historyEntryIcon } from "./history-format";
-import type { HistoryEntry, HistoryEvent } from "./history-types";
+import {
+  entriesInRange, filterHistoryEntries, groupEntriesByDay, historyRangeStart, pageOfEntries, type HistoryFilterOptions,
+} from "./history-filters";
+import { formatHistoryEntryLabel, historyEntryIcon } from "../../components";
+import type { HistoryEntry, HistoryEvent } from "../../stores/history-types";
 
 const project = (id: string, createdAt: string, updatedAt = createdAt): Project => ({
   id, name: `Project ${id}`, description: "", status: "active", experienceMode: "standard", createdAt, updatedAt, metadata: {},

@@ -5,7 +5,7 @@
 import type { Project, ProjectWorkspace } from "../../data";
 import type { AssistantThread } from "../../assistant";
 import { capitalize, collapseWhiteSpace } from "../format/truncate-text";
-import type { HistoryEntry, HistoryEvent, HistoryImportance } from "./history-types";
+import type { HistoryEntry, HistoryEvent, HistoryImportance } from "../../stores/history-types";
 import { progressionHistoryKind } from "./progression-history-catalogue";
 
 // The fields of a stored progression event that history reads.

@@ -2,16 +2,12 @@
 // the entity type, importance and project chips, the title and the path line.
 // An AI query opens its chat; an entry of a known project opens the project.
 import type { ReactNode } from "react";
-import { cx } from "../../components";
+import { cx, readProjectAppearance, ProjectIcon, formatHistoryEntryLabel } from "../../components";
 import type { Project } from "../../data";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
 import { capitalize, truncateText } from "../format/truncate-text";
-import { openProjectOverview } from "../sidebar/project-navigation";
-import { useAppStore } from "../store/app-store";
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
-import { formatHistoryEntryLabel } from "./history-format";
-import type { HistoryEntry } from "./history-types";
+import { openProjectOverview, type ShellNavigate } from "../../routing";
+import { useAppStore } from "../../stores";
+import type { HistoryEntry } from "../../stores/history-types";
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
 

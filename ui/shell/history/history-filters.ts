@@ -1,7 +1,7 @@
 // What the history page shows of the catalogue: the filters, the time range,
 // the pages and the grouping by local calendar day.
 import { localMidnight, dayMs } from "../home/task-buckets";
-import type { HistoryEntry } from "./history-types";
+import type { HistoryEntry } from "../../stores/history-types";
 
 export interface HistoryFilterOptions {
   showMinor: boolean;

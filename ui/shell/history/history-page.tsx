@@ -4,7 +4,7 @@
 // The filters live while the page is shown and start at their defaults.
 import { useMemo, useState, type ReactNode } from "react";
 import { Card } from "../../components";
-import { useShellNavigate } from "../routes/use-shell-navigate";
+import { useShellNavigate } from "../../routing";
 import { HistoryEntryRow } from "./history-entry-row";
 import {
   entriesInRange, filterHistoryEntries, groupEntriesByDay, historyRanges, pageOfEntries, type HistoryPageSize, type HistoryRange,

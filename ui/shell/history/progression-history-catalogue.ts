@@ -2,7 +2,7 @@
 // category, entity type, importance and label its entries take. Every other
 // progression action stays out of history; the daily touch and the streak
 // awards never appear.
-import type { HistoryAction, HistoryCategory, HistoryImportance } from "./history-types";
+import type { HistoryAction, HistoryCategory, HistoryImportance } from "../../stores/history-types";
 
 export interface ProgressionHistoryKind {
   action: HistoryAction;

@@ -8,8 +8,8 @@ import { isDesktopShell } from "../../bridge";
 import { projectService, projectWorkspaceKey, useProjects, type Project, type ProjectWorkspace } from "../../data";
 import { useAssistantThreads } from "../../assistant";
 import { buildHistoryCatalogue } from "./history-catalogue";
-import { useHistoryStore } from "./history-store";
-import type { HistoryEntry } from "./history-types";
+import { useHistoryStore } from "../../stores";
+import type { HistoryEntry } from "../../stores/history-types";
 import { listUserProgressionEvents } from "./progression-history-source";
 
 export const historyProgressionKey = ["history", "progression-events"] as const;

@@ -2,10 +2,8 @@
 // a progress bar, a ring chart, a project badge and a task row that opens the
 // task's project.
 import type { ReactNode } from "react";
-import { cx } from "../../components";
+import { cx, readProjectAppearance, ProjectIcon } from "../../components";
 import type { Project } from "../../data";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
 
 export function CardHead({ title, description, badge }: { title: string; description: string; badge?: ReactNode }) {
   return (

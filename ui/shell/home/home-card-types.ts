@@ -1,6 +1,6 @@
 // What every home card is given: the page's data, navigation, the flagged
 // projects with the window text, and the opener of the needs-attention dialog.
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
+import type { ShellNavigate } from "../../routing";
 import type { ProjectActivitySummary } from "./project-activity";
 import type { HomeData } from "./use-home-data";
 

@@ -4,10 +4,10 @@
 import { useEffect, useMemo, useState } from "react";
 import { ChevronLeft, ChevronRight, Pause, Play } from "lucide-react";
 import { formatShortDate } from "../../data";
-import { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "../history/history-format";
-import { openNewsArticle } from "../sidebar/project-navigation";
-import { useAppStore } from "../store/app-store";
-import { newsArticleRouteId } from "../routes/route-params";
+import { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "../../components";
+import { openNewsArticle } from "../../routing/project-navigation";
+import { useAppStore } from "../../stores";
+import { newsArticleRouteId } from "../../routing";
 import { Badge, CardHead, EmptyText, ProjectBadge, RowLink } from "./home-card-parts";
 import type { HomeCardProps } from "./home-card-types";
 import { toChatPreviewText } from "./chat-preview";

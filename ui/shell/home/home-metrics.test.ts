@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { NewsArticle, Project, Task } from "../../data";
-import type { HistoryEntry } from "../history/history-types";
+import type { HistoryEntry } from "../../stores/history-types";
 import { toChatPreviewText } from "./chat-preview";
 import { buildNewsSpotlightCandidates, pickNewsSpotlightArticle, readProjectNewsFeed } from "./news-spotlight";
 import {

@@ -1,8 +1,7 @@
 // The home cards about projects: momentum, recent projects, project activity
 // and the status mix of all projects.
-import { colorById, readProjectAppearance } from "../appearance/project-appearance";
-import { formatActivityTimestamp } from "../history/history-format";
-import { openProjectOverview } from "../sidebar/project-navigation";
+import { colorById, readProjectAppearance, formatActivityTimestamp } from "../../components";
+import { openProjectOverview } from "../../routing";
 import { Badge, Bar, CardHead, EmptyText, ProjectBadge, RingChart, RowLink, Tiles } from "./home-card-parts";
 import type { HomeCardProps } from "./home-card-types";
 import { explainNeedsAttention, recentActivityDays, type ProjectActivitySummary } from "./project-activity";

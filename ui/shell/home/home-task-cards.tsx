@@ -1,8 +1,8 @@
 // The home cards about work: progress snapshot, attention queue, priorities,
 // open tasks and completed work.
 import { boardColumnOfStatus, formatShortDate, taskStatusLabels, type Task, type TaskStatus } from "../../data";
-import { formatActivityTimestamp } from "../history/history-format";
-import { openProjectSection } from "../sidebar/project-navigation";
+import { formatActivityTimestamp } from "../../components";
+import { openProjectSection } from "../../routing";
 import { Badge, Bar, CardHead, EmptyText, ProjectBadge, RowLink, Tiles } from "./home-card-parts";
 import type { HomeCardProps } from "./home-card-types";
 import { priorityTasks } from "./project-activity";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { resetAppStore } from "../store/app-store";
+import { resetAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
 import { homeDashboardStorageKey } from "./home-dashboard-layout";
 

@@ -4,15 +4,14 @@
 // are reported to the momentum mode, never awaited.
 import { useCallback, useMemo, useState } from "react";
 import { Plus } from "lucide-react";
-import { Button } from "../../components";
+import { Button, useMediaQuery } from "../../components";
 import {
   AddCardDialog, AddToStackDialog, CardCarousel, DashboardGrid, DeleteStackDialog, EditStackDialog, createDashboardCardId,
   createDashboardStackId, dashboardSizeLimits, moveDashboardCard, useDashboardLayout, type DashboardStack,
 } from "../../components/dashboard";
 import { reportAction } from "../../data";
-import { useMediaQuery } from "../layout/media-query";
-import { useShellNavigate } from "../routes/use-shell-navigate";
-import { useAppStore } from "../store/app-store";
+import { useShellNavigate } from "../../routing";
+import { useAppStore } from "../../stores";
 import { HomeCard } from "./home-card";
 import { highlightsStackId, homeCardCatalogue, homeDashboardConfig, homeTemplate } from "./home-dashboard-layout";
 import { NeedsAttentionDialog } from "./needs-attention-dialog";

@@ -3,9 +3,8 @@
 // dialog opens or closes or the saved settings change), "Dismiss warning" for
 // this window's session and "Save window" for every project.
 import { useEffect, useState } from "react";
-import { Button, Modal } from "../../components";
+import { Button, Modal, errorMessageOf, showToast } from "../../components";
 import { useUpdateHomePageSettings, type HomePageSettings, type TimeUnit } from "../../data";
-import { errorMessageOf, showToast } from "../toasts/show-toast";
 import { clampWindowAmount, explainNeedsAttention, formatNeedsAttentionWindow, type ProjectActivitySummary } from "./project-activity";
 
 const units: [TimeUnit, string][] = [["days", "Days"], ["weeks", "Weeks"], ["months", "Months"], ["years", "Years"]];

@@ -2,8 +2,8 @@
 // as needing attention: activity counts over the last 14 days of the history
 // catalogue, the needs-attention window, its text and the explanation shown.
 import type { Project, Task } from "../../data";
-import { formatActivityTimestamp } from "../history/history-format";
-import type { HistoryEntry } from "../history/history-types";
+import { formatActivityTimestamp } from "../../components";
+import type { HistoryEntry } from "../../stores/history-types";
 import { dayMs, isOpenTask, needsAttentionWindowStart } from "./task-buckets";
 
 export const recentActivityDays = 14;

@@ -10,7 +10,7 @@ import {
   type HomePageSettings, type Project, type Task, useProjects,
 } from "../../data";
 import { useAssistantThreads, type AssistantThread } from "../../assistant";
-import type { HistoryEntry } from "../history/history-types";
+import type { HistoryEntry } from "../../stores/history-types";
 import { useWorkspaceHistory } from "../history/use-workspace-history";
 import { buildNewsSpotlightCandidates, readProjectNewsFeed, type NewsSpotlightCandidate } from "./news-spotlight";
 import { rankProjectActivity, type ProjectActivitySummary } from "./project-activity";

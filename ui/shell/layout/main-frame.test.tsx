@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { uiPreferenceKeys } from "../store/ui-preferences";
+import { uiPreferenceKeys } from "../../stores";
 import { MainFrame, type MainFrameProps } from "./main-frame";
 
 function setWindowWidth(width: number) {

@@ -5,13 +5,12 @@
 // has its own error boundary, so a failing panel shows its sentence and a
 // retry while the others stay usable.
 import { useState, type ReactNode } from "react";
-import { cx, PanelErrorBoundary } from "../../components";
-import type { ContextPanelBehavior } from "../store/app-store-types";
+import { cx, PanelErrorBoundary, StandaloneTitleBar } from "../../components";
+import type { ContextPanelBehavior } from "../../stores";
 import { frameSizes } from "./frame-widths";
 import { ResizeHandle } from "./resize-handle";
 import { useFrameWidths, useWindowWidth } from "./use-frame-widths";
 import { useTabScrollMemory } from "./use-tab-scroll-memory";
-import { StandaloneTitleBar } from "./window-controls";
 
 export interface MainFrameProps {
   activeContentTabId: string;

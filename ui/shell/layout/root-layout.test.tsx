@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { resetAppStore, useAppStore } from "../store/app-store";
-import { uiPreferenceKeys } from "../store/ui-preferences";
+import { resetAppStore, useAppStore } from "../../stores/app-store";
+import { uiPreferenceKeys } from "../../stores";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
 
 beforeEach(() => {

@@ -4,13 +4,11 @@
 // moves the window.
 import { Link } from "@tanstack/react-router";
 import { Bell, Info, MessageSquare, Moon, Settings, Sun } from "lucide-react";
-import { cx } from "../../components";
-import { useAppStore } from "../store/app-store";
+import { cx, startWindowDrag, WindowControls } from "../../components";
+import { useAppStore } from "../../stores";
 import { EditorTabStrip } from "../tabs/editor-tab-strip";
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
-import { themeAfterButtonClick, useResolvedTheme } from "./theme";
-import { startWindowDrag } from "./window-drag";
-import { WindowControls } from "./window-controls";
+import type { ShellNavigate } from "../../routing";
+import { themeAfterButtonClick, useResolvedTheme } from "../../components/theme";
 
 // Which right-hand panels exist in this build; their toggles are drawn only for
 // those, so no button opens an empty panel.

@@ -2,7 +2,7 @@
 // storage at start, clamped against the window and each other, clamped again
 // on every window resize, and written back whenever they change.
 import { useEffect, useState } from "react";
-import { readStoredWidth, uiPreferenceKeys, writeStoredWidth } from "../store/ui-preferences";
+import { readStoredWidth, uiPreferenceKeys, writeStoredWidth } from "../../stores/ui-preferences";
 import { clampRightPanelWidth, clampSidebarWidth, frameSizes, initialFrameWidths, type FrameWidths } from "./frame-widths";
 
 export interface FrameLayoutFacts {

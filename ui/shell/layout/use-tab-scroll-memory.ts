@@ -2,7 +2,7 @@
 // once per animation frame; switching tabs saves the tab being left, then puts
 // the new tab's position (0 when none) in place before the page is painted.
 import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
-import { useAppStore } from "../store/app-store";
+import { useAppStore } from "../../stores";
 
 export function useTabScrollMemory(activeTabId: string) {
   const ref = useRef<HTMLElement | null>(null);

@@ -9,7 +9,7 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
 import { Card, cx } from "../../components";
 import type { InsightPanel, NavigationPaneSettings, ProjectFolder, SidebarSection } from "../../data";
-import { clampCountInput } from "./item-order";
+import { clampCountInput } from "../../stores/item-order";
 
 interface Described {
   label: string;

@@ -6,19 +6,19 @@ import { useEffect, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Bookmark, FileText, LayoutList, Lightbulb, NotebookText, Mic, BookMarked } from "lucide-react";
 import { waypointPinKey, type NewsBookmark, type Project, type ProjectFolder, type WaypointPin } from "../../data";
-import { useAppStore } from "../store/app-store";
-import { useKnowledgeSelectionStore, type KnowledgeItemType } from "../store/knowledge-selection-store";
-import { insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../routes/route-params";
-import { noteFileTitle, pathPieces } from "../tabs/editor-tab-location";
-import { shellWindowEvents } from "../store/ui-preferences";
+import {
+  useAppStore, useKnowledgeSelectionStore, type KnowledgeItemType, shellWindowEvents, applyStoredOrder, readKnowledgeItemOrder,
+  readPlanningFrameworkOrder,
+} from "../../stores";
+import { insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../../routing";
+import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
   openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection,
-} from "../sidebar/project-navigation";
+} from "../../routing/project-navigation";
 import {
   documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
 } from "../sidebar/project-lookups";
-import { applyStoredOrder, readKnowledgeItemOrder, readPlanningFrameworkOrder } from "./item-order";
 import { ExpandButton, PinStar, TreeLink, rowClasses } from "./tree-rows";
 
 interface KnowledgeEntry {

@@ -5,13 +5,11 @@ import type { HTMLAttributes } from "react";
 import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { ChevronDown, ChevronRight, GripVertical, Star } from "lucide-react";
-import { cx } from "../../components";
+import { cx, readProjectAppearance, ProjectIcon } from "../../components";
 import type { Project } from "../../data";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
-import { useAppStore } from "../store/app-store";
+import { useAppStore } from "../../stores";
 import { useSidebarModel } from "../sidebar/sidebar-model";
-import { openProjectOverview } from "../sidebar/project-navigation";
+import { openProjectOverview } from "../../routing";
 import { ProjectFolders } from "./project-folders";
 
 interface ProjectRowProps {

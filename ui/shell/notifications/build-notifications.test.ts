@@ -1,9 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildNotifications, dayMs, defaultInsightPanelOrder } from "./build-notifications";
-import {
-  countNotificationsByCategory, notificationSignature, truncateWithEllipsis,
-} from "./notification-card";
-import { buildNotificationCard } from "./notification-card";
+import { countNotificationsByCategory, notificationSignature, truncateWithEllipsis, buildNotificationCard } from "./notification-card";
 import { isAttentionKind } from "./notification-kinds";
 import type { NotificationKind, OpportunityCandidate, ProjectNotificationSummary } from "./notification-types";
 import { narrativeDigest } from "./narrative-digest";

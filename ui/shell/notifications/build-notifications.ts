@@ -2,7 +2,7 @@
 // workspace-wide signals it builds the ordered, capped list of cards. Pure: it
 // reads no storage and keeps no state. Tiers 1 and 2 are never cut; at most
 // eight cards survive otherwise, with at most two tips in the whole list.
-import type { InsightPanel } from "../routes/route-params";
+import type { InsightPanel } from "../../routing";
 import { buildNotificationCard, caughtUpCardId, type NotificationCardInput } from "./notification-card";
 import type {
   BuildNotificationsInput, GlobalNotificationSignals, NotificationCard, NotificationKind, OpportunityCandidate,

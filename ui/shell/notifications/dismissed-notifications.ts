@@ -2,8 +2,7 @@
 // card the user cleared stays cleared after a relaunch until the condition
 // behind it changes (its signature). Only the most recent entries are kept,
 // which bounds the stored map however many projects come and go.
-import { useAppStore } from "../store/app-store";
-import { readPreference, uiPreferenceKeys, writePreference } from "../store/ui-preferences";
+import { useAppStore, readPreference, uiPreferenceKeys, writePreference } from "../../stores";
 
 export const maxStoredDismissals = 500;
 

@@ -4,7 +4,7 @@
 // risk register shows the project's risks, the other artifacts its tasks, and a
 // work item that lists artifact ids belongs only to those.
 import { taskStatusLabels, type Document, type Project, type Task } from "../../data";
-import type { WorkspaceContext } from "../store/app-store-types";
+import type { WorkspaceContext } from "../../stores";
 import { truncateWithEllipsis } from "./notification-card";
 
 export interface ContextArtifact {

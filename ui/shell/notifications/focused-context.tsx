@@ -3,7 +3,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import { DocumentRepository, queryKeys, useProjectWorkspace } from "../../data";
-import { useAppStore } from "../store/app-store";
+import { useAppStore } from "../../stores";
 import { focusedContextDetails } from "./focused-context-details";
 
 const documentRepository = new DocumentRepository();

@@ -1,6 +1,6 @@
 // Building one notification card, its dismissal signature, and the small text
 // and counting helpers the panel uses.
-import type { InsightPanel } from "../routes/route-params";
+import type { InsightPanel } from "../../routing";
 import { kindDefinition, usableCount } from "./notification-kinds";
 import type {
   NotificationCard, NotificationCategory, NotificationKind, NotificationScope, NotificationTarget, NotificationTone,

@@ -1,6 +1,6 @@
 // Where activating a notification card leads. Targets inside a project need
 // its id; without one only the workspace-wide pages can be reached.
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
+import type { ShellNavigate } from "../../routing";
 import type { NotificationTarget } from "./notification-types";
 
 export function notificationTargetPath(target: NotificationTarget, projectId: string | null | undefined): string | null {

@@ -1,6 +1,6 @@
 // The records of the notification engine: the cards it makes, where activating
 // a card leads, and the per-project and workspace-wide facts it is given.
-import type { InsightPanel } from "../routes/route-params";
+import type { InsightPanel } from "../../routing";
 
 export type NotificationKind =
   | "sync_error" | "tasks_due" | "tasks_blocked"

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetAppStore, useAppStore } from "../store/app-store";
+import { resetAppStore, useAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
 import { buildNotifications, defaultInsightPanelOrder } from "./build-notifications";
 import { NotificationCardRow } from "./notification-card-row";

@@ -4,11 +4,9 @@
 import { useEffect, useMemo } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
-import { Button } from "../../components";
-import { useShellNavigate } from "../routes/use-shell-navigate";
-import { useAppStore } from "../store/app-store";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon, type ProjectIconSize } from "../appearance/project-icon";
+import { Button, readProjectAppearance, ProjectIcon, type ProjectIconSize } from "../../components";
+import { useShellNavigate } from "../../routing";
+import { useAppStore } from "../../stores";
 import type { Project } from "../../data";
 import { FocusedContext } from "./focused-context";
 import { caughtUpCardId, notificationSignature } from "./notification-card";

@@ -7,15 +7,14 @@ import { useQueries } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
   DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useNavigationPaneSettings,
-  useProjects, type Document, type Project,
+  useProjects, type Document, type Project, type ScqaEntry,
 } from "../../data";
 import {
   buildPlanningNarratives, frameworkService, projectFrameworksQuery, readStrategyWorkspace, scqaEntriesQuery, scqaService,
   type ProjectFramework,
 } from "../../projects";
-import type { ScqaEntry } from "../../data";
-import type { InsightPanel } from "../routes/route-params";
-import { useAppStore } from "../store/app-store";
+import type { InsightPanel } from "../../routing";
+import { useAppStore } from "../../stores";
 import { needsAttentionWindowStart } from "../home/task-buckets";
 import { buildNotifications, defaultInsightPanelOrder } from "./build-notifications";
 import { readInsightSignals } from "./insight-signals";

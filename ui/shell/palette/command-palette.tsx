@@ -4,7 +4,7 @@
 import { useEffect, useRef } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
+import type { ShellNavigate } from "../../routing";
 
 export interface QuickAction {
   title: string;

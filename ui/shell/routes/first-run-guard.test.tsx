@@ -2,7 +2,7 @@
 import { cleanup, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useNativeWorkspace } from "../../testing/native-workspace";
-import { resetAppStore } from "../store/app-store";
+import { resetAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
 
 const workspace = useNativeWorkspace();

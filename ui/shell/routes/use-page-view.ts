@@ -1,7 +1,6 @@
 // Pages outside any project clear the active project and name their view.
 import { useEffect } from "react";
-import { useAppStore } from "../store/app-store";
-import type { ActiveView } from "../store/app-store-types";
+import { useAppStore, type ActiveView } from "../../stores";
 
 export function usePageView(view: ActiveView): void {
   const setActiveProjectId = useAppStore((state) => state.setActiveProjectId);

@@ -2,14 +2,11 @@
 // assistant chats, updated on every keystroke. The query lives while the page
 // is shown; the field has focus when it opens.
 import { useMemo, useState } from "react";
-import { Card, TextInput } from "../../components";
+import { Card, TextInput, readProjectAppearance, ProjectIcon } from "../../components";
 import { useProjects, type Project } from "../../data";
 import { useAssistantThreads } from "../../assistant";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
-import { openProjectOverview } from "../sidebar/project-navigation";
-import { useAppStore } from "../store/app-store";
-import { useShellNavigate } from "../routes/use-shell-navigate";
+import { openProjectOverview, useShellNavigate } from "../../routing";
+import { useAppStore } from "../../stores";
 import { HighlightedText } from "./highlighted-text";
 import { searchWorkspace, type SearchResult } from "./search-results";
 

@@ -6,7 +6,7 @@ import { createPortal } from "react-dom";
 import { Bell, ChevronUp, CircleUser, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings, UserRound } from "lucide-react";
 import { cx } from "../../components";
 import { syncStatusLongLabel, syncStatusShortLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
-import { useAppStore } from "../store/app-store";
+import { useAppStore } from "../../stores";
 import { useSidebarModel } from "./sidebar-model";
 
 export interface AccountState {

@@ -1,12 +1,10 @@
 // The collapsed sidebar: a 72-pixel column of icon buttons (expand, the quick
 // controls, new project), the partial project list and the account button.
 import { PanelLeftOpen, Plus, Star } from "lucide-react";
-import { cx } from "../../components";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
-import { useAppStore } from "../store/app-store";
+import { cx, readProjectAppearance, ProjectIcon } from "../../components";
+import { useAppStore } from "../../stores";
 import { RailAccountButton, type AccountState } from "./account-menu";
-import { openProjectOverview } from "./project-navigation";
+import { openProjectOverview } from "../../routing";
 import { useSidebarControls } from "./sidebar-controls";
 import { useSidebarModel } from "./sidebar-model";
 import { partialProjectList } from "./sidebar-projects";

@@ -3,13 +3,13 @@
 // dashboard, becomes the active project and opens at its overview.
 import { useEffect, useState } from "react";
 import { Check } from "lucide-react";
-import { Button, Modal, TextArea, TextInput, cx } from "../../components";
+import {
+  Button, Modal, TextArea, TextInput, cx, appearanceUnlocks, projectColors, projectIcons, type ProjectIconEffect,
+  ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker, ExperienceModePicker, StreakDayPicker,
+} from "../../components";
 import { useCreateProject, type ExperienceMode } from "../../data";
-import { appearanceUnlocks, projectColors, projectIcons, type ProjectIconEffect } from "../appearance/project-appearance";
-import { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "../appearance/appearance-pickers";
-import { ExperienceModePicker, StreakDayPicker } from "../experience/experience-pickers";
-import { defaultStreakDays } from "../experience/experience-modes";
-import { openProjectOverview } from "./project-navigation";
+import { defaultStreakDays } from "../../components/experience/experience-modes";
+import { openProjectOverview } from "../../routing";
 import { useSidebarModel } from "./sidebar-model";
 
 interface Draft {

@@ -1,9 +1,8 @@
 // The label of a recent page, from whatever the window knows of the names on
 // it: project names, artifact titles, cached frameworks, documents and notes,
 // and assistant threads. A name not known (yet) falls back to a generic one.
-import { insightPanelLabels, isInsightPanel, normalizeNewsArticleSearch, shellSectionLabels } from "../routes/route-params";
-import { noteFileTitle, pathPieces } from "../tabs/editor-tab-location";
-import type { SidebarRecentPage } from "./recents";
+import { insightPanelLabels, isInsightPanel, normalizeNewsArticleSearch, shellSectionLabels, type SidebarRecentPage } from "../../routing";
+import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 
 export interface RecentLabelSources {
   projectName(projectId: string): string | undefined;

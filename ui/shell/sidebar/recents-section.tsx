@@ -3,13 +3,11 @@
 // is typed out like a typewriter.
 import { useEffect, useRef, useState } from "react";
 import { MessageSquare, Compass } from "lucide-react";
-import { cx } from "../../components";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
-import { projectIdFromSearch } from "../routes/route-params";
-import { pathPieces } from "../tabs/editor-tab-location";
-import { openRecentPage } from "./project-navigation";
-import { isRecentActive, recentPageKey, type SidebarRecentPage } from "./recents";
+import { cx, readProjectAppearance, ProjectIcon } from "../../components";
+import { projectIdFromSearch } from "../../routing";
+import { pathPieces } from "../../routing/editor-tab-location";
+import { openRecentPage } from "../../routing/project-navigation";
+import { isRecentActive, recentPageKey, type SidebarRecentPage } from "../../routing/recents";
 import { SectionHeader } from "./section-header";
 import { useSidebarModel } from "./sidebar-model";
 

@@ -3,10 +3,10 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/re
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { passThrough } from "../../testing/native-test-bridge";
 import { useNativeWorkspace } from "../../testing/native-workspace";
-import { resetAppStore } from "../store/app-store";
+import { resetAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
 import { setProjectFeedback } from "../../data";
-import { resetToastMemory } from "../toasts/show-toast";
+import { resetToastMemory } from "../../components/show-toast";
 import { registerShellFeedback } from "../toasts/shell-feedback";
 
 const workspace = useNativeWorkspace();

@@ -4,9 +4,9 @@
 import type { ComponentType } from "react";
 import { Compass, History, MessageSquarePlus, Search } from "lucide-react";
 import { cx } from "../../components";
-import { useAppStore } from "../store/app-store";
-import { projectIdFromSearch } from "../routes/route-params";
-import { openInsightsHub, openShellPage } from "./project-navigation";
+import { useAppStore } from "../../stores";
+import { projectIdFromSearch } from "../../routing";
+import { openInsightsHub, openShellPage } from "../../routing/project-navigation";
 import { useSidebarModel, type SidebarModel } from "./sidebar-model";
 
 export interface SidebarControl {

@@ -6,13 +6,12 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { useQueryClient } from "@tanstack/react-query";
 import { useRouter, useRouterState } from "@tanstack/react-router";
 import {
-  normalizeNavigationPaneSettings, queryKeys, settingsService, useNavigationPaneSettings, useProjects,
-  useUpdateProject, waypointPinKey, type NavigationPaneSettings, type Project, type WaypointPin,
+  normalizeNavigationPaneSettings, queryKeys, settingsService, useNavigationPaneSettings, useProjects, useUpdateProject,
+  waypointPinKey, type NavigationPaneSettings, type Project, type WaypointPin, toggleProjectWaypoint,
+  toggleWaypointPin as togglePin, withFolderParents,
 } from "../../data";
-import type { ShellNavigate } from "../tabs/editor-tab-actions";
-import { toggleProjectWaypoint, toggleWaypointPin as togglePin, withFolderParents } from "../waypoints/waypoint-operations";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { errorMessageOf, showToast } from "../toasts/show-toast";
+import type { ShellNavigate } from "../../routing";
+import { readProjectAppearance, errorMessageOf, showToast } from "../../components";
 import { reorderSidebarProjects, sortSidebarProjects } from "./sidebar-projects";
 import { useSidebarRecents, type SidebarRecents } from "./use-sidebar-recents";
 

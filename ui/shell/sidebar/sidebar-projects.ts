@@ -2,7 +2,7 @@
 // first, then the stored sidebar order, then the name; the expanded list shows
 // the first eight; the collapsed rail a partial list led by the current page.
 import type { NavigationPaneSettings, Project } from "../../data";
-import { readProjectAppearance } from "../appearance/project-appearance";
+import { readProjectAppearance } from "../../components";
 
 export const expandedProjectLimit = 8;
 

@@ -3,7 +3,7 @@
 // over the left edge.
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { useAppStore } from "../store/app-store";
+import { useAppStore } from "../../stores";
 import type { AccountState } from "./account-menu";
 import { CollapsedRail } from "./collapsed-rail";
 import { NewProjectDialog } from "./new-project-dialog";

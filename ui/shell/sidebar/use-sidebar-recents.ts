@@ -2,13 +2,13 @@
 // remembered pages and the announcements of other writers.
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Project } from "../../data";
-import { shellWindowEvents } from "../store/ui-preferences";
-import { pathPieces } from "../tabs/editor-tab-location";
+import { shellWindowEvents } from "../../stores";
+import { pathPieces } from "../../routing/editor-tab-location";
 import { recentPageLabel } from "./recent-labels";
 import {
   isRecentCandidate, readSidebarRecents, recentSearchFor, recentsFromEvent, sameRecents, sanitizeRecents, withRecentPage,
   writeSidebarRecents, type SidebarRecentPage,
-} from "./recents";
+} from "../../routing/recents";
 import { useProjectLookups } from "./project-lookups";
 
 export interface SidebarRecents {

@@ -4,7 +4,7 @@ import {
   Compass, FileText, FolderKanban, History, House, Info, LayoutTemplate, Lightbulb, ListChecks, MessageSquare,
   Newspaper, Search, Settings, UserRound, type LucideIcon,
 } from "lucide-react";
-import type { EditorTabType } from "../store/app-store-types";
+import type { EditorTabType } from "../../stores";
 
 const icons: Record<EditorTabType, LucideIcon> = {
   home: House,

@@ -6,9 +6,8 @@ import { SortableContext, horizontalListSortingStrategy, useSortable } from "@dn
 import { CSS } from "@dnd-kit/utilities";
 import { X } from "lucide-react";
 import { cx } from "../../components";
-import { useAppStore } from "../store/app-store";
-import type { EditorTab } from "../store/app-store-types";
-import { activateEditorTab, closeEditorTab, type ShellNavigate } from "./editor-tab-actions";
+import { useAppStore, type EditorTab } from "../../stores";
+import { activateEditorTab, closeEditorTab, type ShellNavigate } from "../../routing";
 import { EditorTabIcon } from "./editor-tab-icon";
 
 function EditorTabButton({ tab, active, navigate }: { tab: EditorTab; active: boolean; navigate: ShellNavigate }) {

@@ -4,10 +4,9 @@
 import { useEffect, useMemo } from "react";
 import { useRouterState } from "@tanstack/react-router";
 import { useProject } from "../../data";
-import { useAppStore } from "../store/app-store";
-import type { EditorTab } from "../store/app-store-types";
-import { buildEditorTabForLocation, pathPieces, type TabProject } from "./editor-tab-location";
-import { projectIdFromSearch } from "../routes/route-params";
+import { useAppStore, type EditorTab } from "../../stores";
+import { buildEditorTabForLocation, pathPieces, type TabProject } from "../../routing/editor-tab-location";
+import { projectIdFromSearch } from "../../routing";
 import { useTabTitles } from "./use-tab-titles";
 
 const textOf = (value: unknown) => (typeof value === "string" && value ? value : undefined);

@@ -7,7 +7,7 @@ import {
   DocumentRepository, FrameworkRepository, MeetingNoteRepository, NoteRepository, ProjectRepository,
 } from "../../data";
 import { useNativeWorkspace } from "../../testing/native-workspace";
-import { buildEditorTabForLocation } from "./editor-tab-location";
+import { buildEditorTabForLocation } from "../../routing";
 import { useTabTitles } from "./use-tab-titles";
 
 describe("the names tabs take from their pages, over the real workspace", () => {

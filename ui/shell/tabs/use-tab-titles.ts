@@ -9,7 +9,7 @@ import type { Project } from "../../data";
 import {
   documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
 } from "../sidebar/project-lookups";
-import { pathPieces, type TabTitles } from "./editor-tab-location";
+import { pathPieces, type TabTitles } from "../../routing/editor-tab-location";
 
 export function useTabTitles(pathname: string, project: Project | null | undefined): TabTitles {
   const [first, second = "", section, kind, itemId] = pathPieces(pathname);

@@ -2,7 +2,7 @@
 // app toasts. They cannot be held or closed: each leaves 4.2 s after it came.
 import { useEffect, useRef, useState } from "react";
 import { CircleCheck, Gift, Sparkles } from "lucide-react";
-import { celebrationEvent, celebrationLifetimeMs, celebrationToasts, type Celebration } from "./celebration";
+import { celebrationEvent, celebrationLifetimeMs, celebrationToasts, type Celebration } from "../../components/celebration";
 
 const maxCelebrationsShown = 4;
 

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { Trophy } from "lucide-react";
 import { Button, Modal } from "../../components";
-import { celebrationEvent, missionDialogs, type Celebration } from "./celebration";
+import { celebrationEvent, missionDialogs, type Celebration } from "../../components/celebration";
 
 function capitalised(text: string): string {
   return text.charAt(0).toUpperCase() + text.slice(1);

@@ -3,8 +3,8 @@ import { MutationObserver, QueryClient } from "@tanstack/react-query";
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { applyProjectToCache, createProjectMutation, setProjectFeedback, type ProjectService } from "../../data";
-import { resetAppStore, useAppStore } from "../store/app-store";
-import { resetToastMemory } from "./show-toast";
+import { resetAppStore, useAppStore } from "../../stores/app-store";
+import { resetToastMemory } from "../../components/show-toast";
 import { registerShellFeedback } from "./shell-feedback";
 import { ToastHost } from "./toast-host";
 

@@ -2,9 +2,8 @@
 // are recorded, their success and failure toasts are shown and open editor
 // tabs follow a renamed project.
 import { setProjectFeedback } from "../../data";
-import { recordHistoryEvent } from "../history/history-store";
-import { useAppStore } from "../store/app-store";
-import { errorMessageOf, showToast } from "./show-toast";
+import { recordHistoryEvent, useAppStore } from "../../stores";
+import { errorMessageOf, showToast } from "../../components";
 
 export function registerShellFeedback(): void {
   setProjectFeedback({

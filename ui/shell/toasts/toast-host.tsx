@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { CircleAlert, CircleCheck, Info, TriangleAlert, X, type LucideIcon } from "lucide-react";
 import { cx } from "../../components";
-import { appToastEvent, toastTiming, type AppToast } from "./show-toast";
+import { appToastEvent, toastTiming, type AppToast } from "../../components/show-toast";
 
 export const maxToastsShown = 4;
 

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { dispatchCelebrations } from "./celebration";
+import { dispatchCelebrations } from "../../components";
 import { CelebrationToastHost } from "./celebration-toast-host";
 import { MissionCompleteModal } from "./mission-complete-modal";
-import { errorMessageOf, resetToastMemory, showToast } from "./show-toast";
+import { errorMessageOf, resetToastMemory, showToast } from "../../components/show-toast";
 import { ToastHost } from "./toast-host";
 
 beforeEach(() => {

@@ -1,9 +1,7 @@
 // The waypoints' dialogs: confirming a folder deletion or a removal, and the
 // folder's icon and colour.
 import { useState } from "react";
-import { Button, Modal } from "../../components";
-import { appearanceUnlocks } from "../appearance/project-appearance";
-import { ProjectColorPicker, ProjectIconPicker } from "../appearance/appearance-pickers";
+import { Button, Modal, appearanceUnlocks, ProjectColorPicker, ProjectIconPicker } from "../../components";
 
 export interface ConfirmRequest {
   title: string;

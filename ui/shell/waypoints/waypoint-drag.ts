@@ -2,7 +2,7 @@
 // or its open contents the item goes into that folder; over any other entry it
 // goes before or after it, by which half the dragged item's centre is in.
 import { pointerWithin, type CollisionDetection, type DragMoveEvent } from "@dnd-kit/core";
-import type { WaypointMoveTarget } from "./waypoint-operations";
+import type { WaypointMoveTarget } from "../../data";
 
 export const dropIntoPrefix = "waypoint-drop-into:";
 export const folderChildrenPrefix = "waypoint-folder-children:";

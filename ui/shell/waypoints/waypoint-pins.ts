@@ -1,7 +1,7 @@
 // What a pin shows and when it is the page shown.
 import type { WaypointPin } from "../../data";
-import { projectIdFromSearch, shellSectionLabels } from "../routes/route-params";
-import { pathPieces } from "../tabs/editor-tab-location";
+import { projectIdFromSearch, shellSectionLabels } from "../../routing";
+import { pathPieces } from "../../routing/editor-tab-location";
 
 // A pinned panel is named shorter than the panel's own heading.
 const pinPanelLabels = { progress: "Progress", "news-feed": "News Feed", trends: "Trends", recommendations: "Recommendations" } as const;

@@ -3,11 +3,9 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useDraggable, useDroppable } from "@dnd-kit/core";
 import { ChevronDown, ChevronRight, GripVertical, MoreHorizontal, X } from "lucide-react";
-import { cx } from "../../components";
-import type { WaypointFolder, WaypointLayoutEntry } from "../../data";
-import { ProjectIcon } from "../appearance/project-icon";
+import { cx, ProjectIcon } from "../../components";
+import { type WaypointFolder, type WaypointLayoutEntry, waypointEntryDragId, type WaypointMoveTarget } from "../../data";
 import { dropIntoPrefix, entryDropPrefix, folderChildrenPrefix } from "./waypoint-drag";
-import { waypointEntryDragId, type WaypointMoveTarget } from "./waypoint-operations";
 
 export const indentStep = 8;
 

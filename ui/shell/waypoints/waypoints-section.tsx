@@ -2,20 +2,21 @@
 // projects and pinned pages. Every change goes through the pure operations and
 // is saved with the folders' parents recomputed against the new tree.
 import { useEffect, useRef, useState } from "react";
-import { DndContext, DragOverlay, PointerSensor, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent } from "@dnd-kit/core";
+import {
+  DndContext, DragOverlay, PointerSensor, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent,
+} from "@dnd-kit/core";
 import { FolderPlus } from "lucide-react";
-import { waypointLimits, waypointPinKey, type NavigationPaneSettings, type WaypointLayoutEntry } from "../../data";
-import { readProjectAppearance } from "../appearance/project-appearance";
-import { ProjectIcon } from "../appearance/project-icon";
+import {
+  waypointLimits, waypointPinKey, type NavigationPaneSettings, type WaypointLayoutEntry, addFolderEntry, createWaypointFolder,
+  moveWaypointEntry, reconcileWaypointLayout, removeWaypointFolder, updateWaypointFolder, waypointEntryDragId,
+  withFolderParents, type WaypointMoveTarget,
+} from "../../data";
+import { readProjectAppearance, ProjectIcon } from "../../components";
 import { SectionHeader, sectionButtonClasses } from "../sidebar/section-header";
 import { useSidebarModel } from "../sidebar/sidebar-model";
-import { openProjectOverview, openWaypointPin } from "../sidebar/project-navigation";
+import { openProjectOverview, openWaypointPin } from "../../routing/project-navigation";
 import { ConfirmDialog, FolderAppearanceDialog, type ConfirmRequest } from "./waypoint-dialogs";
 import { dropTargetOf, innermostTarget } from "./waypoint-drag";
-import {
-  addFolderEntry, createWaypointFolder, moveWaypointEntry, reconcileWaypointLayout, removeWaypointFolder,
-  updateWaypointFolder, waypointEntryDragId, withFolderParents, type WaypointMoveTarget,
-} from "./waypoint-operations";
 import { isWaypointPinActive, waypointPinLabel } from "./waypoint-pins";
 import { EntryShell, FolderChildren, FolderRow, RemoveButton, entryRowClasses } from "./waypoint-tree";
 

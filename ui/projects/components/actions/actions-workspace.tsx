@@ -5,9 +5,9 @@
 import { useNavigate } from "@tanstack/react-router";
 import { Plus } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, EmptyStateCard, cx } from "../../../components";
+import { Button, EmptyStateCard, cx, RouteLoadingFallback } from "../../../components";
 import { nowIso } from "../../../data";
-import { RouteLoadingFallback, recordHistoryEvent, useAppStore } from "../../../shell";
+import { recordHistoryEvent, useAppStore } from "../../../stores";
 import { useProjectArtifacts } from "../../hooks/use-artifacts";
 import type { ArtifactType } from "../../services/artifacts";
 import { AddArtifactDialog } from "./add-artifact-dialog";

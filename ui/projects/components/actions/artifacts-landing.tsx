@@ -8,7 +8,7 @@ import { ChevronDown, GripVertical } from "lucide-react";
 import { useState } from "react";
 import { Button, Card, EmptyStateCard } from "../../../components";
 import { formatShortDate } from "../../../data";
-import { useAppStore } from "../../../shell";
+import { useAppStore } from "../../../stores";
 import { useWorkItems } from "../../hooks/use-tasks";
 import { artifactTypeLabel, type ActionItem } from "../../services/artifacts";
 import { visibleCardFields } from "../../services/kanban-card-fields";

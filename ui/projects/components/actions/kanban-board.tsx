@@ -8,7 +8,7 @@ import {
 import { SortableContext, arrayMove, horizontalListSortingStrategy } from "@dnd-kit/sortable";
 import { useMemo, useState } from "react";
 import type { Task } from "../../../data";
-import { errorMessageOf, showToast } from "../../../shell";
+import { errorMessageOf, showToast } from "../../../components";
 import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
 import type { ActionItem } from "../../services/artifacts";
 import { cardFieldOrder, type CardFieldId } from "../../services/kanban-card-fields";

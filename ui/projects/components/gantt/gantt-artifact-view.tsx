@@ -3,12 +3,10 @@
 // and the create dialog of the "Add Task" row. Row drags write the handed-out
 // sort orders all at once.
 import { useCallback, useMemo, useState } from "react";
-import { Modal } from "../../../components";
-import { readActionItems } from "../../services/artifacts";
-import { showToast, errorMessageOf } from "../../../shell";
+import { Modal, errorMessageOf, showToast } from "../../../components";
 import { useProject, type Task } from "../../../data";
 import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
-import type { ActionItem } from "../../services/artifacts";
+import { readActionItems, type ActionItem } from "../../services/artifacts";
 import { clampGanttColumnWidth } from "../../services/gantt-badges";
 import { clampGanttZoom } from "../../services/gantt-range";
 import { ganttRowsOf } from "../../services/gantt-rows";

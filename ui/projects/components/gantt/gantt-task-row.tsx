@@ -7,8 +7,7 @@ import { Check, GripVertical } from "lucide-react";
 import type { CSSProperties, Ref } from "react";
 import { boardColumnOfStatus } from "../../../data";
 import { cx } from "../../../components";
-import type { GanttBadgeTone, GanttDensity } from "../../services/gantt-badges";
-import { priorityDotClass } from "../../services/gantt-badges";
+import { type GanttBadgeTone, type GanttDensity, priorityDotClass } from "../../services/gantt-badges";
 import type { GanttMarker } from "../../services/gantt-rows";
 import type { GanttRowLayout } from "./use-gantt-layout";
 

@@ -1,7 +1,7 @@
 // The overview cards that page through the project's content one entry at a
 // time: strategy frameworks, knowledge files and artifacts. An entry links to
 // its page once that page exists.
-import { openKnowledgeItem } from "../../../shell";
+import { openKnowledgeItem } from "../../../routing";
 import {
   knowledgeCardEntries, readProjectArtifacts, relativeDay, strategyCardEntries, artifactTypeLabel,
 } from "../../services/project-overview-model";

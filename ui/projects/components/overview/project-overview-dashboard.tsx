@@ -5,13 +5,13 @@
 // per project, so a layout is only ever written for the project it was read for.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { LayoutGrid } from "lucide-react";
-import { Button } from "../../../components";
+import { Button, useMediaQuery, showToast } from "../../../components";
 import {
   AddCardDialog, AddToStackDialog, CardCarousel, DashboardGrid, DeleteStackDialog, EditStackDialog, moveDashboardCard,
   useDashboardLayout, type DashboardStack,
 } from "../../../components/dashboard";
 import { reportAction } from "../../../data";
-import { showToast, useMediaQuery, useShellNavigate } from "../../../shell";
+import { useShellNavigate } from "../../../routing";
 import type { ProjectOverviewData } from "../../hooks/use-project-overview-data";
 import {
   newProjectCard, newProjectStack, projectCardTemplate, projectCardTemplates, projectOverviewConfig, projectOverviewPreset,

@@ -1,11 +1,9 @@
 // The overview cards that summarise the project as a whole: the setup
 // checklist, recent activity and the stats sentences.
 import { Check, Circle } from "lucide-react";
-import { Button } from "../../../components";
+import { Button, formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "../../../components";
 import { recommendationsFromToday } from "../../../insights";
-import {
-  formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents, openProjectSection,
-} from "../../../shell";
+import { openProjectSection } from "../../../routing";
 import {
   artifactTypeLabel, freshnessText, newestProjectTime, plural, projectSetupItems, readProjectArtifacts, type SetupItem,
 } from "../../services/project-overview-model";

@@ -3,7 +3,7 @@
 // line drawn from the SCQA entries.
 import { useEffect, useMemo, useState } from "react";
 import { readAssistantThreads } from "../../../assistant";
-import { openProjectSection } from "../../../shell";
+import { openProjectSection } from "../../../routing";
 import { analysisEntries } from "../../services/project-analysis";
 import {
   isRisk, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal, type WorkItemOrder,

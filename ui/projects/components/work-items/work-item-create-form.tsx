@@ -2,9 +2,8 @@
 // checked and required, and a board stack it was opened from gives the status;
 // after a successful add every field returns to its default. A failed add leaves the form as it was and says why.
 import { useState } from "react";
-import { Button } from "../../../components";
+import { Button, errorMessageOf, showToast } from "../../../components";
 import type { Task } from "../../../data";
-import { errorMessageOf, showToast } from "../../../shell";
 import { useCreateTask } from "../../hooks/use-tasks";
 import type { ActionItem, WorkItemType } from "../../services/artifacts";
 import { nextSortOrder } from "../../services/sort-order";

@@ -4,9 +4,8 @@
 // changed in the Editor tab.
 import { History } from "lucide-react";
 import { useEffect, useState } from "react";
-import { Button, TextArea, cx } from "../../../components";
+import { Button, TextArea, cx, errorMessageOf, showToast } from "../../../components";
 import { createId, formatShortDate, nowIso, type JsonObject, type Task, type UpdateTaskInput } from "../../../data";
-import { errorMessageOf, showToast } from "../../../shell";
 import type { ActionItem } from "../../services/artifacts";
 import { priorityLabels } from "../../services/kanban-card-fields";
 import { parentStatusLabel } from "../../services/kanban-columns";

@@ -5,13 +5,12 @@ import type { ReactNode } from "react";
 import { TextArea, TextInput } from "../../../components";
 import type { Task } from "../../../data";
 import type { ActionItem, WorkItemType } from "../../services/artifacts";
-import { parentStatuses } from "../../services/kanban-columns";
+import { parentStatuses, statusLabel } from "../../services/kanban-columns";
 import { riskLikelihoodLabels, riskLikelihoods } from "../../services/risk-likelihood";
 import { impactCategories, impactLabels } from "../../services/risk-model";
 import { formInitialRating, formResidualRating, type WorkItemFormState } from "../../services/work-item-form";
 import { difficulties, difficultyLabels } from "../../services/work-item-metadata";
 import { priorityLabels } from "../../services/kanban-card-fields";
-import { statusLabel } from "../../services/kanban-columns";
 
 export interface WorkItemFieldsProps {
   type: WorkItemType;

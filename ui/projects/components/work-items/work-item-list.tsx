@@ -3,9 +3,9 @@
 // beside it) or as the configurable table, whose rows open the editor in a
 // dialog.
 import { useEffect, useRef, useState } from "react";
-import { Card, Modal, cx } from "../../../components";
+import { Card, Modal, cx, errorMessageOf, showToast } from "../../../components";
 import { formatShortDate, type Task } from "../../../data";
-import { errorMessageOf, showToast, useAppStore } from "../../../shell";
+import { useAppStore } from "../../../stores";
 import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
 import type { ActionItem, WorkItemType } from "../../services/artifacts";
 import { parentStatusLabel } from "../../services/kanban-columns";

@@ -1,0 +1,14 @@
+// The window's own state that every part reads: the app store and its
+// records, the knowledge selection, the window preferences and their events,
+// the stored orders of the navigation lists and the history of visited pages.
+export { appStateDefaults, useAppStore, type AppActions, type AppState, type AppStore } from "./app-store";
+export type * from "./app-store-types";
+export { useKnowledgeSelectionStore, type KnowledgeItemType, type SelectedKnowledgeItem } from "./knowledge-selection-store";
+export {
+  readPreference, shellWindowEvents, uiPreferenceKeys, writePreference, type UiPreferenceKey,
+} from "./ui-preferences";
+export {
+  applyStoredOrder, readKnowledgeItemOrder, readPlanningFrameworkOrder, writeKnowledgeItemOrder, writePlanningFrameworkOrder,
+} from "./item-order";
+export { recordHistoryEvent, useHistoryStore } from "./history-store";
+export type { HistoryEvent } from "./history-types";
