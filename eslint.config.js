@@ -1,36 +1,40 @@
 // The front end's structure checks, run by `make test`. They keep the layers
 // pointing one way: no import cycles; only `ui/bridge` touches the native
-// bridge object; the bridge imports nothing of the front end and the data
-// layer nothing above it; a part of the front end (setup, knowledge, projects,
-// assistant, ...) reaches another part only through the files at that part's
-// top (its index and light entries such as `settings-sections.ts`), never the
-// files of its sub-folders. The shell on top assembles the parts and may
-// import any of their files.
+// bridge object. The shared layers stand in one order, each importing only
+// those below it: the bridge, the data layer, the window's stores, the shared
+// components, the addresses and navigation actions, the AI providers' client
+// and momentum. A part of the front end (setup, knowledge, projects,
+// assistant, ...) imports only the shared layers, never another part nor the
+// shell; the shell on top assembles the parts and may import any of their
+// files. So no two parts, nor a part and the shell, can form a folder cycle.
+// A test may render the assembled shell around what it tests.
 import importX from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import * as typescriptParser from "./scripts/lint/typescript-parser.js";
 
+const sharedLayers = ["bridge", "data", "stores", "components", "routing", "ai", "momentum"];
 const parts = ["setup", "knowledge", "projects", "assistant", "meetings", "insights", "account", "sync"];
-const everyFolder = ["bridge", "components", "data", "testing", "shell", ...parts];
+const folder = (name) => `./ui/${name}`;
 
-const partZones = parts.map((part) => ({
-  target: parts.filter((other) => other !== part).map((other) => `./ui/${other}`),
-  from: `./ui/${part}/*/**`,
-  message: `Use what ${part} exports from the files at its top ("ui/${part}"), not the files of its sub-folders.`,
-}));
+const layerMessages = {
+  bridge: "The bridge is the bottom layer and imports nothing of the front end.",
+  data: "The data layer imports only the bridge and the test fakes.",
+};
 
-const layerZones = [
-  {
-    target: "./ui/bridge",
-    from: everyFolder.filter((folder) => folder !== "bridge").map((folder) => `./ui/${folder}`),
-    message: "The bridge is the bottom layer and imports nothing of the front end.",
-  },
-  {
-    target: "./ui/data",
-    from: everyFolder.filter((folder) => !["bridge", "data", "testing"].includes(folder)).map((folder) => `./ui/${folder}`),
-    message: "The data layer imports only the bridge and the test fakes.",
-  },
-];
+function boundaryZones({ shellAllowed }) {
+  const layerZones = sharedLayers.map((layer, index) => ({
+    target: folder(layer),
+    from: [...sharedLayers.slice(index + 1), ...parts, ...(shellAllowed ? [] : ["shell"])].map(folder),
+    message: layerMessages[layer] ?? `The ${layer} layer imports only the layers below it (${sharedLayers.slice(0, index).join(", ")}).`,
+  }));
+  const partZones = parts.map((part) => ({
+    target: folder(part),
+    from: [...parts.filter((other) => other !== part), ...(shellAllowed ? [] : ["shell"])].map(folder),
+    message: `A part imports only the shared layers (${sharedLayers.join(", ")}), not another part nor the shell: `
+      + "move what both use down into a shared layer, or let the shell hand it in.",
+  }));
+  return [...layerZones, ...partZones];
+}
 
 const bridgeObject = "The native bridge object belongs to ui/bridge: call its invoke, listen or Channel.";
 const bridgeObjectRules = [
@@ -51,7 +55,7 @@ export default [
     },
     rules: {
       "import-x/no-cycle": "error",
-      "import-x/no-restricted-paths": ["error", { zones: [...layerZones, ...partZones] }],
+      "import-x/no-restricted-paths": ["error", { zones: boundaryZones({ shellAllowed: false }) }],
       "no-restricted-syntax": ["error", ...bridgeObjectRules],
       "react-hooks/rules-of-hooks": "error",
     },
@@ -72,5 +76,10 @@ export default [
     // named like hooks (`useNativeWorkspace`) run outside components.
     files: ["ui/bridge/**", "ui/testing/**", "ui/**/*.test.ts", "ui/**/*.test.tsx"],
     rules: { "no-restricted-syntax": "off", "react-hooks/rules-of-hooks": "off" },
+  },
+  {
+    // A page test may render the assembled shell around what it tests.
+    files: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
+    rules: { "import-x/no-restricted-paths": ["error", { zones: boundaryZones({ shellAllowed: true }) }] },
   },
 ];

@@ -10,17 +10,23 @@ import { fileURLToPath } from "node:url";
 
 const config = fileURLToPath(new URL("../../eslint.config.js", import.meta.url));
 
-// The files every planted tree starts from: a bridge, a data layer, two parts
-// with a service and a top-level entry each, and a shell that assembles them.
+// The files every planted tree starts from: a bridge, a data layer, the
+// shared components and stores, three parts with a service or page each that
+// use only the shared layers, a shell that assembles the parts, and a page
+// test that renders the shell.
 const base = {
   "ui/bridge/index.ts": 'export const invoke = () => window.__TAVORIN_IPC__;',
   "ui/data/index.ts": 'import { invoke } from "../bridge";\nexport const read = () => invoke();',
+  "ui/stores/index.ts": 'import { read } from "../data";\nexport const stored = () => read();',
+  "ui/components/index.tsx": 'import { stored } from "../stores";\nexport const Label = () => <p>{String(stored())}</p>;',
   "ui/assistant/services/chat.ts": 'import { read } from "../../data";\nexport const chat = () => read();',
   "ui/assistant/index.ts": 'export { chat } from "./services/chat";',
-  "ui/knowledge/services/notes.ts": 'import { chat } from "../../assistant";\nexport const notes = () => chat();',
+  "ui/knowledge/services/notes.ts": 'import { stored } from "../../stores";\nexport const notes = () => stored();',
   "ui/knowledge/settings-sections.ts": 'export { notes } from "./services/notes";',
-  "ui/setup/settings/page.tsx": 'import { notes } from "../../knowledge/settings-sections";\nexport const Page = () => <p>{String(notes())}</p>;',
-  "ui/shell/router.tsx": 'import { Page } from "../setup/settings/page";\nimport { notes } from "../knowledge/services/notes";\nexport const App = () => <Page key={String(notes())} />;',
+  "ui/setup/settings/page.tsx": 'import { Label } from "../../components";\nexport const Page = () => <Label />;',
+  "ui/setup/settings/page.test.tsx": 'import { App } from "../../shell/router";\nexport const rendered = () => <App />;',
+  "ui/shell/router.tsx": 'import { chat } from "../assistant";\nimport { Page } from "../setup/settings/page";\n'
+    + 'import { notes } from "../knowledge/services/notes";\nexport const App = () => <Page key={String(notes()) + String(chat())} />;',
   "ui/testing/fake-bridge.ts": 'export const install = () => { window.__TAVORIN_IPC__ = undefined; };',
   "ui/shell/generic.ts": "export const op = <T>(value: T) => value;",
 };
@@ -65,11 +71,28 @@ describe("the front end's structure checks", () => {
     ]);
   });
 
+  it("fail a folder cycle between two parts, in both parts", async () => {
+    const problems = await lint({
+      "ui/knowledge/services/plans.ts": 'import { brief } from "../../projects/services/brief";\nexport const plans = () => brief;',
+      "ui/projects/services/brief.ts": 'import { notes } from "../../knowledge";\nexport const brief = () => notes;',
+      "ui/knowledge/index.ts": 'export { notes } from "./services/notes";',
+    });
+    assert.deepEqual(problems.map((problem) => problem.split(":").slice(0, 2).join(":")).sort(), [
+      "ui/knowledge/services/plans.ts: import-x/no-restricted-paths", "ui/projects/services/brief.ts: import-x/no-restricted-paths",
+    ]);
+  });
+
   const violations = [
     ["the native bridge object outside the bridge", "ui/knowledge/services/direct.ts",
       "export const call = () => window.__TAVORIN_IPC__?.invoke('x', {});", "no-restricted-syntax"],
     ["a part importing a file inside another part", "ui/knowledge/services/deep.ts",
       'import { chat } from "../../assistant/services/chat";\nexport const deep = () => chat();', "import-x/no-restricted-paths"],
+    ["a part importing another part's top", "ui/knowledge/services/top.ts",
+      'import { chat } from "../../assistant";\nexport const top = () => chat();', "import-x/no-restricted-paths"],
+    ["a part importing the shell that assembles it", "ui/setup/settings/title.ts",
+      'import { op } from "../../shell/generic";\nexport const title = () => op("Settings");', "import-x/no-restricted-paths"],
+    ["a shared layer importing one above it", "ui/stores/upward.ts",
+      'import { Label } from "../components";\nexport const upward = () => Label;', "import-x/no-restricted-paths"],
     ["the data layer importing a part", "ui/data/upward.ts",
       'import { chat } from "../assistant";\nexport const upward = () => chat();', "import-x/no-restricted-paths"],
     ["the data layer's public face re-exporting a whole module", "ui/data/index.ts",

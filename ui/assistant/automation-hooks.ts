@@ -2,7 +2,7 @@
 // cannot import the bundle's modules. The client is handed to them only while
 // the web view is controlled by automation (the shell allows that only in test
 // runs); it adds nothing a page script could not already do through the bridge.
-import { assistantChatService } from "./services/assistant-chat-service";
+import { assistantChatService } from "../ai";
 
 declare global {
   interface Window {

@@ -120,3 +120,12 @@ export {
   updateWaypointFolder, removeWaypointFolder, moveWaypointEntry, withFolderParents, reconcileWaypointLayout, folderDepth,
   type WaypointFolderChanges, type WaypointMoveTarget, type ReconciledWaypoints
 } from "./services/waypoint-operations";
+export { isGroupSection, flattenSectionFields, findSectionPath, sectionPathLabel } from "./services/framework-schema";
+export { scqaSectionGroups, type ScqaFieldDefinition, type ScqaSectionGroup } from "./services/scqa-section-groups";
+export {
+  recommendationsStorageKey, progressNotesStorageKey, readStoredRecommendations, hasStoredProgressNotes, recommendationsFromToday,
+  type InsightRecommendation, type StoredRecommendations
+} from "./services/insight-records";
+export {
+  knowledgeNotesKey, listKnowledgeNotes, listKnowledgeDocuments, useKnowledgeNotes, useKnowledgeDocuments
+} from "./hooks/knowledge-reads";

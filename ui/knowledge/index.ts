@@ -8,4 +8,3 @@ export * from "./services/knowledge-service";
 export * from "./services/knowledge-text";
 export * from "./services/knowledge-vector-index";
 export * from "./services/note-text";
-export { useKnowledgeDocuments, useKnowledgeNotes } from "./hooks/knowledge-queries";

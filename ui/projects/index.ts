@@ -4,14 +4,12 @@
 // service.
 export * from "./services/framework-names";
 export * from "./services/framework-order";
-export * from "./services/framework-schema";
 export * from "./services/framework-service";
 export * from "./services/framework-versions";
 export * from "./services/legacy-opord-keys";
 export * from "./services/planning-cleanup";
 export * from "./services/planning-narratives";
 export * from "./services/scqa-narrative";
-export * from "./services/scqa-section-groups";
 export * from "./services/scqa-service";
 export * from "./services/strategy-workspace";
 export * from "./services/swot-quadrants";

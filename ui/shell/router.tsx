@@ -14,6 +14,7 @@ import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { RootRouteError, RouteError, RouteNotFound } from "../components/route-fallbacks";
+import { settingsSections } from "./routes/settings-sections";
 import { createShellRoutes } from "./routes/shell-routes";
 
 export interface RouterContext {
@@ -32,7 +33,7 @@ export const rootRoute = createRootRouteWithContext<RouterContext>()({
 
 export const routeTree = rootRoute.addChildren([
   ...createShellRoutes(rootRoute),
-  ...createSetupRoutes(rootRoute),
+  ...createSetupRoutes(rootRoute, settingsSections),
   ...createProjectRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),

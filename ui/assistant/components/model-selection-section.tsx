@@ -11,16 +11,14 @@ import { useUpdateAssistantSettings, type AssistantSettings } from "../../data";
 import { restartOllamaService } from "../api/ollama-service";
 import { assistantQueryKeys } from "../api/query-keys";
 import { useOllamaModels } from "../hooks/use-ollama-models";
-import { getApiKeyState, type ApiKeyState } from "../services/api-key-state";
-import { formatModelName, modelCatalogue } from "../services/model-catalogue";
 import {
-  buildModelOptions, enabledCloudModels, enabledModelFields, findOption, sortOllamaNames, type ModelOption,
-} from "../services/model-options";
+  getApiKeyState, type ApiKeyState, formatModelName, modelCatalogue, buildModelOptions, enabledCloudModels, enabledModelFields,
+  findOption, sortOllamaNames, type ModelOption, parseModelChoice, type CloudProviderId,
+} from "../../ai";
 import {
   advancedDefaults, advancedFields, chatChoicePatch, localListPatch, reconcileSelections, storedCloudList,
   type AdvancedFieldSpec,
 } from "../services/model-selection-rules";
-import { parseModelChoice, type CloudProviderId } from "../types/chat";
 import type { AssistantSettingsSectionProps } from "./service-providers-section";
 import { SectionHeading, SettingsCard } from "./settings-panel";
 

@@ -8,7 +8,7 @@
 import { useRef, useState } from "react";
 import { nowIso, useUpdateAssistantSettings, type ApiKeyValidation, type AssistantSettings } from "../../data";
 import { errorMessageOf, showToast } from "../../components";
-import { validateApiKey } from "../services/api-key-state";
+import { validateApiKey } from "../../ai";
 import { apiKeyFieldLabels } from "../services/key-status-texts";
 
 export type DraftUpdate = (update: (draft: AssistantSettings) => AssistantSettings) => void;

@@ -1,7 +1,7 @@
 // The assistant threads for pages that list them, re-read when the thread
 // store announces a change in this window or another window writes it.
 import { useEffect, useState } from "react";
-import { assistantStoreChangedEvent, assistantStoreKey, readAssistantThreads, type AssistantThread } from "../services/assistant-threads";
+import { assistantStoreChangedEvent, assistantStoreKey, readAssistantThreads, type AssistantThread } from "../../ai";
 
 export function useAssistantThreads(): AssistantThread[] {
   const [threads, setThreads] = useState(readAssistantThreads);

@@ -2,7 +2,7 @@
 // address means no request: the pickers say so instead of asking a default.
 import { useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
-import { listOllamaModelEntries } from "../api/chat-transport";
+import { listOllamaModelEntries } from "../../ai/api/chat-transport";
 import { assistantQueryKeys } from "../api/query-keys";
 
 export function useOllamaModels(baseUrl: string, enabled = true) {

@@ -1,7 +1,7 @@
 // What the Service Providers page says about one provider's key: the field's
 // title and the status line under it.
 import type { ApiKeyValidation } from "../../data";
-import type { ApiKeyState } from "./api-key-state";
+import type { ApiKeyState } from "../../ai";
 
 export const apiKeyFieldLabels: Record<string, string> = {
   openai: "ChatGPT / OpenAI",

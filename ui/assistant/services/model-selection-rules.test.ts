@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { normalizeAssistantSettings } from "../../data";
-import { modelOption } from "./model-options";
+import { modelOption } from "../../ai";
 import { chatChoicePatch, localListPatch, reconcileSelections, storedCloudList } from "./model-selection-rules";
 
 const settings = (stored: Record<string, unknown>) => normalizeAssistantSettings(stored);

@@ -2,8 +2,7 @@
 // selection that is no longer offered is replaced, how the enabled lists are
 // stored, and the advanced number fields with their ranges.
 import { assistantSettingsDefaults, type AssistantSettings } from "../../data";
-import { parseModelChoice } from "../types/chat";
-import { findOption, sortOllamaNames, type ModelOption } from "./model-options";
+import { parseModelChoice, findOption, sortOllamaNames, type ModelOption } from "../../ai";
 
 type Patch = Partial<AssistantSettings>;
 

@@ -6,7 +6,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Button, Card, errorMessageOf, showToast } from "../../components";
 import { queryKeyPrefixes, type AssistantSettings, type EmbeddingProvider, type VectorDatabaseSettings } from "../../data";
-import { assistantChatService } from "../../assistant";
+import { assistantChatService } from "../../ai";
 import { clampBatch, cloudModels, modelField, providerProfile, reindexSummary } from "./embedding-choices";
 
 export interface VectorDatabaseSettingsSectionProps {

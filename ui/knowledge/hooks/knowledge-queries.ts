@@ -2,19 +2,13 @@
 // change refreshes what it alters by key prefix: the project's notes or
 // documents, its workspace view and its searches.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { momentumKeyPrefixes, queryKeyPrefixes, queryKeys, type Document, type Note } from "../../data";
+import {
+  knowledgeNotesKey, momentumKeyPrefixes, queryKeyPrefixes, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, type Document, type Note,
+} from "../../data";
 import { knowledgeService, type CreateKnowledgeNoteInput, type KnowledgeNotePatch } from "../services/knowledge-service";
 
-export const knowledgeNotesKey = (projectId: string) => [...queryKeys.notes(projectId), "knowledge"] as const;
+export { knowledgeNotesKey, useKnowledgeDocuments, useKnowledgeNotes };
 export const knowledgeSearchPrefix = (projectId: string) => [...queryKeyPrefixes.knowledgeSearch, projectId] as const;
-
-export function useKnowledgeNotes(projectId: string) {
-  return useQuery({ queryKey: knowledgeNotesKey(projectId), queryFn: () => knowledgeService.listNotes(projectId) });
-}
-
-export function useKnowledgeDocuments(projectId: string) {
-  return useQuery({ queryKey: queryKeys.documents(projectId), queryFn: () => knowledgeService.listDocuments(projectId) });
-}
 
 export function useKnowledgeSearch(projectId: string, query: string) {
   const trimmed = query.trim();

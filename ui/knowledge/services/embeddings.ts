@@ -8,7 +8,7 @@
 // default settings (Ollama) and no Ollama running, each chunk would otherwise
 // pay for one refused connection.
 import { invoke } from "../../bridge";
-import { requestOllamaJson } from "../../assistant";
+import { requestOllamaJson } from "../../ai";
 import { SettingsService, normalizeVectorDatabaseSettings, type VectorDatabaseSettings } from "../../data";
 
 export interface EmbeddingOptions {

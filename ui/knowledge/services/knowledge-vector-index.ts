@@ -9,10 +9,9 @@
 // available, so hash vectors do not stay mixed with provider vectors.
 import { isDesktopShell } from "../../bridge";
 import {
-  SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings,
-  type Document, type FrameworkBundle, type Note, type ScqaEntry, type VectorDatabaseSettings, type WorkspaceDbExecutor,
+  SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings, type Document, type FrameworkBundle, type Note,
+  type ScqaEntry, type VectorDatabaseSettings, type WorkspaceDbExecutor, flattenSectionFields, scqaSectionGroups,
 } from "../../data";
-import { flattenSectionFields, scqaSectionGroups } from "../../projects";
 import { chunkKnowledgeText } from "./chunking";
 import {
   computeEmbedding, embeddingProviderAvailable, localHashEmbedding, type EmbeddingOptions,

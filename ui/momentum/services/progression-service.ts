@@ -21,11 +21,10 @@ import {
   applyRewardEffect, rewardById, rewardCatalogue, rewardCelebrationBody, rewardMessages, rewardStatusHint,
   type RewardDefinition,
 } from "../rules/rewards";
-import type {
-  ActiveBoosts, ProgressionCelebration, ProgressionEvent, ReportDelivery, ProgressionProfile, ProgressionScope, RewardInventoryItem,
-  RewardRedemption,
+import {
+  type ActiveBoosts, type ProgressionCelebration, type ProgressionEvent, type ReportDelivery, type ProgressionProfile,
+  type ProgressionScope, type RewardInventoryItem, type RewardRedemption, userScopeId,
 } from "../types";
-import { userScopeId } from "../types";
 import { OperationQueue } from "./operation-queue";
 import { newProfile } from "./profile-award";
 import { getOrCreateProfile, processScope, recentEventLimit, type ScopeContext, type ScopeResult } from "./scope-processing";

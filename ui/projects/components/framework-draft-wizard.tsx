@@ -3,7 +3,7 @@
 // the current draft. A cancelled request is dropped even when its answer
 // arrives later: the draft stays as it was.
 import { useEffect, useRef, useState } from "react";
-import { FrameworkGenerationModelStep, isAbortError } from "../../assistant";
+import { FrameworkGenerationModelStep, isAbortError } from "../../ai";
 import { Button, Modal, TextArea, cx } from "../../components";
 import type { AssistantSettings, OutputFormat, VerbosityLevel } from "../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";

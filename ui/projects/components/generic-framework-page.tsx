@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { Button, Card, TextArea, TextInput, cx, errorMessageOf, showToast } from "../../components";
 import { useProjectFramework, useSaveFrameworkSection } from "../hooks/use-frameworks";
-import { flattenSectionFields, sectionPathLabel } from "../services/framework-schema";
+import { flattenSectionFields, sectionPathLabel } from "../../data";
 import { renderFrameworkNarrative } from "../services/planning-narratives";
 
 export function GenericFrameworkPage({ frameworkId, projectId }: { frameworkId: string; projectId: string }) {

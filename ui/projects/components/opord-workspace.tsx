@@ -5,11 +5,10 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { ChevronDown, Sparkles, Wand2 } from "lucide-react";
 import { Button, Card, TextArea, TextInput, cx } from "../../components";
-import { useAssistantSettings, type FrameworkSectionDefinition } from "../../data";
+import { useAssistantSettings, type FrameworkSectionDefinition, isGroupSection } from "../../data";
 import { useFrameworkWorkflow, type Drafts } from "../hooks/use-framework-workflow";
 import { useSectionDrafts } from "../hooks/use-section-drafts";
 import { emptyProjectBrief } from "../services/drafting-styles";
-import { isGroupSection } from "../services/framework-schema";
 import { addFrameworkVersion, updateFrameworkVersionDrafts } from "../services/framework-versions";
 import { parseOpordDraftResponse } from "../services/opord-draft-parser";
 import {

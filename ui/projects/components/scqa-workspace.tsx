@@ -2,13 +2,12 @@
 // field each, drafted by the SCQA prompts and saved in one entry update.
 import { useCallback, useMemo } from "react";
 import { create } from "zustand";
-import type { ScqaEntry, ScqaTextField } from "../../data";
+import { type ScqaEntry, type ScqaTextField, scqaSectionGroups } from "../../data";
 import { useSaveScqaEntry, useScqaEntry } from "../hooks/use-frameworks";
 import type { Drafts } from "../hooks/use-framework-workflow";
 import { defaultBriefQuestions } from "../services/drafting-styles";
 import { buildScqaNarrativeText } from "../services/scqa-narrative";
 import { parseScqaDraft, scqaAnswerKeys, scqaAnswerSchema, scqaGeneratePrompts, scqaRevisePrompts } from "../services/scqa-drafting";
-import { scqaSectionGroups } from "../services/scqa-section-groups";
 import type { StrategyWorkspace } from "../types/planning";
 import type { DraftingConfig } from "./framework-draft-wizard";
 import { StructuredFrameworkPage, type StructuredPageConfig } from "./structured-framework-page";

@@ -3,7 +3,7 @@
 // handed to the page, which saves it at once; the dialog closes only when that
 // save succeeded, and stays open showing the error otherwise.
 import { useEffect, useRef, useState } from "react";
-import { FrameworkGenerationModelStep, isAbortError } from "../../assistant";
+import { FrameworkGenerationModelStep, isAbortError } from "../../ai";
 import { Button, Modal, TextArea } from "../../components";
 import type { AssistantSettings } from "../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";

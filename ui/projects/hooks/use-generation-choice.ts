@@ -3,7 +3,7 @@
 // without reasoning support runs with reasoning "none", and a choice the model
 // list no longer offers falls back to the preferred model.
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { useFrameworkGenerationModels, type ModelOption } from "../../assistant";
+import { useFrameworkGenerationModels, type ModelOption } from "../../ai";
 import type { AssistantSettings, OutputFormat, ReasoningLevel, VerbosityLevel } from "../../data";
 
 export interface GenerationChoice {

@@ -2,7 +2,7 @@
 // one it starts on. Installed Ollama models are asked for only while the
 // dialog is open and only when an Ollama address is set.
 import { useQuery } from "@tanstack/react-query";
-import { assistantChatService, buildModelOptions, findOption, groupModelOptions, type ModelOption } from "../../assistant";
+import { assistantChatService, buildModelOptions, findOption, groupModelOptions, type ModelOption } from "../../ai";
 import { isDesktopShell } from "../../bridge";
 import type { AssistantSettings } from "../../data";
 

@@ -4,8 +4,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { isDesktopShell } from "../../bridge";
-import { queryKeys, useProject, type Document, type Task } from "../../data";
-import { knowledgeService } from "../../knowledge";
+import { listKnowledgeDocuments, queryKeys, useProject, type Document, type Task } from "../../data";
 import { buildPlanningNarratives } from "../services/planning-narratives";
 import { readStrategyWorkspace } from "../services/strategy-workspace";
 import type { GeneratedWorkItemKind } from "../services/work-item-generation-parser";
@@ -34,7 +33,7 @@ export function useGenerationSources(projectId: string, kind: GeneratedWorkItemK
   const scqa = useScqaEntries(projectId);
   const documents = useQuery({
     queryKey: queryKeys.documents(projectId),
-    queryFn: () => knowledgeService.listDocuments(projectId),
+    queryFn: () => listKnowledgeDocuments(projectId),
     enabled: Boolean(projectId) && isDesktopShell(),
   });
   const existing = useWorkItems(projectId, kind);

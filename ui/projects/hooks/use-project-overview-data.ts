@@ -8,10 +8,9 @@ import { useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
   TaskRepository, normalizeHomePageSettings, queryKeys, useHomePageSettings, type Document, type Note, type Project,
-  type ScqaEntry, type Task,
+  type ScqaEntry, type Task, hasStoredProgressNotes, readStoredRecommendations, useKnowledgeDocuments, useKnowledgeNotes,
+  type StoredRecommendations,
 } from "../../data";
-import { hasStoredProgressNotes, readStoredRecommendations, type StoredRecommendations } from "../../insights";
-import { useKnowledgeDocuments, useKnowledgeNotes } from "../../knowledge";
 import { useHistoryStore, type HistoryEvent } from "../../stores";
 import { buildPlanningNarratives } from "../services/planning-narratives";
 import { readStrategyWorkspace } from "../services/strategy-workspace";

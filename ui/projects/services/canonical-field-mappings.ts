@@ -2,7 +2,7 @@
 // the strategy page. A row's value is the feeding texts, trimmed, the non-empty
 // ones joined with a blank line.
 import type { StrategySectionId, StrategyWorkspace } from "../types/planning";
-import { scqaSectionGroups } from "./scqa-section-groups";
+import { scqaSectionGroups } from "../../data";
 import { swotQuadrants } from "./swot-quadrants";
 
 export type CanonicalSource = `${StrategySectionId}.${string}`;

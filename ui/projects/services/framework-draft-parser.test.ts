@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { opordTemplateSchema } from "../../data";
-import { flattenSectionFields } from "./framework-schema";
+import { opordTemplateSchema, flattenSectionFields } from "../../data";
 import {
   draftFieldNormalizer, ensureSentenceEnd, noJsonObject, parseFrameworkDraftResponse, repairJsonText, scanKeyedValues,
   unparsableJson,

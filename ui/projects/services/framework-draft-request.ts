@@ -2,9 +2,7 @@
 // the chosen model, answering the model's text. A local model gets the
 // answer's JSON schema as its format and is read as a stream, so a long draft
 // on a slow machine ends only when Ollama falls silent, not after a fixed time.
-import {
-  assistantChatService, isChatProviderId, parseModelChoice, supportsReasoning, type AssistantMessage,
-} from "../../assistant";
+import { assistantChatService, isChatProviderId, parseModelChoice, supportsReasoning, type AssistantMessage } from "../../ai";
 import { createId, nowIso, type AssistantSettings, type ReasoningLevel, type VerbosityLevel } from "../../data";
 
 export interface FrameworkDraftRequest {

@@ -1,15 +1,16 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { builtinTemplateById, opordTemplateSchema, scqaTextFields, type FrameworkSectionDefinition } from "../../data";
+import {
+  builtinTemplateById, opordTemplateSchema, scqaTextFields, type FrameworkSectionDefinition, findSectionPath,
+  flattenSectionFields, isGroupSection, sectionPathLabel, scqaSectionGroups,
+} from "../../data";
 import type { ProjectFramework } from "../types/planning";
 import { frameworkDisplayName, normalizeFrameworkTitle } from "./framework-names";
 import {
   frameworkOrderChangedEvent, frameworkOrderStorageKey, orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder,
   writeFrameworkOrder,
 } from "./framework-order";
-import { findSectionPath, flattenSectionFields, isGroupSection, sectionPathLabel } from "./framework-schema";
 import { buildScqaNarrativeText } from "./scqa-narrative";
-import { scqaSectionGroups } from "./scqa-section-groups";
 import { swotQuadrants } from "./swot-quadrants";
 
 // [key, label, input, structured, required, prominence], in field order.

@@ -9,13 +9,11 @@
 // one statement, and a framework whose sections or SCQA entry could not be
 // written is removed again, so no framework is left without its sections.
 import {
-  FrameworkRepository, ScqaRepository, reportAction, scqaTextFields,
-  type ActionRecorder, type FrameworkSection, type FrameworkSectionWrite, type FrameworkTemplate,
-  type UpdateScqaEntryInput,
+  FrameworkRepository, ScqaRepository, reportAction, scqaTextFields, type ActionRecorder, type FrameworkSection,
+  type FrameworkSectionWrite, type FrameworkTemplate, type UpdateScqaEntryInput, flattenSectionFields,
 } from "../../data";
 import type { FrameworkKind, FrameworkVersion, FrameworkVersionSource, ProjectFramework } from "../types/planning";
 import { normalizeFrameworkTitle } from "./framework-names";
-import { flattenSectionFields } from "./framework-schema";
 import {
   addFrameworkVersion, frameworkKindOf, readVersionHistory, setActiveFrameworkVersion,
 } from "./framework-versions";

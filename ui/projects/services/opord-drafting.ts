@@ -2,11 +2,12 @@
 // sent to the model, the Generate and Revise prompts and the wizard's own
 // questions. The audience steers the vocabulary: business delivery language
 // unless the user says the brief is military.
-import { opordTemplateSchema, type FrameworkSectionDefinition, type OutputFormat, type VerbosityLevel } from "../../data";
+import {
+  opordTemplateSchema, type FrameworkSectionDefinition, type OutputFormat, type VerbosityLevel, flattenSectionFields,
+} from "../../data";
 import type { ProjectBrief } from "../types/planning";
 import { briefPromptLines, briefQuestions, detailLabel, formatLabel } from "./drafting-styles";
 import { draftAnswerSchema } from "./framework-draft-parser";
-import { flattenSectionFields } from "./framework-schema";
 
 export type OpordAudience = "civilian" | "military";
 export const opordFields: readonly FrameworkSectionDefinition[] = flattenSectionFields(opordTemplateSchema.sections);

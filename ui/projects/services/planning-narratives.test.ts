@@ -1,8 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
-import { builtinTemplateById, scqaTextFields, type FrameworkTemplate, type ScqaEntry } from "../../data";
+import { builtinTemplateById, scqaTextFields, type FrameworkTemplate, type ScqaEntry, flattenSectionFields } from "../../data";
 import type { ProjectFramework, StrategyWorkspace } from "../types/planning";
-import { flattenSectionFields } from "./framework-schema";
 import { addFrameworkVersion, deleteFrameworkVersion } from "./framework-versions";
 import {
   buildPlanningNarratives, listFrameworkVersionOptions, pickNarrativeVersion, renderFrameworkNarrative,

@@ -5,11 +5,12 @@
 // functions over data the caller has already loaded. Versions are read from the
 // version store; which one is used is the caller's preference, never the active
 // version of the page.
-import { scqaTextFields, type FrameworkSectionDefinition, type ScqaEntry, type ScqaTextField } from "../../data";
+import {
+  scqaTextFields, type FrameworkSectionDefinition, type ScqaEntry, type ScqaTextField, flattenSectionFields, isGroupSection,
+} from "../../data";
 import type {
   FrameworkVersion, FrameworkVersionOption, PlanningNarrative, ProjectFramework, StrategyWorkspace, VersionPreference,
 } from "../types/planning";
-import { flattenSectionFields, isGroupSection } from "./framework-schema";
 import { frameworkDisplayName } from "./framework-names";
 import { frameworkKindOf, readVersionHistory } from "./framework-versions";
 import { buildScqaNarrativeText } from "./scqa-narrative";

@@ -3,15 +3,9 @@
 // through the shared chat client), reads the answer and returns the work items
 // to create. Creating them is the caller's, so the run itself changes nothing.
 import {
-  abortError,
-  assistantChatService,
-  isAbortError,
-  type AssistantChatService,
-  type AssistantMessage,
-  type ChatProviderId,
-  type ModelChoice,
-  type ReasoningLevel,
-} from "../../assistant";
+  abortError, assistantChatService, isAbortError, type AssistantChatService, type AssistantMessage, type ChatProviderId,
+  type ModelChoice, type ReasoningLevel,
+} from "../../ai";
 import { createId, nowIso, type AssistantSettings, type CreateTaskInput, type Project } from "../../data";
 import { generatedCreateInputs } from "./work-item-generation-items";
 import { parseGeneratedWorkItems, type GeneratedWorkItemKind } from "./work-item-generation-parser";

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { assistantDraftAfterSave, assistantSavePatch, clampWholeNumber, readThemeDraft } from "./settings-drafts";
 import { initialCategoryOf } from "./settings-categories";
-import { builtCategoryIds } from "./settings-sections";
 import { initialSelection, progressPercent, removesActiveData, uninstallPhases } from "./uninstall-phases";
 import { assistantSettingsDefaults, type AssistantSettings } from "../../data";
+import { builtCategoryIds } from "../../shell/routes/settings-sections";
 
 describe("settings drafts", () => {
   it.each([

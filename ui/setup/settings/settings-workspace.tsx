@@ -4,13 +4,19 @@
 import { useState } from "react";
 import { cx } from "../../components";
 import { initialCategoryOf, type SettingsCategoryId } from "./settings-categories";
-import { builtCategoryIds, settingsSections, shownCategories, type LoadedDrafts } from "./settings-sections";
+import { builtCategoryIdsOf, shownCategoriesOf, type LoadedDrafts, type SettingsSections } from "./settings-sections";
 import { useSettingsDrafts, type SettingsDrafts } from "./use-settings-drafts";
 
-function CategoryList({ selected, onSelect }: { selected: SettingsCategoryId; onSelect: (id: SettingsCategoryId) => void }) {
+interface CategoryListProps {
+  sections: SettingsSections;
+  selected: SettingsCategoryId;
+  onSelect: (id: SettingsCategoryId) => void;
+}
+
+function CategoryList({ sections, selected, onSelect }: CategoryListProps) {
   return (
     <nav aria-label="Settings categories" className="space-y-1">
-      {shownCategories().map(({ id, label, description, icon: Icon }) => {
+      {shownCategoriesOf(sections).map(({ id, label, description, icon: Icon }) => {
         const danger = id === "workspace-storage";
         const active = id === selected;
         return (
@@ -38,16 +44,27 @@ function CategoryList({ selected, onSelect }: { selected: SettingsCategoryId; on
   );
 }
 
-function CategoryContent({ category, state }: { category: SettingsCategoryId; state: SettingsDrafts }) {
-  const section = settingsSections[category] ?? settingsSections.general!;
+interface CategoryContentProps {
+  sections: SettingsSections;
+  category: SettingsCategoryId;
+  state: SettingsDrafts;
+}
+
+function CategoryContent({ sections, category, state }: CategoryContentProps) {
+  const section = sections[category] ?? sections.general!;
   const actions = { onReset: state.reset, onSave: () => void state.save(), saving: state.saving, saved: state.saved };
   if (!section.usesDrafts) return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
   if (!state.ready) return <p className="text-sm text-fg-muted">Loading settings...</p>;
   return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
 }
 
-export function SettingsWorkspace({ initialCategory }: { initialCategory?: string }) {
-  const [category, setCategory] = useState<SettingsCategoryId>(() => initialCategoryOf(initialCategory, builtCategoryIds));
+export interface SettingsWorkspaceProps {
+  sections: SettingsSections;
+  initialCategory?: string;
+}
+
+export function SettingsWorkspace({ sections, initialCategory }: SettingsWorkspaceProps) {
+  const [category, setCategory] = useState<SettingsCategoryId>(() => initialCategoryOf(initialCategory, builtCategoryIdsOf(sections)));
   const state = useSettingsDrafts();
   return (
     <div className="mx-auto flex max-w-6xl gap-8 px-2 py-4">
@@ -57,10 +74,10 @@ export function SettingsWorkspace({ initialCategory }: { initialCategory?: strin
           <h1 className="text-xl font-semibold text-fg">Workspace settings</h1>
           <p className="text-sm text-fg-muted">Manage your local settings and preferences in Tavorin.</p>
         </div>
-        <CategoryList selected={category} onSelect={setCategory} />
+        <CategoryList sections={sections} selected={category} onSelect={setCategory} />
       </aside>
       <main className="min-w-0 flex-1">
-        <CategoryContent category={category} state={state} />
+        <CategoryContent sections={sections} category={category} state={state} />
       </main>
     </div>
   );

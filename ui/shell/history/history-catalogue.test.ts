@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Note, Project, Task } from "../../data";
-import type { AssistantThread } from "../../assistant";
+import type { AssistantThread } from "../../ai";
 import { buildHistoryCatalogue, type HistorySources, type ProgressionHistoryEvent } from "./history-catalogue";
 import {
   entriesInRange, filterHistoryEntries, groupEntriesByDay, historyRangeStart, pageOfEntries, type HistoryFilterOptions,

@@ -3,7 +3,7 @@
 // user's AI queries, turned into one list of `HistoryEntry`, newest first, with
 // the newest visit per entity and no exact duplicates.
 import type { Project, ProjectWorkspace } from "../../data";
-import type { AssistantThread } from "../../assistant";
+import type { AssistantThread } from "../../ai";
 import { capitalize, collapseWhiteSpace } from "../format/truncate-text";
 import type { HistoryEntry, HistoryEvent, HistoryImportance } from "../../stores/history-types";
 import { progressionHistoryKind } from "./progression-history-catalogue";

@@ -6,7 +6,7 @@ import { useMemo } from "react";
 import { useQueries, useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import { projectService, projectWorkspaceKey, useProjects, type Project, type ProjectWorkspace } from "../../data";
-import { useAssistantThreads } from "../../assistant";
+import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import { buildHistoryCatalogue } from "./history-catalogue";
 import { useHistoryStore } from "../../stores";
 import type { HistoryEntry } from "../../stores/history-types";

@@ -9,7 +9,8 @@ import {
   newsArticleRepository, normalizeHomePageSettings, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings,
   type HomePageSettings, type Project, type Task, useProjects,
 } from "../../data";
-import { useAssistantThreads, type AssistantThread } from "../../assistant";
+import type { AssistantThread } from "../../ai";
+import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import type { HistoryEntry } from "../../stores/history-types";
 import { useWorkspaceHistory } from "../history/use-workspace-history";
 import { buildNewsSpotlightCandidates, readProjectNewsFeed, type NewsSpotlightCandidate } from "./news-spotlight";

@@ -9,10 +9,12 @@ import {
   DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useNavigationPaneSettings,
   useProjects, type Document, type Project, type ScqaEntry,
 } from "../../data";
-import {
-  buildPlanningNarratives, frameworkService, projectFrameworksQuery, readStrategyWorkspace, scqaEntriesQuery, scqaService,
-  type ProjectFramework,
-} from "../../projects";
+import { projectFrameworksQuery, scqaEntriesQuery } from "../../projects/hooks/framework-queries";
+import { frameworkService } from "../../projects/services/framework-service";
+import { buildPlanningNarratives } from "../../projects/services/planning-narratives";
+import { scqaService } from "../../projects/services/scqa-service";
+import { readStrategyWorkspace } from "../../projects/services/strategy-workspace";
+import type { ProjectFramework } from "../../projects/types/planning";
 import type { InsightPanel } from "../../routing";
 import { useAppStore } from "../../stores";
 import { needsAttentionWindowStart } from "../home/task-buckets";

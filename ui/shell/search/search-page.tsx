@@ -4,7 +4,7 @@
 import { useMemo, useState } from "react";
 import { Card, TextInput, readProjectAppearance, ProjectIcon } from "../../components";
 import { useProjects, type Project } from "../../data";
-import { useAssistantThreads } from "../../assistant";
+import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import { openProjectOverview, useShellNavigate } from "../../routing";
 import { useAppStore } from "../../stores";
 import { HighlightedText } from "./highlighted-text";

@@ -3,7 +3,7 @@
 // match on name, description and status, chats on title and messages, each
 // with a snippet around the match (the query taken literally).
 import type { Project } from "../../data";
-import type { AssistantThread } from "../../assistant";
+import type { AssistantThread } from "../../ai";
 import { truncateText } from "../format/truncate-text";
 import { buildSearchSnippet } from "./search-snippet";
 

@@ -2,7 +2,7 @@
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Project } from "../../data";
-import type { AssistantThread } from "../../assistant";
+import type { AssistantThread } from "../../ai";
 import { truncateText } from "../format/truncate-text";
 import { HighlightedText } from "./highlighted-text";
 import { browseProjectsDescription, recentChatDescription, searchWorkspace } from "./search-results";

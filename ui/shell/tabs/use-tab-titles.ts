@@ -4,7 +4,7 @@
 // names such a page, so a renamed item renames its tab once the list refreshes.
 import { useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
-import { useAssistantThreads } from "../../assistant";
+import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import type { Project } from "../../data";
 import {
   documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,

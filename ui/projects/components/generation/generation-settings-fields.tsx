@@ -1,6 +1,6 @@
 // The "Generation settings" fields of the generation dialog: model, count,
 // reasoning level and, for tasks, the scheduling options.
-import type { ModelOptionGroup, ReasoningLevel } from "../../../assistant";
+import type { ModelOptionGroup, ReasoningLevel } from "../../../ai";
 import { TextInput } from "../../../components";
 import { generationCountMax, readGenerationCount } from "../../services/work-item-generation-prompts";
 import type { GeneratedWorkItemKind } from "../../services/work-item-generation-parser";

@@ -3,7 +3,7 @@
 // once) and closes; a failed one stays open with its message; Cancel aborts
 // the request and closes without creating anything.
 import { useEffect, useRef, useState } from "react";
-import { isAbortError, parseModelChoice, type ReasoningLevel } from "../../../assistant";
+import { isAbortError, parseModelChoice, type ReasoningLevel } from "../../../ai";
 import { Button, Modal, TextArea } from "../../../components";
 import { nowIso, reportAction, useAssistantSettings } from "../../../data";
 import { useGenerationModels } from "../../hooks/use-generation-models";

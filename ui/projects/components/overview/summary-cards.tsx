@@ -2,7 +2,7 @@
 // checklist, recent activity and the stats sentences.
 import { Check, Circle } from "lucide-react";
 import { Button, formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "../../../components";
-import { recommendationsFromToday } from "../../../insights";
+import { recommendationsFromToday } from "../../../data";
 import { openProjectSection } from "../../../routing";
 import {
   artifactTypeLabel, freshnessText, newestProjectTime, plural, projectSetupItems, readProjectArtifacts, type SetupItem,

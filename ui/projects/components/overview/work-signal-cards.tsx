@@ -2,7 +2,7 @@
 // list, the trends snapshot, the rotating analysis summary and the insights
 // line drawn from the SCQA entries.
 import { useEffect, useMemo, useState } from "react";
-import { readAssistantThreads } from "../../../assistant";
+import { readAssistantThreads } from "../../../ai";
 import { openProjectSection } from "../../../routing";
 import { analysisEntries } from "../../services/project-analysis";
 import {

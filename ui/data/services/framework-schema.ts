@@ -1,7 +1,7 @@
 // Walks over a template's tree of groups and fields. Every creation, listing,
 // prompt and narrative that goes through a template's fields uses the order of
 // `flattenSectionFields`: depth first, in document order, groups left out.
-import type { FrameworkSectionDefinition } from "../../data";
+import type { FrameworkSectionDefinition } from "../types/records";
 
 export function isGroupSection(definition: FrameworkSectionDefinition): boolean {
   return definition.type === "group";

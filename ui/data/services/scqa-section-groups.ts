@@ -2,7 +2,7 @@
 // notes field of its own. The entry's executive summary stands outside the
 // groups. "Advanced" fields are shown like the others on the SCQA page and left
 // out of the strategy page's framework preview.
-import type { ScqaTextField } from "../../data";
+import type { ScqaTextField } from "../types/records";
 
 export interface ScqaFieldDefinition {
   key: ScqaTextField;

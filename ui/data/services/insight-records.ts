@@ -3,7 +3,7 @@
 // progress notes ("tavorin-insights-progress-notes"), each one object keyed
 // by project id. Damaged values read as nothing; entries missing a field the
 // readers need are skipped.
-import { isPlainObject } from "../../data";
+import { isPlainObject } from "../api/conventions";
 
 export const recommendationsStorageKey = "tavorin-insights-recommendations-ai";
 export const progressNotesStorageKey = "tavorin-insights-progress-notes";
