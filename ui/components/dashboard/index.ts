@@ -5,3 +5,5 @@ export { DashboardGrid, type DashboardGridProps } from "./dashboard-grid";
 export { CardCarousel, type CardCarouselProps } from "./card-carousel";
 export * from "./dashboard-dialogs";
 export { dashboardRowHeight, resizedSpans, type ResizeHandle } from "./use-stack-resize";
+export { StackDashboard, type StackDashboardProps } from "./stack-dashboard";
+export { dashboardReporter, type DashboardEntity, type DashboardReporter, type DashboardScope } from "./dashboard-reports";

@@ -2,14 +2,10 @@
 // edits, deletes, drags and resizes. The layout lives in local storage; the
 // cards read the workspace through the shared query cache. Customisation steps
 // are reported to the momentum mode, never awaited.
-import { useCallback, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import { Button, useMediaQuery } from "../../components";
-import {
-  AddCardDialog, AddToStackDialog, CardCarousel, DashboardGrid, DeleteStackDialog, EditStackDialog, createDashboardCardId,
-  createDashboardStackId, dashboardSizeLimits, moveDashboardCard, useDashboardLayout, type DashboardStack,
-} from "../../components/dashboard";
-import { reportAction } from "../../data";
+import { CardCarousel, StackDashboard, type DashboardStack } from "../../components/dashboard";
 import { useShellNavigate } from "../../routing";
 import { useAppStore } from "../../stores";
 import { HomeCard } from "./home-card";
@@ -20,23 +16,16 @@ import { useHomeData } from "./use-home-data";
 
 export const wideGridQuery = "(min-width: 1280px)";
 
-function report(action: string, entityId: string, normalizedContent: string, title: string) {
-  reportAction({ action, entityId, metadata: { dashboardScope: "home", normalizedContent, title }, occurredAt: new Date().toISOString() });
-}
+const homeScope = { kind: "home" } as const;
 
 export function HomeWorkspace() {
   const navigate = useShellNavigate();
   const data = useHomeData();
-  const { layout, setLayout } = useDashboardLayout(homeDashboardConfig);
   const columns = useMediaQuery(wideGridQuery) ? 12 : 1;
   const homeTabState = useAppStore((state) => state.homeTabState);
   const setHomeTabState = useAppStore((state) => state.setHomeTabState);
   const [addOpen, setAddOpen] = useState(false);
-  const [addingTo, setAddingTo] = useState<string | null>(null);
-  const [editing, setEditing] = useState<string | null>(null);
-  const [deleting, setDeleting] = useState<string | null>(null);
   const [attention, setAttention] = useState<ProjectActivitySummary | null>(null);
-  const stackById = (id: string | null) => layout.find((stack) => stack.id === id) ?? null;
 
   const window = { amount: data.settings.needsAttentionWindowAmount, unit: data.settings.needsAttentionWindowUnit };
   const flagged = useMemo(
@@ -47,38 +36,6 @@ export function HomeWorkspace() {
   const cardProps = {
     data, navigate, flagged, flaggedIds, windowText: formatNeedsAttentionWindow(window), openAttention: setAttention, loaded: !data.historyLoading,
   };
-
-  const addStack = (templateId: string) => {
-    setLayout((current) => [...current, {
-      id: createDashboardStackId(homeDashboardConfig), columnSpan: dashboardSizeLimits.defaultColumnSpan, rowSpan: dashboardSizeLimits.defaultRowSpan,
-      cards: [{ id: createDashboardCardId(homeDashboardConfig, templateId), templateId }],
-    }]);
-    report("dashboard_stack_created", `home-dashboard-stack:${templateId}`, `home|stack|${templateId}`, `Home dashboard ${templateId}`);
-    setAddOpen(false);
-  };
-  const addToStack = (stackId: string, templateId: string) => {
-    const stack = stackById(stackId);
-    setAddingTo(null);
-    if (!stack || stack.cards.some((card) => card.templateId === templateId)) return;
-    setLayout((current) => current.map((entry) =>
-      entry.id === stackId ? { ...entry, cards: [...entry.cards, { id: createDashboardCardId(homeDashboardConfig, templateId), templateId }] } : entry));
-    report("dashboard_card_added", `home-dashboard-card:${stackId}:${templateId}`, `home|card|${stackId}|${templateId}`, `Home dashboard ${templateId}`);
-  };
-  const moveCard = (stackId: string, cardId: string, direction: "up" | "down") => {
-    setLayout((current) => current.map((stack) => (stack.id === stackId ? moveDashboardCard(stack, cardId, direction) : stack)));
-    report("dashboard_customized", `home-dashboard-card:${stackId}:${cardId}`, `home|move-card|${stackId}|${cardId}|${direction}`, "Home dashboard customized");
-  };
-  const removeCard = (stackId: string, cardId: string) =>
-    setLayout((current) => current.map((stack) =>
-      stack.id === stackId && stack.cards.length > 1 ? { ...stack, cards: stack.cards.filter((card) => card.id !== cardId) } : stack));
-  const deleteStack = (stackId: string) => {
-    setLayout((current) => current.filter((stack) => stack.id !== stackId));
-    setDeleting(null);
-  };
-  const onStackMoved = useCallback((draggedId: string, targetId: string) =>
-    report("dashboard_customized", `home-dashboard-stack:${draggedId}`, `home|drag-stack|${draggedId}|${targetId}`, "Home dashboard customized"), []);
-  const onStackResized = useCallback((stackId: string) =>
-    report("dashboard_customized", `home-dashboard-stack:${stackId}`, `home|resize-stack|${stackId}`, "Home dashboard resized"), []);
 
   const renderStack = (stack: DashboardStack) => {
     // Only the highlights stack keeps its place in the app store, so returning
@@ -104,7 +61,6 @@ export function HomeWorkspace() {
     );
   };
 
-  const editingStack = stackById(editing);
   return (
     <div className="flex flex-col gap-6 pb-8 pt-6">
       <header data-tour-id="home-overview" className="flex flex-wrap items-end gap-4">
@@ -117,36 +73,24 @@ export function HomeWorkspace() {
           <Button onClick={() => setAddOpen(true)}><Plus className="size-4" aria-hidden />Add Card</Button>
         </div>
       </header>
-      {layout.length === 0 ? (
-        <div className="flex flex-col items-center gap-2 rounded-xl border border-dashed border-line py-14 text-center">
-          <h2 className="text-base font-semibold text-fg">Start your dashboard</h2>
-          <p className="max-w-md text-sm text-fg-muted">Add cards to build a custom workspace overview, then drag or resize them to shape the layout.</p>
-          <Button onClick={() => setAddOpen(true)}>Add Card</Button>
-        </div>
-      ) : (
-        <DashboardGrid
-          tourId="home-dashboard"
-          layout={layout}
-          columns={columns}
-          onLayoutChange={setLayout}
-          renderStack={renderStack}
-          onAddToStack={(stack) => setAddingTo(stack.id)}
-          onEditStack={(stack) => setEditing(stack.id)}
-          onDeleteStack={(stack) => setDeleting(stack.id)}
-          onStackMoved={onStackMoved}
-          onStackResized={onStackResized}
-        />
-      )}
-      <AddCardDialog open={addOpen} templates={homeCardCatalogue} onChoose={addStack} onClose={() => setAddOpen(false)} />
-      <AddToStackDialog stack={stackById(addingTo)} templates={homeCardCatalogue} onChoose={(templateId) => addingTo && addToStack(addingTo, templateId)} onClose={() => setAddingTo(null)} />
-      <EditStackDialog
-        stack={editingStack}
+      <StackDashboard
+        tourId="home-dashboard"
+        config={homeDashboardConfig}
+        templates={homeCardCatalogue}
         describe={homeTemplate}
-        onRemove={(cardId) => editing && removeCard(editing, cardId)}
-        onMove={(cardId, direction) => editing && moveCard(editing, cardId, direction)}
-        onClose={() => setEditing(null)}
+        scope={homeScope}
+        columns={columns}
+        addOpen={addOpen}
+        onAddOpenChange={setAddOpen}
+        renderStack={renderStack}
+        renderEmpty={() => (
+          <div className="flex flex-col items-center gap-2 rounded-xl border border-dashed border-line py-14 text-center">
+            <h2 className="text-base font-semibold text-fg">Start your dashboard</h2>
+            <p className="max-w-md text-sm text-fg-muted">Add cards to build a custom workspace overview, then drag or resize them to shape the layout.</p>
+            <Button onClick={() => setAddOpen(true)}>Add Card</Button>
+          </div>
+        )}
       />
-      <DeleteStackDialog stack={stackById(deleting)} onConfirm={() => deleting && deleteStack(deleting)} onClose={() => setDeleting(null)} />
       <NeedsAttentionDialog
         summary={attention}
         settings={data.settings}

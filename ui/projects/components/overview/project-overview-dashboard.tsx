@@ -3,30 +3,18 @@
 // local storage. An empty dashboard offers the presets. Each customisation is
 // reported to the momentum mode, never awaited. The page mounts one instance
 // per project, so a layout is only ever written for the project it was read for.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { LayoutGrid } from "lucide-react";
 import { Button, useMediaQuery, showToast } from "../../../components";
-import {
-  AddCardDialog, AddToStackDialog, CardCarousel, DashboardGrid, DeleteStackDialog, EditStackDialog, moveDashboardCard,
-  useDashboardLayout, type DashboardStack,
-} from "../../../components/dashboard";
-import { reportAction } from "../../../data";
+import { CardCarousel, StackDashboard, type DashboardReporter, type DashboardStack } from "../../../components/dashboard";
 import { useShellNavigate } from "../../../routing";
 import type { ProjectOverviewData } from "../../hooks/use-project-overview-data";
 import {
-  newProjectCard, newProjectStack, projectCardTemplate, projectCardTemplates, projectOverviewConfig, projectOverviewPreset,
-  projectOverviewPresets, projectOverviewSizeLimits, type ProjectCardTemplateId, type ProjectOverviewPreset,
+  projectCardTemplate, projectCardTemplates, projectOverviewConfig, projectOverviewPreset, projectOverviewPresets, type ProjectOverviewPreset,
 } from "../../services/project-overview-layout";
 import { ProjectOverviewCard } from "./project-overview-card";
 
 export const wideOverviewQuery = "(min-width: 1280px)";
-
-function report(projectId: string, action: string, entityId: string, normalizedContent: string, title: string) {
-  reportAction({
-    action, entityId, projectId, occurredAt: new Date().toISOString(),
-    metadata: { dashboardScope: "project", normalizedContent, title },
-  });
-}
 
 export interface ProjectOverviewDashboardProps {
   data: ProjectOverviewData;
@@ -62,51 +50,16 @@ function EmptyDashboard({ onPreset, onAdd }: { onPreset(preset: ProjectOverviewP
 export function ProjectOverviewDashboard({ data, addOpen, onAddOpenChange, onEditProject }: ProjectOverviewDashboardProps) {
   const projectId = data.project.id;
   const config = useMemo(() => projectOverviewConfig(projectId), [projectId]);
-  const { layout, setLayout } = useDashboardLayout(config);
   const navigate = useShellNavigate();
   const columns = useMediaQuery(wideOverviewQuery) ? 12 : 1;
-  const [addingTo, setAddingTo] = useState<string | null>(null);
-  const [editing, setEditing] = useState<string | null>(null);
-  const [deleting, setDeleting] = useState<string | null>(null);
   const [mounted, setMounted] = useState(false);
   useEffect(() => setMounted(true), []);
-  const stackById = (id: string | null) => layout.find((stack) => stack.id === id) ?? null;
   const seconds = Math.max(1, Math.round(data.cardRotationSeconds));
 
-  const addStack = (templateId: string) => {
-    const template = projectCardTemplate(templateId);
-    setLayout((current) => [...current, newProjectStack([templateId as ProjectCardTemplateId])]);
-    report(projectId, "dashboard_stack_created", `project-dashboard-stack:${projectId}:${templateId}`, `${projectId}|stack|${templateId}`, `Project dashboard ${templateId}`);
-    onAddOpenChange(false);
-    showToast("Card added", `Added "${template.title}" to the project overview.`, "success");
-  };
-  const applyPreset = (preset: ProjectOverviewPreset) => {
+  const applyPreset = (setLayout: (update: () => DashboardStack[]) => void, report: DashboardReporter, preset: ProjectOverviewPreset) => {
     setLayout(() => projectOverviewPreset(preset));
-    report(projectId, "dashboard_stack_created", `project-dashboard-preset:${projectId}:${preset}`, `${projectId}|preset|${preset}`, `Project dashboard ${preset} preset`);
+    report("dashboard_stack_created", "preset", [preset], ["preset", preset], `${preset} preset`);
   };
-  const addToStack = (stackId: string, templateId: string) => {
-    const stack = stackById(stackId);
-    setAddingTo(null);
-    if (!stack || stack.cards.some((card) => card.templateId === templateId)) return;
-    setLayout((current) => current.map((entry) =>
-      entry.id === stackId ? { ...entry, cards: [...entry.cards, newProjectCard(templateId as ProjectCardTemplateId)] } : entry));
-    report(projectId, "dashboard_card_added", `project-dashboard-card:${projectId}:${stackId}:${templateId}`, `${projectId}|card|${stackId}|${templateId}`, `Project dashboard ${templateId}`);
-  };
-  const moveCard = (stackId: string, cardId: string, direction: "up" | "down") => {
-    setLayout((current) => current.map((stack) => (stack.id === stackId ? moveDashboardCard(stack, cardId, direction) : stack)));
-    report(projectId, "dashboard_customized", `project-dashboard-card:${projectId}:${stackId}:${cardId}`, `${projectId}|move-card|${stackId}|${cardId}|${direction}`, "Project dashboard customized");
-  };
-  const removeCard = (stackId: string, cardId: string) =>
-    setLayout((current) => current.map((stack) =>
-      stack.id === stackId && stack.cards.length > 1 ? { ...stack, cards: stack.cards.filter((card) => card.id !== cardId) } : stack));
-  const deleteStack = (stackId: string) => {
-    setLayout((current) => current.filter((stack) => stack.id !== stackId));
-    setDeleting(null);
-  };
-  const onStackMoved = useCallback((draggedId: string, targetId: string) =>
-    report(projectId, "dashboard_customized", `project-dashboard-stack:${projectId}:${draggedId}`, `${projectId}|drag-stack|${draggedId}|${targetId}`, "Project dashboard customized"), [projectId]);
-  const onStackResized = useCallback((stackId: string) =>
-    report(projectId, "dashboard_customized", `project-dashboard-stack:${projectId}:${stackId}`, `${projectId}|resize-stack|${stackId}`, "Project dashboard resized"), [projectId]);
 
   const cardProps = { data, navigate, mounted, onEditProject };
   const renderStack = (stack: DashboardStack) => {
@@ -127,39 +80,22 @@ export function ProjectOverviewDashboard({ data, addOpen, onAddOpenChange, onEdi
   };
 
   return (
-    <>
-      {layout.length === 0 ? (
-        <EmptyDashboard onPreset={applyPreset} onAdd={() => onAddOpenChange(true)} />
-      ) : (
-        <DashboardGrid
-          layout={layout}
-          columns={columns}
-          sizeLimits={projectOverviewSizeLimits}
-          onLayoutChange={setLayout}
-          renderStack={renderStack}
-          onAddToStack={(stack) => setAddingTo(stack.id)}
-          onEditStack={(stack) => setEditing(stack.id)}
-          onDeleteStack={(stack) => setDeleting(stack.id)}
-          onStackMoved={onStackMoved}
-          onStackResized={onStackResized}
-        />
+    <StackDashboard
+      config={config}
+      templates={projectCardTemplates}
+      describe={projectCardTemplate}
+      scope={{ kind: "project", projectId }}
+      columns={columns}
+      addOpen={addOpen}
+      onAddOpenChange={onAddOpenChange}
+      renderStack={renderStack}
+      renderEmpty={(setLayout, report) => (
+        <EmptyDashboard onPreset={(preset) => applyPreset(setLayout, report, preset)} onAdd={() => onAddOpenChange(true)} />
       )}
-      <AddCardDialog open={addOpen} templates={projectCardTemplates} onChoose={addStack} onClose={() => onAddOpenChange(false)} />
-      <AddToStackDialog
-        stack={stackById(addingTo)}
-        templates={projectCardTemplates}
-        text={`Add another card to this stack. When the stack has more than one card, it rotates every ${seconds} seconds using your dashboard card interval setting.`}
-        onChoose={(templateId) => addingTo && addToStack(addingTo, templateId)}
-        onClose={() => setAddingTo(null)}
-      />
-      <EditStackDialog
-        stack={stackById(editing)}
-        describe={projectCardTemplate}
-        onRemove={(cardId) => editing && removeCard(editing, cardId)}
-        onMove={(cardId, direction) => editing && moveCard(editing, cardId, direction)}
-        onClose={() => setEditing(null)}
-      />
-      <DeleteStackDialog stack={stackById(deleting)} overviewName="project overview" onConfirm={() => deleting && deleteStack(deleting)} onClose={() => setDeleting(null)} />
-    </>
+      onStackAdded={(templateId) =>
+        showToast("Card added", `Added "${projectCardTemplate(templateId).title}" to the project overview.`, "success")}
+      addToStackText={`Add another card to this stack. When the stack has more than one card, it rotates every ${seconds} seconds using your dashboard card interval setting.`}
+      overviewName="project overview"
+    />
   );
 }
