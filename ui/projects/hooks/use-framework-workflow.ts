@@ -12,6 +12,7 @@ import {
 } from "../services/framework-versions";
 import { frameworkVersionCopyLabel, frameworkVersionLabel } from "../services/version-labels";
 import type { FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource } from "../types/planning";
+import { useAutosave, useSaveTracker } from "./use-autosave";
 import { useFrameworkVersionHistory } from "./use-frameworks";
 
 export const autosaveDelayMs = 600;
@@ -59,15 +60,13 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
   const history = useFrameworkVersionHistory(kind, frameworkId);
   const [draft, setDraft] = useState<Drafts>({});
   const [lastStored, setLastStored] = useState<Drafts>({});
-  const [saving, setSaving] = useState(false);
   const [savedMarker, setSavedMarker] = useState(false);
   const [autosave, setAutosaveState] = useState(() => readFrameworkAutosave(kind));
-  const [retryTick, setRetryTick] = useState(0);
+  const saves = useSaveTracker();
+  const { saving, track } = saves;
   const draftRef = useRef(draft);
   const storedRef = useRef(lastStored);
   const loadedFor = useRef<string | null>(null);
-  const savingRef = useRef(false);
-  const dueDuringSave = useRef(false);
   draftRef.current = draft;
   storedRef.current = lastStored;
 
@@ -110,31 +109,11 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
     const current = draftRef.current;
     const changed = changedKeys(current);
     if (changed.length === 0) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      await save(current, changed);
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-      if (dueDuringSave.current) {
-        dueDuringSave.current = false;
-        setRetryTick((tick) => tick + 1);
-      }
-    }
-  }, [changedKeys, save]);
+    await track(() => save(current, changed));
+  }, [changedKeys, save, track]);
 
-  useEffect(() => {
-    if (!autosave || !dirty) return undefined;
-    const timer = window.setTimeout(() => {
-      if (savingRef.current) {
-        dueDuringSave.current = true;
-        return;
-      }
-      runSave().catch((error: unknown) => console.error(`[${kind} workspace] autosave failed`, error));
-    }, autosaveDelayMs);
-    return () => window.clearTimeout(timer);
-  }, [draft, dirty, autosave, runSave, kind, retryTick]);
+  useAutosave(saves, autosave && dirty, autosaveDelayMs, runSave,
+    (error) => console.error(`[${kind} workspace] autosave failed`, error), [draft, kind]);
 
   const activeId = history.activeVersionId;
   useEffect(() => {

@@ -14,6 +14,7 @@ import { showToast } from "../../components";
 import { clearStrategyDraft, readStrategyDraft, writeStrategyDraft } from "../services/strategy-local-draft";
 import { readStrategyWorkspace, strategyHasContent, strategyWorkspaceKey } from "../services/strategy-workspace";
 import type { StrategySectionId, StrategyWorkspace } from "../types/planning";
+import { useAutosave, useSaveTracker } from "./use-autosave";
 
 export const autosaveDelayMs = 900;
 export const autosaveEmpty = "Strategy autosave returned empty persisted metadata.";
@@ -37,16 +38,14 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
   const stored = readStrategyWorkspace(project?.metadata);
   const [brief, setBrief] = useState<StrategyWorkspace>(stored);
   const [dirty, setDirty] = useState(false);
-  const [saving, setSaving] = useState(false);
-  const [retryTick, setRetryTick] = useState(0);
+  const saves = useSaveTracker();
+  const { saving, isSaving, track } = saves;
   const briefRef = useRef(brief);
-  const savingRef = useRef(false);
-  const dueDuringSave = useRef(false);
   const seenUpdatedAt = useRef<string | null>(null);
   briefRef.current = brief;
 
   useEffect(() => {
-    if (!project || savingRef.current || project.updatedAt === seenUpdatedAt.current) return;
+    if (!project || isSaving() || project.updatedAt === seenUpdatedAt.current) return;
     seenUpdatedAt.current = project.updatedAt;
     const local = readStrategyDraft(projectId);
     if (local && strategyHasContent(local)) {
@@ -56,14 +55,12 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
       setBrief(readStrategyWorkspace(project.metadata));
       setDirty(false);
     }
-  }, [project, projectId]);
+  }, [project, projectId, isSaving]);
 
   const persist = useCallback(async (kind: SaveKind): Promise<StrategyWorkspace> => {
     if (!project) throw new Error(strategySaveMissing);
     const sent = briefRef.current;
-    savingRef.current = true;
-    setSaving(true);
-    try {
+    return track(async () => {
       let answer: Project;
       try {
         answer = await update.mutateAsync({ projectId, input: { metadata: { [strategyWorkspaceKey]: sent as unknown as Record<string, never> } } });
@@ -82,27 +79,12 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
         setBrief(next);
       }
       return saved;
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-      if (dueDuringSave.current) {
-        dueDuringSave.current = false;
-        setRetryTick((tick) => tick + 1);
-      }
-    }
-  }, [project, projectId, update]);
+    });
+  }, [project, projectId, update, track]);
 
-  useEffect(() => {
-    if (!dirty || !project) return undefined;
-    const timer = window.setTimeout(() => {
-      if (savingRef.current) {
-        dueDuringSave.current = true;
-        return;
-      }
-      persist("autosave").catch((error: unknown) => console.error("[planning workspace] strategy autosave failed", error));
-    }, autosaveDelayMs);
-    return () => window.clearTimeout(timer);
-  }, [brief, dirty, project, persist, retryTick]);
+  const autosaveBrief = useCallback(() => persist("autosave"), [persist]);
+  useAutosave(saves, dirty && Boolean(project), autosaveDelayMs, autosaveBrief,
+    (error) => console.error("[planning workspace] strategy autosave failed", error), [brief, project]);
 
   const setField = useCallback((section: StrategySectionId, key: string, value: string) => {
     const current = briefRef.current;
