@@ -3,16 +3,18 @@
 // the current draft. A cancelled request is dropped even when its answer
 // arrives later: the draft stays as it was.
 import { useEffect, useRef, useState } from "react";
-import { FrameworkGenerationModelStep, isAbortError } from "../../ai";
-import { Button, Modal, TextArea, cx } from "../../components";
+import { FrameworkGenerationModelStep } from "../../ai";
+import { TextArea, cx } from "../../components";
 import type { AssistantSettings, OutputFormat, VerbosityLevel } from "../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";
 import type { Drafts } from "../hooks/use-framework-workflow";
+import { useWizardRequest } from "../hooks/use-wizard-request";
 import { emptyProjectBrief, type BriefQuestion } from "../services/drafting-styles";
 import { requestFrameworkDraft } from "../services/framework-draft-request";
 import { formatVersionTimestamp } from "../services/version-labels";
 import type { FrameworkVersion, ProjectBrief } from "../types/planning";
-import { ReviewList, WizardError, WizardStepHeading, WizardStepper } from "./wizard-parts";
+import { WizardFrame } from "./wizard-frame";
+import { ReviewList, WizardStepHeading } from "./wizard-parts";
 
 export type PlanningAudience = "civilian" | "military";
 
@@ -66,10 +68,9 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
   const [step, setStep] = useState(0);
   const [brief, setBrief] = useState<ProjectBrief>(emptyProjectBrief);
   const [instructions, setInstructions] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [running, setRunning] = useState(false);
+  const request = useWizardRequest();
+  const { running, error, setError } = request;
   const [hovering, setHovering] = useState(false);
-  const request = useRef<AbortController | null>(null);
   // Only an opening resets: the model list arriving later must not wipe what
   // the user has typed meanwhile.
   const reset = useRef(choice.reset);
@@ -114,39 +115,28 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
     if (!hasModel) return setError(generate ? "Choose a local or cloud model before generating." : "Choose a local or cloud model before revising.");
     if (generate && !requiredDone) return setError(texts.generateMissing);
     if (!generate && !hasInstructions) return setError(texts.reviseMissing);
-    const controller = new AbortController();
-    request.current = controller;
-    setRunning(true);
-    setError(null);
     try {
-      const prompts = generate ? config.generatePrompts(brief, style) : config.revisePrompts(instructions, style);
-      const text = await requestFrameworkDraft({
-        settings: props.settings, modelValue: choice.modelValue, systemPrompt: prompts.system, userPrompt: prompts.user,
-        schema: config.schema, numPredict: config.numPredict, reasoningLevel: choice.reasoningLevel,
-        verbosityLevel: choice.verbosityLevel, signal: controller.signal,
+      await request.start(async (signal) => {
+        const prompts = generate ? config.generatePrompts(brief, style) : config.revisePrompts(instructions, style);
+        const text = await requestFrameworkDraft({
+          settings: props.settings, modelValue: choice.modelValue, systemPrompt: prompts.system, userPrompt: prompts.user,
+          schema: config.schema, numPredict: config.numPredict, reasoningLevel: choice.reasoningLevel,
+          verbosityLevel: choice.verbosityLevel, signal,
+        });
+        if (signal.aborted) return;
+        props.onResult(config.parse(text), mode);
+        setStep(0);
+        setBrief(emptyProjectBrief());
+        setInstructions("");
+        props.onClose();
       });
-      if (controller.signal.aborted) return;
-      props.onResult(config.parse(text), mode);
-      setStep(0);
-      setBrief(emptyProjectBrief());
-      setInstructions("");
-      props.onClose();
-    } catch (caught) {
-      if (controller.signal.aborted || isAbortError(caught)) return;
-      setError(caught instanceof Error ? caught.message : String(caught));
     } finally {
-      if (request.current === controller) request.current = null;
-      setRunning(false);
       setHovering(false);
     }
   };
 
-  const abort = () => {
-    request.current?.abort();
-    setError(null);
-  };
   const close = () => {
-    if (running) abort();
+    if (running) request.abort();
     props.onClose();
   };
 
@@ -160,103 +150,105 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
   const revising = props.baseVersion;
 
   return (
-    <Modal title={generate ? texts.generateTitle : texts.reviseTitle} open onClose={close}>
-      <div className="space-y-4">
-        <p className="text-sm text-fg-muted">{generate ? texts.generateIntro : texts.reviseIntro}</p>
-        <WizardError message={error} />
-        <WizardStepper steps={labels.map((entry, index) => ({ label: entry, complete: complete(index) }))} current={step} onSelect={setStep} />
-        {label === "Audience" && (
-          <div className="space-y-3">
-            <WizardStepHeading chip="Audience" index={step} count={count} requirement="Required" title="Strategy audience"
-              description={(generate ? texts.audienceGenerate : texts.audienceRevise) ?? ""} />
-            <div className="grid gap-2">
-              {audienceOptions.map(([value, text, hint]) => (
-                <button key={value} type="button" aria-pressed={props.audience === value} onClick={() => props.onAudienceChange(value)}
-                  className={cx("rounded-lg border p-3 text-left", props.audience === value ? "border-accent bg-accent/10" : "border-line")}>
-                  <span className="block text-sm font-semibold text-fg">{text}</span>
-                  <span className="block text-xs text-fg-muted">{hint}</span>
-                </button>
-              ))}
-            </div>
+    <WizardFrame
+      title={generate ? texts.generateTitle : texts.reviseTitle}
+      intro={<p className="text-sm text-fg-muted">{generate ? texts.generateIntro : texts.reviseIntro}</p>}
+      error={error}
+      steps={labels.map((entry, index) => ({ label: entry, complete: complete(index) }))}
+      step={step}
+      onStepChange={setStep}
+      footerText={footer}
+      running={running}
+      canAdvance
+      action={generate
+        ? { label: running ? "Generating" : "Generate", disabled: !ready, onClick: () => void run() }
+        : {
+            label: running ? (hovering ? "Interrupt" : "Revising") : "Apply Revision",
+            disabled: !running && !ready,
+            title: running ? (hovering ? "Click to interrupt the current revision." : "Hover to reveal interrupt.") : undefined,
+            onMouseEnter: () => setHovering(true),
+            onMouseLeave: () => setHovering(false),
+            onClick: () => (running ? request.abort() : void run()),
+          }}
+      onAbort={request.abort}
+      onClose={close}
+      onDismiss={close}
+    >
+      {label === "Audience" && (
+        <div className="space-y-3">
+          <WizardStepHeading chip="Audience" index={step} count={count} requirement="Required" title="Strategy audience"
+            description={(generate ? texts.audienceGenerate : texts.audienceRevise) ?? ""} />
+          <div className="grid gap-2">
+            {audienceOptions.map(([value, text, hint]) => (
+              <button key={value} type="button" aria-pressed={props.audience === value} onClick={() => props.onAudienceChange(value)}
+                className={cx("rounded-lg border p-3 text-left", props.audience === value ? "border-accent bg-accent/10" : "border-line")}>
+                <span className="block text-sm font-semibold text-fg">{text}</span>
+                <span className="block text-xs text-fg-muted">{hint}</span>
+              </button>
+            ))}
           </div>
-        )}
-        {question && (
-          <div className="space-y-3">
-            <WizardStepHeading chip={chip} index={step} count={count} requirement={requirement} title={question.label} description={question.description} />
-            <TextArea aria-label={question.label} placeholder={question.placeholder} value={brief[question.key]}
-              onChange={(event) => { setError(null); setBrief({ ...brief, [question.key]: event.target.value }); }} />
-          </div>
-        )}
-        {label === "Updates" && (
-          <div className="space-y-3">
-            <WizardStepHeading chip="Updates" index={step} count={count} requirement="Required" title="Describe updates and changes" description={texts.reviseUpdates} />
-            <label className="block space-y-1 text-sm font-medium text-fg">
-              <span>Revision instructions</span>
-              <TextArea className="min-h-36" placeholder={texts.revisePlaceholder} value={instructions}
-                onChange={(event) => { setError(null); setInstructions(event.target.value); }} />
-            </label>
-            {revising && <RevisingBox version={revising} />}
-          </div>
-        )}
-        {label === "Review" && (
-          <div className="space-y-3">
-            {generate ? (
-              <>
-                <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the brief" description={texts.generateReview} />
-                {config.audience && (
-                  <p className="text-sm text-fg"><span className="font-semibold">Strategy Audience</span>{" "}
-                    {audienceOptions.find(([value]) => value === props.audience)?.[1]}</p>
-                )}
-                <ReviewList items={questions.map((entry) => ({ label: entry.label, value: brief[entry.key], requirement: entry.required ? "Required" : "Optional" }))} />
-              </>
-            ) : (
-              <>
-                <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the revision request"
-                  description="Confirm the version you are revising and the changes you have requested." />
-                {revising ? <RevisingBox version={revising} /> : <p className="text-sm text-fg-muted">{texts.reviseNoActive}</p>}
-                <div className="rounded-md border border-line p-2">
-                  <p className="text-xs font-semibold text-fg">Updates</p>
-                  <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
-                </div>
-              </>
-            )}
-          </div>
-        )}
-        {label === "Model" && (
-          <div className="space-y-3">
-            <WizardStepHeading chip="Generation Model" index={step} count={count} requirement="Required" title="Pick a generation model"
-              description={generate ? texts.generateModel : texts.reviseModel} />
-            {choice.models.availableModelOptions.length === 0 && !choice.models.ollamaModelsLoading && (
-              <p className="text-sm text-amber-700 dark:text-amber-300">Enable at least one cloud or local model in Settings to enable Generate.</p>
-            )}
-            <FrameworkGenerationModelStep groupedModelOptions={choice.models.groupedModelOptions} selectedValue={choice.modelValue}
-              selectedOption={choice.selectedOption} loading={choice.models.ollamaModelsLoading} onModelChange={choice.setModelValue}
-              reasoningLevel={choice.reasoningLevel} onReasoningChange={choice.setReasoningLevel}
-              verbosityLevel={choice.verbosityLevel} onVerbosityChange={choice.setVerbosityLevel}
-              outputFormat={choice.outputFormat} onOutputFormatChange={choice.setOutputFormat} />
-            <p className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200">
-              {generate ? texts.generateWarning : "Revise creates a new version with the AI updates applied. Your previous versions stay available in the version picker."}
-            </p>
-          </div>
-        )}
-        <footer className="flex items-center gap-2 border-t border-line pt-3">
-          <p className="flex-1 text-xs text-fg-muted">{footer}</p>
-          {running && <Button variant="secondary" onClick={abort}>Cancel</Button>}
-          {!running && (step === 0
-            ? <Button variant="secondary" onClick={close}>Cancel</Button>
-            : <Button variant="secondary" onClick={() => setStep(step - 1)}>Back</Button>)}
-          {!last && <Button disabled={running} onClick={() => setStep(step + 1)}>Next</Button>}
-          {last && generate && <Button disabled={!ready} onClick={() => void run()}>{running ? "Generating" : "Generate"}</Button>}
-          {last && !generate && (
-            <Button disabled={!running && !ready} onMouseEnter={() => setHovering(true)} onMouseLeave={() => setHovering(false)}
-              title={running ? (hovering ? "Click to interrupt the current revision." : "Hover to reveal interrupt.") : undefined}
-              onClick={() => (running ? abort() : void run())}>
-              {running ? (hovering ? "Interrupt" : "Revising") : "Apply Revision"}
-            </Button>
+        </div>
+      )}
+      {question && (
+        <div className="space-y-3">
+          <WizardStepHeading chip={chip} index={step} count={count} requirement={requirement} title={question.label} description={question.description} />
+          <TextArea aria-label={question.label} placeholder={question.placeholder} value={brief[question.key]}
+            onChange={(event) => { setError(null); setBrief({ ...brief, [question.key]: event.target.value }); }} />
+        </div>
+      )}
+      {label === "Updates" && (
+        <div className="space-y-3">
+          <WizardStepHeading chip="Updates" index={step} count={count} requirement="Required" title="Describe updates and changes" description={texts.reviseUpdates} />
+          <label className="block space-y-1 text-sm font-medium text-fg">
+            <span>Revision instructions</span>
+            <TextArea className="min-h-36" placeholder={texts.revisePlaceholder} value={instructions}
+              onChange={(event) => { setError(null); setInstructions(event.target.value); }} />
+          </label>
+          {revising && <RevisingBox version={revising} />}
+        </div>
+      )}
+      {label === "Review" && (
+        <div className="space-y-3">
+          {generate ? (
+            <>
+              <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the brief" description={texts.generateReview} />
+              {config.audience && (
+                <p className="text-sm text-fg"><span className="font-semibold">Strategy Audience</span>{" "}
+                  {audienceOptions.find(([value]) => value === props.audience)?.[1]}</p>
+              )}
+              <ReviewList items={questions.map((entry) => ({ label: entry.label, value: brief[entry.key], requirement: entry.required ? "Required" : "Optional" }))} />
+            </>
+          ) : (
+            <>
+              <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the revision request"
+                description="Confirm the version you are revising and the changes you have requested." />
+              {revising ? <RevisingBox version={revising} /> : <p className="text-sm text-fg-muted">{texts.reviseNoActive}</p>}
+              <div className="rounded-md border border-line p-2">
+                <p className="text-xs font-semibold text-fg">Updates</p>
+                <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
+              </div>
+            </>
           )}
-        </footer>
-      </div>
-    </Modal>
+        </div>
+      )}
+      {label === "Model" && (
+        <div className="space-y-3">
+          <WizardStepHeading chip="Generation Model" index={step} count={count} requirement="Required" title="Pick a generation model"
+            description={generate ? texts.generateModel : texts.reviseModel} />
+          {choice.models.availableModelOptions.length === 0 && !choice.models.ollamaModelsLoading && (
+            <p className="text-sm text-amber-700 dark:text-amber-300">Enable at least one cloud or local model in Settings to enable Generate.</p>
+          )}
+          <FrameworkGenerationModelStep groupedModelOptions={choice.models.groupedModelOptions} selectedValue={choice.modelValue}
+            selectedOption={choice.selectedOption} loading={choice.models.ollamaModelsLoading} onModelChange={choice.setModelValue}
+            reasoningLevel={choice.reasoningLevel} onReasoningChange={choice.setReasoningLevel}
+            verbosityLevel={choice.verbosityLevel} onVerbosityChange={choice.setVerbosityLevel}
+            outputFormat={choice.outputFormat} onOutputFormatChange={choice.setOutputFormat} />
+          <p className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200">
+            {generate ? texts.generateWarning : "Revise creates a new version with the AI updates applied. Your previous versions stay available in the version picker."}
+          </p>
+        </div>
+      )}
+    </WizardFrame>
   );
 }
 

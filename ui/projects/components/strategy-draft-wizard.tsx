@@ -3,17 +3,19 @@
 // handed to the page, which saves it at once; the dialog closes only when that
 // save succeeded, and stays open showing the error otherwise.
 import { useEffect, useRef, useState } from "react";
-import { FrameworkGenerationModelStep, isAbortError } from "../../ai";
-import { Button, Modal, TextArea } from "../../components";
+import { FrameworkGenerationModelStep } from "../../ai";
+import { TextArea } from "../../components";
 import type { AssistantSettings } from "../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";
+import { useWizardRequest } from "../hooks/use-wizard-request";
 import { defaultBriefQuestions, emptyProjectBrief } from "../services/drafting-styles";
 import { requestFrameworkDraft } from "../services/framework-draft-request";
 import {
   buildStrategyPrompts, parseStrategyDraftResponse, strategyAnswerSchema, type StrategyDraftMode,
 } from "../services/strategy-draft";
 import type { ProjectBrief, StrategyWorkspace } from "../types/planning";
-import { ReviewList, WizardError, WizardStepHeading, WizardStepper } from "./wizard-parts";
+import { WizardFrame } from "./wizard-frame";
+import { ReviewList, WizardStepHeading } from "./wizard-parts";
 
 export interface StrategyDraftWizardProps {
   mode: StrategyDraftMode | null;
@@ -30,9 +32,8 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
   const [step, setStep] = useState(0);
   const [brief, setBrief] = useState<ProjectBrief>(emptyProjectBrief);
   const [instructions, setInstructions] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [running, setRunning] = useState(false);
-  const request = useRef<AbortController | null>(null);
+  const request = useWizardRequest();
+  const { running, error, setError } = request;
   // Only an opening resets: the model list arriving later must not wipe what
   // the user has typed meanwhile.
   const reset = useRef(choice.reset);
@@ -76,39 +77,20 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
       setError("Choose a local or cloud model before continuing.");
       return;
     }
-    const controller = new AbortController();
-    request.current = controller;
-    setRunning(true);
-    setError(null);
-    try {
+    await request.start(async (signal) => {
       const prompts = buildStrategyPrompts({
         mode, brief, instructions, current, detail: choice.verbosityLevel, format: choice.outputFormat,
       });
       const text = await requestFrameworkDraft({
         settings, modelValue: choice.modelValue, systemPrompt: prompts.system, userPrompt: prompts.user,
         schema: strategyAnswerSchema, numPredict: 2400, reasoningLevel: choice.reasoningLevel,
-        verbosityLevel: choice.verbosityLevel, signal: controller.signal,
+        verbosityLevel: choice.verbosityLevel, signal,
       });
-      if (controller.signal.aborted) return;
+      if (signal.aborted) return;
       const result = parseStrategyDraftResponse(text, mode, current);
       await onResult(result, mode);
       onClose();
-    } catch (caught) {
-      if (controller.signal.aborted || isAbortError(caught)) return;
-      setError(caught instanceof Error ? caught.message : String(caught));
-    } finally {
-      if (request.current === controller) request.current = null;
-      setRunning(false);
-    }
-  };
-
-  const cancel = () => {
-    if (running) {
-      request.current?.abort();
-      setError(null);
-      return;
-    }
-    onClose();
+    });
   };
 
   const footerText = last
@@ -117,78 +99,80 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
   const question = generate ? questions[step] : undefined;
 
   return (
-    <Modal title={generate ? "Generate Strategy" : "Refine Strategy"} open onClose={() => (running ? undefined : onClose())}>
-      <div className="space-y-4">
-        <WizardError message={error} />
-        <WizardStepper steps={stepLabels.map((label, index) => ({ label, complete: stepDone(index) }))} current={step} onSelect={setStep} />
-        {question && (
-          <div className="space-y-3">
-            <WizardStepHeading chip="Prompt" index={step} count={count} requirement={question.required ? "Required" : "Optional"}
-              title={question.label} description={question.description} />
-            <TextArea aria-label={question.label} placeholder={question.placeholder} value={brief[question.key]}
-              onChange={(event) => { setError(null); setBrief({ ...brief, [question.key]: event.target.value }); }} />
-          </div>
-        )}
-        {!generate && step === 0 && (
-          <div className="space-y-3">
-            <WizardStepHeading chip="Updates" index={0} count={count} title="Describe updates and changes"
-              description="Describe what has changed since the current strategy draft. Include new constraints, better framing, what worked, what did not, and what needs to be added or removed." />
-            <label className="block space-y-1 text-sm font-medium text-fg">
-              <span>Revision instructions</span>
-              <TextArea placeholder="Describe what should change in the strategy..." value={instructions}
-                onChange={(event) => { setError(null); setInstructions(event.target.value); }} />
-            </label>
-          </div>
-        )}
-        {stepLabels[step] === "Review" && (
-          <div className="space-y-3">
-            {generate ? (
-              <>
-                <WizardStepHeading chip="Review" index={step} count={count} title="Review the brief" description="Confirm the prompts before generating canonical strategy fields." />
-                <ReviewList items={questions.map((entry) => ({ label: entry.label, value: brief[entry.key] }))} />
-              </>
-            ) : (
-              <>
-                <WizardStepHeading chip="Review" index={step} count={count} title="Review the revision request" description="Confirm the strategy draft you are revising and the changes you have requested." />
-                <div className="rounded-md border border-line p-2">
-                  <p className="text-xs font-semibold text-fg">Updates</p>
-                  <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
-                </div>
-              </>
-            )}
-          </div>
-        )}
-        {last && (
-          <div className="space-y-3">
-            <WizardStepHeading chip="Generation Model" index={step} count={count} title="Pick a generation model"
-              description={generate
-                ? "Choose the model and response style Tavorin should use to generate Intent, Situation, and Gaps & Needs."
-                : "Choose the model and response style Tavorin should use to apply the revision."} />
-            {choice.models.availableModelOptions.length === 0 && !choice.models.ollamaModelsLoading && (
-              <p className="text-sm text-amber-700 dark:text-amber-300">Enable at least one cloud or local model in Settings to enable Generate.</p>
-            )}
-            <FrameworkGenerationModelStep groupedModelOptions={choice.models.groupedModelOptions} selectedValue={choice.modelValue}
-              selectedOption={choice.selectedOption} loading={choice.models.ollamaModelsLoading} onModelChange={choice.setModelValue}
-              reasoningLevel={choice.reasoningLevel} onReasoningChange={choice.setReasoningLevel}
-              verbosityLevel={choice.verbosityLevel} onVerbosityChange={choice.setVerbosityLevel}
-              outputFormat={choice.outputFormat} onOutputFormatChange={choice.setOutputFormat} />
-            <p className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200">
-              {generate ? "Generate will overwrite your current strategy draft. Continue?" : "Refine will overwrite your current strategy draft. Continue?"}
-            </p>
-          </div>
-        )}
-        <footer className="flex items-center gap-2 border-t border-line pt-3">
-          <p className="flex-1 text-xs text-fg-muted">{footerText}</p>
-          {step === 0 || running
-            ? <Button variant="secondary" onClick={cancel}>Cancel</Button>
-            : <Button variant="secondary" onClick={() => setStep(step - 1)}>Back</Button>}
-          {last
-            ? <Button key="run" disabled={!ready || running} onClick={() => void run()}>
-                {running ? (generate ? "Generating" : "Refining") : generate ? "Generate" : "Refine"}
-              </Button>
-            : <Button key="next" disabled={!canAdvance() || running} onClick={() => setStep(step + 1)}>Next</Button>}
-        </footer>
-      </div>
-    </Modal>
+    <WizardFrame
+      title={generate ? "Generate Strategy" : "Refine Strategy"}
+      error={error}
+      steps={stepLabels.map((label, index) => ({ label, complete: stepDone(index) }))}
+      step={step}
+      onStepChange={setStep}
+      footerText={footerText}
+      running={running}
+      canAdvance={canAdvance()}
+      action={{
+        label: running ? (generate ? "Generating" : "Refining") : generate ? "Generate" : "Refine",
+        disabled: !ready || running,
+        onClick: () => void run(),
+      }}
+      onAbort={request.abort}
+      onClose={onClose}
+      onDismiss={() => (running ? undefined : onClose())}
+    >
+      {question && (
+        <div className="space-y-3">
+          <WizardStepHeading chip="Prompt" index={step} count={count} requirement={question.required ? "Required" : "Optional"}
+            title={question.label} description={question.description} />
+          <TextArea aria-label={question.label} placeholder={question.placeholder} value={brief[question.key]}
+            onChange={(event) => { setError(null); setBrief({ ...brief, [question.key]: event.target.value }); }} />
+        </div>
+      )}
+      {!generate && step === 0 && (
+        <div className="space-y-3">
+          <WizardStepHeading chip="Updates" index={0} count={count} title="Describe updates and changes"
+            description="Describe what has changed since the current strategy draft. Include new constraints, better framing, what worked, what did not, and what needs to be added or removed." />
+          <label className="block space-y-1 text-sm font-medium text-fg">
+            <span>Revision instructions</span>
+            <TextArea placeholder="Describe what should change in the strategy..." value={instructions}
+              onChange={(event) => { setError(null); setInstructions(event.target.value); }} />
+          </label>
+        </div>
+      )}
+      {stepLabels[step] === "Review" && (
+        <div className="space-y-3">
+          {generate ? (
+            <>
+              <WizardStepHeading chip="Review" index={step} count={count} title="Review the brief" description="Confirm the prompts before generating canonical strategy fields." />
+              <ReviewList items={questions.map((entry) => ({ label: entry.label, value: brief[entry.key] }))} />
+            </>
+          ) : (
+            <>
+              <WizardStepHeading chip="Review" index={step} count={count} title="Review the revision request" description="Confirm the strategy draft you are revising and the changes you have requested." />
+              <div className="rounded-md border border-line p-2">
+                <p className="text-xs font-semibold text-fg">Updates</p>
+                <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
+              </div>
+            </>
+          )}
+        </div>
+      )}
+      {last && (
+        <div className="space-y-3">
+          <WizardStepHeading chip="Generation Model" index={step} count={count} title="Pick a generation model"
+            description={generate
+              ? "Choose the model and response style Tavorin should use to generate Intent, Situation, and Gaps & Needs."
+              : "Choose the model and response style Tavorin should use to apply the revision."} />
+          {choice.models.availableModelOptions.length === 0 && !choice.models.ollamaModelsLoading && (
+            <p className="text-sm text-amber-700 dark:text-amber-300">Enable at least one cloud or local model in Settings to enable Generate.</p>
+          )}
+          <FrameworkGenerationModelStep groupedModelOptions={choice.models.groupedModelOptions} selectedValue={choice.modelValue}
+            selectedOption={choice.selectedOption} loading={choice.models.ollamaModelsLoading} onModelChange={choice.setModelValue}
+            reasoningLevel={choice.reasoningLevel} onReasoningChange={choice.setReasoningLevel}
+            verbosityLevel={choice.verbosityLevel} onVerbosityChange={choice.setVerbosityLevel}
+            outputFormat={choice.outputFormat} onOutputFormatChange={choice.setOutputFormat} />
+          <p className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200">
+            {generate ? "Generate will overwrite your current strategy draft. Continue?" : "Refine will overwrite your current strategy draft. Continue?"}
+          </p>
+        </div>
+      )}
+    </WizardFrame>
   );
 }
