@@ -23,3 +23,4 @@ export { ProjectIcon, type ProjectIconProps, type ProjectIconSize } from "./appe
 export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./appearance/appearance-pickers";
 export { appVersion, productName } from "./app-identity";
 export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history-format";
+export { FieldBlock, ProjectAppearanceFields, type ProjectAppearanceFieldsProps, type ProjectAppearanceValue } from "./appearance/project-appearance-fields";

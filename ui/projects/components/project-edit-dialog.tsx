@@ -5,9 +5,8 @@
 // project on the General tab.
 import { useEffect, useState } from "react";
 import {
-  Button, Modal, TextArea, TextInput, cx, ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker, appearanceUnlocks,
-  projectColors, projectIcons, readProjectAppearance, type ProjectIconEffect, ExperienceModePicker, StreakDayPicker,
-  errorMessageOf, showToast,
+  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, appearanceUnlocks, cx,
+  errorMessageOf, readProjectAppearance, showToast, type ProjectIconEffect,
 } from "../../components";
 import {
   sameWeekdays, streakActiveWeekdays, useDeleteProject, useUpdateProject, type ExperienceMode, type Project, type ProjectStatus,
@@ -45,19 +44,6 @@ function draftOf(project: Project): Draft {
 }
 
 export const streakChangeQuestion = "Changing active streak days can break this project's current streak. Continue?";
-
-function Block({ title, hint, count, children }: { title: string; hint?: string; count?: string; children: React.ReactNode }) {
-  return (
-    <section className="space-y-2">
-      <div className="flex items-baseline justify-between gap-2">
-        <h3 className="text-sm font-semibold text-fg">{title}</h3>
-        {count && <span className="text-xs text-fg-subtle">{count}</span>}
-      </div>
-      {hint && <p className="text-xs text-fg-muted">{hint}</p>}
-      {children}
-    </section>
-  );
-}
 
 export function DeleteProjectDialog({ project, open, onClose, onDeleted }: {
   project: Project; open: boolean; onClose(): void; onDeleted(): void;
@@ -208,16 +194,8 @@ export function ProjectEditDialog({ project, open, onClose }: { project: Project
         {tab === "Appearance" && (
           <div role="tabpanel" aria-label="Appearance" className="space-y-5">
             <p className="text-xs text-fg-muted">Tune how this project appears in navigation, cards, and quick scans.</p>
-            <Block title="Icon" count={momentum ? `Unlocked ${unlocks.unlockedIconCount} / ${projectIcons.length} icons` : undefined}>
-              <ProjectIconPicker unlocked={momentum ? unlocks.unlockedIconIds : null} selected={draft.icon} showLevelBadges={momentum} onSelect={(icon) => edit({ icon })} />
-            </Block>
-            <Block title="Color" count={momentum ? `Unlocked ${unlocks.unlockedColorCount} / ${projectColors.length} colors` : undefined}>
-              <ProjectColorPicker unlocked={momentum ? unlocks.unlockedColorIds : null} selected={draft.color} showLevelBadges={momentum} onSelect={(color) => edit({ color })} />
-            </Block>
-            <Block title="Icon effects">
-              <ProjectEffectPicker unlocked={unlocks.unlockedEffectIds} selected={draft.effect} showLevelBadges={momentum} hideLocked={!momentum}
-                onSelect={(effect) => edit({ effect })} />
-            </Block>
+            <ProjectAppearanceFields value={draft} onChange={edit} momentum={momentum} unlocks={unlocks} allChoicesWithoutMomentum
+              texts={{ effectTitle: "Icon effects" }} />
           </div>
         )}
         {tab === "Danger" && (

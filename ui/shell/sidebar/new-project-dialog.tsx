@@ -4,8 +4,8 @@
 import { useEffect, useState } from "react";
 import { Check } from "lucide-react";
 import {
-  Button, Modal, TextArea, TextInput, cx, appearanceUnlocks, projectColors, projectIcons, type ProjectIconEffect,
-  ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker, ExperienceModePicker, StreakDayPicker,
+  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, appearanceUnlocks, cx,
+  type ProjectIconEffect,
 } from "../../components";
 import { useCreateProject, type ExperienceMode } from "../../data";
 import { defaultStreakDays } from "../../components/experience/experience-modes";
@@ -54,19 +54,6 @@ function StepIndicator({ current }: { current: number }) {
         );
       })}
     </ol>
-  );
-}
-
-function PickerBlock({ title, hint, count, children }: { title: string; hint: string; count?: string; children: React.ReactNode }) {
-  return (
-    <section className="space-y-2">
-      <div className="flex items-baseline justify-between gap-2">
-        <h3 className="text-sm font-semibold text-fg">{title}</h3>
-        {count && <span className="text-xs text-fg-subtle">{count}</span>}
-      </div>
-      <p className="text-xs text-fg-muted">{hint}</p>
-      {children}
-    </section>
   );
 }
 
@@ -156,19 +143,15 @@ export function NewProjectDialog() {
       )}
       {draft.step === 3 && (
         <div className="space-y-5">
-          <PickerBlock title="Icon" hint="Choose how this project appears across your sidebar and cards."
-            count={momentum ? `Unlocked ${unlocks.unlockedIconCount} / ${projectIcons.length} icons` : undefined}>
-            <ProjectIconPicker unlocked={unlocks.unlockedIconIds} selected={draft.icon} showLevelBadges={momentum} onSelect={(icon) => edit({ icon })} />
-          </PickerBlock>
-          <PickerBlock title="Color" hint="Pick an accent color for quick visual scanning."
-            count={momentum ? `Unlocked ${unlocks.unlockedColorCount} / ${projectColors.length} colors` : undefined}>
-            <ProjectColorPicker unlocked={unlocks.unlockedColorIds} selected={draft.color} showLevelBadges={momentum} onSelect={(color) => edit({ color })} />
-          </PickerBlock>
-          <PickerBlock title="Icon Effect"
-            hint={momentum ? "Reach higher levels to unlock the animated border and shimmer styles." : "Choose a subtle border or shimmer style for your project icon."}>
-            <ProjectEffectPicker unlocked={unlocks.unlockedEffectIds} selected={draft.effect} showLevelBadges={momentum} hideLocked={!momentum}
-              onSelect={(effect) => edit({ effect })} />
-          </PickerBlock>
+          <ProjectAppearanceFields value={draft} onChange={edit} momentum={momentum} unlocks={unlocks} allChoicesWithoutMomentum={false}
+            texts={{
+              effectTitle: "Icon Effect",
+              iconHint: "Choose how this project appears across your sidebar and cards.",
+              colorHint: "Pick an accent color for quick visual scanning.",
+              effectHint: momentum
+                ? "Reach higher levels to unlock the animated border and shimmer styles."
+                : "Choose a subtle border or shimmer style for your project icon.",
+            }} />
         </div>
       )}
       {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
