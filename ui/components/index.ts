@@ -24,3 +24,4 @@ export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./ap
 export { appVersion, productName } from "./app-identity";
 export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history-format";
 export { FieldBlock, ProjectAppearanceFields, type ProjectAppearanceFieldsProps, type ProjectAppearanceValue } from "./appearance/project-appearance-fields";
+export { ActivityList, type ActivityEntry } from "./activity-list";

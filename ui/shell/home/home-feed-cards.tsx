@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { ChevronLeft, ChevronRight, Pause, Play } from "lucide-react";
 import { formatShortDate } from "../../data";
-import { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "../../components";
+import { ActivityList } from "../../components";
 import { openNewsArticle } from "../../routing/project-navigation";
 import { useAppStore } from "../../stores";
 import { newsArticleRouteId } from "../../routing";
@@ -134,20 +134,7 @@ export function RecentActivityCard(props: HomeCardProps) {
       {!props.loaded ? <EmptyText>Loading activity…</EmptyText> : entries.length === 0 ? (
         <EmptyText>Move between projects, notes, and tasks to build a timeline here.</EmptyText>
       ) : (
-        <ul className="space-y-1">
-          {entries.map((entry) => {
-            const Icon = historyIconComponents[historyEntryIcon(entry)];
-            return (
-              <li key={entry.id} className="flex items-start gap-2 px-1 py-1">
-                <Icon className="mt-0.5 size-4 shrink-0 text-fg-subtle" aria-hidden />
-                <span className="min-w-0 flex-1">
-                  <span className="block truncate text-sm text-fg">{formatHistoryEntryLabel(entry)}</span>
-                  <span className="block text-[11px] text-fg-subtle">{formatActivityTimestamp(entry.timestamp)}</span>
-                </span>
-              </li>
-            );
-          })}
-        </ul>
+        <ActivityList entries={entries} />
       )}
       <a href="/history" className="inline-block text-xs font-medium text-accent hover:underline" onClick={(event) => { event.preventDefault(); openHistory(); }}>
         Full history

@@ -1,7 +1,7 @@
 // The overview cards that summarise the project as a whole: the setup
 // checklist, recent activity and the stats sentences.
 import { Check, Circle } from "lucide-react";
-import { Button, formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "../../../components";
+import { ActivityList, Button } from "../../../components";
 import { recommendationsFromToday } from "../../../data";
 import { openProjectSection } from "../../../routing";
 import {
@@ -64,20 +64,7 @@ export function RecentActivityCard(props: ProjectCardProps) {
       {!props.mounted ? <EmptyText>Loading activity…</EmptyText> : entries.length === 0 ? (
         <EmptyText>Move through this project's overview, strategy, knowledge, and action spaces to build a timeline here.</EmptyText>
       ) : (
-        <ul className="space-y-1">
-          {entries.map((entry) => {
-            const Icon = historyIconComponents[historyEntryIcon(entry)];
-            return (
-              <li key={entry.id} className="flex items-start gap-2 px-1 py-1">
-                <Icon className="mt-0.5 size-4 shrink-0 text-fg-subtle" aria-hidden />
-                <span className="min-w-0 flex-1">
-                  <span className="block truncate text-sm text-fg">{formatHistoryEntryLabel({ label: entry.label ?? "", action: entry.action, title: entry.title })}</span>
-                  <span className="block text-[11px] text-fg-subtle">{formatActivityTimestamp(entry.timestamp)}</span>
-                </span>
-              </li>
-            );
-          })}
-        </ul>
+        <ActivityList entries={entries} />
       )}
     </div>
   );
