@@ -3,7 +3,6 @@
 // the current draft. A cancelled request is dropped even when its answer
 // arrives later: the draft stays as it was.
 import { useEffect, useRef, useState } from "react";
-import { FrameworkGenerationModelStep } from "../../ai";
 import { TextArea, cx } from "../../components";
 import type { AssistantSettings, OutputFormat, VerbosityLevel } from "../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";
@@ -14,6 +13,7 @@ import { requestFrameworkDraft } from "../services/framework-draft-request";
 import { formatVersionTimestamp } from "../services/version-labels";
 import type { FrameworkVersion, ProjectBrief } from "../types/planning";
 import { WizardFrame } from "./wizard-frame";
+import { WizardModelStep } from "./wizard-model-step";
 import { ReviewList, WizardStepHeading } from "./wizard-parts";
 
 export type PlanningAudience = "civilian" | "military";
@@ -232,21 +232,9 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
         </div>
       )}
       {label === "Model" && (
-        <div className="space-y-3">
-          <WizardStepHeading chip="Generation Model" index={step} count={count} requirement="Required" title="Pick a generation model"
-            description={generate ? texts.generateModel : texts.reviseModel} />
-          {choice.models.availableModelOptions.length === 0 && !choice.models.ollamaModelsLoading && (
-            <p className="text-sm text-amber-700 dark:text-amber-300">Enable at least one cloud or local model in Settings to enable Generate.</p>
-          )}
-          <FrameworkGenerationModelStep groupedModelOptions={choice.models.groupedModelOptions} selectedValue={choice.modelValue}
-            selectedOption={choice.selectedOption} loading={choice.models.ollamaModelsLoading} onModelChange={choice.setModelValue}
-            reasoningLevel={choice.reasoningLevel} onReasoningChange={choice.setReasoningLevel}
-            verbosityLevel={choice.verbosityLevel} onVerbosityChange={choice.setVerbosityLevel}
-            outputFormat={choice.outputFormat} onOutputFormatChange={choice.setOutputFormat} />
-          <p className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200">
-            {generate ? texts.generateWarning : "Revise creates a new version with the AI updates applied. Your previous versions stay available in the version picker."}
-          </p>
-        </div>
+        <WizardModelStep choice={choice} index={step} count={count} requirement="Required"
+          description={generate ? texts.generateModel : texts.reviseModel}
+          warning={generate ? texts.generateWarning : "Revise creates a new version with the AI updates applied. Your previous versions stay available in the version picker."} />
       )}
     </WizardFrame>
   );

@@ -3,7 +3,6 @@
 // handed to the page, which saves it at once; the dialog closes only when that
 // save succeeded, and stays open showing the error otherwise.
 import { useEffect, useRef, useState } from "react";
-import { FrameworkGenerationModelStep } from "../../ai";
 import { TextArea } from "../../components";
 import type { AssistantSettings } from "../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";
@@ -15,6 +14,7 @@ import {
 } from "../services/strategy-draft";
 import type { ProjectBrief, StrategyWorkspace } from "../types/planning";
 import { WizardFrame } from "./wizard-frame";
+import { WizardModelStep } from "./wizard-model-step";
 import { ReviewList, WizardStepHeading } from "./wizard-parts";
 
 export interface StrategyDraftWizardProps {
@@ -155,23 +155,11 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
         </div>
       )}
       {last && (
-        <div className="space-y-3">
-          <WizardStepHeading chip="Generation Model" index={step} count={count} title="Pick a generation model"
-            description={generate
-              ? "Choose the model and response style Tavorin should use to generate Intent, Situation, and Gaps & Needs."
-              : "Choose the model and response style Tavorin should use to apply the revision."} />
-          {choice.models.availableModelOptions.length === 0 && !choice.models.ollamaModelsLoading && (
-            <p className="text-sm text-amber-700 dark:text-amber-300">Enable at least one cloud or local model in Settings to enable Generate.</p>
-          )}
-          <FrameworkGenerationModelStep groupedModelOptions={choice.models.groupedModelOptions} selectedValue={choice.modelValue}
-            selectedOption={choice.selectedOption} loading={choice.models.ollamaModelsLoading} onModelChange={choice.setModelValue}
-            reasoningLevel={choice.reasoningLevel} onReasoningChange={choice.setReasoningLevel}
-            verbosityLevel={choice.verbosityLevel} onVerbosityChange={choice.setVerbosityLevel}
-            outputFormat={choice.outputFormat} onOutputFormatChange={choice.setOutputFormat} />
-          <p className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200">
-            {generate ? "Generate will overwrite your current strategy draft. Continue?" : "Refine will overwrite your current strategy draft. Continue?"}
-          </p>
-        </div>
+        <WizardModelStep choice={choice} index={step} count={count}
+          description={generate
+            ? "Choose the model and response style Tavorin should use to generate Intent, Situation, and Gaps & Needs."
+            : "Choose the model and response style Tavorin should use to apply the revision."}
+          warning={generate ? "Generate will overwrite your current strategy draft. Continue?" : "Refine will overwrite your current strategy draft. Continue?"} />
       )}
     </WizardFrame>
   );
