@@ -57,6 +57,18 @@ function useMenuDismissal(open: boolean, close: () => void, inside: RefObject<HT
   useEffect(() => closeRef.current(), [model.pathname, model.searchStr]);
 }
 
+// The account menu's state, shared by the footer and the collapsed rail's
+// button: open or not, the sync status it shows, and the refs a click outside
+// of which closes it.
+function useAccountMenu(account: AccountState) {
+  const [open, setOpen] = useState(false);
+  const status = useSyncRailStatus({ signedIn: account.signedIn });
+  const trigger = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  useMenuDismissal(open, () => setOpen(false), [trigger, menu]);
+  return { open, setOpen, status, trigger, menu };
+}
+
 function MenuItems({ account, status, onDone }: { account: AccountState; status: SyncRailStatus; onDone: () => void }) {
   const { navigate } = useSidebarModel();
   const attention = useAppStore((state) => state.contextPanelNotificationsAttentionCount);
@@ -110,11 +122,7 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
 const accountLabel = (account: AccountState) => (account.signedIn ? account.email.trim() || "Tavorin account" : "Local Workspace");
 
 export function AccountFooter({ account }: { account: AccountState }) {
-  const [open, setOpen] = useState(false);
-  const status = useSyncRailStatus({ signedIn: account.signedIn });
-  const trigger = useRef<HTMLButtonElement>(null);
-  const menu = useRef<HTMLDivElement>(null);
-  useMenuDismissal(open, () => setOpen(false), [trigger, menu]);
+  const { open, setOpen, status, trigger, menu } = useAccountMenu(account);
   return (
     <div role="region" aria-label={account.signedIn ? "Account" : "Local workspace"} data-tour-id="local-workspace" className="relative border-t border-line p-2">
       {open && (
@@ -177,11 +185,7 @@ function FloatingMenu({ anchor, children, menuRef }: { anchor: RefObject<HTMLEle
 }
 
 export function RailAccountButton({ account }: { account: AccountState }) {
-  const [open, setOpen] = useState(false);
-  const status = useSyncRailStatus({ signedIn: account.signedIn });
-  const trigger = useRef<HTMLButtonElement>(null);
-  const menu = useRef<HTMLDivElement>(null);
-  useMenuDismissal(open, () => setOpen(false), [trigger, menu]);
+  const { open, setOpen, status, trigger, menu } = useAccountMenu(account);
   return (
     <>
       <button
