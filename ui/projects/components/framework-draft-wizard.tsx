@@ -14,7 +14,7 @@ import { formatVersionTimestamp } from "../services/version-labels";
 import type { FrameworkVersion, ProjectBrief } from "../types/planning";
 import { WizardFrame } from "./wizard-frame";
 import { WizardModelStep } from "./wizard-model-step";
-import { ReviewList, WizardStepHeading } from "./wizard-parts";
+import { ReviewList, RevisionUpdates, WizardStepHeading } from "./wizard-parts";
 
 export type PlanningAudience = "civilian" | "military";
 
@@ -223,10 +223,7 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
               <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the revision request"
                 description="Confirm the version you are revising and the changes you have requested." />
               {revising ? <RevisingBox version={revising} /> : <p className="text-sm text-fg-muted">{texts.reviseNoActive}</p>}
-              <div className="rounded-md border border-line p-2">
-                <p className="text-xs font-semibold text-fg">Updates</p>
-                <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
-              </div>
+              <RevisionUpdates instructions={instructions} />
             </>
           )}
         </div>

@@ -15,7 +15,7 @@ import {
 import type { ProjectBrief, StrategyWorkspace } from "../types/planning";
 import { WizardFrame } from "./wizard-frame";
 import { WizardModelStep } from "./wizard-model-step";
-import { ReviewList, WizardStepHeading } from "./wizard-parts";
+import { ReviewList, RevisionUpdates, WizardStepHeading } from "./wizard-parts";
 
 export interface StrategyDraftWizardProps {
   mode: StrategyDraftMode | null;
@@ -146,10 +146,7 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
           ) : (
             <>
               <WizardStepHeading chip="Review" index={step} count={count} title="Review the revision request" description="Confirm the strategy draft you are revising and the changes you have requested." />
-              <div className="rounded-md border border-line p-2">
-                <p className="text-xs font-semibold text-fg">Updates</p>
-                <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
-              </div>
+              <RevisionUpdates instructions={instructions} />
             </>
           )}
         </div>

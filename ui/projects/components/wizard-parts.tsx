@@ -1,6 +1,6 @@
 // The pieces every planning wizard is built from: the numbered stepper, the
 // step heading with its chip and counter, the red error box and the list of
-// answers on a Review step.
+// answers on a Review step, and the requested updates on a revision's.
 import { Check } from "lucide-react";
 import { cx } from "../../components";
 
@@ -62,5 +62,14 @@ export function ReviewList({ items }: { items: readonly { label: string; value: 
         </div>
       ))}
     </dl>
+  );
+}
+
+export function RevisionUpdates({ instructions }: { instructions: string }) {
+  return (
+    <div className="rounded-md border border-line p-2">
+      <p className="text-xs font-semibold text-fg">Updates</p>
+      <p className="whitespace-pre-wrap text-sm text-fg-muted">{instructions.trim() || "Not provided. Add revision instructions before applying."}</p>
+    </div>
   );
 }
