@@ -7,18 +7,12 @@ import { describe, expect, it } from "vitest";
 import type { Task } from "../../data";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { artifactExportFile, artifactSlug, exportArtifact, exportedMessage, type ExportedArtifact } from "./artifact-export";
+import { taskRecord } from "../../testing/task-records";
 
 const chosenFolder = mkdtempSync(path.join(tmpdir(), "tavorin-artifact-export-"));
 const now = new Date("2026-03-10T09:15:30.250Z");
 
-function task(id: string, patch: Partial<Task> = {}): Task {
-  return {
-    id, projectId: "project-1", title: id, description: "", status: "todo", priority: "medium", owner: "",
-    parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null,
-    sortOrder: 0, groupField: "", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    metadata: {}, ...patch,
-  };
-}
+const task = taskRecord;
 
 const board: ExportedArtifact = {
   id: "action-1", title: "Q3 Roadmap: Launch!", description: "Ship it", type: "kanban_board",

@@ -8,7 +8,6 @@ const previousZone = vi.hoisted(() => {
   return previous;
 });
 
-import type { Task } from "../../data";
 import { ganttBadgesOf } from "./gantt-badges";
 import { addDays, parseCalendarDay } from "./gantt-calendar";
 import {
@@ -22,20 +21,14 @@ import {
   ganttReorder,
   ganttRowsOf,
 } from "./gantt-rows";
+import { taskRecord } from "../../testing/task-records";
 
 afterAll(() => {
   if (previousZone === undefined) delete process.env.TZ;
   else process.env.TZ = previousZone;
 });
 
-function task(id: string, patch: Partial<Task> = {}): Task {
-  return {
-    id, projectId: "project-1", title: id, description: "", status: "todo", priority: "medium", owner: "",
-    parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null,
-    sortOrder: 0, groupField: "", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    metadata: {}, ...patch,
-  };
-}
+const task = taskRecord;
 
 const range = (first: string, days: number) => {
   const start = parseCalendarDay(first)!;

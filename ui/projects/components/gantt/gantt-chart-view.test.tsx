@@ -3,19 +3,12 @@
 // empty state and the options menu.
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Task } from "../../../data";
 import { defaultGanttOptions } from "../../services/gantt-badges";
 import { GanttChartView } from "./gantt-chart-view";
 import { GanttViewMenu } from "./gantt-view-menu";
+import { taskRecord } from "../../../testing/task-records";
 
-function task(id: string, patch: Partial<Task> = {}): Task {
-  return {
-    id, projectId: "project-1", title: id, description: "", status: "todo", priority: "medium", owner: "",
-    parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null,
-    sortOrder: 0, groupField: "", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    metadata: {}, ...patch,
-  };
-}
+const task = taskRecord;
 
 const handlers = () => ({
   onPanOffsetChange: vi.fn(), onColumnWidthChange: vi.fn(), onOpenTask: vi.fn(), onReorder: vi.fn(), onOpenCreateTask: vi.fn(),
