@@ -24,7 +24,9 @@ const layerMessages = {
 function boundaryZones({ shellAllowed }) {
   const layerZones = sharedLayers.map((layer, index) => ({
     target: folder(layer),
-    from: [...sharedLayers.slice(index + 1), ...parts, ...(shellAllowed ? [] : ["shell"])].map(folder),
+    from: [
+      ...sharedLayers.slice(index + 1), ...parts, ...(shellAllowed ? [] : ["shell"]), ...(layer === "bridge" ? ["testing"] : []),
+    ].map(folder),
     message: layerMessages[layer] ?? `The ${layer} layer imports only the layers below it (${sharedLayers.slice(0, index).join(", ")}).`,
   }));
   const partZones = parts.map((part) => ({

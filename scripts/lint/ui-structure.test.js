@@ -97,6 +97,8 @@ describe("the front end's structure checks", () => {
       'import { chat } from "../assistant";\nexport const upward = () => chat();', "import-x/no-restricted-paths"],
     ["the data layer's public face re-exporting a whole module", "ui/data/index.ts",
       'import { invoke } from "../bridge";\nexport * from "../bridge";\nexport const read = () => invoke();', "no-restricted-syntax"],
+    ["the bridge importing the test fakes", "ui/bridge/faked.ts",
+      'import { install } from "../testing/fake-bridge";\nexport const faked = () => install();', "import-x/no-restricted-paths"],
     ["the bridge importing the data layer", "ui/bridge/upward.ts",
       'import { read } from "../data";\nexport const upward = () => read();', "import-x/no-restricted-paths"],
   ];
