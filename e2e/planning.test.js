@@ -8,7 +8,9 @@ import { after, before, describe, it } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { launchIntoApp } from "./harness.js";
-import { byButton, byTab, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton, byTab, byText, click, doubleClickOnScreen, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil, windowGeometry,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const byPlaceholder = (text) => By.css(`textarea[placeholder="${text}"]`);
@@ -182,6 +184,14 @@ describe("the strategy brief", () => {
       await click(driver, byButton("Generate"));
       await waitFor(driver, byText("Generate SCQA"), 30000);
       assert.equal(await (await waitFor(driver, byPlaceholder("Who is involved?"))).getAttribute("value"), "Port authority.");
+      // A quick double click on Next goes one step on, never past the next one.
+      const next = await (await waitFor(driver, dialogButton("Next"))).getRect();
+      const origin = windowGeometry(window);
+      await doubleClickOnScreen(origin.x + next.x + next.width / 2, origin.y + next.y + next.height / 2);
+      await waitFor(driver, byPlaceholder("What is the project?"));
+      assert.equal((await driver.findElements(byPlaceholder("Where does this happen?"))).length, 0);
+      await click(driver, dialogButton("Back"));
+      await waitFor(driver, byPlaceholder("Who is involved?"));
       for (let step = 0; step < 8; step += 1) await click(driver, dialogButton("Next"));
       await waitFor(driver, byText("Generate will overwrite your current SCQA draft. Continue?"));
 

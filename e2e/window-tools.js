@@ -55,6 +55,15 @@ export async function dragOnScreen(x, y, dx, dy) {
   await pause(400);
 }
 
+// A double click of the primary button at a point of the screen, its two
+// clicks 60 ms apart as a quick hand makes them.
+export async function doubleClickOnScreen(x, y) {
+  spawnSync("xdotool", ["mousemove", String(x), String(y)]);
+  await pause(150);
+  spawnSync("xdotool", ["click", "--repeat", "2", "--delay", "60", "1"]);
+  await pause(300);
+}
+
 export const windowPid = (id) => Number(xdotool("getwindowpid", id));
 
 // A PNG of one X window as the user sees it.
