@@ -113,10 +113,20 @@ export async function waitFor(driver, locator, timeoutMs = 10000) {
   );
 }
 
+// React may draw the element again between finding and clicking it; a click on
+// the detached copy never happened, so the lookup starts over.
 export async function click(driver, locator, timeoutMs = 10000) {
-  const element = await waitFor(driver, locator, timeoutMs);
-  await driver.wait(until.elementIsEnabled(element), timeoutMs);
-  await element.click();
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const element = await waitFor(driver, locator, timeoutMs);
+      await driver.wait(until.elementIsEnabled(element), timeoutMs);
+      await element.click();
+      return;
+    } catch (error) {
+      if (error?.name !== "StaleElementReferenceError" || Date.now() > deadline) throw error;
+    }
+  }
 }
 
 export async function waitUntil(check, timeoutMs = 10000, stepMs = 150) {
