@@ -10,20 +10,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/app.h"
 #include "common/json.h"
+#include "common/memory_file.h"
 #include "common/result.h"
 
 namespace tavorin {
+
+// Bytes of a reply that already sit in a sealed memory file, and where they go
+// in the reply's value. Shared, so a reply stays copyable like its text.
+struct ReplyFilePart {
+  JsonPath path;
+  std::shared_ptr<const SealedMemoryFile> file;
+};
 
 struct CommandCall {
   App& app;
   std::string name;
   Json args;
+  // True when the caller carries a reply's bytes apart from its text (the
+  // window's bridge); a command may then answer them as memory files it filled
+  // itself (answer_bytes), leaving null in their place in the value.
+  bool bytes_apart = false;
+  std::vector<ReplyFilePart> reply_files = {};
 };
 
 class Args {

@@ -2,12 +2,49 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace tavorin::files {
 namespace {
 
 Error with_prefix(const char* prefix, const std::string& cause) { return fail(prefix + cause); }
+
+// Large enough that SQLite reads most overflow pages straight into it.
+constexpr size_t kBlobPieceBytes = 256 * 1024;
+
+// An incremental read handle on one stored value, closed with its owner.
+class OpenBlob {
+ public:
+  // Error: "Could not read document blob: " + cause.
+  static Result<OpenBlob> open(sqlite::Connection& db, const char* table, const char* column, int64_t rowid) {
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(db.handle(), "main", table, column, rowid, 0, &blob);
+    OpenBlob held(db, blob);
+    if (rc != SQLITE_OK) return with_prefix(kReadBlobFailed, db.last_error());
+    return held;
+  }
+  OpenBlob(OpenBlob&& other) noexcept : db_(other.db_), blob_(std::exchange(other.blob_, nullptr)) {}
+  OpenBlob(const OpenBlob&) = delete;
+  OpenBlob& operator=(const OpenBlob&) = delete;
+  OpenBlob& operator=(OpenBlob&&) = delete;
+  ~OpenBlob() {
+    if (blob_) sqlite3_blob_close(blob_);
+  }
+
+  uint64_t size() const { return static_cast<uint64_t>(sqlite3_blob_bytes(blob_)); }
+  Status read(std::span<uint8_t> into, uint64_t offset) {
+    int rc = sqlite3_blob_read(blob_, into.data(), static_cast<int>(into.size()), static_cast<int>(offset));
+    if (rc != SQLITE_OK) return with_prefix(kReadBlobFailed, db_->last_error());
+    return ok_status();
+  }
+
+ private:
+  OpenBlob(sqlite::Connection& db, sqlite3_blob* blob) : db_(&db), blob_(blob) {}
+  sqlite::Connection* db_;
+  sqlite3_blob* blob_;
+};
 
 FileAssetMeta meta_from(const AssetFields& fields, std::string_view type, uint64_t byte_size) {
   return FileAssetMeta{fields.asset_id, std::string(type), fields.project_id, fields.linked_id,
@@ -159,14 +196,33 @@ Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const 
 }
 
 Result<std::vector<uint8_t>> read_document_blob(const FilesDbLocation& location, const std::string& asset_id) {
+  VectorByteSink sink;
+  TAVORIN_CHECK(read_document_blob_into(location, asset_id, sink));
+  return sink.take();
+}
+
+Status read_document_blob_into(const FilesDbLocation& location, const std::string& asset_id, ByteSink& sink) {
   TAVORIN_TRY(auto db, open_files_database(location));
-  auto select = db.prepare("SELECT data FROM document_blobs WHERE asset_id = ?1");
+  // The statement stays on its row while the blob is read: the read transaction
+  // it holds keeps the row as it was found.
+  auto select = db.prepare("SELECT rowid FROM document_blobs WHERE asset_id = ?1");
   if (!select) return with_prefix(kReadBlobFailed, select.error());
   select->bind(1, asset_id);
   auto row = select->step();
   if (!row) return with_prefix(kReadBlobFailed, row.error());
   if (!*row) return with_prefix(kReadBlobFailed, kNoRows);
-  return select->column_blob(0);
+  TAVORIN_TRY(auto blob, OpenBlob::open(db, "document_blobs", "data", select->column_int64(0)));
+  uint64_t size = blob.size();
+  sink.expect(size);
+  // Warm after a thread's first read, so pieces never land in fresh pages.
+  thread_local std::vector<uint8_t> piece(kBlobPieceBytes);
+  for (uint64_t offset = 0; offset < size;) {
+    auto length = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - offset));
+    TAVORIN_CHECK(blob.read(std::span(piece.data(), length), offset));
+    TAVORIN_CHECK(sink.append(std::span<const uint8_t>(piece.data(), length)));
+    offset += length;
+  }
+  return ok_status();
 }
 
 Result<FileAssetMeta> write_file_asset_chunk(const FilesDbLocation& location, const AssetFields& fields,

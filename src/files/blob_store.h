@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_reply.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "files/files_database.h"
@@ -88,6 +89,10 @@ Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const 
 // The stored document bytes. Errors: open, "Could not read document blob: " +
 // cause ("Query returned no rows" for an id without a blob).
 Result<std::vector<uint8_t>> read_document_blob(const FilesDbLocation& location, const std::string& asset_id);
+// The same bytes streamed into `sink` in pieces, read from the database file
+// straight into one reused buffer, so no copy of the whole content is made
+// here. Errors: as read_document_blob, and the sink's own.
+Status read_document_blob_into(const FilesDbLocation& location, const std::string& asset_id, ByteSink& sink);
 
 // Writes one chunk of a chunked asset (creating its row as "recording" with size
 // 0 when missing; turning a document row into a recording one and dropping its

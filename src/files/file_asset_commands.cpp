@@ -77,8 +77,7 @@ Result<Json> save_document_blob(CommandCall& call) {
 Result<Json> read_document_blob(CommandCall& call) {
   TAVORIN_TRY(auto asset_id, parse_asset_id(Args(call)));
   TAVORIN_TRY(auto location, current_files_db());
-  TAVORIN_TRY(auto bytes, read_document_blob(location, asset_id));
-  return Json::binary(std::move(bytes));
+  return answer_bytes(call, [&](ByteSink& sink) { return read_document_blob_into(location, asset_id, sink); });
 }
 
 Result<Json> write_file_asset_chunks(CommandCall& call) {

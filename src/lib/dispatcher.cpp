@@ -13,10 +13,11 @@ namespace {
 
 CommandReply run_command(const CommandSpec& spec, CommandCall& call, ReplyForm form) {
   try {
+    call.bytes_apart = form == ReplyForm::kBinariesApart;
     auto result = spec.handler(call);
-    if (result.ok() && form == ReplyForm::kBinariesApart) {
+    if (result.ok() && call.bytes_apart) {
       auto binaries = take_binaries(result.value());
-      return {true, dump_json(result.value()), std::move(binaries)};
+      return {true, dump_json(result.value()), std::move(binaries), std::move(call.reply_files)};
     }
     if (result.ok()) return {true, dump_json(result.value())};
     return {false, result.error()};

@@ -33,12 +33,14 @@ struct CommandSpec {
 std::span<const CommandSpec> command_table();
 
 // A finished call: the JSON text of the value, or the error sentence. With
-// ReplyForm::kBinariesApart, `binaries` holds the value's bytes and the text has
-// null where each of them was.
+// ReplyForm::kBinariesApart, `files` (bytes the command put in memory files
+// itself) and `binaries` hold the value's bytes, and the text has null where
+// each of them was.
 struct CommandReply {
   bool ok;
   std::string body;
   std::vector<BinaryPart> binaries = {};
+  std::vector<ReplyFilePart> files = {};
 };
 using ReplyFn = std::function<void(CommandReply)>;
 

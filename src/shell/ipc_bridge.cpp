@@ -5,18 +5,19 @@
 #include <openssl/rand.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "common/memory_file.h"
 #include "lib/dispatcher.h"
 #include "shell/app_config.h"
+#include "shell/bridge_call.h"
 #include "shell/bridge_wire.h"
-#include "shell/ipc_parts.h"
+#include "shell/gobject_ref.h"
 #include "shell/shell_operations.h"
 
 namespace tavorin::shell {
 namespace {
-
-constexpr const char* kMalformed = "Malformed IPC message.";
 
 std::string random_key() {
   unsigned char bytes[32];
@@ -31,6 +32,8 @@ std::string random_key() {
   return key;
 }
 
+using SharedFile = std::shared_ptr<const SealedMemoryFile>;
+
 // A reply in the form it leaves in: long text and every byte value already in
 // memory files. Built on the thread that finished the call, so a large reply is
 // copied off the main loop.
@@ -38,34 +41,35 @@ struct WireReply {
   bool ok = false;
   std::optional<std::string> text;
   std::string paths;
-  std::vector<UniqueFd> parts;
-  std::vector<uint64_t> sizes;
+  std::vector<SharedFile> parts;
 };
 
 WireReply to_wire(lib::CommandReply reply) {
   WireReply wire;
   wire.ok = reply.ok;
   if (reply.body.size() >= wire::kTextPartThreshold) {
-    if (auto file = memory_file_with(reply.body)) {
-      wire.parts.push_back(std::move(*file));
-      wire.sizes.push_back(reply.body.size());
+    if (auto file = sealed_memory_file_with(reply.body)) {
+      wire.parts.push_back(std::make_shared<const SealedMemoryFile>(std::move(*file)));
     } else {
       wire.text = std::move(reply.body);  // slower, but still the whole answer
     }
   } else {
     wire.text = std::move(reply.body);
   }
-  if (reply.binaries.empty()) return wire;
+  if (reply.binaries.empty() && reply.files.empty()) return wire;
   Json paths = Json::array();
+  for (auto& placed : reply.files) {
+    wire.parts.push_back(std::move(placed.file));
+    paths.push_back(std::move(placed.path));
+  }
   for (auto& binary : reply.binaries) {
-    auto file = memory_file_with(binary.bytes);
+    auto file = sealed_memory_file_with(binary.bytes);
     if (!file) {
       WireReply refused;
       refused.text = "Could not send the reply: " + file.error();
       return refused;
     }
-    wire.parts.push_back(std::move(*file));
-    wire.sizes.push_back(binary.bytes.size());
+    wire.parts.push_back(std::make_shared<const SealedMemoryFile>(std::move(*file)));
     paths.push_back(std::move(binary.path));
   }
   wire.paths = dump_json(paths);
@@ -75,28 +79,30 @@ WireReply to_wire(lib::CommandReply reply) {
 // Answers one call; the message may only be used on the main loop.
 class PendingReply {
  public:
-  explicit PendingReply(WebKitUserMessage* message) : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
-  ~PendingReply() { g_object_unref(message_); }
+  explicit PendingReply(WebKitUserMessage* message) : message_(take_ref(message)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   void send(WireReply reply) {
-    GUnixFDList* fds = g_unix_fd_list_new();
-    for (const auto& part : reply.parts) g_unix_fd_list_append(fds, part.get(), nullptr);
+    g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
     GVariantBuilder sizes;
     g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
-    for (uint64_t size : reply.sizes) g_variant_builder_add(&sizes, "t", static_cast<guint64>(size));
+    for (const auto& part : reply.parts) {
+      g_unix_fd_list_append(fds, part->fd.get(), nullptr);
+      g_variant_builder_add(&sizes, "t", static_cast<guint64>(part->size));
+    }
     GVariant* text = g_variant_new_maybe(
         G_VARIANT_TYPE_STRING, reply.text ? g_variant_new_string(sanitize_utf8(*reply.text).c_str()) : nullptr);
+    // Floating references: the message takes the parameters over.
     GVariant* params = g_variant_new("(b@ms@s@at)", reply.ok, text, g_variant_new_string(reply.paths.c_str()),
                                      g_variant_builder_end(&sizes));
-    webkit_user_message_send_reply(message_, webkit_user_message_new_with_fd_list(wire::kCallMessage, params, fds));
-    g_object_unref(fds);
+    webkit_user_message_send_reply(message_.get(),
+                                   webkit_user_message_new_with_fd_list(wire::kCallMessage, params, fds));
   }
   void answer(lib::CommandReply reply) { send(to_wire(std::move(reply))); }
 
  private:
-  WebKitUserMessage* message_;
+  GObjectRef<WebKitUserMessage> message_;
 };
 
 void answer_on_main(std::shared_ptr<PendingReply> pending, WireReply reply) {
@@ -112,67 +118,6 @@ void answer_on_main(std::shared_ptr<PendingReply> pending, WireReply reply) {
         return G_SOURCE_REMOVE;
       },
       new Job{std::move(pending), std::move(reply)}, [](gpointer data) { delete static_cast<Job*>(data); });
-}
-
-struct Call {
-  std::string text;
-  std::vector<std::vector<uint8_t>> parts;
-};
-
-// The call's text and byte parts, read from the message and its memory files.
-Result<Call> read_call(WebKitUserMessage* message) {
-  GVariant* params = webkit_user_message_get_parameters(message);
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE(wire::kCallType))) return fail(kMalformed);
-  GVariant* maybe_text = nullptr;
-  GVariant* sizes = nullptr;
-  g_variant_get(params, "(@ms@at)", &maybe_text, &sizes);
-  GVariant* inline_text = g_variant_get_maybe(maybe_text);
-  g_variant_unref(maybe_text);
-  Call call;
-  if (inline_text) {
-    call.text = g_variant_get_string(inline_text, nullptr);
-    g_variant_unref(inline_text);
-  }
-  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
-  gsize count = g_variant_n_children(sizes);
-  bool intact = (fds ? static_cast<gsize>(g_unix_fd_list_get_length(fds)) : 0) == count;
-  for (gsize i = 0; intact && i < count; ++i) {
-    guint64 size = 0;
-    g_variant_get_child(sizes, i, "t", &size);
-    const gint* held = g_unix_fd_list_peek_fds(fds, nullptr);
-    auto part = read_part(held[i], size);
-    if (!part) {
-      intact = false;
-    } else if (i == 0 && !inline_text) {
-      call.text.assign(part->begin(), part->end());
-    } else {
-      call.parts.push_back(std::move(*part));
-    }
-  }
-  g_variant_unref(sizes);
-  if (!intact || (!inline_text && count == 0)) return fail(kMalformed);
-  return call;
-}
-
-// Puts the page's byte values back where its "bytes" list says they were.
-Status restore_byte_arguments(const Json& message, Json& args, std::vector<std::vector<uint8_t>> parts) {
-  auto listed = message.find("bytes");
-  if (listed == message.end() || listed->is_null()) return parts.empty() ? ok_status() : fail(kMalformed);
-  if (!listed->is_array() || listed->size() != parts.size()) return fail(kMalformed);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const Json& entry = (*listed)[i];
-    if (!entry.is_object() || !entry.contains("path") || !entry.contains("kind")) return fail(kMalformed);
-    const Json& kind = entry["kind"];
-    Json::binary_t binary(std::move(parts[i]));
-    if (kind == "i16") {
-      if (binary.size() % 2 != 0) return fail(kMalformed);
-      binary.set_subtype(kInt16SamplesSubtype);
-    } else if (kind != "u8") {
-      return fail(kMalformed);
-    }
-    if (!put_binary(args, entry["path"], std::move(binary))) return fail(kMalformed);
-  }
-  return ok_status();
 }
 
 }  // namespace
@@ -314,10 +259,10 @@ IpcBridge::IpcBridge(App& app, WindowHost& host) : app_(app), host_(host), key_(
 void IpcBridge::install(WebKitUserContentManager* manager, WebKitWebView* view) {
   const char* allow[] = {"app://localhost/*", nullptr};
   std::string source = bridge_script(key_);
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
   g_signal_connect(view, "user-message-received", G_CALLBACK(&IpcBridge::on_message), this);
 }
 
@@ -337,23 +282,11 @@ bool IpcBridge::sender_is_trusted(const std::string& key) const {
 
 void IpcBridge::handle(WebKitUserMessage* raw) {
   auto pending = std::make_shared<PendingReply>(raw);
-  auto refuse = [&](const std::string& sentence) { pending->answer({false, sentence}); };
-
-  auto call = read_call(raw);
-  if (!call) return refuse(call.error());
-  auto parsed = parse_json(call->text);
-  if (!parsed && parsed.error() == kJsonTooDeep) return refuse(kJsonTooDeep);
-  if (!parsed || !parsed->is_object()) return refuse(kMalformed);
-  Json& message = *parsed;
-  auto key = message.find("key");
-  if (key == message.end() || !key->is_string() || !sender_is_trusted(key->get<std::string>()))
-    return refuse("IPC request refused.");
-  auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return refuse(kMalformed);
-  std::string name = cmd->get<std::string>();
-  Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
-  if (auto restored = restore_byte_arguments(message, args, std::move(call->parts)); !restored)
-    return refuse(restored.error());
+  auto call = decode_call(webkit_user_message_get_parameters(raw), webkit_user_message_get_fd_list(raw),
+                          [this](const std::string& key) { return sender_is_trusted(key); });
+  if (!call) return pending->answer({false, call.error()});
+  std::string name = std::move(call->name);
+  Json args = std::move(call->args);
 
   if (name.rfind("plugin:", 0) == 0) {
     auto result = run_shell_operation(app_, host_, name, args);

@@ -1,41 +1,42 @@
 #include "shell/ipc_parts.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 namespace tavorin::shell {
+namespace {
 
-Result<UniqueFd> memory_file_with(std::span<const uint8_t> bytes) {
-  UniqueFd fd(memfd_create("tavorin-ipc", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (!fd.ok()) return fail("Could not create an IPC part: " + errno_text(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("Could not write an IPC part: " + errno_text(errno));
-    done += static_cast<size_t>(n);
-  }
-  if (fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
-    return fail("Could not seal an IPC part: " + errno_text(errno));
-  return fd;
+bool holds_at_least(int fd, uint64_t size) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= size;
 }
 
-Result<std::vector<uint8_t>> read_part(int fd, uint64_t size) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < size)
-    return fail("Malformed IPC message.");
-  std::vector<uint8_t> out(size);
+bool read_exactly(int fd, char* into, uint64_t size) {
   uint64_t done = 0;
   while (done < size) {
-    ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
+    ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("Malformed IPC message.");
+    if (n <= 0) return false;
     done += static_cast<uint64_t>(n);
   }
+  return true;
+}
+
+template <typename Bytes>
+Result<Bytes> read_into(int fd, uint64_t size) {
+  if (size > kMaxPartBytes || !holds_at_least(fd, size)) return fail(kMalformedMessage);
+  Bytes out;
+  out.resize(size);
+  if (!read_exactly(fd, reinterpret_cast<char*>(out.data()), size)) return fail(kMalformedMessage);
   return out;
 }
+
+}  // namespace
+
+Result<std::vector<uint8_t>> read_part(int fd, uint64_t size) { return read_into<std::vector<uint8_t>>(fd, size); }
+
+Result<std::string> read_text_part(int fd, uint64_t size) { return read_into<std::string>(fd, size); }
 
 }  // namespace tavorin::shell
