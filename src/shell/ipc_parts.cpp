@@ -1,12 +1,24 @@
 #include "shell/ipc_parts.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace tavorin::shell {
 namespace {
+
+// Faults in a buffer's whole pages in one call before it is filled: one page
+// fault per 4 KiB costs more than the copy on a virtual machine. A kernel
+// without MADV_POPULATE_WRITE refuses it and the fill faults as before.
+void prefault(void* data, size_t size) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
 
 bool holds_at_least(int fd, uint64_t size) {
   struct stat st {};
@@ -28,6 +40,8 @@ template <typename Bytes>
 Result<Bytes> read_into(int fd, uint64_t size) {
   if (size > kMaxPartBytes || !holds_at_least(fd, size)) return fail(kMalformedMessage);
   Bytes out;
+  out.reserve(size);
+  prefault(out.data(), size);
   out.resize(size);
   if (!read_exactly(fd, reinterpret_cast<char*>(out.data()), size)) return fail(kMalformedMessage);
   return out;

@@ -17,6 +17,7 @@
 #include "common/startup_trace.h"
 #include "lib/single_instance.h"
 #include "lib/startup.h"
+#include "shell/allocator_tuning.h"
 #include "shell/app_config.h"
 #include "shell/app_scheme.h"
 #include "shell/embedded_files.h"
@@ -169,6 +170,7 @@ std::future<Status> start_storage_setup() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  keep_freed_memory_for_reuse();
   mark_startup("main-entered");
   Shell& s = shell();
   // The raw command line, before GTK takes its own options out of it.

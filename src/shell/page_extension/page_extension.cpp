@@ -16,6 +16,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,18 @@ int memory_file_with(const void* data, size_t size) {
   }
   fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
   return fd;
+}
+
+// Faults in the pages of a buffer about to be filled, in one call. The reads
+// would otherwise take one page fault per 4 KiB, which on a virtual machine
+// costs more than the copy itself. Only whole pages inside the buffer are
+// touched, and only as a write of what is there would; a kernel without
+// MADV_POPULATE_WRITE (before 5.14) refuses it and the reads fault as before.
+void prefault(void* data, size_t size) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 bool read_exactly(int fd, void* into, size_t size) {
@@ -116,6 +129,7 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
       JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
       gsize length = 0;
       void* into = size ? jsc_value_typed_array_get_data(array, &length) : nullptr;
+      if (into) prefault(into, size);
       intact = size == 0 || (into && read_exactly(fd, into, size));
       if (intact) jsc_value_object_set_property_at_index(parts, next_part++, array);
       g_object_unref(array);

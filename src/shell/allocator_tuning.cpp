@@ -1,0 +1,14 @@
+#include "shell/allocator_tuning.h"
+
+#include <malloc.h>
+
+namespace tavorin::shell {
+
+void keep_freed_memory_for_reuse() {
+  // glibc's largest dynamic mmap threshold, and the trim threshold it pairs
+  // with it (twice as large).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+}  // namespace tavorin::shell
