@@ -108,6 +108,39 @@ describe("the main window", () => {
     assert.equal((await app.invoke("probe_accelerator")).ok, true);
   });
 
+  // A page's toJSON on Object.prototype used to be handed the call's envelope,
+  // key and all. A byte list garbled on its way out is refused as malformed, and
+  // the bridge answers the next call as before.
+  it("keeps the key from a page's toJSON and refuses a garbled byte list", async () => {
+    const seen = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const ipc = window.__TAVORIN_IPC__;
+      const keysSeen = [];
+      (async () => {
+        const out = {};
+        Object.prototype.toJSON = function () { keysSeen.push(...Object.keys(this)); return this; };
+        out.probed = (await ipc.invoke("probe_accelerator", { probe: 1 })).vulkan;
+        delete Object.prototype.toJSON;
+        out.keySeen = keysSeen.includes("key");
+        out.argsSeen = keysSeen.includes("probe");
+        Array.prototype.toJSON = function () { return this[0] === "data" ? ["elsewhere"] : this; };
+        const fields = { assetId: "garbled", projectId: "p", linkedId: "garbled", name: "g", mimeType: "x" };
+        out.garbled = await ipc.invoke("save_document_blob", { ...fields, data: new Uint8Array([1, 2]) }).then(() => "saved", String);
+        delete Array.prototype.toJSON;
+        out.stored = await ipc.invoke("read_document_blob", { assetId: "garbled" }).then(() => "stored", String);
+        out.after = (await ipc.invoke("probe_accelerator")).vulkan;
+        return out;
+      })().then(done, (e) => { delete Object.prototype.toJSON; delete Array.prototype.toJSON; done("failed: " + e); });`);
+    assert.deepEqual(seen, {
+      probed: true,
+      keySeen: false,
+      argsSeen: true,
+      garbled: "Malformed IPC message.",
+      stored: "Could not read document blob: Query returned no rows",
+      after: true,
+    });
+  });
+
   // Typed arrays used to reach the core as objects of numbered keys and were
   // refused; bytes now travel beside the JSON and come back as Uint8Array.
   it("carries typed arrays both ways and reads them as their numbers", async () => {

@@ -135,6 +135,7 @@ std::string bridge_script(const std::string& key) {
          key + R"JS(";
   const parse = JSON.parse, stringify = JSON.stringify;
   const isView = ArrayBuffer.isView, getPrototypeOf = Object.getPrototypeOf, keys = Object.keys;
+  const create = Object.create, assign = Object.assign;
   const listeners = new Map();
   const channels = new Map();
   let nextChannel = Math.floor(Math.random() * 0x7fffffff) * 1024;
@@ -200,7 +201,9 @@ std::string bridge_script(const std::string& key) {
     const found = [];
     let text;
     try {
-      const message = { key: KEY, cmd: String(command), args: detach(payload, [], found, 0) };
+      // Without a prototype: a page's toJSON on Object.prototype would otherwise
+      // be handed the envelope, key and all, and could rewrite it.
+      const message = assign(create(null), { key: KEY, cmd: String(command), args: detach(payload, [], found, 0) });
       if (found.length) message.bytes = found.map(({ path, kind }) => ({ path, kind }));
       text = stringify(message);
     } catch (e) { return Promise.reject(String(e && e.message ? e.message : e)); }
