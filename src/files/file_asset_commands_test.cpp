@@ -1,6 +1,8 @@
 #include "files/file_asset_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "files/files_test_support.h"
 #include "testing/cpp/test_app.h"
@@ -35,6 +37,49 @@ TEST(FileAssetCommands, DocumentRoundTripThroughTheDispatcher) {
   auto gone = invoke(t.app, "read_document_blob", {{"assetId", id}});
   EXPECT_FALSE(gone->ok);
   EXPECT_EQ(gone->body, "Could not read document blob: Query returned no rows");
+}
+
+std::vector<uint8_t> contents_of(const SealedMemoryFile& file) {
+  std::vector<uint8_t> bytes(file.size + 1);
+  ssize_t n = pread(file.fd.get(), bytes.data(), bytes.size(), 0);
+  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return bytes;
+}
+
+// For the window's bridge the blob goes from the database into one sealed
+// memory file, in pieces, with nothing in the reply's text but null.
+TEST(FileAssetCommands, InTheBridgesFormTheBlobLeavesAsOneSealedMemoryFile) {
+  test::HeldTestStorage held;
+  TestApp t;
+  std::vector<uint8_t> large(700 * 1024 + 3);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {{"empty", {}}, {"three bytes", {1, 2, 3}}, {"several pieces", large}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(invoke(t.app, "save_document_blob", save_args(c.name, Json::binary(c.bytes)))->ok) << c.name;
+    auto read = invoke(t.app, "read_document_blob", {{"assetId", c.name}}, lib::ReplyForm::kBinariesApart);
+    ASSERT_TRUE(read && read->ok) << c.name << ": " << (read ? read->body : "unknown");
+    EXPECT_EQ(read->body, "null") << c.name;
+    EXPECT_TRUE(read->binaries.empty()) << c.name;
+    ASSERT_EQ(read->files.size(), 1u) << c.name;
+    EXPECT_EQ(read->files[0].path, Json::array()) << c.name;
+    const SealedMemoryFile& file = *read->files[0].file;
+    EXPECT_EQ(file.size, c.bytes.size()) << c.name;
+    EXPECT_EQ(contents_of(file), c.bytes) << c.name;
+    int seals = fcntl(file.fd.get(), F_GET_SEALS);
+    EXPECT_EQ(seals & (F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL),
+              F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL)
+        << c.name;
+    auto as_text = invoke(t.app, "read_document_blob", {{"assetId", c.name}});
+    EXPECT_EQ(as_text->body, byte_array_json(c.bytes)) << c.name;
+  }
+  auto missing = invoke(t.app, "read_document_blob", {{"assetId", "missing"}}, lib::ReplyForm::kBinariesApart);
+  EXPECT_FALSE(missing->ok);
+  EXPECT_EQ(missing->body, "Could not read document blob: Query returned no rows");
+  EXPECT_TRUE(missing->files.empty());
 }
 
 TEST(FileAssetCommands, ChunksAndProjectDeleteThroughTheDispatcher) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/memory_file.h"
 #include "common/sqlite_vec_extension.h"
 #include "db_migrations/migration_runner.h"
 #include "files/files_database.h"
@@ -72,6 +73,62 @@ void BM_Document50MB(benchmark::State& state) {
   state.SetLabel(save ? "save" : "read, reply " + std::to_string(reply_bytes / 1000000) + " MB of JSON");
 }
 BENCHMARK(BM_Document50MB)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// read_document_blob of 10 MB as the window's bridge asks for it (the bytes go
+// into a sealed memory file) and as text, beside the raw SQLite read of the same
+// blob into one buffer on a connection of its own, and a trivial command.
+void BM_DocumentRead10MB(benchmark::State& state) {
+  prepare_storage();
+  testing::TestApp t;
+  constexpr size_t kBytes = 10u << 20;
+  std::vector<uint8_t> bytes(kBytes);
+  for (size_t i = 0; i < kBytes; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + i / 4096);
+  expect_ok(state, testing::invoke(t.app, "save_document_blob",
+                                   {{"assetId", "bench-10mb"},
+                                    {"projectId", "bench"},
+                                    {"linkedId", "bench-10mb"},
+                                    {"name", "ten.bin"},
+                                    {"mimeType", "application/octet-stream"},
+                                    {"data", Json::binary(bytes)}}));
+  auto location = current_files_db();
+  if (!location) return state.SkipWithError(location.error().c_str());
+  int mode = static_cast<int>(state.range(0));
+  std::vector<uint8_t> into(kBytes);
+  for (auto _ : state) {
+    if (mode == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(location->path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, "SELECT rowid FROM document_blobs WHERE asset_id = 'bench-10mb'", -1, &stmt, nullptr);
+      sqlite3_step(stmt);
+      sqlite3_blob* blob = nullptr;
+      sqlite3_blob_open(db, "main", "document_blobs", "data", sqlite3_column_int64(stmt, 0), 0, &blob);
+      if (!blob || sqlite3_blob_read(blob, into.data(), static_cast<int>(kBytes), 0) != SQLITE_OK)
+        state.SkipWithError("raw blob read failed");
+      sqlite3_blob_close(blob);
+      sqlite3_finalize(stmt);
+      sqlite3_close(db);
+      benchmark::DoNotOptimize(into.data());
+    } else if (mode == 1) {
+      auto reply =
+          testing::invoke(t.app, "read_document_blob", {{"assetId", "bench-10mb"}}, lib::ReplyForm::kBinariesApart);
+      expect_ok(state, reply);
+      // What the bridge does with bytes that are not in a memory file yet.
+      for (const auto& binary : reply->binaries) benchmark::DoNotOptimize(sealed_memory_file_with(binary.bytes));
+      if (reply->files.size() + reply->binaries.size() != 1) state.SkipWithError("the blob did not leave whole");
+    } else if (mode == 2) {
+      expect_ok(state, testing::invoke(t.app, "read_document_blob", {{"assetId", "bench-10mb"}}));
+    } else {
+      expect_ok(state, testing::invoke(t.app, "probe_accelerator"));
+    }
+  }
+  if (mode < 3) state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+  const char* labels[] = {"reference: raw SQLite blob read into one buffer",
+                          "read_document_blob for the bridge (sealed memory file)",
+                          "read_document_blob as JSON text (headless form)", "reference: trivial command"};
+  state.SetLabel(labels[mode]);
+}
+BENCHMARK(BM_DocumentRead10MB)->DenseRange(0, 3)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecordingOneHour(benchmark::State& state) {
   prepare_storage();

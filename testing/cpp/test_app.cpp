@@ -43,10 +43,11 @@ std::optional<int> RecordingHost::exit_requested() {
   return exit_status_;
 }
 
-std::optional<lib::CommandReply> invoke(App& app, const std::string& name, Json args) {
+std::optional<lib::CommandReply> invoke(App& app, const std::string& name, Json args, lib::ReplyForm form) {
   auto done = std::make_shared<std::promise<lib::CommandReply>>();
   auto future = done->get_future();
-  if (!lib::handle_invoke(app, name, std::move(args), [done](lib::CommandReply r) { done->set_value(std::move(r)); }))
+  if (!lib::handle_invoke(
+          app, name, std::move(args), [done](lib::CommandReply r) { done->set_value(std::move(r)); }, form))
     return std::nullopt;
   return future.get();
 }

@@ -43,6 +43,7 @@ struct TestApp {
 
 // Dispatches one call through the program's command table and waits for the
 // reply; nullopt when the name is unknown.
-std::optional<lib::CommandReply> invoke(App& app, const std::string& name, Json args = Json::object());
+std::optional<lib::CommandReply> invoke(App& app, const std::string& name, Json args = Json::object(),
+                                        lib::ReplyForm form = lib::ReplyForm::kText);
 
 }  // namespace tavorin::testing
