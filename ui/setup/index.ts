@@ -1,9 +1,8 @@
 // What other parts of the front end use of the setup pages: the wizard and
 // the storage configuration read.
-export { SetupWizard } from "./wizard/setup-wizard";
+export { LazySetupWizard } from "./wizard/lazy-setup-wizard";
 export { getStorageConfig, storageQueryKeys, type StorageConfigResponse } from "./api/storage-commands";
-export { SettingsRoute, settingsSearchSchema } from "./settings/settings-route";
-export { AboutWorkspace } from "./about/about-workspace";
+export { settingsSearchSchema } from "./settings/settings-search";
 export { AppUpdateNotifier } from "./about/app-update-notifier";
 export { ProductTourController } from "./tour/product-tour-controller";
 export { useLegacyAssetMigration } from "./migration/use-legacy-asset-migration";

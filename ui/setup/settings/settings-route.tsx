@@ -1,11 +1,8 @@
 // The settings page at "/settings"; the search value `category` names the
 // category it opens on, among the sections the page is given.
 import { useSearch } from "@tanstack/react-router";
-import { z } from "zod";
 import type { SettingsSections } from "./settings-sections";
 import { SettingsWorkspace } from "./settings-workspace";
-
-export const settingsSearchSchema = z.object({ category: z.string().optional().catch(undefined) });
 
 export function SettingsRoute({ sections }: { sections: SettingsSections }) {
   const { category } = useSearch({ strict: false }) as { category?: unknown };

@@ -4,7 +4,7 @@
 // and reads the window's stored preferences once at start.
 import { useCallback, useEffect, useState } from "react";
 import { Outlet, useRouterState } from "@tanstack/react-router";
-import { AppUpdateNotifier, ProductTourController, SetupWizard, useLegacyAssetMigration } from "../../setup";
+import { AppUpdateNotifier, LazySetupWizard, ProductTourController, useLegacyAssetMigration } from "../../setup";
 import { useAppStore } from "../../stores";
 import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePreference } from "../../stores/ui-preferences";
 import { useLocationTab } from "../tabs/use-location-tab";
@@ -77,7 +77,7 @@ export function RootLayout() {
   useStartupPreferences();
   useLegacyAssetMigration();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
-  if (pathname === setupPath) return <SetupWizard />;
+  if (pathname === setupPath) return <LazySetupWizard />;
   return (
     <>
       <ShellOverlays />
