@@ -1,12 +1,13 @@
 // Shared primitives used by the shell and by the pages of every subsystem:
 // controls, dialogs, the window frame's title bar, the theme, toasts, the
-// project appearance pickers and the labels of history entries.
+// project appearance pickers and the labels of history entries. The HTML
+// sanitiser is imported from its own file: it brings DOMPurify, which only the
+// lazily loaded document previews need.
 export { Button, type ButtonProps, type ButtonVariant } from "./button";
 export { Card, EmptyStateCard, type CardProps, type EmptyStateCardProps } from "./card";
 export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
-export { sanitizeHtml } from "./sanitize-html";
 export { clampWholeNumber } from "./whole-number-input";
 export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";
 export { RouteLoadingFallback, RouteNotFound } from "./route-fallbacks";

@@ -2,7 +2,7 @@
 // sanitised before it is shown, and a click on a link inside it opens the
 // user's browser through the link command instead of navigating the window.
 import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
-import { sanitizeHtml } from "../../components";
+import { sanitizeHtml } from "../../components/sanitize-html";
 import type { Document } from "../../data";
 import {
   extractCsvPreview, extractIWorkPreview, extractOdpPreview, extractOdsPreview, extractPptxPreview, extractXlsxPreview,

@@ -2,7 +2,7 @@
 // What reaches the page from a crafted document: no script, no handler and no
 // javascript: link survives extraction and sanitising.
 import { describe, expect, it } from "vitest";
-import { sanitizeHtml } from "../../components";
+import { sanitizeHtml } from "../../components/sanitize-html";
 import { docxFile, odtFile } from "../testing/document-fixtures";
 import { renderDocxPreview, renderMarkdownPreview, renderOdtPreview } from "./document-extraction";
 

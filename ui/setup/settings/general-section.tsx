@@ -6,8 +6,7 @@ import { Button, errorMessageOf, showToast } from "../../components";
 import { useUpdateProductTourState, type HomePageSettings } from "../../data";
 import { attentionUnits, clampWholeNumber, homePageNumberFields, type DefaultTheme, type NumberFieldSpec } from "./settings-drafts";
 import { SectionHeader, SettingsActionButtons, SettingsBox, type SettingsActions } from "./section-header";
-
-export const productTourRedoEvent = "tavorin:product-tour-redo";
+import { productTourRedoEvent } from "../tour/tour-redo-event";
 
 const fieldClasses =
   "h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg focus:outline-none focus:ring-2 focus:ring-accent/50";

@@ -8,7 +8,7 @@ import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { Button } from "../../components";
 import { useProductTourState, useUpdateProductTourState, type ProductTourState } from "../../data";
-import { productTourRedoEvent } from "../settings/general-section";
+import { productTourRedoEvent } from "./tour-redo-event";
 import {
   currentViewport, dialogPosition, findTarget, highlightBox, nextShownStep, tourLayout, tourSteps, type Box,
 } from "./tour-steps";
