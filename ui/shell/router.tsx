@@ -12,6 +12,7 @@ import { createActionsRoutes } from "../projects/routes/actions-routes";
 import { createProjectRoutes } from "../projects/routes/project-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
+import { StartingFrame } from "./layout/starting-frame";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { RootRouteError, RouteError, RouteNotFound } from "../components/route-fallbacks";
 import { settingsSections } from "./routes/settings-sections";
@@ -25,6 +26,12 @@ export const rootRoute = createRootRouteWithContext<RouterContext>()({
   component: RootLayout,
   errorComponent: RootRouteError,
   notFoundComponent: RouteNotFound,
+  // The first navigation waits for the guard's answer from the native side;
+  // the frame's outline is drawn at once meanwhile and replaced as soon as the
+  // answer is in. Later navigations keep the page shown while they settle.
+  pendingComponent: StartingFrame,
+  pendingMs: 0,
+  pendingMinMs: 0,
   beforeLoad: async ({ location }) => {
     const target = await firstRunRedirect(location.pathname);
     if (target) throw redirect({ to: target });
