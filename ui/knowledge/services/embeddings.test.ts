@@ -1,8 +1,8 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { normalizeVectorDatabaseSettings } from "../../data";
 import { ScriptedBridge } from "../../testing/scripted-bridge";
 import { chunkKnowledgeText } from "./chunking";
-import { computeEmbedding, fitVector, localHashEmbedding, resetEmbeddingBackoff } from "./embeddings";
+import { computeEmbedding, embeddingProviderAnswers, fitVector, localHashEmbedding, resetEmbeddingBackoff } from "./embeddings";
 
 const settings = (patch: Record<string, unknown>) => normalizeVectorDatabaseSettings(patch);
 
@@ -83,5 +83,48 @@ describe("computeEmbedding", () => {
     expect(bridge.callsOf("request_ollama_json")[0]!.args).toMatchObject({
       baseUrl: "http://localhost:11434", path: "/api/embed", method: "POST", body: { model: "mxbai", input: "plan" },
     });
+  });
+});
+
+describe("embeddingProviderAnswers", () => {
+  let bridge: ScriptedBridge | undefined;
+  afterEach(() => {
+    bridge?.uninstall();
+    resetEmbeddingBackoff();
+    vi.useRealTimers();
+  });
+
+  it("asks nothing while the provider backs off, then one shared probe a minute later", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    bridge = new ScriptedBridge().install();
+    let up = false;
+    bridge.on("request_ollama_json", () => {
+      if (!up) throw "Could not reach Ollama: connection refused";
+      return { embeddings: [[1, 2]] };
+    });
+    const ollama = settings({});
+    expect(await computeEmbedding("plan", 2, {}, ollama)).toMatchObject({ provider: "local", fellBack: true });
+    expect(await embeddingProviderAnswers(ollama, 2)).toBe(false);
+    expect(bridge.callsOf("request_ollama_json")).toHaveLength(1);
+
+    vi.advanceTimersByTime(61_000);
+    expect(await Promise.all([embeddingProviderAnswers(ollama, 2), embeddingProviderAnswers(ollama, 2)])).toEqual([false, false]);
+    expect(bridge.callsOf("request_ollama_json")).toHaveLength(2);
+    // The failed probe starts a new backoff.
+    expect(await embeddingProviderAnswers(ollama, 2)).toBe(false);
+    expect(bridge.callsOf("request_ollama_json")).toHaveLength(2);
+
+    up = true;
+    vi.advanceTimersByTime(61_000);
+    expect(await embeddingProviderAnswers(ollama, 2)).toBe(true);
+    expect(await embeddingProviderAnswers(ollama, 2)).toBe(true);
+    expect(bridge.callsOf("request_ollama_json")).toHaveLength(3);
+  });
+
+  it("answers true without asking for settings that embed locally", async () => {
+    bridge = new ScriptedBridge().install();
+    expect(await embeddingProviderAnswers(settings({ embeddingProvider: "gemini" }), 16)).toBe(true);
+    expect(await embeddingProviderAnswers(settings({ embeddingProvider: "openai" }), 16, { openAiApiKey: " " })).toBe(true);
+    expect(bridge.calls).toEqual([]);
   });
 });

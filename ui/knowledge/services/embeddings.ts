@@ -6,7 +6,9 @@
 //
 // A provider that just failed is not asked again for a short while: with the
 // default settings (Ollama) and no Ollama running, each chunk would otherwise
-// pay for one refused connection.
+// pay for one refused connection. Whether a provider answers again is learnt
+// from one short probe embedding, so the index can tell when sources that fell
+// back are worth embedding again without redoing them while it is still down.
 import { invoke } from "../../bridge";
 import { requestOllamaJson } from "../../ai";
 import { SettingsService, normalizeVectorDatabaseSettings, type VectorDatabaseSettings } from "../../data";
@@ -52,22 +54,62 @@ export function fitVector(values: readonly number[], dimensions: number): number
   return fitted;
 }
 
-const failedUntil = new Map<string, number>();
+type EmbeddingProvider = Exclude<EmbeddingSource, "local">;
+type ProviderHealth = { answered: true } | { answered: false; retryAt: number };
 
-function inBackoff(provider: string): boolean {
-  return (failedUntil.get(provider) ?? 0) > Date.now();
+// Per provider, the outcome of its last embedding request in this run.
+const providerHealth = new Map<EmbeddingProvider, ProviderHealth>();
+const probes = new Map<EmbeddingProvider, Promise<boolean>>();
+const probeText = "embedding probe";
+
+function inBackoff(provider: EmbeddingProvider): boolean {
+  const health = providerHealth.get(provider);
+  return health !== undefined && !health.answered && health.retryAt > Date.now();
 }
 
-// Whether the provider named in the settings would be asked right now; the
-// index re-embeds sources that fell back once this is true again.
-export function embeddingProviderAvailable(settings: VectorDatabaseSettings, options: EmbeddingOptions = {}): boolean {
-  if (settings.embeddingProvider === "openai") return Boolean(options.openAiApiKey?.trim()) && !inBackoff("openai");
-  if (settings.embeddingProvider === "ollama") return !inBackoff("ollama");
-  return true;
+function recordAnswer(provider: EmbeddingProvider): void {
+  providerHealth.set(provider, { answered: true });
+}
+
+function recordFailure(provider: EmbeddingProvider): void {
+  providerHealth.set(provider, { answered: false, retryAt: Date.now() + providerBackoffMs });
+}
+
+// The provider the settings name, when it has an embedding call here and can be asked.
+function askedProvider(settings: VectorDatabaseSettings, options: EmbeddingOptions): EmbeddingProvider | null {
+  if (settings.embeddingProvider === "openai") return options.openAiApiKey?.trim() ? "openai" : null;
+  if (settings.embeddingProvider === "ollama") return "ollama";
+  return null;
+}
+
+// Whether embedding again now would give provider vectors rather than another
+// fallback. A provider whose last request answered is taken at its word; one
+// still backing off is not asked; otherwise one probe embedding, shared by
+// every caller that asks at the same time, decides (and a failed probe starts
+// a new backoff). Settings without a provider call answer true: the local
+// embedding is then the intended one.
+export async function embeddingProviderAnswers(
+  settings: VectorDatabaseSettings, dimensions: number, options: EmbeddingOptions = {},
+): Promise<boolean> {
+  const provider = askedProvider(settings, options);
+  if (provider === null) return true;
+  const health = providerHealth.get(provider);
+  if (health?.answered) return true;
+  if (inBackoff(provider)) return false;
+  const running = probes.get(provider);
+  if (running) return running;
+  const probe: Promise<boolean> = computeEmbedding(probeText, dimensions, options, settings)
+    .then((embedding) => !embedding.fellBack, () => false)
+    .finally(() => {
+      if (probes.get(provider) === probe) probes.delete(provider);
+    });
+  probes.set(provider, probe);
+  return probe;
 }
 
 export function resetEmbeddingBackoff(): void {
-  failedUntil.clear();
+  providerHealth.clear();
+  probes.clear();
 }
 
 function numbersOf(value: unknown): number[] | null {
@@ -112,31 +154,18 @@ export async function computeEmbedding(
   settings?: VectorDatabaseSettings,
 ): Promise<Embedding> {
   const chosen = settings ?? (await readSettings());
-  const apiKey = options.openAiApiKey?.trim() ?? "";
-  let fellBack = false;
-  if (chosen.embeddingProvider === "openai" && apiKey) {
-    if (inBackoff("openai")) fellBack = true;
-    else {
-      try {
-        return { vector: fitVector(await openAiEmbedding(text, dimensions, apiKey), dimensions), provider: "openai", fellBack };
-      } catch (error) {
-        failedUntil.set("openai", Date.now() + providerBackoffMs);
-        console.warn("OpenAI embedding failed, falling back to local:", error);
-        fellBack = true;
-      }
-    }
-  } else if (chosen.embeddingProvider === "ollama") {
-    if (inBackoff("ollama")) fellBack = true;
-    else {
-      try {
-        const vector = await ollamaEmbedding(text, chosen, options.ollamaBaseUrl ?? "");
-        return { vector: fitVector(vector, dimensions), provider: "ollama", fellBack };
-      } catch (error) {
-        failedUntil.set("ollama", Date.now() + providerBackoffMs);
-        console.warn("Ollama embedding failed, falling back to local:", error);
-        fellBack = true;
-      }
-    }
+  const provider = askedProvider(chosen, options);
+  if (provider === null) return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack: false };
+  if (inBackoff(provider)) return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack: true };
+  try {
+    const vector = provider === "openai"
+      ? await openAiEmbedding(text, dimensions, options.openAiApiKey?.trim() ?? "")
+      : await ollamaEmbedding(text, chosen, options.ollamaBaseUrl ?? "");
+    recordAnswer(provider);
+    return { vector: fitVector(vector, dimensions), provider, fellBack: false };
+  } catch (error) {
+    recordFailure(provider);
+    console.warn(`${provider === "openai" ? "OpenAI" : "Ollama"} embedding failed, falling back to local:`, error);
+    return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack: true };
   }
-  return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack };
 }

@@ -1,5 +1,5 @@
 // The vector index over the real native core and sqlite-vec.
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { NoteRepository, ProjectRepository, SettingsService, type FrameworkBundle, type Note, type ScqaEntry } from "../../data";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { resetEmbeddingBackoff } from "./embeddings";
@@ -17,6 +17,7 @@ async function setup(patch: Record<string, unknown> = {}) {
 describe("KnowledgeVectorIndex", () => {
   const workspace = useNativeWorkspace();
   const notes = new NoteRepository();
+  afterEach(() => resetEmbeddingBackoff());
 
   it("skips an unchanged note, drops surplus chunks of a shorter one, never indexes a note without a project", async () => {
     const { project, index } = await setup();
@@ -115,25 +116,55 @@ describe("KnowledgeVectorIndex", () => {
     ]);
   });
 
-  // A source embedded while the provider was down used to keep its hash vectors for good.
-  it("embeds a source again once the provider that failed for it answers", async () => {
-    const { project } = await setup({ embeddingProvider: "openai", embeddingDimensions: 16 });
-    const bridge = workspace();
-    const keyed = new KnowledgeVectorIndex({ readEmbeddingOptions: async () => ({ openAiApiKey: "k" }) });
-    let fail = true;
-    bridge.override("request_openai_embeddings", () => {
-      if (fail) throw "OpenAI embeddings request failed (503 Service Unavailable)";
-      return { data: [{ embedding: new Array(16).fill(0.25) }] };
-    });
-    const note: Note = await notes.create({ title: "N", content: "provider text", projectId: project.id });
-    await keyed.upsertNote(note);
-    await keyed.upsertNote(note);
-    expect(bridge.callsOf("request_openai_embeddings")).toHaveLength(1);
-    fail = false;
-    resetEmbeddingBackoff();
-    await keyed.upsertNote(note);
-    await keyed.upsertNote(note);
-    expect(bridge.callsOf("request_openai_embeddings")).toHaveLength(2);
+  // A source embedded while the provider was down used to keep its hash vectors
+  // for good; then, with Ollama not running, every sync after each backoff
+  // embedded every such source again.
+  it.each([
+    { provider: "ollama", command: "request_ollama_json", options: { ollamaBaseUrl: "" }, reply: (v: number[]) => ({ embeddings: [v] }) },
+    { provider: "openai", command: "request_openai_embeddings", options: { openAiApiKey: "k" }, reply: (v: number[]) => ({ data: [{ embedding: v }] }) },
+  ])("keeps a source's hash vectors while $provider fails and embeds it again once it answers", async ({ provider, command, options, reply }) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    try {
+      const { project } = await setup({ embeddingProvider: provider, embeddingDimensions: 16 });
+      const bridge = workspace();
+      const index = new KnowledgeVectorIndex({ readEmbeddingOptions: async () => options });
+      let up = false;
+      bridge.override(command, () => {
+        if (!up) throw "Could not reach the provider: connection refused";
+        return reply(new Array(16).fill(0.25));
+      });
+      const asked = () => bridge.callsOf(command).length;
+      const vectors = async () => ((await bridge.invoke("workspace_db_select", {
+        query: "SELECT vec_to_json(embedding) AS v FROM knowledge_chunk_vec ORDER BY chunk_id", bindValues: [],
+      })) as { v: string }[]).map((row) => JSON.parse(row.v) as number[]);
+      const note = await notes.create({ title: "N", content: "word ".repeat(500), projectId: project.id });
+      await index.syncProject(project.id, [note], []);
+      const hashed = await vectors();
+      expect(hashed).toHaveLength(4);
+      const askedFirst = asked();
+
+      // Still failing, in the backoff and after it: one probe, no chunk embedded or written again.
+      for (const wait of [0, 61_000, 1_000]) {
+        vi.advanceTimersByTime(wait);
+        const writesBefore = writes(bridge.calls);
+        await index.syncProject(project.id, [note], []);
+        expect(writes(bridge.calls)).toBe(writesBefore);
+      }
+      expect(asked()).toBe(askedFirst + 1);
+      expect(await vectors()).toEqual(hashed);
+
+      up = true;
+      vi.advanceTimersByTime(61_000);
+      await index.syncProject(project.id, [note], []);
+      expect(asked()).toBe(askedFirst + 1 + 1 + 4);
+      expect(await vectors()).toEqual(new Array(4).fill(new Array(16).fill(0.25)));
+      const writesAfter = writes(bridge.calls);
+      await index.syncProject(project.id, [note], []);
+      expect(asked()).toBe(askedFirst + 6);
+      expect(writes(bridge.calls)).toBe(writesAfter);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("indexes filled planning sections under their labels and drops the ones emptied since", async () => {

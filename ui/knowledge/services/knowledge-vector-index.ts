@@ -5,8 +5,8 @@
 // a reload the map table tells which chunks a source has.
 //
 // A source any of whose chunks fell back to the hash embedding keeps a
-// fingerprint marked as such, and is embedded again once the provider is
-// available, so hash vectors do not stay mixed with provider vectors.
+// fingerprint marked as such, and is embedded again once the provider answers
+// again, so hash vectors do not stay mixed with provider vectors.
 import { isDesktopShell } from "../../bridge";
 import {
   SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings, type Document, type FrameworkBundle, type Note,
@@ -14,7 +14,7 @@ import {
 } from "../../data";
 import { chunkKnowledgeText } from "./chunking";
 import {
-  computeEmbedding, embeddingProviderAvailable, localHashEmbedding, type EmbeddingOptions,
+  computeEmbedding, embeddingProviderAnswers, localHashEmbedding, type EmbeddingOptions,
 } from "./embeddings";
 import { normalizeWhitespace, pageAt, stripPageMarkers } from "./knowledge-text";
 import {
@@ -267,7 +267,12 @@ export class KnowledgeVectorIndex {
     const config = await this.getEmbeddingConfig();
     const embeddingOptions = options ?? (await this.deps.readEmbeddingOptions());
     const known = this.sourceFingerprint.get(key);
-    if (known?.text === fingerprint && !(known.fellBack && embeddingProviderAvailable(config.settings, embeddingOptions))) return;
+    if (known?.text === fingerprint) {
+      // Hash vectors of a source that fell back stay until the provider answers
+      // again; embedding it anew before that would only give the same ones.
+      if (!known.fellBack) return;
+      if (!(await embeddingProviderAnswers(config.settings, config.dimensions, embeddingOptions))) return;
+    }
     this.sourceFingerprint.delete(key);
 
     const db = await this.getDatabase();
