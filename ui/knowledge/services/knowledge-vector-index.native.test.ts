@@ -41,6 +41,17 @@ describe("KnowledgeVectorIndex", () => {
     expect(writes(bridge.calls)).toBe(writesBefore);
   });
 
+  it("embeds a note once when it is upserted again while its first upsert still runs", async () => {
+    const { project, index } = await setup();
+    const bridge = workspace();
+    const note = await notes.create({ title: "Long", content: "word ".repeat(500), projectId: project.id });
+    await index.ensureReady();
+    const before = writes(bridge.calls);
+    await Promise.all([index.upsertNote(note), index.upsertNote(note), index.syncProject(project.id, [note], [])]);
+    // Four chunks: a map row, a vector delete and a vector insert each.
+    expect(writes(bridge.calls) - before).toBe(12);
+  });
+
   it("stores a 2,000-character note as chunks starting at 0, 720 and 1,440", async () => {
     const { project, index } = await setup();
     const content = Array.from({ length: 400 }, (_, i) => String(i).padStart(4, "0")).join(" ").slice(0, 1998);

@@ -160,6 +160,7 @@ export class KnowledgeVectorIndex {
   private initializedDimensions: number | null = null;
   private readonly knownChunkIdsBySource = new Map<string, Set<string>>();
   private readonly sourceFingerprint = new Map<string, Fingerprint>();
+  private readonly upserting = new Map<string, Promise<void>>();
   private readonly deps: Required<KnowledgeVectorIndexDeps>;
 
   constructor(deps: KnowledgeVectorIndexDeps = {}) {
@@ -258,11 +259,27 @@ export class KnowledgeVectorIndex {
     await this.deleteSource("document", document.id);
   }
 
+  // Upserts of one source run one after another: a search typed while a large
+  // upload is still being indexed found no fingerprint yet and embedded the
+  // whole document again, once per keystroke. Queued behind the first, each
+  // later one finds its fingerprint and stops.
   async upsertSource(source: KnowledgeSource, options?: EmbeddingOptions): Promise<void> {
-    if (!source.projectId || !(await this.ensureReady())) return;
+    if (!source.projectId) return;
+    const key = sourceKey(source.projectId, source.sourceType, source.sourceId);
+    const previous = this.upserting.get(key);
+    const current = (previous ?? Promise.resolve()).catch(() => undefined).then(() => this.upsertSourceNow(source, key, options));
+    this.upserting.set(key, current);
+    try {
+      await current;
+    } finally {
+      if (this.upserting.get(key) === current) this.upserting.delete(key);
+    }
+  }
+
+  private async upsertSourceNow(source: KnowledgeSource, key: string, options?: EmbeddingOptions): Promise<void> {
+    if (!(await this.ensureReady())) return;
     const normalized = normalizeWhitespace(source.text);
     const chunks = buildChunks(source);
-    const key = sourceKey(source.projectId, source.sourceType, source.sourceId);
     const fingerprint = `${source.title}\n${normalized}`;
     const config = await this.getEmbeddingConfig();
     const embeddingOptions = options ?? (await this.deps.readEmbeddingOptions());
