@@ -294,12 +294,20 @@ TEST_F(WorkspaceDbCommands, AStatementIsStoppedAtTheTimeLimit) {
   EXPECT_EQ(select("SELECT 1 AS one").body, R"([{"one":1}])");
 }
 
-// The row-returning form of an endless query grew to 2.3 GB in 20 s.
+// The row-returning form of an endless query grew to 2.3 GB in 20 s. The rows
+// here are zero blobs (a megabyte each, cheap to make; base64 in the reply), on a
+// connection whose time limit is far off, so a slow machine takes longer to
+// cross the bound but never answers the time-out instead.
 TEST_F(WorkspaceDbCommands, ARepliesSizeIsBounded) {
-  auto reply = select(std::string(kEndless) + "SELECT x, printf('%.*c', 100000, 'a') AS t FROM c");
-  EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.body, kQueryResultTooLarge);
-  EXPECT_EQ(select("SELECT 1 AS one").body, R"([{"one":1}])");
+  auto db = WorkspaceConnection::open(db_path, std::chrono::hours(1));
+  ASSERT_TRUE(db) << db.error();
+  auto answer =
+      run_workspace_select(*db, std::string(kEndless) + "SELECT x, zeroblob(1000000) AS b FROM c", Json::array());
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), kQueryResultTooLarge);
+  auto after = run_workspace_select(*db, "SELECT 1 AS one", Json::array());
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_EQ(after->dump(), R"([{"one":1}])");
 }
 
 TEST_F(WorkspaceDbCommands, MissingStoragePathsAnswerTheirSentence) {
