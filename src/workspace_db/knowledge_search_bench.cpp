@@ -3,19 +3,22 @@
 //
 // The tables are the ones the front end's vector index builds (a vec0 table
 // partitioned by project, and the chunk map). The search is what the index
-// sends for one query: the vector settings read twice (readiness, then the
+// sends for one query: the vector settings read once (for readiness and the
 // query embedding) and the nearest-chunk query joined with the map, each a
 // `workspace_db_select` through the dispatcher with its JSON arguments and
 // reply. The reference is the bare vec0 KNN query, prepared once on an open
 // connection with the vector bound as a float blob; it also runs beside every
 // search, and the ratio of the two is printed as "x_reference" (with the
-// reference's mean as "reference_ms"). A second project holds 1,000 chunks
+// reference's mean as "reference_ms"), and the median of the per-search ratios
+// as "x_reference_median", which one search stalled by a busy machine does not
+// move. A second project holds 1,000 chunks
 // nearer to the query than any of the first, so the partition filter is
 // exercised as well.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -226,24 +229,31 @@ void BM_KnowledgeSearch(benchmark::State& state) {
   size_t found = 0;
   double search_ms = 0;
   double direct_ms = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     // The reference runs beside each search, untimed by the benchmark, so both
     // see the same load of the machine.
     state.PauseTiming();
     auto reference_start = std::chrono::steady_clock::now();
     direct.run();
-    direct_ms += elapsed_ms(reference_start);
+    double reference = elapsed_ms(reference_start);
+    direct_ms += reference;
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    select_through(index, app.app, kSettingsSql, Json::array({"vector-database-settings"}));
     select_through(index, app.app, kSettingsSql, Json::array({"vector-database-settings"}));
     Json rows = select_through(index, app.app, kSearchSql, Json::array({bench.query_json, kNeighbours, kProject}));
     found = rows.size();
     for (const auto& row : rows)
       if (row["id"].get<std::string>().find(kProject) == std::string::npos) found = 0;
-    search_ms += elapsed_ms(start);
+    double search = elapsed_ms(start);
+    search_ms += search;
+    if (reference > 0) ratios.push_back(search / reference);
   }
   if (direct_ms > 0) state.counters["x_reference"] = search_ms / direct_ms;
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["x_reference_median"] = ratios[ratios.size() / 2];
+  }
   state.counters["reference_ms"] = direct_ms / double(state.iterations());
   if (found != kNeighbours) state.SkipWithError("the search did not answer k chunks of its project");
   state.SetLabel("knowledge search through the dispatcher");

@@ -196,9 +196,10 @@ export class KnowledgeVectorIndex {
     this.sourceFingerprint.clear();
   }
 
-  async ensureReady(): Promise<boolean> {
+  // `config`, when the caller has just read it, saves reading the settings again.
+  async ensureReady(config?: EmbeddingConfig): Promise<boolean> {
     if (!this.deps.desktop()) return false;
-    const { dimensions } = await this.getEmbeddingConfig();
+    const { dimensions } = config ?? (await this.getEmbeddingConfig());
     if (this.initializedDimensions !== null && this.initializedDimensions !== dimensions) {
       this.initialization = null;
       this.initializedDimensions = null;
@@ -208,6 +209,13 @@ export class KnowledgeVectorIndex {
     }
     this.initialization ??= this.initialize(dimensions);
     return this.initialization;
+  }
+
+  // The configuration, read once for a whole call, when the index can be used.
+  private async readyConfig(): Promise<EmbeddingConfig | null> {
+    if (!this.deps.desktop()) return null;
+    const config = await this.getEmbeddingConfig();
+    return (await this.ensureReady(config)) ? config : null;
   }
 
   private async initialize(dimensions: number): Promise<boolean> {
@@ -277,11 +285,11 @@ export class KnowledgeVectorIndex {
   }
 
   private async upsertSourceNow(source: KnowledgeSource, key: string, options?: EmbeddingOptions): Promise<void> {
-    if (!(await this.ensureReady())) return;
+    const config = await this.readyConfig();
+    if (!config) return;
     const normalized = normalizeWhitespace(source.text);
     const chunks = buildChunks(source);
     const fingerprint = `${source.title}\n${normalized}`;
-    const config = await this.getEmbeddingConfig();
     const embeddingOptions = options ?? (await this.deps.readEmbeddingOptions());
     const known = this.sourceFingerprint.get(key);
     if (known?.text === fingerprint) {
@@ -414,8 +422,8 @@ export class KnowledgeVectorIndex {
     }
   }
 
-  async computeQueryEmbedding(query: string, options?: EmbeddingOptions): Promise<number[]> {
-    const config = await this.getEmbeddingConfig();
+  async computeQueryEmbedding(query: string, options?: EmbeddingOptions, known?: EmbeddingConfig): Promise<number[]> {
+    const config = known ?? (await this.getEmbeddingConfig());
     try {
       return (await computeEmbedding(query, config.dimensions, options ?? (await this.deps.readEmbeddingOptions()), config.settings)).vector;
     } catch {
@@ -423,8 +431,10 @@ export class KnowledgeVectorIndex {
     }
   }
 
-  async runVectorSearch(projectId: string, query: string, k: number, options?: EmbeddingOptions, sourceType?: KnowledgeSourceType): Promise<NearRow[]> {
-    const vector = await this.computeQueryEmbedding(query, options);
+  async runVectorSearch(
+    projectId: string, query: string, k: number, options?: EmbeddingOptions, sourceType?: KnowledgeSourceType, config?: EmbeddingConfig,
+  ): Promise<NearRow[]> {
+    const vector = await this.computeQueryEmbedding(query, options, config);
     const db = await this.getDatabase();
     const binds = [vectorJson(vector), k, projectId, ...(sourceType ? [sourceType] : [])];
     return db.select<NearRow>(knnSql(Boolean(sourceType)), binds);
@@ -432,8 +442,10 @@ export class KnowledgeVectorIndex {
 
   async search(projectId: string, query: string, options?: EmbeddingOptions): Promise<KnowledgeSearchResult[]> {
     const normalized = normalizeWhitespace(query);
-    if (!normalized || !(await this.ensureReady())) return [];
-    const rows = await this.runVectorSearch(projectId, normalized, pageSearchNeighbours, options);
+    if (!normalized) return [];
+    const config = await this.readyConfig();
+    if (!config) return [];
+    const rows = await this.runVectorSearch(projectId, normalized, pageSearchNeighbours, options, undefined, config);
     const best = new Map<string, NearRow>();
     for (const row of rows) {
       if (row.source_type !== "note" && row.source_type !== "document") continue;
@@ -464,12 +476,14 @@ export class KnowledgeVectorIndex {
     filters: { maxResults?: number; sourceType?: KnowledgeSourceType; sourceIds?: readonly string[] } = {},
   ): Promise<KnowledgeChatMatch[]> {
     const normalized = normalizeWhitespace(query);
-    if (!normalized || !(await this.ensureReady())) return [];
+    if (!normalized) return [];
+    const config = await this.readyConfig();
+    if (!config) return [];
     const k = Math.max(1, Math.min(filters.maxResults ?? 12, pageSearchNeighbours));
     const ids = (filters.sourceIds ?? []).filter((id) => id.trim() !== "");
     // A list of sources is matched after the search, so more neighbours are
     // asked for to keep k of them.
-    const rows = await this.runVectorSearch(projectId, normalized, ids.length ? pageSearchNeighbours : k, options, filters.sourceType);
+    const rows = await this.runVectorSearch(projectId, normalized, ids.length ? pageSearchNeighbours : k, options, filters.sourceType, config);
     return rows
       .filter((row) => ids.length === 0 || ids.includes(String(row.source_id)))
       .slice(0, k)
@@ -481,12 +495,14 @@ export class KnowledgeVectorIndex {
 
   async searchPlanning(projectId: string, query: string, options?: EmbeddingOptions, sectionKeys: readonly string[] = []): Promise<KnowledgePlanningMatch[]> {
     const normalized = normalizeWhitespace(query);
-    if (!normalized || !(await this.ensureReady())) return [];
+    if (!normalized) return [];
+    const config = await this.readyConfig();
+    if (!config) return [];
     const keys = [...new Set(sectionKeys.map((key) => key.trim()).filter(Boolean))];
     let rows: NearRow[];
-    if (keys.length === 0) rows = await this.runVectorSearch(projectId, normalized, 5, options, "planning");
+    if (keys.length === 0) rows = await this.runVectorSearch(projectId, normalized, 5, options, "planning", config);
     else {
-      const vector = await this.computeQueryEmbedding(normalized, options);
+      const vector = await this.computeQueryEmbedding(normalized, options, config);
       const db = await this.getDatabase();
       const likes = keys.map((_, index) => `m.source_id LIKE $${index + 4} ESCAPE '\\'`).join(" OR ");
       rows = await db.select<NearRow>(
