@@ -1,12 +1,15 @@
 # Tavorin: `make run` installs what is missing, builds and starts the app;
 # `make test` builds and runs every test.
 BUILD ?= build
+# The native test programs built again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, beside the ordinary build.
+SANITIZE_BUILD ?= $(BUILD)-sanitize
 JOBS ?= $(shell nproc)
 # Where the system's Node.js is older than the front-end tools accept, the deps
 # step installs a pinned LTS here; every step below finds it first.
 export PATH := $(abspath $(BUILD))/node/node_modules/.bin:$(PATH)
 
-.PHONY: all run test lint deps ui native build desktop-entry bench clean
+.PHONY: all run test lint deps ui native native-sanitized build desktop-entry bench clean
 
 all: build
 
@@ -22,6 +25,10 @@ native: ui
 
 build: native
 
+native-sanitized: ui
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVORIN_SANITIZE=ON
+	ninja -C $(SANITIZE_BUILD) -j $(JOBS) tavorin_native_tests
+
 # Registers the tavorin: link scheme for this user, pointing at this build.
 desktop-entry: build
 	scripts/install-desktop-entry.sh "$(abspath $(BUILD))/tavorin"
@@ -29,8 +36,8 @@ desktop-entry: build
 run: build desktop-entry
 	$(BUILD)/tavorin
 
-test: build
-	scripts/run-tests.sh $(BUILD)
+test: build native-sanitized
+	scripts/run-tests.sh $(BUILD) $(SANITIZE_BUILD)
 
 # The front end's structure checks alone (no cycles, the layers' directions).
 lint:
@@ -40,4 +47,4 @@ bench: build
 	$(BUILD)/tavorin_bench
 
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) $(SANITIZE_BUILD) dist

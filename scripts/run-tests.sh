@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test: native (CTest), the front end's type check (tsc), its
-# structure checks (ESLint, with their planted violations) and tests
-# (Vitest), and end to end in the real window (WebKitWebDriver under Xvfb). The
-# native and front-end suites run inside a private D-Bus session with an
-# unlocked keyring, so credential tests use a real Secret Service without
-# touching the user's own.
+# Runs every test: native (CTest), the native test programs again as built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the front end's type check
+# (tsc), its structure checks (ESLint, with their planted violations) and tests
+# (Vitest), and end to end in the real window (WebKitWebDriver under Xvfb).
+# The native, front-end and window suites run inside a private D-Bus session
+# with an unlocked keyring, so credential tests use a real Secret Service
+# without touching the user's own.
+# Usage: scripts/run-tests.sh [build dir] [sanitized build dir]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+sanitized_build="${2:-$build-sanitize}"
 # The Node.js the install step may have brought into the build tree comes first.
 export PATH="$PWD/$build/node/node_modules/.bin:$PATH"
 export TAVORIN_SQLITE_VEC="$PWD/$build/vec0.so"
@@ -17,6 +20,18 @@ status=0
 
 echo "== native tests"
 scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+
+echo "== native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+if [ -f "$sanitized_build/CTestTestfile.cmake" ]; then
+  # Leaks, overflows and undefined behaviour all end the program with a report.
+  ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  LSAN_OPTIONS="suppressions=$PWD/testing/sanitizers/leaks.supp:print_suppressions=0" \
+    scripts/with-keyring.sh ctest --test-dir "$sanitized_build" --output-on-failure -j "$(nproc)" || status=1
+else
+  echo "no sanitized build in $sanitized_build (make test builds it)"
+  status=1
+fi
 
 echo "== type check"
 npx tsc --noEmit -p . || status=1
@@ -29,6 +44,6 @@ echo "== front-end tests"
 scripts/with-keyring.sh npx vitest run || status=1
 
 echo "== end-to-end tests"
-xvfb-run -a -s "-screen 0 1920x1080x24" node --test --test-concurrency=1 e2e/*.test.js || status=1
+scripts/with-keyring.sh xvfb-run -a -s "-screen 0 1920x1080x24" node --test --test-concurrency=1 e2e/*.test.js || status=1
 
 exit $status
