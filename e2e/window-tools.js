@@ -74,12 +74,20 @@ export function screenshotWindow(id, file) {
 }
 
 // Answers a native folder dialog by typing the folder's path into its location field.
+// The keys go in as real input to the focused dialog: GTK drops keys sent to a
+// window as X events of their own (Ctrl+L that way never opened the field, and
+// the path's leading "/" opened it instead, losing the next key whenever the
+// dialog was slow to leave "Recent"). From a real folder, Ctrl+L opens an
+// empty field that takes the whole path.
 export async function chooseFolderInDialog(title, folder) {
   const id = await findWindow(title);
   spawnSync("xdotool", ["windowactivate", "--sync", id]);
-  spawnSync("xdotool", ["key", "--window", id, "ctrl+l"]);
+  spawnSync("xdotool", ["windowfocus", "--sync", id]);
+  await pause(300);
+  spawnSync("xdotool", ["key", "--clearmodifiers", "alt+Home"]);
   await pause(600);
-  spawnSync("xdotool", ["key", "--window", id, "ctrl+a"]);
+  spawnSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
+  await pause(300);
   spawnSync("xdotool", ["type", "--delay", "60", folder]);
   await pause(500);
   spawnSync("xdotool", ["key", "Return"]);
