@@ -73,18 +73,15 @@ bool read_exactly(int fd, void* into, size_t size) {
 }
 
 void call_done(JSCValue* done, bool ok, JSCValue* text, const char* paths, JSCValue* parts) {
-  JSCValue* result = jsc_value_function_call(done, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, text, G_TYPE_STRING, paths,
-                                             JSC_TYPE_VALUE, parts, G_TYPE_NONE);
-  if (result) g_object_unref(result);
+  g_autoptr(JSCValue) result = jsc_value_function_call(done, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, text, G_TYPE_STRING,
+                                                       paths, JSC_TYPE_VALUE, parts, G_TYPE_NONE);
 }
 
 void fail_call(JSCValue* done, const char* sentence) {
   JSCContext* context = jsc_value_get_context(done);
-  JSCValue* text = jsc_value_new_string(context, sentence);
-  JSCValue* parts = jsc_value_new_array(context, G_TYPE_NONE);
+  g_autoptr(JSCValue) text = jsc_value_new_string(context, sentence);
+  g_autoptr(JSCValue) parts = jsc_value_new_array(context, G_TYPE_NONE);
   call_done(done, false, text, "", parts);
-  g_object_unref(parts);
-  g_object_unref(text);
 }
 
 // The reply's parts as Uint8Arrays, the text (from the first part when the
@@ -95,16 +92,16 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
   if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE(wire::kReplyType)))
     return fail_call(done, "Malformed IPC reply.");
   gboolean ok = FALSE;
-  GVariant* maybe_text = nullptr;
+  g_autoptr(GVariant) maybe_text = nullptr;
   const char* paths = nullptr;
-  GVariant* sizes = nullptr;
+  g_autoptr(GVariant) sizes = nullptr;
   g_variant_get(params, "(b@ms&s@at)", &ok, &maybe_text, &paths, &sizes);
   GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
   gsize count = g_variant_n_children(sizes);
   int fd_count = fds ? g_unix_fd_list_get_length(fds) : 0;
-  GVariant* inline_text = g_variant_get_maybe(maybe_text);
-  JSCValue* text = nullptr;
-  JSCValue* parts = jsc_value_new_array(context, G_TYPE_NONE);
+  g_autoptr(GVariant) inline_text = g_variant_get_maybe(maybe_text);
+  g_autoptr(JSCValue) text = nullptr;
+  g_autoptr(JSCValue) parts = jsc_value_new_array(context, G_TYPE_NONE);
   guint next_part = 0;
   bool intact = static_cast<gsize>(fd_count) == count && (inline_text || count > 0);
   for (gsize i = 0; intact && i < count; ++i) {
@@ -116,53 +113,41 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
       break;
     }
     if (i == 0 && !inline_text) {
-      char* bytes = static_cast<char*>(g_try_malloc(size + 1));
+      g_autofree char* bytes = static_cast<char*>(g_try_malloc(size + 1));
       intact = bytes && read_exactly(fd, bytes, size);
       if (intact) {
-        GBytes* held = g_bytes_new_take(bytes, size);
+        g_autoptr(GBytes) held = g_bytes_new_take(g_steal_pointer(&bytes), size);
         text = jsc_value_new_string_from_bytes(context, held);
-        g_bytes_unref(held);
-      } else {
-        g_free(bytes);
       }
     } else {
-      JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+      g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
       gsize length = 0;
       void* into = size ? jsc_value_typed_array_get_data(array, &length) : nullptr;
       if (into) prefault(into, size);
       intact = size == 0 || (into && read_exactly(fd, into, size));
       if (intact) jsc_value_object_set_property_at_index(parts, next_part++, array);
-      g_object_unref(array);
     }
     close(fd);
   }
-  if (inline_text) {
-    text = jsc_value_new_string(context, g_variant_get_string(inline_text, nullptr));
-    g_variant_unref(inline_text);
-  }
+  if (inline_text) text = jsc_value_new_string(context, g_variant_get_string(inline_text, nullptr));
   if (intact && text)
     call_done(done, ok, text, paths, parts);
   else
     fail_call(done, "Malformed IPC reply.");
-  if (text) g_object_unref(text);
-  g_object_unref(parts);
-  g_variant_unref(maybe_text);
-  g_variant_unref(sizes);
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
-  JSCValue* done = static_cast<JSCValue*>(data);
-  GError* error = nullptr;
-  WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  // The call's own reference to `done`, taken when it was sent.
+  g_autoptr(JSCValue) done = static_cast<JSCValue*>(data);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserMessage) reply =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
   if (reply) {
     deliver_reply(done, reply);
-    g_object_unref(reply);
   } else {
     std::string sentence = std::string("IPC call failed: ") + (error ? error->message : "no reply");
     fail_call(done, sentence.c_str());
-    g_clear_error(&error);
   }
-  g_object_unref(done);
 }
 
 // send(text, parts, done) on the page. Misuse throws; every accepted call ends
@@ -182,9 +167,8 @@ void send_call(GPtrArray* args, gpointer page_id_data) {
   WebKitWebPage* page = the_extension ? webkit_web_extension_get_page(the_extension, page_id) : nullptr;
   if (!page) return fail_call(done, "IPC call failed: the page is gone");
 
-  GUnixFDList* fds = g_unix_fd_list_new();
-  GVariantBuilder sizes;
-  g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+  g_auto(GVariantBuilder) sizes = G_VARIANT_BUILDER_INIT(G_VARIANT_TYPE("at"));
   auto add_part = [&](const void* data, size_t size) {
     int fd = memory_file_with(data, size);
     if (fd < 0) return false;
@@ -194,15 +178,14 @@ void send_call(GPtrArray* args, gpointer page_id_data) {
     return added;
   };
   bool ok = true;
-  char* text = jsc_value_to_string(text_value);
+  g_autofree char* text = jsc_value_to_string(text_value);
   size_t text_length = text ? std::strlen(text) : 0;
   bool text_inline = text_length < wire::kTextPartThreshold;
   if (!text_inline) ok = add_part(text, text_length);
-  JSCValue* length_value = jsc_value_object_get_property(part_values, "length");
+  g_autoptr(JSCValue) length_value = jsc_value_object_get_property(part_values, "length");
   int count = jsc_value_to_int32(length_value);
-  g_object_unref(length_value);
   for (int i = 0; ok && i < count; ++i) {
-    JSCValue* part = jsc_value_object_get_property_at_index(part_values, static_cast<guint>(i));
+    g_autoptr(JSCValue) part = jsc_value_object_get_property_at_index(part_values, static_cast<guint>(i));
     if (jsc_value_is_typed_array(part) && jsc_value_typed_array_get_type(part) == JSC_TYPED_ARRAY_UINT8) {
       gsize length = 0;
       const void* data = jsc_value_typed_array_get_data(part, &length);
@@ -210,20 +193,13 @@ void send_call(GPtrArray* args, gpointer page_id_data) {
     } else {
       ok = false;
     }
-    g_object_unref(part);
   }
-  if (!ok) {
-    g_free(text);
-    g_variant_builder_clear(&sizes);
-    g_object_unref(fds);
-    return fail_call(done, "IPC call failed: its bytes could not be passed on");
-  }
+  if (!ok) return fail_call(done, "IPC call failed: its bytes could not be passed on");
   GVariant* maybe_text =
       g_variant_new_maybe(G_VARIANT_TYPE_STRING, text_inline ? g_variant_new_string(text ? text : "") : nullptr);
   GVariant* params = g_variant_new("(@ms@at)", maybe_text, g_variant_builder_end(&sizes));
-  g_free(text);
+  // The new message is floating; sending it takes it over.
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(wire::kCallMessage, params, fds);
-  g_object_unref(fds);
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, g_object_ref(done));
 }
 
@@ -231,16 +207,13 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   if (!webkit_frame_is_main_frame(frame)) return;
   const char* uri = webkit_frame_get_uri(frame);
   if (!uri || std::strncmp(uri, app_origin_prefix.c_str(), app_origin_prefix.size()) != 0) return;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* send =
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+  g_autoptr(JSCValue) send =
       jsc_value_new_function_variadic(context, wire::kSendFunction, G_CALLBACK(send_call),
                                       GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, G_TYPE_NONE);
-  JSCValue* global = jsc_context_get_global_object(context);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   // Configurable, so the bridge script can take it off the window object.
   jsc_value_object_define_property_data(global, wire::kSendFunction, JSC_VALUE_PROPERTY_CONFIGURABLE, send);
-  g_object_unref(global);
-  g_object_unref(send);
-  g_object_unref(context);
 }
 
 }  // namespace
