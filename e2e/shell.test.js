@@ -187,6 +187,36 @@ describe("the main window", () => {
     });
   });
 
+  // Long texts used to be escaped into the call's JSON and parsed back on each
+  // side; now they travel beside it, and must arrive character for character.
+  it("carries long texts both ways, every character intact", async () => {
+    const seen = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const ipc = window.__TAVORIN_IPC__;
+      (async () => {
+        const mixed = "Grüße, 東京, 🚀 \\\\ \\" \\n".repeat(12000);
+        const out = {};
+        for (const [name, text] of [["mixed", mixed], ["below the cut", "a".repeat(65535)], ["at the cut", "b".repeat(65536)],
+                                    ["with U+0000", "c\\u0000".repeat(40000)],
+                                    ["a long lone surrogate", "d".repeat(70000) + "\\ud800"], ["a short lone surrogate", "e\\ud800"]]) {
+          const reply = await ipc.invoke("workspace_db_select", { query: "SELECT ? AS v, length(CAST(? AS BLOB)) AS n", bindValues: [text, text] })
+            .catch((e) => "rejected: " + e);
+          out[name] = typeof reply === "string" ? reply : reply[0].v === text ? "same, " + reply[0].n + " bytes" : "changed, " + String(reply[0].v).length;
+        }
+        out.nested = await ipc.invoke("plugin:path|normalize", { path: "/" + mixed }).then((v) => v === "/" + mixed);
+        return out;
+      })().then(done, (e) => done("failed: " + e));`);
+    assert.deepEqual(seen, {
+      mixed: "same, " + Buffer.byteLength('Grüße, 東京, 🚀 \\ " \n') * 12000 + " bytes",
+      "below the cut": "same, 65535 bytes",
+      "at the cut": "same, 65536 bytes",
+      "with U+0000": "same, 80000 bytes",
+      "a long lone surrogate": "rejected: Malformed IPC message.",
+      "a short lone surrogate": "rejected: Malformed IPC message.",
+      nested: true,
+    });
+  });
+
   it("is served under the content security policy", async () => {
     const blocked = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];

@@ -131,6 +131,28 @@ void take_binaries_into(Json& value, Json& path, std::vector<BinaryPart>& out) {
   }
 }
 
+void take_long_texts_into(Json& value, size_t min_bytes, Json& path, std::vector<TextPart>& out) {
+  if (value.is_string()) {
+    if (value.get_ref<const std::string&>().size() < min_bytes) return;
+    out.push_back({path, std::move(value.get_ref<std::string&>())});
+    value = nullptr;
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!it.value().is_structured() && !it.value().is_string()) continue;
+      path.push_back(it.key());
+      take_long_texts_into(it.value(), min_bytes, path, out);
+      path.erase(path.size() - 1);
+    }
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (!value[i].is_structured() && !value[i].is_string()) continue;
+      path.push_back(i);
+      take_long_texts_into(value[i], min_bytes, path, out);
+      path.erase(path.size() - 1);
+    }
+  }
+}
+
 }  // namespace
 
 std::string dump_json(const Json& value) {
@@ -147,7 +169,7 @@ std::vector<BinaryPart> take_binaries(Json& value) {
   return out;
 }
 
-bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes) {
+bool put_part(Json& value, const JsonPath& path, Json part) {
   if (!path.is_array()) return false;
   Json* at = &value;
   for (const auto& step : path) {
@@ -164,12 +186,24 @@ bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes) {
     }
   }
   if (!at->is_null()) return false;
+  *at = std::move(part);
+  return true;
+}
+
+bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes) {
   bool has_subtype = bytes.has_subtype();
   auto subtype = has_subtype ? bytes.subtype() : 0;
   auto& container = static_cast<Json::binary_t::container_type&>(bytes);
-  *at = has_subtype ? Json::binary(std::move(container), static_cast<std::uint8_t>(subtype))
-                    : Json::binary(std::move(container));
-  return true;
+  return put_part(value, path,
+                  has_subtype ? Json::binary(std::move(container), static_cast<std::uint8_t>(subtype))
+                              : Json::binary(std::move(container)));
+}
+
+std::vector<TextPart> take_long_texts(Json& value, size_t min_bytes) {
+  std::vector<TextPart> out;
+  Json path = Json::array();
+  take_long_texts_into(value, min_bytes, path, out);
+  return out;
 }
 
 std::string serialize_string_reply(std::string_view text) { return dump_json(Json(sanitize_utf8(text))); }

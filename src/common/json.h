@@ -57,9 +57,21 @@ struct BinaryPart {
 // them with their paths in document order.
 std::vector<BinaryPart> take_binaries(Json& value);
 
-// Puts `bytes` where `path` points inside `value`; the place must exist and hold
-// null (the page left it for exactly these bytes). False when it does not.
+// Puts `part` where `path` points inside `value`; the place must exist and hold
+// null (the page left it for exactly this value). False when it does not.
+bool put_part(Json& value, const JsonPath& path, Json part);
 bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes);
+
+struct TextPart {
+  JsonPath path;
+  std::string text;
+};
+
+// Moves every string of at least `min_bytes` bytes out of `value` (not object
+// keys), leaving null in its place, and answers them with their paths in
+// document order. A long text then crosses the bridge as it is, instead of
+// being escaped into the reply's JSON and parsed back.
+std::vector<TextPart> take_long_texts(Json& value, size_t min_bytes);
 
 // "[b0,b1,...]": the JSON text of a byte array.
 std::string byte_array_json(std::span<const uint8_t> bytes);

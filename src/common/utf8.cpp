@@ -1,5 +1,7 @@
 #include "common/utf8.h"
 
+#include <cstring>
+
 namespace tavorin {
 
 Utf8Step decode_utf8(std::string_view text, size_t at) {
@@ -35,7 +37,16 @@ Utf8Step decode_utf8(std::string_view text, size_t at) {
 
 bool is_valid_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    // ASCII runs are the common case of JSON payloads.
+    // ASCII runs are the common case of JSON payloads and long texts: skip them
+    // eight bytes at a time.
+    uint64_t word = 0;
+    if (i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;

@@ -60,7 +60,7 @@ TEST(FileAssetCommands, InTheBridgesFormTheBlobLeavesAsOneSealedMemoryFile) {
   const Case cases[] = {{"empty", {}}, {"three bytes", {1, 2, 3}}, {"several pieces", large}};
   for (const auto& c : cases) {
     ASSERT_TRUE(invoke(t.app, "save_document_blob", save_args(c.name, Json::binary(c.bytes)))->ok) << c.name;
-    auto read = invoke(t.app, "read_document_blob", {{"assetId", c.name}}, lib::ReplyForm::kBinariesApart);
+    auto read = invoke(t.app, "read_document_blob", {{"assetId", c.name}}, lib::ReplyForm::kPartsApart);
     ASSERT_TRUE(read && read->ok) << c.name << ": " << (read ? read->body : "unknown");
     EXPECT_EQ(read->body, "null") << c.name;
     EXPECT_TRUE(read->binaries.empty()) << c.name;
@@ -76,7 +76,7 @@ TEST(FileAssetCommands, InTheBridgesFormTheBlobLeavesAsOneSealedMemoryFile) {
     auto as_text = invoke(t.app, "read_document_blob", {{"assetId", c.name}});
     EXPECT_EQ(as_text->body, byte_array_json(c.bytes)) << c.name;
   }
-  auto missing = invoke(t.app, "read_document_blob", {{"assetId", "missing"}}, lib::ReplyForm::kBinariesApart);
+  auto missing = invoke(t.app, "read_document_blob", {{"assetId", "missing"}}, lib::ReplyForm::kPartsApart);
   EXPECT_FALSE(missing->ok);
   EXPECT_EQ(missing->body, "Could not read document blob: Query returned no rows");
   EXPECT_TRUE(missing->files.empty());

@@ -111,7 +111,7 @@ void BM_DocumentRead10MB(benchmark::State& state) {
       benchmark::DoNotOptimize(into.data());
     } else if (mode == 1) {
       auto reply =
-          testing::invoke(t.app, "read_document_blob", {{"assetId", "bench-10mb"}}, lib::ReplyForm::kBinariesApart);
+          testing::invoke(t.app, "read_document_blob", {{"assetId", "bench-10mb"}}, lib::ReplyForm::kPartsApart);
       expect_ok(state, reply);
       // What the bridge does with bytes that are not in a memory file yet.
       for (const auto& binary : reply->binaries) benchmark::DoNotOptimize(sealed_memory_file_with(binary.bytes));

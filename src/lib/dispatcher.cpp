@@ -13,14 +13,12 @@ namespace {
 
 CommandReply run_command(const CommandSpec& spec, CommandCall& call, ReplyForm form) {
   try {
-    call.bytes_apart = form == ReplyForm::kBinariesApart;
+    call.bytes_apart = form == ReplyForm::kPartsApart;
     auto result = spec.handler(call);
-    if (result.ok() && call.bytes_apart) {
-      auto binaries = take_binaries(result.value());
-      return {true, dump_json(result.value()), std::move(binaries), std::move(call.reply_files)};
-    }
-    if (result.ok()) return {true, dump_json(result.value())};
-    return {false, result.error()};
+    if (!result.ok()) return {false, result.error()};
+    CommandReply reply = value_reply(std::move(result.value()), form);
+    reply.files = std::move(call.reply_files);
+    return reply;
   } catch (const std::exception& e) {
     return {false, "Command " + call.name + " failed: " + e.what()};
   } catch (...) {
@@ -29,6 +27,13 @@ CommandReply run_command(const CommandSpec& spec, CommandCall& call, ReplyForm f
 }
 
 }  // namespace
+
+CommandReply value_reply(Json value, ReplyForm form) {
+  if (form == ReplyForm::kText) return {true, dump_json(value)};
+  auto binaries = take_binaries(value);
+  auto texts = take_long_texts(value, kLongTextBytes);
+  return {true, dump_json(value), std::move(binaries), {}, std::move(texts)};
+}
 
 Status check_command_table(std::span<const CommandSpec> table) {
   std::set<std::string_view> seen;

@@ -33,21 +33,26 @@ struct CommandSpec {
 std::span<const CommandSpec> command_table();
 
 // A finished call: the JSON text of the value, or the error sentence. With
-// ReplyForm::kBinariesApart, `files` (bytes the command put in memory files
-// itself) and `binaries` hold the value's bytes, and the text has null where
-// each of them was.
+// ReplyForm::kPartsApart, `files` (bytes the command put in memory files
+// itself) and `binaries` hold the value's bytes, `texts` its strings of
+// kLongTextBytes or more, and the text has null where each of them was.
 struct CommandReply {
   bool ok;
   std::string body;
   std::vector<BinaryPart> binaries = {};
   std::vector<ReplyFilePart> files = {};
+  std::vector<TextPart> texts = {};
 };
 using ReplyFn = std::function<void(CommandReply)>;
 
-// How a reply carries bytes: as arrays of numbers inside the text (a line of
-// text is all the headless runner can send), or apart from it (the window's
-// bridge moves them as they are).
-enum class ReplyForm { kText, kBinariesApart };
+// How a reply carries bytes and long texts: inside the text (a line of text is
+// all the headless runner can send), or apart from it (the window's bridge moves
+// them as they are).
+enum class ReplyForm { kText, kPartsApart };
+inline constexpr size_t kLongTextBytes = 64 * 1024;
+
+// The reply that answers `value` in the given form.
+CommandReply value_reply(Json value, ReplyForm form);
 
 inline constexpr size_t kMinCommandNameLength = 8;
 inline constexpr size_t kMaxCommandNameLength = 42;

@@ -112,12 +112,30 @@ TEST(Dispatcher, ByteArgumentsReadTheSameAsArraysOfTheirNumbers) {
     EXPECT_EQ(reply->body, c.body) << c.name;
   }
   auto apart = call(t.app, "read_document_blob", {{"data", Json::binary({4, 5})}, {"samples", Json::array()}},
-                    ReplyForm::kBinariesApart);
+                    ReplyForm::kPartsApart);
   ASSERT_TRUE(apart && apart->ok);
   EXPECT_EQ(apart->body, R"({"bytes":null,"samples":[]})");
   ASSERT_EQ(apart->binaries.size(), 1u);
   EXPECT_EQ(apart->binaries[0].path, Json::array({"bytes"}));
   EXPECT_EQ(static_cast<const std::vector<uint8_t>&>(apart->binaries[0].bytes), std::vector<uint8_t>({4, 5}));
+}
+
+TEST(Dispatcher, LongTextsLeaveTheReplyOnlyWhenItsPartsGoApart) {
+  const std::string long_text(kLongTextBytes, 'x');
+  const std::string short_text(kLongTextBytes - 1, 'y');
+  Json value = {{"rows", Json::array({{{"big", long_text}, {"small", short_text}}})}, {"title", long_text + "!"}};
+
+  auto apart = value_reply(value, ReplyForm::kPartsApart);
+  ASSERT_EQ(apart.texts.size(), 2u);
+  EXPECT_EQ(apart.texts[0].path, Json::array({"rows", 0, "big"}));
+  EXPECT_EQ(apart.texts[0].text, long_text);
+  EXPECT_EQ(apart.texts[1].path, Json::array({"title"}));
+  EXPECT_EQ(apart.texts[1].text, long_text + "!");
+  EXPECT_EQ(apart.body, R"({"rows":[{"big":null,"small":")" + short_text + R"("}],"title":null})");
+
+  auto inline_reply = value_reply(value, ReplyForm::kText);
+  EXPECT_TRUE(inline_reply.texts.empty());
+  EXPECT_EQ(inline_reply.body, dump_json(value));
 }
 
 TEST(Dispatcher, NearMissNamesAreUnknown) {

@@ -45,7 +45,8 @@ Result<RawCall> read_raw_call(GVariant* params, GUnixFDList* fds) {
   return call;
 }
 
-// Puts the page's byte values back where its "bytes" list says they were.
+// Puts the page's byte values and long texts back where its "bytes" list says
+// they were.
 Status restore_byte_arguments(const Json& message, Json& args, const std::vector<PartRef>& parts) {
   auto listed = message.find("bytes");
   if (listed == message.end() || listed->is_null()) return parts.empty() ? ok_status() : fail(kMalformedMessage);
@@ -54,6 +55,11 @@ Status restore_byte_arguments(const Json& message, Json& args, const std::vector
     const Json& entry = (*listed)[i];
     if (!entry.is_object() || !entry.contains("path") || !entry.contains("kind")) return fail(kMalformedMessage);
     const Json& kind = entry["kind"];
+    if (kind == "text") {
+      TAVORIN_TRY(auto text, read_text_part(parts[i].fd, parts[i].size));
+      if (!is_valid_utf8(text) || !put_part(args, entry["path"], Json(std::move(text)))) return fail(kMalformedMessage);
+      continue;
+    }
     TAVORIN_TRY(auto bytes, read_part(parts[i].fd, parts[i].size));
     Json::binary_t binary(std::move(bytes));
     if (kind == "i16") {

@@ -1,6 +1,6 @@
 // Decoding one call of the bridge from the user message the web process module
 // sent (form in bridge_wire.h): its text and parts, the key check, and the byte
-// values put back where the page took them out. GLib only, so every refusal can
+// values and long texts put back where the page took them out. GLib only, so every refusal can
 // be tested without a window.
 //
 // Everything in the message is untrusted: a web process that misbehaves may
@@ -30,9 +30,9 @@ struct BridgeCall {
 using KeyCheck = std::function<bool(const std::string& key)>;
 
 // Errors: "Malformed IPC message." for parameters of another form, parts that
-// do not match their sizes, JSON that is not an object, or a "bytes" list that
-// does not fit the parts; kJsonTooDeep; "IPC request refused." without a key
-// that `trusted` accepts.
+// do not match their sizes, JSON that is not an object, a "bytes" list that
+// does not fit the parts, or a text part that is not UTF-8; kJsonTooDeep;
+// "IPC request refused." without a key that `trusted` accepts.
 Result<BridgeCall> decode_call(GVariant* params, GUnixFDList* fds, const KeyCheck& trusted);
 
 }  // namespace tavorin::shell

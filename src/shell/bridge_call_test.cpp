@@ -74,6 +74,18 @@ TEST(BridgeCall, ACallOfThisLaunchIsDecodedWithItsBytesInPlace) {
   EXPECT_EQ(samples.size(), 4u);
 }
 
+TEST(BridgeCall, LongTextsArePutBackAsStrings) {
+  // Several scripts, and U+0000, which the page's strings may hold.
+  const std::string text = std::string("Grüße, 東京 🚀 ") + std::string(1, '\0') + std::string(70000, 'z');
+  auto call = decode(keyed(R"(,"cmd":"workspace_db_select","args":{"query":null,"bindValues":[1,null]},)"
+                           R"("bytes":[{"path":["query"],"kind":"text"},{"path":["bindValues",1],"kind":"text"}])",
+                           {"SELECT ?", text}));
+  ASSERT_TRUE(call.ok()) << call.error();
+  EXPECT_EQ(call->args["query"], "SELECT ?");
+  EXPECT_EQ(call->args["bindValues"][0], 1);
+  EXPECT_EQ(call->args["bindValues"][1].get<std::string>(), text);
+}
+
 TEST(BridgeCall, ALongTextArrivesAsTheFirstPart) {
   std::string text = "{\"key\":\"" + kKey + "\",\"cmd\":\"plugin:path|normalize\",\"args\":{\"path\":\"/x\"}}";
   Message message{std::nullopt, {memory_file(text)}, {text.size()}};
@@ -139,6 +151,10 @@ TEST(BridgeCall, RefusesAMalformedMessage) {
        keyed(R"(,"cmd":"c","args":{"data":5},"bytes":[{"path":["data"],"kind":"u8"}])", {"abc"})},
       {"bytes for a place that does not exist",
        keyed(R"(,"cmd":"c","args":{},"bytes":[{"path":["data",3],"kind":"u8"}])", {"abc"})},
+      {"a text that is not UTF-8",
+       keyed(R"(,"cmd":"c","args":{"q":null},"bytes":[{"path":["q"],"kind":"text"}])", {"ok \xc3\x28"})},
+      {"a text for a place that holds a value",
+       keyed(R"(,"cmd":"c","args":{"q":"x"},"bytes":[{"path":["q"],"kind":"text"}])", {"abc"})},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.message), kMalformedMessage) << c.name;
 

@@ -41,8 +41,11 @@ struct WireReply {
   bool ok = false;
   std::optional<std::string> text;
   std::string paths;
+  uint32_t texts = 0;  // how many parts after the text are strings
   std::vector<SharedFile> parts;
 };
+
+static_assert(lib::kLongTextBytes == wire::kTextPartThreshold, "the page and the core part texts alike");
 
 WireReply to_wire(lib::CommandReply reply) {
   WireReply wire;
@@ -56,22 +59,31 @@ WireReply to_wire(lib::CommandReply reply) {
   } else {
     wire.text = std::move(reply.body);
   }
-  if (reply.binaries.empty() && reply.files.empty()) return wire;
+  if (reply.binaries.empty() && reply.files.empty() && reply.texts.empty()) return wire;
   Json paths = Json::array();
+  auto add = [&](const auto& content, JsonPath path) {
+    auto file = sealed_memory_file_with(content);
+    if (!file) return Status(fail("Could not send the reply: " + file.error()));
+    wire.parts.push_back(std::make_shared<const SealedMemoryFile>(std::move(*file)));
+    paths.push_back(std::move(path));
+    return ok_status();
+  };
+  auto refused = [](const std::string& sentence) {
+    WireReply refusal;
+    refusal.text = sentence;
+    return refusal;
+  };
+  for (auto& placed : reply.texts) {
+    if (!is_valid_utf8(placed.text)) placed.text = sanitize_utf8(placed.text);
+    if (auto added = add(placed.text, std::move(placed.path)); !added) return refused(added.error());
+    ++wire.texts;
+  }
   for (auto& placed : reply.files) {
     wire.parts.push_back(std::move(placed.file));
     paths.push_back(std::move(placed.path));
   }
-  for (auto& binary : reply.binaries) {
-    auto file = sealed_memory_file_with(binary.bytes);
-    if (!file) {
-      WireReply refused;
-      refused.text = "Could not send the reply: " + file.error();
-      return refused;
-    }
-    wire.parts.push_back(std::make_shared<const SealedMemoryFile>(std::move(*file)));
-    paths.push_back(std::move(binary.path));
-  }
+  for (auto& binary : reply.binaries)
+    if (auto added = add(binary.bytes, std::move(binary.path)); !added) return refused(added.error());
   wire.paths = dump_json(paths);
   return wire;
 }
@@ -94,8 +106,8 @@ class PendingReply {
     GVariant* text = g_variant_new_maybe(
         G_VARIANT_TYPE_STRING, reply.text ? g_variant_new_string(sanitize_utf8(*reply.text).c_str()) : nullptr);
     // Floating references: the message takes the parameters over.
-    GVariant* params = g_variant_new("(b@ms@s@at)", reply.ok, text, g_variant_new_string(reply.paths.c_str()),
-                                     g_variant_builder_end(&sizes));
+    GVariant* params = g_variant_new("(b@ms@su@at)", reply.ok, text, g_variant_new_string(reply.paths.c_str()),
+                                     reply.texts, g_variant_builder_end(&sizes));
     webkit_user_message_send_reply(message_.get(),
                                    webkit_user_message_new_with_fd_list(wire::kCallMessage, params, fds));
   }
@@ -148,11 +160,24 @@ std::string bridge_script(const std::string& key) {
       }
     return ids;
   };
-  // Byte values leave the JSON: each typed array of bytes (and ArrayBuffer,
-  // DataView, Int16Array of samples) becomes null in a copy of the arguments and
-  // travels as it is, its path and kind listed beside the text. Other typed arrays
-  // go as the arrays of their numbers. Only what holds such a value is copied.
+  // Byte values and long texts leave the JSON: each typed array of bytes (and
+  // ArrayBuffer, DataView, Int16Array of samples) and each string of LONG_TEXT
+  // characters or more becomes null in a copy of the arguments and travels as it
+  // is, its path and kind listed beside the text. Other typed arrays go as the
+  // arrays of their numbers. Only what holds such a value is copied.
+  const LONG_TEXT = )JS" +
+         std::to_string(wire::kTextPartThreshold) + R"JS(;
+  // A string with a lone surrogate has no UTF-8 form; it stays in the JSON,
+  // which refuses it whatever its length.
+  const wellFormed = String.prototype.isWellFormed ? (s) => s.isWellFormed() : () => true;
+  const isLongText = (v) => typeof v === "string" && v.length >= LONG_TEXT && wellFormed(v);
+  const leaves = (item) => (item !== null && typeof item === "object") || isLongText(item);
   const detach = (value, path, found, depth) => {
+    if (typeof value === "string") {
+      if (!isLongText(value)) return value;
+      found.push({ path: path.slice(), kind: "text", part: value });
+      return null;
+    }
     if (value === null || typeof value !== "object") return value;
     if (value instanceof ArrayBuffer) { found.push({ path: path.slice(), kind: "u8", part: new Uint8Array(value) }); return null; }
     if (isView(value)) {
@@ -169,7 +194,7 @@ std::string bridge_script(const std::string& key) {
     if (Array.isArray(value)) {
       for (let i = 0; i < value.length; i++) {
         const item = value[i];
-        if (item === null || typeof item !== "object") continue;
+        if (!leaves(item)) continue;
         path.push(i);
         const next = detach(item, path, found, depth + 1);
         path.pop();
@@ -181,7 +206,7 @@ std::string bridge_script(const std::string& key) {
     if ((proto !== Object.prototype && proto !== null) || typeof value.toJSON === "function") return value;
     for (const key of keys(value)) {
       const item = value[key];
-      if (item === null || typeof item !== "object") continue;
+      if (!leaves(item)) continue;
       path.push(key);
       const next = detach(item, path, found, depth + 1);
       path.pop();
@@ -293,13 +318,13 @@ void IpcBridge::handle(WebKitUserMessage* raw) {
 
   if (name.rfind("plugin:", 0) == 0) {
     auto result = run_shell_operation(app_, host_, name, args);
-    pending->answer(result.ok() ? lib::CommandReply{true, dump_json(result.value())}
+    pending->answer(result.ok() ? lib::value_reply(std::move(result.value()), lib::ReplyForm::kPartsApart)
                                 : lib::CommandReply{false, result.error()});
     return;
   }
   bool handled = lib::handle_invoke(
       app_, name, std::move(args), [pending](lib::CommandReply r) { answer_on_main(pending, to_wire(std::move(r))); },
-      lib::ReplyForm::kBinariesApart);
+      lib::ReplyForm::kPartsApart);
   if (!handled) pending->answer({false, lib::command_not_found(name)});
 }
 

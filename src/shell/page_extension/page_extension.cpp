@@ -1,8 +1,9 @@
 // The web process module of the bridge. It gives the app's top-level page one
 // function, send(text, parts, done), which carries a call to the window as a user
-// message: the JSON text, and the page's byte values as sealed memory files that
-// the window reads as they are. The reply comes back the same way and `done` is
-// called with (ok, text, paths, parts), the parts as new Uint8Arrays.
+// message: the JSON text, and the page's byte values and long strings as sealed
+// memory files that the window reads as they are. The reply comes back the same
+// way and `done` is called with (ok, text, paths, parts), the parts as new
+// strings and Uint8Arrays.
 //
 // Only the top-level frame of a page on the app origin gets the function; the
 // window still checks the bridge key and the view's origin on every call.
@@ -72,6 +73,37 @@ bool read_exactly(int fd, void* into, size_t size) {
   return true;
 }
 
+struct Mapping {
+  void* data;
+  size_t size;
+};
+
+// A string made from a text part. The window seals its memory files against
+// shrinking, so such a file is mapped and decoded where it lies; any other is
+// read into a buffer first.
+JSCValue* string_from_part(JSCContext* context, int fd, size_t size) {
+  struct stat st {};
+  bool sealed = (fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK) != 0;
+  if (size > 0 && sealed && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= size) {
+    void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (data != MAP_FAILED) {
+      g_autoptr(GBytes) held = g_bytes_new_with_free_func(
+          data, size,
+          [](gpointer mapping) {
+            auto* m = static_cast<Mapping*>(mapping);
+            munmap(m->data, m->size);
+            delete m;
+          },
+          new Mapping{data, size});
+      return jsc_value_new_string_from_bytes(context, held);
+    }
+  }
+  g_autofree char* bytes = static_cast<char*>(g_try_malloc(size + 1));
+  if (!bytes || !read_exactly(fd, bytes, size)) return nullptr;
+  g_autoptr(GBytes) held = g_bytes_new_take(g_steal_pointer(&bytes), size);
+  return jsc_value_new_string_from_bytes(context, held);
+}
+
 void call_done(JSCValue* done, bool ok, JSCValue* text, const char* paths, JSCValue* parts) {
   g_autoptr(JSCValue) result = jsc_value_function_call(done, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, text, G_TYPE_STRING,
                                                        paths, JSC_TYPE_VALUE, parts, G_TYPE_NONE);
@@ -94,8 +126,9 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
   gboolean ok = FALSE;
   g_autoptr(GVariant) maybe_text = nullptr;
   const char* paths = nullptr;
+  guint32 texts = 0;
   g_autoptr(GVariant) sizes = nullptr;
-  g_variant_get(params, "(b@ms&s@at)", &ok, &maybe_text, &paths, &sizes);
+  g_variant_get(params, "(b@ms&su@at)", &ok, &maybe_text, &paths, &texts, &sizes);
   GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
   gsize count = g_variant_n_children(sizes);
   int fd_count = fds ? g_unix_fd_list_get_length(fds) : 0;
@@ -112,13 +145,14 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
       intact = false;
       break;
     }
-    if (i == 0 && !inline_text) {
-      g_autofree char* bytes = static_cast<char*>(g_try_malloc(size + 1));
-      intact = bytes && read_exactly(fd, bytes, size);
-      if (intact) {
-        g_autoptr(GBytes) held = g_bytes_new_take(g_steal_pointer(&bytes), size);
-        text = jsc_value_new_string_from_bytes(context, held);
-      }
+    bool is_text = i == 0 && !inline_text;
+    if (is_text || next_part < texts) {
+      g_autoptr(JSCValue) string = string_from_part(context, fd, size);
+      intact = string != nullptr;
+      if (intact && is_text)
+        text = g_steal_pointer(&string);
+      else if (intact)
+        jsc_value_object_set_property_at_index(parts, next_part++, string);
     } else {
       g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
       gsize length = 0;
@@ -190,6 +224,12 @@ void send_call(GPtrArray* args, gpointer page_id_data) {
       gsize length = 0;
       const void* data = jsc_value_typed_array_get_data(part, &length);
       ok = add_part(data, jsc_value_typed_array_get_size(part));
+    } else if (jsc_value_is_string(part)) {
+      // As bytes: a string may hold U+0000, which a C string would end at.
+      g_autoptr(GBytes) utf8 = jsc_value_to_string_as_bytes(part);
+      gsize length = 0;
+      const void* data = utf8 ? g_bytes_get_data(utf8, &length) : nullptr;
+      ok = utf8 && add_part(data, length);
     } else {
       ok = false;
     }
