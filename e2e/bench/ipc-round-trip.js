@@ -30,9 +30,9 @@ console.log(`trivial command: median ${trivial.median.toFixed(3)} ms, p90 ${triv
 const shellOp = await measure("plugin:app|version", {}, 2000);
 console.log(`shell operation: median ${shellOp.median.toFixed(3)} ms, p90 ${shellOp.p90.toFixed(3)} ms`);
 const big = "x".repeat(1024 * 1024);
-const large = await measure("plugin:path|normalize", { path: big }, 40);
+const large = await measure("plugin:path|normalize", { path: big }, 200);
 console.log(`1 MB request and 1 MB reply: median ${large.median.toFixed(3)} ms, p90 ${large.p90.toFixed(3)} ms`);
-const bigReply = await measure("workspace_db_select", { query: "SELECT printf('%.*c', 1048576, 'x') AS big", bindValues: [] }, 40);
+const bigReply = await measure("workspace_db_select", { query: "SELECT printf('%.*c', 1048576, 'x') AS big", bindValues: [] }, 200);
 console.log(`1 MB reply (workspace_db_select): median ${bigReply.median.toFixed(3)} ms, p90 ${bigReply.p90.toFixed(3)} ms`);
 {
   const select = await measure("workspace_db_select", { query: "SELECT 1 AS one", bindValues: [] }, 2000);

@@ -8,7 +8,8 @@
 // Only the top-level frame of a page on the app origin gets the function; the
 // window still checks the bridge key and the view's origin on every call.
 // JavaScriptCore keeps array buffers in its own guarded memory, so a reply's
-// bytes are read into a buffer it allocated; a file is never mapped into a page.
+// bytes are read into a buffer it allocated; a file is never mapped into a
+// page's memory (a text part is only mapped here while it is decoded).
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
