@@ -37,5 +37,29 @@ console.log(`1 MB reply (workspace_db_select): median ${bigReply.median.toFixed(
 {
   const select = await measure("workspace_db_select", { query: "SELECT 1 AS one", bindValues: [] }, 2000);
   console.log(`workspace_db_select of one row: median ${select.median.toFixed(3)} ms, p90 ${select.p90.toFixed(3)} ms`);
+  // The same against the trivial command in alternating batches, so a change
+  // of the machine's load between the two phases above does not move the ratio.
+  const ratios = await app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const ipc = window.__TAVORIN_IPC__;
+     const batch = async (command, args) => {
+       const t = performance.now();
+       for (let i = 0; i < 50; i++) await ipc.invoke(command, args);
+       return performance.now() - t;
+     };
+     (async () => {
+       const out = [];
+       for (let b = 0; b < 40; b++) {
+         const trivial = await batch("probe_accelerator", {});
+         const select = await batch("workspace_db_select", { query: "SELECT 1 AS one", bindValues: [] });
+         out.push(select / trivial);
+       }
+       out.sort((a, b) => a - b);
+       done({ median: out[20], p10: out[4], p90: out[36] });
+     })();`,
+  );
+  console.log(
+    `workspace_db_select of one row / trivial command, alternating batches: median ${ratios.median.toFixed(2)}x (p10 ${ratios.p10.toFixed(2)}x, p90 ${ratios.p90.toFixed(2)}x)`,
+  );
 }
 await app.close();

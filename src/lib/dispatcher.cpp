@@ -72,11 +72,11 @@ bool handle_invoke_with(const CommandIndex& index, App& app, std::string_view na
     reply(run_command(*spec, call, form));
     return true;
   }
-  app.tasks().spawn(
-      [spec, &app, form, name = std::string(name), args = std::move(args), reply = std::move(reply)]() mutable {
-        CommandCall call{app, std::move(name), std::move(args)};
-        reply(run_command(*spec, call, form));
-      });
+  TaskPool& pool = spec->mode == CommandMode::kBlocking ? app.blocking() : app.tasks();
+  pool.spawn([spec, &app, form, name = std::string(name), args = std::move(args), reply = std::move(reply)]() mutable {
+    CommandCall call{app, std::move(name), std::move(args)};
+    reply(run_command(*spec, call, form));
+  });
   return true;
 }
 

@@ -20,7 +20,10 @@
 
 namespace tavorin::lib {
 
-enum class CommandMode { kInline, kTask };
+// kInline runs on the main thread, kTask on a worker of the task pool. kBlocking
+// is for a command whose whole work blocks (a database call): it runs on the
+// blocking pool at once, instead of on a task that only waits for that pool.
+enum class CommandMode { kInline, kTask, kBlocking };
 using CommandHandler = Result<Json> (*)(CommandCall& call);
 
 struct CommandSpec {

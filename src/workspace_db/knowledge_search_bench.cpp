@@ -222,7 +222,7 @@ BENCHMARK(BM_Vec0QueryDirect)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseR
 
 void BM_KnowledgeSearch(benchmark::State& state) {
   auto& bench = database();
-  static const lib::CommandSpec table[] = {{"workspace_db_select", lib::CommandMode::kTask, &workspace_db_select}};
+  static const lib::CommandSpec table[] = {{"workspace_db_select", lib::CommandMode::kBlocking, &workspace_db_select}};
   lib::CommandIndex index(table);
   testing::TestApp app;
   DirectQuery direct(bench);

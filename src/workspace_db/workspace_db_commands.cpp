@@ -177,14 +177,17 @@ Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const s
   return result;
 }
 
+// The commands are dispatched onto the blocking pool (CommandMode::kBlocking),
+// so the database work runs here, on that pool's thread; a failure of the work
+// itself is answered with the task's sentence.
 template <typename Run>
-Result<Json> on_blocking_pool(CommandCall& call, const char* task_failed, Run run) {
+Result<Json> run_database_work(CommandCall& call, const char* task_failed, Run run) {
   Args args(call);
   TAVORIN_TRY(auto query, args.required_string("query"));
   TAVORIN_TRY(auto binds, args.optional_array("bindValues"));
   Json values = binds ? std::move(*binds) : Json::array();
   try {
-    return call.app.blocking().run_and_wait([&] { return run(query, values); });
+    return run(query, values);
   } catch (const std::exception& e) {
     return fail(task_failed + std::string(e.what()));
   } catch (...) {
@@ -225,7 +228,7 @@ Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_valu
 }
 
 Result<Json> workspace_db_select(CommandCall& call) {
-  return on_blocking_pool(call, "Database query task failed: ", [](const std::string& q, const Json& v) {
+  return run_database_work(call, "Database query task failed: ", [](const std::string& q, const Json& v) {
     return run_workspace_select(q, v);
   });
 }
@@ -233,7 +236,7 @@ Result<Json> workspace_db_select(CommandCall& call) {
 Result<Json> workspace_db_execute(CommandCall& call) {
   // Held for the whole write, so a relocation's copy never misses it.
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
-  return on_blocking_pool(call, "Database execute task failed: ", [](const std::string& q, const Json& v) {
+  return run_database_work(call, "Database execute task failed: ", [](const std::string& q, const Json& v) {
     return run_workspace_execute(q, v);
   });
 }

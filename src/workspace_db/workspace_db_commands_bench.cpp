@@ -55,7 +55,7 @@ BENCHMARK(BM_TrivialCommandRoundTrip)->UseRealTime();
 
 void BM_WorkspaceSelectOneRow(benchmark::State& state) {
   workspace();
-  static const lib::CommandSpec table[] = {{"workspace_db_select", lib::CommandMode::kTask, &workspace_db_select}};
+  static const lib::CommandSpec table[] = {{"workspace_db_select", lib::CommandMode::kBlocking, &workspace_db_select}};
   lib::CommandIndex index(table);
   testing::TestApp app;
   Json args = {{"query", "SELECT key, value FROM workspace_settings WHERE key = $1"}, {"bindValues", {"theme"}}};
