@@ -22,9 +22,6 @@ echo "== native tests"
 scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 
 echo "== native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-# One test races a 256 MiB reply against the 30-second query limit; at the
-# sanitizers' speed the limit is reached first, so it runs in the plain build only.
-sanitizer_excluded='^WorkspaceDbCommands\.ARepliesSizeIsBounded$'
 if [ -f "$sanitized_build/CTestTestfile.cmake" ]; then
   # Reports go to files (each still ends its program), so a finding in a child
   # program (the headless core, the fake Ollama) fails the run even where its
@@ -33,8 +30,7 @@ if [ -f "$sanitized_build/CTestTestfile.cmake" ]; then
   rm -rf "$reports" && mkdir -m 1777 "$reports"
   ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1" \
   UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1" \
-    scripts/with-keyring.sh ctest --test-dir "$sanitized_build" --output-on-failure -j "$(nproc)" \
-      -E "$sanitizer_excluded" || status=1
+    scripts/with-keyring.sh ctest --test-dir "$sanitized_build" --output-on-failure -j "$(nproc)" || status=1
   for report in "$reports"/report.*; do
     [ -e "$report" ] || continue
     echo "-- $report"
