@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { z } from "zod";
+import { z } from "./schemas";
 import { invokeChecked } from "./invoke-checked";
 import { IpcError } from "./ipc";
 
@@ -28,11 +28,11 @@ describe("invokeChecked", () => {
       "The answer of workspace_db_select has an unexpected shape at 0.id: Invalid input."],
     ["a missing answer", undefined, "workspace_db_execute", z.object({ rowsAffected: z.number() }),
       "The answer of workspace_db_execute has an unexpected shape: Invalid input: expected object, received undefined."],
-    ["a secret that is no text", 42, "secure_read_secret", z.string().nullable(),
+    ["a secret that is no text", 42, "secure_read_secret", z.nullable(z.string()),
       "The answer of secure_read_secret has an unexpected shape: Invalid input: expected string, received number."],
   ])("rejects %s with a sentence naming the command", async (_case, answer, command, schema, sentence) => {
     answerWith(() => answer);
-    const failure = invokeChecked(command, {}, schema as z.ZodType);
+    const failure = invokeChecked(command, {}, schema as z.ZodMiniType);
     await expect(failure).rejects.toBeInstanceOf(IpcError);
     await expect(failure).rejects.toThrow(sentence);
   });

@@ -1,7 +1,7 @@
 // A command call whose answer is checked against a schema before anyone reads
 // it, so a native answer of an unexpected shape fails at the door with a
 // sentence naming the command, instead of travelling on under a cast.
-import type { z } from "zod";
+import type { z } from "./schemas";
 import { IpcError, invoke } from "./ipc";
 
 export function unexpectedAnswerSentence(command: string, issue: { path: PropertyKey[]; message: string } | undefined): string {
@@ -9,7 +9,7 @@ export function unexpectedAnswerSentence(command: string, issue: { path: Propert
   return `The answer of ${command} has an unexpected shape${where}: ${issue?.message ?? "no value"}.`;
 }
 
-export async function invokeChecked<Schema extends z.ZodType>(
+export async function invokeChecked<Schema extends z.ZodMiniType>(
   command: string, args: Record<string, unknown>, schema: Schema,
 ): Promise<z.output<Schema>> {
   const answer = await invoke(command, args);

@@ -2,7 +2,6 @@
 // router for the whole run, rendered into the page's "root" element.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { z } from "zod";
 import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanup";
 import { addProjectDeletionHook } from "../data";
 import { registerPlanningCleanup } from "../projects/services/planning-cleanup";
@@ -13,12 +12,9 @@ import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
 import { persistDismissedNotifications } from "./notifications/dismissed-notifications";
 import { registerShellFeedback } from "./toasts/shell-feedback";
-import { registerProgression } from "../momentum/services/register-progression";
+import { registerProgressionLater } from "../momentum/services/register-progression-later";
+import { firstPageShown } from "./first-page-shown";
 import "./styles.css";
-
-// The page runs under a content security policy without 'unsafe-eval'; the
-// schema library must not try to compile validators at run time.
-z.config({ jitless: true });
 
 export function startFrontEnd(element: HTMLElement | null): void {
   if (!element) return;
@@ -29,8 +25,10 @@ export function startFrontEnd(element: HTMLElement | null): void {
   registerShellFeedback();
   persistDismissedNotifications();
   const queryClient = createQueryClient();
-  registerProgression(queryClient);
   const router = createAppRouter(queryClient);
+  void registerProgressionLater(queryClient, firstPageShown(router)).catch((error) => {
+    console.warn("Could not start recording progression.", error);
+  });
   createRoot(element).render(
     <StrictMode>
       <App queryClient={queryClient} router={router} />

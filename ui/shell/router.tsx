@@ -15,7 +15,6 @@ import { RootLayout } from "./layout/root-layout";
 import { StartingFrame } from "./layout/starting-frame";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { RootRouteError, RouteError, RouteNotFound } from "../components/route-fallbacks";
-import { settingsSections } from "./routes/settings-sections";
 import { createShellRoutes } from "./routes/shell-routes";
 
 export interface RouterContext {
@@ -40,7 +39,7 @@ export const rootRoute = createRootRouteWithContext<RouterContext>()({
 
 export const routeTree = rootRoute.addChildren([
   ...createShellRoutes(rootRoute),
-  ...createSetupRoutes(rootRoute, settingsSections),
+  ...createSetupRoutes(rootRoute, async () => (await import("./routes/settings-sections")).settingsSections),
   ...createProjectRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),

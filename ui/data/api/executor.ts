@@ -7,8 +7,7 @@
 // each; there are no transactions across calls. The executor catches nothing: a
 // failed command rejects with the native sentence unchanged, and an answer that
 // is not rows of scalars (or the change counts) rejects at once.
-import { z } from "zod";
-import { invokeChecked } from "../../bridge";
+import { invokeChecked, z } from "../../bridge";
 
 export type BindValue = string | number | boolean | null;
 export type DbValue = string | number | null;

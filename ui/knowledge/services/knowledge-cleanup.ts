@@ -1,12 +1,15 @@
 // A deleted project's vector chunks (in tables without foreign keys) and its
-// saved item order go with it. The shell registers this once at start-up.
+// saved item order go with it. The shell registers this once at start-up; the
+// vector index's code loads only when a project is deleted, so the first frame
+// does not wait for it.
 import { addProjectDeletionHook, type DeletedProject } from "../../data";
-import { knowledgeVectorIndex } from "./knowledge-vector-index";
 
 export function removeProjectKnowledgeIndex({ projectId }: DeletedProject): void {
-  void knowledgeVectorIndex.deleteProject(projectId).catch((error) => {
-    console.warn("Could not remove a deleted project's semantic vector index.", error);
-  });
+  void import("./knowledge-vector-index")
+    .then(({ knowledgeVectorIndex }) => knowledgeVectorIndex.deleteProject(projectId))
+    .catch((error) => {
+      console.warn("Could not remove a deleted project's semantic vector index.", error);
+    });
 }
 
 export function registerKnowledgeCleanup(): () => void {

@@ -3,14 +3,14 @@
 // pages bring the boards and editors, so this file imports them only lazily.
 import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
-import { z } from "zod";
+import { z } from "../../bridge";
 import { RouteLoadingFallback } from "../../components";
 
 const Workspace = lazy(async () => ({ default: (await import("./actions-pages")).ActionsWorkspace }));
 
 const actionsSearchSchema = z.object({
-  view: z.string().optional().catch(undefined),
-  taskId: z.string().optional().catch(undefined),
+  view: z.catch(z.optional(z.string()), undefined),
+  taskId: z.catch(z.optional(z.string()), undefined),
 });
 
 export function createActionsRoutes(parent: AnyRoute) {

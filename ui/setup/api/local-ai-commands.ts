@@ -1,7 +1,6 @@
 // The local Ollama commands the setup wizard uses: the device profile, the
 // server's status, the verified install and the start of the server.
-import { z } from "zod";
-import { invoke } from "../../bridge";
+import { invoke, z } from "../../bridge";
 import { checkedAnswer } from "./answer-check";
 
 const computeBackendSchema = z.looseObject({
@@ -13,22 +12,22 @@ const computeBackendSchema = z.looseObject({
 });
 
 const installEnvironmentSchema = z.looseObject({
-  os: z.string().nullish(),
-  arch: z.string().nullish(),
-  cpuName: z.string().nullish(),
-  gpuName: z.string().nullish(),
-  computeBackends: z.array(computeBackendSchema).catch([]),
+  os: z.nullish(z.string()),
+  arch: z.nullish(z.string()),
+  cpuName: z.nullish(z.string()),
+  gpuName: z.nullish(z.string()),
+  computeBackends: z.catch(z.array(computeBackendSchema), []),
 });
 
 const ollamaStatusSchema = z.looseObject({
   installed: z.boolean(),
   running: z.boolean(),
-  version: z.string().nullish(),
-  gpuName: z.string().nullish(),
-  modelCount: z.number().nullish(),
+  version: z.nullish(z.string()),
+  gpuName: z.nullish(z.string()),
+  modelCount: z.nullish(z.number()),
 });
 
-const installResultSchema = z.looseObject({ success: z.boolean(), message: z.string().catch("") });
+const installResultSchema = z.looseObject({ success: z.boolean(), message: z.catch(z.string(), "") });
 
 export type ComputeBackendOption = z.infer<typeof computeBackendSchema>;
 export type InstallEnvironment = z.infer<typeof installEnvironmentSchema>;

@@ -2,8 +2,7 @@
 // location before it is applied, returning to the default location, the
 // uninstall preview, removing data at the default location, revealing a path
 // and ending the program. Answers are checked for the fields the page reads.
-import { z } from "zod";
-import { invoke } from "../../bridge";
+import { invoke, z } from "../../bridge";
 import { checkedAnswer } from "./answer-check";
 import type { StorageChangeArgs, StorageChangeResult } from "./storage-commands";
 
@@ -19,7 +18,7 @@ const componentSchema = z.looseObject({
   byteSize: z.number(),
   removable: z.boolean(),
   checkedByDefault: z.boolean(),
-  disabledReason: z.string().optional(),
+  disabledReason: z.optional(z.string()),
 });
 
 const uninstallPreviewSchema = z.looseObject({
@@ -29,8 +28,8 @@ const uninstallPreviewSchema = z.looseObject({
   components: z.array(componentSchema),
   customLocations: z.array(z.looseObject({ label: z.string(), path: z.string() })),
   platformCompleteSteps: z.array(z.looseObject({ stepNumber: z.number(), title: z.string(), detail: z.string() })),
-  linuxPackageRemoveCommand: z.string().optional(),
-  primaryRevealPath: z.string().optional(),
+  linuxPackageRemoveCommand: z.optional(z.string()),
+  primaryRevealPath: z.optional(z.string()),
   isActiveWorkspaceAtDefault: z.boolean(),
   isActiveFilesDbAtDefault: z.boolean(),
 });

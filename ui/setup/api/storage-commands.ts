@@ -3,8 +3,7 @@
 // and the native folder pickers. Answers are checked for the fields the pages
 // rely on, so a changed native answer fails here with a clear sentence rather
 // than as a blank page later.
-import { z } from "zod";
-import { invoke } from "../../bridge";
+import { invoke, z } from "../../bridge";
 import { checkedAnswer } from "./answer-check";
 
 const databaseFileSchema = z.looseObject({
@@ -56,7 +55,7 @@ export async function applyStorageConfig(args: StorageChangeArgs): Promise<Stora
   return checkedAnswer(storageChangeResultSchema, "apply_storage_config", await invoke("apply_storage_config", { ...args }));
 }
 
-const pickedFolderSchema = z.string().nullable();
+const pickedFolderSchema = z.nullable(z.string());
 
 // The chosen folder, or null when the user cancelled the dialog.
 export async function pickWorkspaceDirectory(): Promise<string | null> {

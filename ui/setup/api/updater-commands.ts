@@ -1,18 +1,17 @@
 // The native updater as the front end drives it: a check that answers the
 // offered release or null, and a download-and-install that reports its
 // progress as Started, Progress and Finished messages before it answers.
-import { z } from "zod";
-import { Channel, invoke } from "../../bridge";
+import { Channel, invoke, z } from "../../bridge";
 import { checkedAnswer } from "./answer-check";
 
-const updateSchema = z
-  .looseObject({
+const updateSchema = z.nullable(
+  z.looseObject({
     currentVersion: z.string(),
     version: z.string(),
-    date: z.string().nullable().optional(),
-    body: z.string().nullable().optional(),
-  })
-  .nullable();
+    date: z.optional(z.nullable(z.string())),
+    body: z.optional(z.nullable(z.string())),
+  }),
+);
 
 export type OfferedUpdate = NonNullable<z.infer<typeof updateSchema>>;
 

@@ -18,8 +18,7 @@ import { narrowWindowQuery, useMediaQuery } from "../../components/media-query";
 import { useDocumentTheme } from "../../components/theme";
 import { TitleBar, type TitleBarPanels } from "./title-bar";
 import { ShellOverlays } from "../toasts/shell-overlays";
-import { NotificationsPanel } from "../notifications/notifications-panel";
-import { AttentionCountWriter } from "../notifications/use-notification-attention";
+import { LazyAttentionCountWriter, LazyNotificationsPanel } from "../notifications/lazy-notifications";
 
 // Reads the stored theme and panel behaviour once per start of the front end,
 // then writes the panel behaviour back whenever it changes.
@@ -81,11 +80,11 @@ export function RootLayout() {
   return (
     <>
       <ShellOverlays />
-      <AttentionCountWriter />
+      <LazyAttentionCountWriter />
       <AppUpdateNotifier />
       <ApplicationFrame />
       <ProductTourController />
-      <NotificationsPanel />
+      <LazyNotificationsPanel />
     </>
   );
 }

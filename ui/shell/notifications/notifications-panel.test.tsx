@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetAppStore, useAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
@@ -19,6 +19,9 @@ describe("the notifications panel outside the desktop shell", () => {
     await renderShell("/home");
     fireEvent.click(await screen.findByRole("button", { name: "Open notifications panel" }));
     const dialog = await screen.findByRole("dialog", { name: "Notifications" });
+    // The panel's code loads when it is first opened; its keys are handled
+    // once the loaded panel's effects have run.
+    await act(async () => {});
     expect(dialog.textContent).toContain("Create a project to load notifications");
     fireEvent.mouseDown(dialog);
     expect(screen.queryByRole("dialog", { name: "Notifications" })).not.toBeNull();

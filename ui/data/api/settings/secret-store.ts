@@ -5,15 +5,14 @@
 // A failed read is an error, not "no secret": callers that took it for a
 // missing key could later overwrite or delete a key that is still stored; so is
 // an answer that is neither a text nor null.
-import { z } from "zod";
-import { invoke, invokeChecked } from "../../../bridge";
+import { invoke, invokeChecked, z } from "../../../bridge";
 
 export const providerSecretId = (provider: string) => `provider-key:${provider}`;
 export const searchSecretId = (provider: string) => `search-key:${provider}`;
 
 export async function readSecret(secretId: string): Promise<string | null> {
   try {
-    return await invokeChecked("secure_read_secret", { secretId }, z.string().nullable());
+    return await invokeChecked("secure_read_secret", { secretId }, z.nullable(z.string()));
   } catch (error) {
     console.error(`Failed to read secret "${secretId}" from keychain`, error);
     throw error;
