@@ -45,25 +45,54 @@ function processTree(root) {
   return tree;
 }
 
-function pssOf(pid) {
+// The kinds of memory a process holds, as PSS in kB. Only the anonymous kinds
+// (the heap, other anonymous mappings such as the JavaScript heap and the
+// allocator arenas, and JIT code) are the process's own whatever else runs on
+// the machine; the PSS of mapped files (libraries, the executable, fonts) falls
+// as other processes map the same files, so the anonymous total is the steady
+// figure and the whole PSS the honest one.
+const memoryKinds = ["heap", "anonymous", "jit", "files", "shared"];
+
+function kindOf(perms, name) {
+  if (name === "[heap]") return "heap";
+  if (name === "" || name.startsWith("[anon") || name.startsWith("[stack")) return perms.includes("x") ? "jit" : "anonymous";
+  if (name.startsWith("[")) return "files"; // vdso and the like
+  if (name.startsWith("/SYSV") || name.startsWith("/dev/shm/") || name.startsWith("/memfd:") || name.startsWith("/dev/dri/"))
+    return "shared";
+  return "files";
+}
+
+function memoryOf(pid) {
+  const kinds = Object.fromEntries(memoryKinds.map((kind) => [kind, 0]));
   try {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "latin1");
     const name = readFileSync(`/proc/${pid}/comm`, "latin1").trim();
-    return { name, kb: Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) };
+    let kind = null;
+    for (const line of readFileSync(`/proc/${pid}/smaps`, "latin1").split("\n")) {
+      const mapping = /^[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
+      if (mapping) kind = kindOf(mapping[1], mapping[2].trim());
+      else if (kind && line.startsWith("Pss:")) kinds[kind] += Number(/(\d+)/.exec(line)[1]);
+    }
+    return { name, kinds };
   } catch {
-    return { name: "gone", kb: 0 };
+    return { name: "gone", kinds };
   }
 }
+
+const sum = (values) => values.reduce((a, b) => a + b, 0);
+const ownKb = (kinds) => kinds.heap + kinds.anonymous + kinds.jit;
 
 function treePss(root) {
   const byName = {};
   let total = 0;
+  let own = 0;
   for (const pid of processTree(root)) {
-    const { name, kb } = pssOf(pid);
-    byName[name] = (byName[name] ?? 0) + kb;
-    total += kb;
+    const { name, kinds } = memoryOf(pid);
+    const seen = (byName[name] ??= Object.fromEntries(memoryKinds.map((kind) => [kind, 0])));
+    for (const kind of memoryKinds) seen[kind] += kinds[kind];
+    total += sum(Object.values(kinds));
+    own += ownKb(kinds);
   }
-  return { total, byName };
+  return { total, own, byName };
 }
 
 const median = (values) => {
@@ -149,12 +178,20 @@ for (const which of Object.keys(programs)) {
   for (const name of names) console.log(`  ${name.padEnd(36)} ${phase(which, name).toFixed(1)}`);
 }
 
-const memory = (which) => median(runs[which].map((run) => run.memory.total));
-const bare = memory("bare");
-const parts = others.map((which) => `${label[which]} ${mb(memory(which))} MB (${ratio(memory(which), bare)})`);
-console.log(`idle PSS of the process tree, ${idleMs} ms after the paint: ${parts.join(", ")}, bare window ${mb(bare)} MB`);
+const memory = (which, figure) => median(runs[which].map((run) => run.memory[figure]));
+const memoryLine = (figure, what) => {
+  const bare = memory("bare", figure);
+  const parts = others.map((which) => `${label[which]} ${mb(memory(which, figure))} MB (${ratio(memory(which, figure), bare)})`);
+  console.log(`${what} of the process tree, ${idleMs} ms after the paint: ${parts.join(", ")}, bare window ${mb(bare)} MB`);
+};
+memoryLine("total", "idle PSS");
+memoryLine("own", "idle anonymous PSS (heap, other anonymous, JIT)");
+console.log(`per process, medians in MB: ${memoryKinds.join(" / ")} = PSS`);
 for (const which of Object.keys(programs)) {
-  const names = Object.keys(runs[which].at(-1).memory.byName);
-  const perProcess = names.map((name) => `${name} ${mb(median(runs[which].map((r) => r.memory.byName[name] ?? 0)))}`);
-  console.log(`  ${label[which]}: ${perProcess.join(", ")} MB`);
+  console.log(`  ${label[which]}:`);
+  for (const name of Object.keys(runs[which].at(-1).memory.byName)) {
+    const kinds = memoryKinds.map((kind) => median(runs[which].map((r) => r.memory.byName[name]?.[kind] ?? 0)));
+    const whole = median(runs[which].map((r) => sum(Object.values(r.memory.byName[name] ?? {}))));
+    console.log(`    ${name.padEnd(16)} ${kinds.map(mb).join(" / ")} = ${mb(whole)}`);
+  }
 }

@@ -81,8 +81,23 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// How long after the first document has loaded its page is taken to have
+// settled: its first calls are answered well within it.
+constexpr guint kFirstPageSettleSeconds = 3;
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_COMMITTED) shell().host->document_changed();
+  static bool start_up_memory_given_back = false;
+  if (event == WEBKIT_LOAD_FINISHED && !start_up_memory_given_back) {
+    start_up_memory_given_back = true;
+    g_timeout_add_seconds(
+        kFirstPageSettleSeconds,
+        +[](gpointer) -> gboolean {
+          give_back_freed_memory();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer) {
