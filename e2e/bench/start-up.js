@@ -1,10 +1,11 @@
 // Benchmark (not a test): process start to window mapped and to the first
-// contentful paint, and the idle memory (PSS) of the whole process tree, for the
-// app on a warm workspace and for a bare GTK/WebKitGTK window showing a static
-// page (tavorin-bare-window), launched alternately in the same run and measured
-// the same way: both write the start-up marks that TAVORIN_STARTUP_TRACE asks
-// for, timed from the moment this script spawns them. The app's own marks split
-// its start-up into phases. Under Xvfb:
+// contentful paint, and the idle memory (PSS) of the whole process tree, split
+// per process into the kinds of memory it holds, for the app on a warm
+// workspace and for a bare GTK/WebKitGTK window showing a static page
+// (tavorin-bare-window), launched alternately in the same run and measured the
+// same way: both write the start-up marks that TAVORIN_STARTUP_TRACE asks for,
+// timed from the moment this script spawns them. The app's own marks split its
+// start-up into phases. Under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/start-up.js
 // ROUNDS (default 7) launches of each; IDLE_MS (default 6000) after the paint
 // before memory is read; TAVORIN_APP_BASELINE, an earlier build of the app,
@@ -157,7 +158,12 @@ for (let round = 0; round < rounds; round += 1) {
   const names = Object.keys(programs);
   const order = round % 2 === 0 ? names : [...names].reverse();
   progress(`round ${round + 1} of ${rounds}`);
-  for (const which of order) runs[which].push(await launch(programs[which], home, { measureMemory: true }));
+  for (const which of order) {
+    const run = await launch(programs[which], home, { measureMemory: true });
+    runs[which].push(run);
+    const at = (name) => run.marks[name]?.toFixed(0);
+    progress(`  ${label[which]}: mapped ${at("window-mapped")} ms, painted ${at("first-contentful-paint")} ms, PSS ${mb(run.memory.total)} MB`);
+  }
 }
 
 const phase = (which, name) => median(runs[which].map((run) => run.marks[name]).filter((v) => v !== undefined));
