@@ -11,7 +11,7 @@
 // before memory is read; TAVORIN_APP_BASELINE, an earlier build of the app,
 // is measured in the same rounds as a third program.
 import { spawn } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
+import { closeSync, openSync, readFileSync, readSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { appBinary, killAppsOf, launchIntoApp, privateHome } from "../harness.js";
 import { pause } from "../window-tools.js";
@@ -50,8 +50,7 @@ function processTree(root) {
 // (the heap, other anonymous mappings such as the JavaScript heap and the
 // allocator arenas, and JIT code) are the process's own whatever else runs on
 // the machine; the PSS of mapped files (libraries, the executable, fonts) falls
-// as other processes map the same files, so the anonymous total is the steady
-// figure and the whole PSS the honest one.
+// as other processes map the same files, by tens of MB on a shared machine.
 const memoryKinds = ["heap", "anonymous", "jit", "files", "shared"];
 
 function kindOf(perms, name) {
@@ -79,6 +78,38 @@ function memoryOf(pid) {
   }
 }
 
+// The physical pages the process tree holds, each counted once however many of
+// its processes map it (/proc/<pid>/pagemap; frame numbers need root): unlike
+// PSS, this does not change with what else on the machine maps the same files.
+function treeResidentKb(pids) {
+  const frames = new Set();
+  for (const pid of pids) {
+    let pagemap;
+    try {
+      pagemap = openSync(`/proc/${pid}/pagemap`, "r");
+      let range = null;
+      for (const line of readFileSync(`/proc/${pid}/smaps`, "latin1").split("\n")) {
+        const mapping = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+        if (mapping) range = [parseInt(mapping[1], 16) / 4096, parseInt(mapping[2], 16) / 4096];
+        if (mapping || !range || !line.startsWith("Rss:")) continue;
+        if (/^Rss:\s+0 kB/.test(line)) continue;
+        const entries = Buffer.alloc((range[1] - range[0]) * 8);
+        readSync(pagemap, entries, 0, entries.length, range[0] * 8);
+        for (let at = 0; at < entries.length; at += 8) {
+          const high = entries.readUInt32LE(at + 4);
+          // Bit 63: present; bits 0-54: the frame number.
+          if (high >>> 31) frames.add((high & 0x7fffff) * 2 ** 32 + entries.readUInt32LE(at));
+        }
+      }
+    } catch {
+      // A process that ended meanwhile holds nothing.
+    } finally {
+      if (pagemap !== undefined) closeSync(pagemap);
+    }
+  }
+  return frames.size * 4;
+}
+
 const sum = (values) => values.reduce((a, b) => a + b, 0);
 const ownKb = (kinds) => kinds.heap + kinds.anonymous + kinds.jit;
 
@@ -86,14 +117,15 @@ function treePss(root) {
   const byName = {};
   let total = 0;
   let own = 0;
-  for (const pid of processTree(root)) {
+  const pids = processTree(root);
+  for (const pid of pids) {
     const { name, kinds } = memoryOf(pid);
     const seen = (byName[name] ??= Object.fromEntries(memoryKinds.map((kind) => [kind, 0])));
     for (const kind of memoryKinds) seen[kind] += kinds[kind];
     total += sum(Object.values(kinds));
     own += ownKb(kinds);
   }
-  return { total, own, byName };
+  return { total, own, resident: treeResidentKb(pids), byName };
 }
 
 const median = (values) => {
@@ -162,7 +194,7 @@ for (let round = 0; round < rounds; round += 1) {
     const run = await launch(programs[which], home, { measureMemory: true });
     runs[which].push(run);
     const at = (name) => run.marks[name]?.toFixed(0);
-    progress(`  ${label[which]}: mapped ${at("window-mapped")} ms, painted ${at("first-contentful-paint")} ms, PSS ${mb(run.memory.total)} MB`);
+    progress(`  ${label[which]}: mapped ${at("window-mapped")} ms, painted ${at("first-contentful-paint")} ms, PSS ${mb(run.memory.total)} MB, anonymous ${mb(run.memory.own)} MB, resident ${mb(run.memory.resident)} MB`);
   }
 }
 
@@ -192,6 +224,7 @@ const memoryLine = (figure, what) => {
 };
 memoryLine("total", "idle PSS");
 memoryLine("own", "idle anonymous PSS (heap, other anonymous, JIT)");
+memoryLine("resident", "idle resident memory, each page once,");
 console.log(`per process, medians in MB: ${memoryKinds.join(" / ")} = PSS`);
 for (const which of Object.keys(programs)) {
   console.log(`  ${label[which]}:`);
