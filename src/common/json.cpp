@@ -110,46 +110,24 @@ Json with_byte_arrays(const Json& value) {
   return value;
 }
 
-void take_binaries_into(Json& value, Json& path, std::vector<BinaryPart>& out) {
-  if (value.is_binary()) {
-    out.push_back({path, std::move(value.get_binary())});
-    value = nullptr;
-  } else if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (!it.value().is_structured() && !it.value().is_binary()) continue;
-      path.push_back(it.key());
-      take_binaries_into(it.value(), path, out);
-      path.erase(path.size() - 1);
-    }
-  } else if (value.is_array()) {
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_structured() && !value[i].is_binary()) continue;
-      path.push_back(i);
-      take_binaries_into(value[i], path, out);
-      path.erase(path.size() - 1);
-    }
+// Offers every binary and string value inside `value` (not object keys) to
+// `take` with its path, outermost first; a leaf `take` kept is left null.
+template <typename Take>
+void take_leaves(Json& value, Json& path, Take& take) {
+  if (value.is_binary() || value.is_string()) {
+    if (take(value, path)) value = nullptr;
+    return;
   }
-}
-
-void take_long_texts_into(Json& value, size_t min_bytes, Json& path, std::vector<TextPart>& out) {
-  if (value.is_string()) {
-    if (value.get_ref<const std::string&>().size() < min_bytes) return;
-    out.push_back({path, std::move(value.get_ref<std::string&>())});
-    value = nullptr;
-  } else if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (!it.value().is_structured() && !it.value().is_string()) continue;
-      path.push_back(it.key());
-      take_long_texts_into(it.value(), min_bytes, path, out);
-      path.erase(path.size() - 1);
-    }
+  auto visit = [&](Json& item, auto step) {
+    if (!item.is_structured() && !item.is_binary() && !item.is_string()) return;
+    path.push_back(step);
+    take_leaves(item, path, take);
+    path.erase(path.size() - 1);
+  };
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) visit(it.value(), it.key());
   } else if (value.is_array()) {
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_structured() && !value[i].is_string()) continue;
-      path.push_back(i);
-      take_long_texts_into(value[i], min_bytes, path, out);
-      path.erase(path.size() - 1);
-    }
+    for (size_t i = 0; i < value.size(); ++i) visit(value[i], i);
   }
 }
 
@@ -165,7 +143,12 @@ std::string dump_json(const Json& value) {
 std::vector<BinaryPart> take_binaries(Json& value) {
   std::vector<BinaryPart> out;
   Json path = Json::array();
-  take_binaries_into(value, path, out);
+  auto take = [&](Json& leaf, const Json& at) {
+    if (!leaf.is_binary()) return false;
+    out.push_back({at, std::move(leaf.get_binary())});
+    return true;
+  };
+  take_leaves(value, path, take);
   return out;
 }
 
@@ -202,7 +185,12 @@ bool put_binary(Json& value, const JsonPath& path, Json::binary_t bytes) {
 std::vector<TextPart> take_long_texts(Json& value, size_t min_bytes) {
   std::vector<TextPart> out;
   Json path = Json::array();
-  take_long_texts_into(value, min_bytes, path, out);
+  auto take = [&](Json& leaf, const Json& at) {
+    if (!leaf.is_string() || leaf.get_ref<const std::string&>().size() < min_bytes) return false;
+    out.push_back({at, std::move(leaf.get_ref<std::string&>())});
+    return true;
+  };
+  take_leaves(value, path, take);
   return out;
 }
 

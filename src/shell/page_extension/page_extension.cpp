@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -23,10 +22,12 @@
 #include <string>
 
 #include "shell/bridge_wire.h"
+#include "shell/part_reads.h"
 
 namespace {
 
 namespace wire = tavorin::shell::wire;
+namespace part_reads = tavorin::shell::part_reads;
 
 WebKitWebExtension* the_extension = nullptr;
 std::string app_origin_prefix;  // "app://localhost/"
@@ -49,31 +50,6 @@ int memory_file_with(const void* data, size_t size) {
   return fd;
 }
 
-// Faults in the pages of a buffer about to be filled, in one call. The reads
-// would otherwise take one page fault per 4 KiB, which on a virtual machine
-// costs more than the copy itself. Only whole pages inside the buffer are
-// touched, and only as a write of what is there would; a kernel without
-// MADV_POPULATE_WRITE (before 5.14) refuses it and the reads fault as before.
-void prefault(void* data, size_t size) {
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-}
-
-bool read_exactly(int fd, void* into, size_t size) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) < size) return false;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(fd, static_cast<char*>(into) + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 struct Mapping {
   void* data;
   size_t size;
@@ -83,9 +59,8 @@ struct Mapping {
 // shrinking, so such a file is mapped and decoded where it lies; any other is
 // read into a buffer first.
 JSCValue* string_from_part(JSCContext* context, int fd, size_t size) {
-  struct stat st {};
-  bool sealed = (fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK) != 0;
-  if (size > 0 && sealed && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= size) {
+  if (!part_reads::holds_at_least(fd, size)) return nullptr;
+  if (size > 0 && (fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK) != 0) {
     void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (data != MAP_FAILED) {
       g_autoptr(GBytes) held = g_bytes_new_with_free_func(
@@ -100,7 +75,7 @@ JSCValue* string_from_part(JSCContext* context, int fd, size_t size) {
     }
   }
   g_autofree char* bytes = static_cast<char*>(g_try_malloc(size + 1));
-  if (!bytes || !read_exactly(fd, bytes, size)) return nullptr;
+  if (!bytes || !part_reads::read_exactly(fd, bytes, size)) return nullptr;
   g_autoptr(GBytes) held = g_bytes_new_take(g_steal_pointer(&bytes), size);
   return jsc_value_new_string_from_bytes(context, held);
 }
@@ -158,8 +133,8 @@ void deliver_reply(JSCValue* done, WebKitUserMessage* reply) {
       g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
       gsize length = 0;
       void* into = size ? jsc_value_typed_array_get_data(array, &length) : nullptr;
-      if (into) prefault(into, size);
-      intact = size == 0 || (into && read_exactly(fd, into, size));
+      if (into) part_reads::prefault(into, size);
+      intact = size == 0 || (into && part_reads::holds_at_least(fd, size) && part_reads::read_exactly(fd, into, size));
       if (intact) jsc_value_object_set_property_at_index(parts, next_part++, array);
     }
     close(fd);
