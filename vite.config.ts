@@ -14,6 +14,10 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     modulePreload: { polyfill: false },
+    // JavaScriptCore keeps a script's source for as long as its functions live,
+    // as one byte per character only while every character is Latin-1: a single
+    // symbol or emoji in a chunk doubles the memory its text holds in the page.
+    rolldownOptions: { output: { charset: "ascii" } },
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {
