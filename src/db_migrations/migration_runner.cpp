@@ -4,7 +4,7 @@
 // every migration happens inside a transaction that holds the write lock.
 #include "db_migrations/migration_runner.h"
 
-#include <openssl/evp.h>
+#include <glib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -172,10 +172,15 @@ std::vector<Migration> workspace_migrations() {
 
 std::vector<Migration> files_migrations() { return {{1, "file_assets", sql::kFiles0001FileAssets}}; }
 
+// GLib's digest rather than OpenSSL's: every start-up resolves the migrations,
+// and the first OpenSSL digest of a process loads its configuration and
+// providers, about a megabyte that the idle window would then hold for nothing.
 std::string sha384(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha384(), nullptr);
+  g_autoptr(GChecksum) checksum = g_checksum_new(G_CHECKSUM_SHA384);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+  guint8 digest[48];
+  gsize size = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &size);
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
 

@@ -2,8 +2,10 @@
 
 #include <gio/gunixfdlist.h>
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,16 +21,22 @@
 namespace tavorin::shell {
 namespace {
 
+// Straight from the kernel: OpenSSL's generator would be set up (its
+// configuration and providers loaded) for these 32 bytes alone, at start-up.
 std::string random_key() {
   unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) abort();
+  ssize_t got = -1;
+  do {
+    got = getrandom(bytes, sizeof bytes, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof bytes)) abort();
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;
   for (unsigned char b : bytes) {
     key.push_back(kHex[b >> 4]);
     key.push_back(kHex[b & 15]);
   }
-  OPENSSL_cleanse(bytes, sizeof bytes);
+  explicit_bzero(bytes, sizeof bytes);
   return key;
 }
 
