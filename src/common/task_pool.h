@@ -4,8 +4,16 @@
 // a handful of slow calls starve every other command. A new worker is started
 // whenever a job arrives and no worker is idle, up to `max_threads`; past that,
 // jobs queue. Workers live until the process ends.
+//
+// Waking a parked thread costs tens of microseconds, about as much as a small
+// database call itself, and calls from the page come in quick runs. So a worker
+// that finds nothing to do first watches the queue for a short while (a few at
+// a time, pausing the core between looks) and only then parks: a job that
+// follows closely is taken without any wake-up. An idle pool parks every worker.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -37,16 +45,33 @@ class TaskPool {
     return future.get();
   }
 
+  // How long an idle worker watches the queue before it parks, and how many
+  // watch at once (the others park at once).
+  static constexpr std::chrono::microseconds kWatchTime{50};
+  static constexpr size_t kMaxWatching = 2;
+
+  struct Counts {
+    size_t threads;
+    size_t parked;
+  };
+  Counts counts();
+
  private:
   void worker_loop();
+  // True when a job was queued while watching.
+  bool watch_queue() const;
 
   std::string name_;
   size_t max_threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
+  // jobs_.size(), read by watching workers without the lock.
+  std::atomic<size_t> queued_{0};
   std::vector<std::thread> workers_;
+  // Workers not running a job, and of those the ones watching the queue.
   size_t idle_ = 0;
+  size_t watching_ = 0;
   bool stopping_ = false;
 };
 
