@@ -4,8 +4,15 @@
 #include <immintrin.h>
 #endif
 
+#include <chrono>
+
 namespace tavorin {
 namespace {
+
+// How long an idle worker watches the queue before it parks, and how many watch
+// at once (the others park at once).
+constexpr std::chrono::microseconds kWatchTime{50};
+constexpr size_t kMaxWatching = 2;
 
 // Lets the other hardware thread of the core run while this one waits.
 inline void pause_core() {

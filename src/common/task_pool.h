@@ -13,7 +13,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -45,11 +44,7 @@ class TaskPool {
     return future.get();
   }
 
-  // How long an idle worker watches the queue before it parks, and how many
-  // watch at once (the others park at once).
-  static constexpr std::chrono::microseconds kWatchTime{50};
-  static constexpr size_t kMaxWatching = 2;
-
+  // How many workers there are, and how many of them are parked.
   struct Counts {
     size_t threads;
     size_t parked;

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 struct Holder {
   std::mutex mutex;
-  std::optional<StoragePaths> paths;
+  // Never changed in place: readers keep the value they were handed.
+  std::shared_ptr<const StoragePaths> paths;
 };
 
 Holder& holder() {
@@ -35,7 +36,7 @@ Holder& holder() {
 
 void offer_to_holder(const StoragePaths& paths) {
   std::lock_guard lock(holder().mutex);
-  if (!holder().paths) holder().paths = paths;
+  if (!holder().paths) holder().paths = std::make_shared<const StoragePaths>(paths);
 }
 
 std::string path_text(const fs::path& path) { return sanitize_utf8(path.native()); }
@@ -317,15 +318,20 @@ Result<StoragePaths> refresh_storage_paths() {
 }
 
 Result<StoragePaths> current_storage_paths() {
+  TAVORIN_TRY(auto held, held_storage_paths());
+  return *held;
+}
+
+Result<std::shared_ptr<const StoragePaths>> held_storage_paths() {
   std::lock_guard lock(holder().mutex);
   if (!holder().paths) return fail(kPathsNotInitialized);
-  return *holder().paths;
+  return holder().paths;
 }
 
 namespace testing_hooks {
 void replace_held_storage_paths(std::optional<StoragePaths> paths) {
   std::lock_guard lock(holder().mutex);
-  holder().paths = std::move(paths);
+  holder().paths = paths ? std::make_shared<const StoragePaths>(std::move(*paths)) : nullptr;
 }
 }  // namespace testing_hooks
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,9 @@ Result<StoragePaths> bootstrap_storage_paths();
 Result<StoragePaths> refresh_storage_paths();
 // A copy of the held locations, or "Storage paths are not initialized.".
 Result<StoragePaths> current_storage_paths();
+// The held locations themselves, without a copy, for callers on every command's
+// path; the same error.
+Result<std::shared_ptr<const StoragePaths>> held_storage_paths();
 
 namespace testing_hooks {
 // Replaces (or, with nullopt, empties) the holder. Tests only: the program fills

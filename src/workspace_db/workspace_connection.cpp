@@ -179,22 +179,24 @@ WorkspaceLease::~WorkspaceLease() {
 }
 
 Result<WorkspaceLease> lease_workspace_database() {
-  TAVORIN_TRY(auto paths, storage::current_storage_paths());
-  std::vector<std::unique_ptr<WorkspaceConnection>> stale;  // closed outside the lock
-  {
-    auto& pool = idle_connections();
-    std::lock_guard lock(pool.mutex);
-    while (!pool.idle.empty()) {
-      auto connection = std::move(pool.idle.back());
+  TAVORIN_TRY(auto paths, storage::held_storage_paths());
+  const std::string& path = paths->workspace_db_path;
+  auto& pool = idle_connections();
+  for (;;) {
+    std::unique_ptr<WorkspaceConnection> connection;
+    {
+      std::lock_guard lock(pool.mutex);
+      if (pool.idle.empty()) break;
+      connection = std::move(pool.idle.back());
       pool.idle.pop_back();
-      if (connection->still_names(paths.workspace_db_path)) {
-        connection->begin_call();
-        return WorkspaceLease(std::move(connection));
-      }
-      stale.push_back(std::move(connection));
+    }
+    // Looked at outside the lock (a stat), and a stale one is closed there too.
+    if (connection->still_names(path)) {
+      connection->begin_call();
+      return WorkspaceLease(std::move(connection));
     }
   }
-  TAVORIN_TRY(auto opened, WorkspaceConnection::open(paths.workspace_db_path));
+  TAVORIN_TRY(auto opened, WorkspaceConnection::open(path));
   connections_opened.fetch_add(1, std::memory_order_relaxed);
   return WorkspaceLease(std::make_unique<WorkspaceConnection>(std::move(opened)));
 }

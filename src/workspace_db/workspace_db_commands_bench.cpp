@@ -4,6 +4,9 @@
 // schema is already loaded (the reference: SQLite's own cost), the select as the
 // command runs it (on a connection left by an earlier call) and, for comparison,
 // on a fresh connection, which must read and parse the whole schema first.
+// The select is also taken apart: leasing a connection, the statement guard,
+// SQLite's prepare alone, SQLite's prepare, bind and step without any JSON, and
+// the reply's JSON text.
 #include <benchmark/benchmark.h>
 
 #include "db_migrations/migration_runner.h"
@@ -11,6 +14,7 @@
 #include "storage/storage_paths.h"
 #include "testing/cpp/test_app.h"
 #include "testing/cpp/test_database.h"
+#include "workspace_db/sql_guard.h"
 #include "workspace_db/workspace_connection.h"
 #include "workspace_db/workspace_db_commands.h"
 
@@ -62,6 +66,51 @@ void BM_WorkspaceSelectOneRow(benchmark::State& state) {
   for (auto _ : state) wait_reply(index, app.app, "workspace_db_select", args);
 }
 BENCHMARK(BM_WorkspaceSelectOneRow)->UseRealTime();
+
+constexpr const char* kSelectOne = "SELECT key, value FROM workspace_settings WHERE key = $1";
+
+void BM_LeaseWorkspaceConnection(benchmark::State& state) {
+  workspace();
+  for (auto _ : state) benchmark::DoNotOptimize(lease_workspace_database());
+}
+BENCHMARK(BM_LeaseWorkspaceConnection);
+
+void BM_StatementGuard(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(check_sql_statement(kSelectOne, true));
+}
+BENCHMARK(BM_StatementGuard);
+
+void BM_SqlitePrepareOnOpenConnection(benchmark::State& state) {
+  workspace();
+  auto db = open_workspace_database();
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db->handle(), kSelectOne, -1, &stmt, nullptr);
+    sqlite3_finalize(stmt);
+  }
+}
+BENCHMARK(BM_SqlitePrepareOnOpenConnection);
+
+// SQLite's whole read, the file's locks and checks included, with no JSON.
+void BM_SqliteReadOnOpenConnection(benchmark::State& state) {
+  workspace();
+  auto db = open_workspace_database();
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db->handle(), kSelectOne, -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, "theme", -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
+    sqlite3_finalize(stmt);
+  }
+}
+BENCHMARK(BM_SqliteReadOnOpenConnection);
+
+void BM_SelectReplyText(benchmark::State& state) {
+  workspace();
+  auto rows = run_workspace_select(kSelectOne, Json::array({"theme"}));
+  for (auto _ : state) benchmark::DoNotOptimize(lib::value_reply(*rows, lib::ReplyForm::kText));
+}
+BENCHMARK(BM_SelectReplyText);
 
 void BM_OpenWorkspaceConnection(benchmark::State& state) {
   workspace();
