@@ -48,6 +48,7 @@ void TaskPool::spawn(std::function<void()> job) {
     }
     // Each watching worker takes one queued job; only jobs past them need a wake-up.
     if (jobs_.size() <= watching_) return;
+    watch_pays_ = std::chrono::steady_clock::now() - idle_since_ < kWatchTime;
   }
   wake_.notify_one();
 }
@@ -83,13 +84,15 @@ void TaskPool::worker_loop() {
     }
     if (stopping_) return;  // stopping and drained
     ++idle_;
+    idle_since_ = std::chrono::steady_clock::now();
     bool queued = false;
-    if (watching_ < kMaxWatching) {
+    if (watch_pays_ && watching_ < kMaxWatching) {
       ++watching_;
       lock.unlock();
       queued = watch_queue();
       lock.lock();
       --watching_;
+      if (!queued) watch_pays_ = false;
     }
     // Looked at under the lock: a job queued while this worker still counted as
     // watching sent no wake-up, and is found here.

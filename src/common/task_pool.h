@@ -6,13 +6,19 @@
 // jobs queue. Workers live until the process ends.
 //
 // Waking a parked thread costs tens of microseconds, about as much as a small
-// database call itself, and calls from the page come in quick runs. So a worker
+// database call itself, and many calls come in quick runs (a page loading its
+// data, a batch of commands). So a worker
 // that finds nothing to do first watches the queue for a short while (a few at
 // a time, pausing the core between looks) and only then parks: a job that
-// follows closely is taken without any wake-up. An idle pool parks every worker.
+// follows closely is taken without any wake-up. Watching only while it pays:
+// once a watch ends without a job, workers park at once until a job again
+// arrives soon enough after a worker fell idle (calls from the window come
+// hundreds of microseconds apart, and a core kept busy there slows the page's
+// own processes). An idle pool parks every worker.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -67,6 +73,9 @@ class TaskPool {
   // Workers not running a job, and of those the ones watching the queue.
   size_t idle_ = 0;
   size_t watching_ = 0;
+  // Whether a worker falling idle watches, and when one last fell idle.
+  bool watch_pays_ = true;
+  std::chrono::steady_clock::time_point idle_since_;
   bool stopping_ = false;
 };
 
