@@ -125,13 +125,15 @@ class PendingReply {
   GObjectRef<WebKitUserMessage> message_;
 };
 
+// A reply finished on a worker goes out ahead of the loop's ordinary work: the
+// page waits for it, and sending it takes microseconds.
 void answer_on_main(std::shared_ptr<PendingReply> pending, WireReply reply) {
   struct Job {
     std::shared_ptr<PendingReply> pending;
     WireReply reply;
   };
   g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+      nullptr, G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         auto* job = static_cast<Job*>(data);
         job->pending->send(std::move(job->reply));
