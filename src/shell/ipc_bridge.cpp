@@ -125,15 +125,16 @@ class PendingReply {
   GObjectRef<WebKitUserMessage> message_;
 };
 
-// A reply finished on a worker goes out ahead of the loop's ordinary work: the
-// page waits for it, and sending it takes microseconds.
+// At the priority of the events and channel messages the call sent before it
+// (window_host.cpp): a reply that overtook them would end a stream on the page
+// before its last messages arrived.
 void answer_on_main(std::shared_ptr<PendingReply> pending, WireReply reply) {
   struct Job {
     std::shared_ptr<PendingReply> pending;
     WireReply reply;
   };
   g_main_context_invoke_full(
-      nullptr, G_PRIORITY_HIGH,
+      nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto* job = static_cast<Job*>(data);
         job->pending->send(std::move(job->reply));
