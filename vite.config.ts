@@ -1,13 +1,41 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import type { Plugin } from "vite";
 
-// The front end is served from the app scheme of the native shell, so every asset
-// is addressed by absolute path and the output is embedded into the executable.
+// The built page draws the main frame's outline before any of the front end's
+// code runs (ui/public/starting-outline.js). The window paints it as soon as
+// the page and its stylesheet are in, so the stylesheet is named before the
+// module scripts, whose far larger files would otherwise be served first. The
+// entry module is only preloaded here, fetched meanwhile but not run: the
+// outline script starts it once the outline is painted, because its first run
+// keeps the page busy for longer than the paint takes.
+function outlineFirst(): Plugin {
+  return {
+    name: "outline-first",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html) {
+        const moduleTag = /[ \t]*<script type="module"/;
+        const sheets = html.match(/[ \t]*<link rel="stylesheet"[^>]*>\n?/g) ?? [];
+        let page = sheets.reduce((rest, sheet) => rest.replace(sheet, ""), html);
+        const at = page.search(moduleTag);
+        if (at < 0) throw new Error("index.html has no module script to start the front end");
+        page = page.slice(0, at) + sheets.map((sheet) => (sheet.endsWith("\n") ? sheet : `${sheet}\n`)).join("") + page.slice(at);
+        return page.replace(
+          /<script type="module" crossorigin src="([^"]+)"><\/script>/,
+          '<link rel="modulepreload" crossorigin href="$1" data-front-end-entry>',
+        );
+      },
+    },
+  };
+}
+
 export default defineConfig({
   root: "ui",
   base: "/",
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), outlineFirst()],
   publicDir: "public",
   build: {
     outDir: "../dist",
