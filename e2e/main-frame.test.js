@@ -7,7 +7,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { exitRecorder, launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, byLink, byTab, byText, click, dragOnScreen, findWindow, pause, screenshotWindow, startWindowManager, waitFor,
+  byButton, byHeading, byLink, byTab, byText, click, dragOnScreen, findWindow, pause, screenshotWindow, startWindowManager, waitFor,
   waitUntil, windowGeometry,
 } from "./window-tools.js";
 
@@ -49,6 +49,32 @@ describe("the main frame", () => {
     screenshotWindow(window, path.join(shots, "tavorin-main-frame-other-theme.png"));
     await click(driver, byButton(start === "dark" ? "Dark mode" : "Light mode"));
     assert.equal(await theme(), start);
+  });
+
+  it("starts from its outline in the stored theme and width, then draws the frame in its place", async () => {
+    const { driver } = app;
+    const stored = { "tavorin-default-theme": "dark", "tavorin-expanded-sidebar-width": "333" };
+    const store = (values) =>
+      driver.executeScript("for (const [k, v] of Object.entries(arguments[0])) v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)", values);
+    try {
+      await store(stored);
+      await driver.get("app://localhost/home");
+      await waitFor(driver, byHeading("Workspace overview"));
+      const page = await driver.executeScript(`
+        const frame = document.querySelector("main").closest(".grid");
+        return {
+          outline: document.getElementById("starting-outline") !== null,
+          theme: document.documentElement.dataset.theme,
+          columns: frame.style.gridTemplateColumns,
+          painted: performance.getEntriesByName("first-contentful-paint").length,
+        };`);
+      assert.deepEqual(page, { outline: false, theme: "dark", columns: "333px minmax(0px, 1fr)", painted: 1 });
+      screenshotWindow(window, path.join(shots, "tavorin-main-frame-started-dark.png"));
+    } finally {
+      await store({ "tavorin-default-theme": null, "tavorin-expanded-sidebar-width": null });
+      await driver.get("app://localhost/home");
+      await waitFor(driver, byHeading("Workspace overview"));
+    }
   });
 
   it("opens a tab per page and closes tabs back to their neighbour", async () => {
