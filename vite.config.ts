@@ -25,7 +25,7 @@ function outlineFirst(): Plugin {
         page = page.slice(0, at) + sheets.map((sheet) => (sheet.endsWith("\n") ? sheet : `${sheet}\n`)).join("") + page.slice(at);
         return page.replace(
           /<script type="module" crossorigin src="([^"]+)"><\/script>/,
-          '<link rel="modulepreload" crossorigin href="$1" data-front-end-entry>',
+          '<meta name="front-end-entry" content="$1">',
         );
       },
     },

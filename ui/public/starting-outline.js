@@ -9,10 +9,10 @@
 // the side-by-side frame. Anything that fails leaves the outline hidden, so
 // the window shows nothing rather than a frame the front end would not draw.
 //
-// The built page only preloads the front end's entry module (marked
-// data-front-end-entry); this script runs it once the outline has been
-// painted, since the module's first run keeps the page busy for longer than
-// the paint itself takes. Where no outline is shown, or the window is not
+// The built page only names the front end's entry module (the meta element
+// "front-end-entry"); this script fetches and runs it once the outline has
+// been painted, since the window paints nothing while that large file is
+// arriving and being compiled. Where no outline is shown, or the window is not
 // visible and so never paints, it runs the module as soon as the page is
 // parsed; should the paint not come within a second, it runs it anyway.
 (() => {
@@ -47,13 +47,13 @@
   let started = false;
   const startFrontEnd = () => {
     if (started) return;
-    const entry = document.querySelector("link[data-front-end-entry]");
+    const entry = document.querySelector('meta[name="front-end-entry"]');
     if (!entry) return;
     started = true;
     const script = document.createElement("script");
     script.type = "module";
     script.crossOrigin = "";
-    script.src = entry.href;
+    script.src = entry.content;
     document.head.append(script);
   };
   const startWhenParsed = () => {

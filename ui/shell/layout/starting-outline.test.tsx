@@ -81,10 +81,9 @@ function runOutlineScript({ protocol = "app:", platform = "Linux x86_64", width 
 }
 
 beforeEach(() => {
-  const entry = window.document.createElement("link");
-  entry.rel = "modulepreload";
-  entry.href = "/assets/entry.js";
-  entry.dataset.frontEndEntry = "";
+  const entry = window.document.createElement("meta");
+  entry.name = "front-end-entry";
+  entry.content = "/assets/entry.js";
   window.document.head.append(entry);
 });
 
