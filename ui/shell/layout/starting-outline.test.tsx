@@ -112,7 +112,7 @@ describe("the outline drawn before the front end runs", () => {
     { name: "dark chosen on a light system", stored: { "tavorin-default-theme": "dark" }, prefersDark: false, width: 1440 },
     { name: "light chosen on a dark system", stored: { "tavorin-default-theme": "light" }, prefersDark: true, width: 1440 },
     { name: "system chosen", stored: { "tavorin-default-theme": "system" }, prefersDark: true, width: 1440 },
-    { name: "an unknown theme", stored: { "tavorin-default-theme": "sepia" }, prefersDark: true, width: 1440 },
+    { name: "an unknown theme", stored: { "tavorin-default-theme": "midnight" }, prefersDark: true, width: 1440 },
     { name: "a stored width", stored: { "tavorin-expanded-sidebar-width": "333" }, prefersDark: false, width: 1440 },
     { name: "a width past the maximum", stored: { "tavorin-expanded-sidebar-width": "900" }, prefersDark: false, width: 1440 },
     { name: "a width below the minimum", stored: { "tavorin-expanded-sidebar-width": "40" }, prefersDark: false, width: 1440 },
