@@ -93,6 +93,13 @@ export async function launchApp({ home = privateHome(), extraEnv = {}, binary = 
   await driver.get("app://localhost/");
   // A script run while the first page replaces itself fails with the unload; ask again.
   await driver.wait(async () => (await driver.executeScript("return !!window.__TAVORIN_IPC__").catch(() => false)) === true, 15000);
+  // The front end's code starts only once the page's own outline is painted,
+  // after the load event that ends driver.get; it has run once it has drawn its
+  // own frame in place of that outline.
+  await driver.wait(
+    async () => (await driver.executeScript("return document.getElementById('starting-outline') === null").catch(() => false)) === true,
+    15000,
+  );
 
   // Calls the bridge inside the page; resolves {ok, value} or {ok:false, error}.
   const invoke = (command, args = {}) =>
