@@ -7,9 +7,10 @@ import type { Plugin } from "vite";
 // code runs (ui/public/starting-outline.js). The window paints it as soon as
 // the page and its stylesheet are in, so the stylesheet is named before the
 // module scripts, whose far larger files would otherwise be served first. The
-// entry module is only preloaded here, fetched meanwhile but not run: the
-// outline script starts it once the outline is painted, because its first run
-// keeps the page busy for longer than the paint takes.
+// entry module is only named here, in a meta element: the outline script
+// fetches and runs it once the outline is painted, because the window paints
+// nothing while that file is still arriving and being compiled, which takes
+// far longer than the paint.
 function outlineFirst(): Plugin {
   return {
     name: "outline-first",
