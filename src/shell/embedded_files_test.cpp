@@ -121,7 +121,21 @@ TEST(EmbeddedFiles, TheBuiltFrontEndIsComplete) {
   EmbeddedFiles files(embedded_asset_data());
   auto index = files.serve("/");
   ASSERT_TRUE(index);
-  EXPECT_NE(index->bytes.find("<div id=\"root\"></div>"), std::string::npos);
+  EXPECT_NE(index->bytes.find("<div id=\"root\">"), std::string::npos);
+  // The page names its entry module for its outline script to start; that
+  // module and the script are both among the embedded files.
+  const std::string entry_tag = "<meta name=\"front-end-entry\" content=\"";
+  auto entry_at = index->bytes.find(entry_tag);
+  ASSERT_NE(entry_at, std::string::npos);
+  entry_at += entry_tag.size();
+  auto entry = index->bytes.substr(entry_at, index->bytes.find('"', entry_at) - entry_at);
+  auto module = files.serve(entry);
+  ASSERT_TRUE(module) << entry;
+  EXPECT_EQ(module->key, entry);
+  EXPECT_EQ(module->mime_type, "text/javascript");
+  auto outline_script = files.serve("/starting-outline.js");
+  ASSERT_TRUE(outline_script);
+  EXPECT_EQ(outline_script->key, "/starting-outline.js");
   EXPECT_FALSE(files.script_hashes().empty());
 }
 
