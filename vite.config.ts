@@ -33,6 +33,8 @@ function outlineFirst(): Plugin {
   };
 }
 
+// The front end is served from the app scheme of the native shell, so every asset
+// is addressed by absolute path and the output is embedded into the executable.
 export default defineConfig({
   root: "ui",
   base: "/",
