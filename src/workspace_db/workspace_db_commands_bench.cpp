@@ -23,6 +23,9 @@ namespace {
 
 Result<Json> trivial(CommandCall&) { return Json(nullptr); }
 
+// The one-row select every benchmark here runs.
+constexpr const char* kSelectOne = "SELECT key, value FROM workspace_settings WHERE key = $1";
+
 struct BenchWorkspace {
   BenchWorkspace() {
     register_sqlite_extensions();
@@ -62,12 +65,10 @@ void BM_WorkspaceSelectOneRow(benchmark::State& state) {
   static const lib::CommandSpec table[] = {{"workspace_db_select", lib::CommandMode::kBlocking, &workspace_db_select}};
   lib::CommandIndex index(table);
   testing::TestApp app;
-  Json args = {{"query", "SELECT key, value FROM workspace_settings WHERE key = $1"}, {"bindValues", {"theme"}}};
+  Json args = {{"query", kSelectOne}, {"bindValues", {"theme"}}};
   for (auto _ : state) wait_reply(index, app.app, "workspace_db_select", args);
 }
 BENCHMARK(BM_WorkspaceSelectOneRow)->UseRealTime();
-
-constexpr const char* kSelectOne = "SELECT key, value FROM workspace_settings WHERE key = $1";
 
 void BM_LeaseWorkspaceConnection(benchmark::State& state) {
   workspace();
@@ -121,17 +122,13 @@ BENCHMARK(BM_OpenWorkspaceConnection);
 void BM_SelectOnOpenConnection(benchmark::State& state) {
   workspace();
   auto db = open_workspace_database();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1", Json::array({"theme"})));
+  for (auto _ : state) benchmark::DoNotOptimize(run_workspace_select(*db, kSelectOne, Json::array({"theme"})));
 }
 BENCHMARK(BM_SelectOnOpenConnection);
 
 void BM_OpenAndSelectWithoutDispatcher(benchmark::State& state) {
   workspace();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        run_workspace_select("SELECT key, value FROM workspace_settings WHERE key = $1", Json::array({"theme"})));
+  for (auto _ : state) benchmark::DoNotOptimize(run_workspace_select(kSelectOne, Json::array({"theme"})));
 }
 BENCHMARK(BM_OpenAndSelectWithoutDispatcher)->UseRealTime();
 
@@ -139,8 +136,7 @@ void BM_SelectOnFreshConnection(benchmark::State& state) {
   workspace();
   for (auto _ : state) {
     auto db = open_workspace_database();
-    benchmark::DoNotOptimize(
-        run_workspace_select(*db, "SELECT key, value FROM workspace_settings WHERE key = $1", Json::array({"theme"})));
+    benchmark::DoNotOptimize(run_workspace_select(*db, kSelectOne, Json::array({"theme"})));
   }
 }
 BENCHMARK(BM_SelectOnFreshConnection)->UseRealTime();
