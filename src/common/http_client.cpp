@@ -1,22 +1,23 @@
 #include "common/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 
+#include "common/libcurl.h"
+
 namespace tavorin::http {
 namespace {
 
+// Lists exist only once a request is being built, with libcurl loaded.
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { load_libcurl()->curl_slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 bool append(Slist& list, const std::string& entry) {
-  curl_slist* grown = curl_slist_append(list.get(), entry.c_str());
+  curl_slist* grown = load_libcurl()->curl_slist_append(list.get(), entry.c_str());
   if (!grown) return false;
   list.release();
   list.reset(grown);
@@ -242,8 +243,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-std::string curl_cause(CURLcode rc, const char* errbuf) {
-  std::string text = errbuf && *errbuf ? errbuf : curl_easy_strerror(rc);
+std::string curl_cause(const Libcurl& libcurl, CURLcode rc, const char* errbuf) {
+  std::string text = errbuf && *errbuf ? errbuf : libcurl.curl_easy_strerror(rc);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
@@ -256,7 +257,9 @@ Outcome invalid(std::string cause) {
 }
 
 Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::string_view)>* on_piece) {
-  if (!curl) return invalid("libcurl could not make a handle");
+  const Result<Libcurl>& libcurl = load_libcurl();
+  if (!libcurl) return invalid(libcurl.error());
+  if (!curl) return invalid(std::string(kNoHandle));
   if (r.url.empty()) return invalid("the request has no URL");
   if (!is_token(r.method)) return invalid("the method is not a token");
   Slist headers;
@@ -276,60 +279,60 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
   for (const auto& pin : r.pins)
     if (!append(pins, pin)) return invalid("out of memory");
 
-  curl_easy_reset(curl);
+  libcurl->curl_easy_reset(curl);
   Transfer t;
   t.request = &r;
   t.on_piece = on_piece;
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_CURLU, static_cast<CURLU*>(r.url.native()));
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, r.schemes.c_str());
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, r.schemes.c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, r.max_redirects > 0 ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, r.max_redirects);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!r.ca_bundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, r.ca_bundle.c_str());
+  libcurl->curl_easy_setopt(curl, CURLOPT_CURLU, static_cast<CURLU*>(r.url.native()));
+  libcurl->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, r.schemes.c_str());
+  libcurl->curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, r.schemes.c_str());
+  libcurl->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, r.max_redirects > 0 ? 1L : 0L);
+  libcurl->curl_easy_setopt(curl, CURLOPT_MAXREDIRS, r.max_redirects);
+  libcurl->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!r.ca_bundle.empty()) libcurl->curl_easy_setopt(curl, CURLOPT_CAINFO, r.ca_bundle.c_str());
   if (r.direct) {
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    libcurl->curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    libcurl->curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   }
-  if (pins) curl_easy_setopt(curl, CURLOPT_RESOLVE, pins.get());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.limits.connect.count()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(r.limits.total.count()));
+  if (pins) libcurl->curl_easy_setopt(curl, CURLOPT_RESOLVE, pins.get());
+  libcurl->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  libcurl->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  libcurl->curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+  libcurl->curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  libcurl->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
+  libcurl->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  libcurl->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.limits.connect.count()));
+  libcurl->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(r.limits.total.count()));
   if (r.limits.silence.count() > 0) {
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    libcurl->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    libcurl->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
   }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  libcurl->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   if (r.body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body->data());
+    libcurl->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
+    libcurl->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body->data());
   }
   // Setting a body makes a POST; the method is named last so it stays what was asked.
   if (r.method == "GET") {
     if (r.body)
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+      libcurl->curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     else
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      libcurl->curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else if (r.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    if (!r.body) curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+    libcurl->curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    if (!r.body) libcurl->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
   } else if (r.method == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    libcurl->curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    libcurl->curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r.method.c_str());
   }
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = libcurl->curl_easy_perform(curl);
   // The handle must not keep pointers into this frame.
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  libcurl->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
   Outcome out;
   out.status = t.status;
@@ -346,11 +349,11 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
     out.body = std::move(t.body);
   } else if (rc == CURLE_OK) {
     out.kind = Kind::kCompleted;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+    libcurl->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
     out.body = std::move(t.body);
   } else {
     out.kind = t.final_headers_done ? Kind::kBroken : Kind::kUnreachable;
-    out.cause = t.went_silent ? silence_cause(r.limits.silence) : curl_cause(rc, errbuf);
+    out.cause = t.went_silent ? silence_cause(r.limits.silence) : curl_cause(*libcurl, rc, errbuf);
   }
   return out;
 }
@@ -392,19 +395,24 @@ std::optional<long> read_status_line(std::string_view line) {
 }
 
 Client::Client() {
-  ensure_curl_ready();
-  handle_ = curl_easy_init();
+  // Without libcurl there is no handle, and every call answers why it could not load.
+  if (const Result<Libcurl>& libcurl = load_libcurl()) handle_ = libcurl->curl_easy_init();
 }
 
 Client::~Client() {
-  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  if (handle_) load_libcurl()->curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+std::string Client::setup_failure() const {
+  const Result<Libcurl>& libcurl = load_libcurl();
+  return libcurl ? std::string(kNoHandle) : libcurl.error();
 }
 
 Client::Client(Client&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 
 Client& Client::operator=(Client&& other) noexcept {
   if (this != &other) {
-    if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+    if (handle_) load_libcurl()->curl_easy_cleanup(static_cast<CURL*>(handle_));
     handle_ = other.handle_;
     other.handle_ = nullptr;
   }

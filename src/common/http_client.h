@@ -47,6 +47,8 @@ inline constexpr uint64_t kDefaultMaxBodyBytes = uint64_t{64} << 20;
 inline constexpr size_t kDefaultMaxLineBytes = tavorin::kDefaultMaxLineBytes;
 // A failing stream's body is kept up to this size for the caller's message.
 inline constexpr size_t kMaxErrorBodyBytes = size_t{64} << 10;
+// The setup failure when libcurl is loaded but could not make a handle.
+inline constexpr std::string_view kNoHandle = "libcurl could not make a handle";
 
 struct Limits {
   std::chrono::milliseconds connect{10000};  // until the connection stands; zero: libcurl's own
@@ -128,8 +130,11 @@ class Client {
   Client(Client&& other) noexcept;
   Client& operator=(Client&& other) noexcept;
 
-  // False when libcurl could not make a handle (every call then answers kInvalid).
+  // False when libcurl could not be loaded or could not make a handle (every
+  // call then answers kInvalid).
   bool ready() const { return handle_ != nullptr; }
+  // Why the client is not ready: the library's load failure, or kNoHandle.
+  std::string setup_failure() const;
 
   // The whole body in `body`, at most `max_body_bytes`.
   Outcome send(const Request& request);

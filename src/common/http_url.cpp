@@ -1,14 +1,16 @@
 #include "common/http_url.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
-#include <mutex>
+
+#include "common/libcurl.h"
 
 namespace tavorin::http {
 namespace {
 
 CURLU* as_curlu(void* handle) { return static_cast<CURLU*>(handle); }
+
+// Only for a Url that holds a handle, which was made through the loaded library.
+const Libcurl& loaded() { return *load_libcurl(); }
 
 std::string lower_ascii(std::string text) {
   for (char& c : text)
@@ -18,16 +20,11 @@ std::string lower_ascii(std::string text) {
 
 }  // namespace
 
-void ensure_curl_ready() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 Url::Url() = default;
 Url::~Url() {
-  if (handle_) curl_url_cleanup(as_curlu(handle_));
+  if (handle_) loaded().curl_url_cleanup(as_curlu(handle_));
 }
-Url::Url(const Url& other) : handle_(other.handle_ ? curl_url_dup(as_curlu(other.handle_)) : nullptr) {}
+Url::Url(const Url& other) : handle_(other.handle_ ? loaded().curl_url_dup(as_curlu(other.handle_)) : nullptr) {}
 Url& Url::operator=(const Url& other) {
   if (this != &other) *this = Url(other);
   return *this;
@@ -35,7 +32,7 @@ Url& Url::operator=(const Url& other) {
 Url::Url(Url&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 Url& Url::operator=(Url&& other) noexcept {
   if (this != &other) {
-    if (handle_) curl_url_cleanup(as_curlu(handle_));
+    if (handle_) loaded().curl_url_cleanup(as_curlu(handle_));
     handle_ = other.handle_;
     other.handle_ = nullptr;
   }
@@ -43,13 +40,14 @@ Url& Url::operator=(Url&& other) noexcept {
 }
 
 Result<Url> Url::parse(std::string_view text) {
-  ensure_curl_ready();
-  Url url(curl_url());
+  const Result<Libcurl>& libcurl = load_libcurl();
+  if (!libcurl) return libcurl.take_error();
+  Url url(libcurl->curl_url());
   if (url.empty()) return fail("out of memory");
   std::string owned(text);
-  CURLUcode rc = curl_url_set(as_curlu(url.handle_), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  CURLUcode rc = libcurl->curl_url_set(as_curlu(url.handle_), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (rc == CURLUE_NO_HOST) return fail(std::string(kUrlWithoutHost));
-  if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+  if (rc != CURLUE_OK) return fail(libcurl->curl_url_strerror(rc));
   return url;
 }
 
@@ -57,8 +55,10 @@ std::string Url::part(int which, unsigned flags) const {
   if (!handle_) return "";
   char* value = nullptr;
   std::string out;
-  if (curl_url_get(as_curlu(handle_), static_cast<CURLUPart>(which), &value, flags) == CURLUE_OK && value) out = value;
-  if (value) curl_free(value);
+  const Libcurl& libcurl = loaded();
+  if (libcurl.curl_url_get(as_curlu(handle_), static_cast<CURLUPart>(which), &value, flags) == CURLUE_OK && value)
+    out = value;
+  if (value) libcurl.curl_free(value);
   return out;
 }
 
@@ -77,8 +77,8 @@ Result<Url> Url::with_path(std::string_view path) const {
   Url copy(*this);
   if (copy.empty()) return fail("out of memory");
   std::string owned(path);
-  CURLUcode rc = curl_url_set(as_curlu(copy.handle_), CURLUPART_PATH, owned.c_str(), 0);
-  if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+  CURLUcode rc = loaded().curl_url_set(as_curlu(copy.handle_), CURLUPART_PATH, owned.c_str(), 0);
+  if (rc != CURLUE_OK) return fail(loaded().curl_url_strerror(rc));
   return copy;
 }
 

@@ -27,7 +27,8 @@ class Url {
   Url& operator=(Url&& other) noexcept;
 
   // Any scheme is accepted here; what a request may use is its own setting.
-  // Failures: kUrlWithoutHost, or the parser's text ("Malformed input to a URL function").
+  // Failures: kUrlWithoutHost, the parser's text ("Malformed input to a URL
+  // function"), or why libcurl could not be loaded.
   static Result<Url> parse(std::string_view text);
 
   bool empty() const { return handle_ == nullptr; }
@@ -48,8 +49,5 @@ class Url {
   std::string part(int which, unsigned flags = 0) const;
   void* handle_ = nullptr;
 };
-
-// libcurl's process-wide set-up, run once before the first handle is made.
-void ensure_curl_ready();
 
 }  // namespace tavorin::http

@@ -1,11 +1,11 @@
 #include "files/wav_codec.h"
 
-#include <samplerate.h>
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "common/libsamplerate.h"
+#include "common/libsndfile.h"
 
 namespace tavorin::files {
 namespace {
@@ -54,18 +54,20 @@ sf_count_t vio_tell(void* user) { return static_cast<MemoryFile*>(user)->positio
 
 SF_VIRTUAL_IO memory_io() { return SF_VIRTUAL_IO{&vio_length, &vio_seek, &vio_read, &vio_write, &vio_tell}; }
 
+// Files exist only once the library is loaded.
 struct SndfileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
+  void operator()(SNDFILE* file) const { load_libsndfile()->sf_close(file); }
 };
 using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-std::string describe_open_failure(SNDFILE* file) {
-  std::string message = sf_strerror(file);
+std::string describe_open_failure(const Libsndfile& libsndfile, SNDFILE* file) {
+  std::string message = libsndfile.sf_strerror(file);
   return message.empty() ? "unreadable WAV data" : message;
 }
 
 // Checks the container and sample encoding, then reads every sample.
-Result<DecodedWav> read_all(SNDFILE* file, const SF_INFO& info, const std::string& open_prefix) {
+Result<DecodedWav> read_all(const Libsndfile& libsndfile, SNDFILE* file, const SF_INFO& info,
+                            const std::string& open_prefix) {
   int container = info.format & SF_FORMAT_TYPEMASK;
   if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) return fail(open_prefix + "not a RIFF/WAVE file");
   switch (info.format & SF_FORMAT_SUBMASK) {
@@ -88,42 +90,51 @@ Result<DecodedWav> read_all(SNDFILE* file, const SF_INFO& info, const std::strin
   constexpr sf_count_t kFramesPerRead = 1 << 15;
   std::vector<int16_t> block(static_cast<size_t>(kFramesPerRead) * wav.channels);
   while (true) {
-    sf_count_t frames = sf_readf_short(file, block.data(), kFramesPerRead);
+    sf_count_t frames = libsndfile.sf_readf_short(file, block.data(), kFramesPerRead);
     if (frames <= 0) break;
     wav.samples.insert(wav.samples.end(), block.begin(), block.begin() + frames * wav.channels);
   }
-  if (sf_error(file) != SF_ERR_NO_ERROR) return fail(std::string(kReadSampleFailed) + sf_strerror(file));
+  if (libsndfile.sf_error(file) != SF_ERR_NO_ERROR)
+    return fail(std::string(kReadSampleFailed) + libsndfile.sf_strerror(file));
   return wav;
 }
 
 }  // namespace
 
 Result<DecodedWav> decode_wav_bytes(std::span<const uint8_t> bytes, const std::string& open_prefix) {
+  const Result<Libsndfile>& libsndfile = load_libsndfile();
+  if (!libsndfile) return fail(open_prefix + libsndfile.error());
   MemoryFile memory{bytes.data(), nullptr, static_cast<sf_count_t>(bytes.size()), 0};
   SF_VIRTUAL_IO io = memory_io();
   SF_INFO info{};
-  SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, &memory));
-  if (!file) return fail(open_prefix + describe_open_failure(nullptr));
-  return read_all(file.get(), info, open_prefix);
+  SndfilePtr file(libsndfile->sf_open_virtual(&io, SFM_READ, &info, &memory));
+  if (!file) return fail(open_prefix + describe_open_failure(*libsndfile, nullptr));
+  return read_all(*libsndfile, file.get(), info, open_prefix);
 }
 
 Result<DecodedWav> decode_wav_fd(int fd, const std::string& open_prefix) {
+  const Result<Libsndfile>& libsndfile = load_libsndfile();
+  if (!libsndfile) return fail(open_prefix + libsndfile.error());
   SF_INFO info{};
-  SndfilePtr file(sf_open_fd(fd, SFM_READ, &info, /*close_desc=*/0));
-  if (!file) return fail(open_prefix + describe_open_failure(nullptr));
-  return read_all(file.get(), info, open_prefix);
+  SndfilePtr file(libsndfile->sf_open_fd(fd, SFM_READ, &info, /*close_desc=*/0));
+  if (!file) return fail(open_prefix + describe_open_failure(*libsndfile, nullptr));
+  return read_all(*libsndfile, file.get(), info, open_prefix);
 }
 
 Result<std::vector<int16_t>> resample_to_recording_rate(std::vector<int16_t> mono, uint32_t sample_rate) {
   if (sample_rate == kRecordingSampleRate || mono.empty()) return mono;
+  const Result<Libsamplerate>& libsamplerate = load_libsamplerate();
+  if (!libsamplerate) return fail(std::string(kResampleFailed) + libsamplerate.error());
   double ratio = static_cast<double>(kRecordingSampleRate) / sample_rate;
-  if (src_is_valid_ratio(ratio) == 0) return fail(std::string(kResampleFailed) + "sample rate out of range");
+  if (libsamplerate->src_is_valid_ratio(ratio) == 0)
+    return fail(std::string(kResampleFailed) + "sample rate out of range");
   auto target =
       static_cast<size_t>((static_cast<uint64_t>(mono.size()) * kRecordingSampleRate + sample_rate / 2) / sample_rate);
 
   int error = 0;
-  std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> state(src_new(SRC_SINC_FASTEST, 1, &error), &src_delete);
-  if (!state) return fail(std::string(kResampleFailed) + src_strerror(error));
+  std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> state(libsamplerate->src_new(SRC_SINC_FASTEST, 1, &error),
+                                                               libsamplerate->src_delete);
+  if (!state) return fail(std::string(kResampleFailed) + libsamplerate->src_strerror(error));
 
   // Blocks keep the float copies small for an hour of audio.
   constexpr size_t kBlock = 1 << 16;
@@ -136,7 +147,7 @@ Result<std::vector<int16_t>> resample_to_recording_rate(std::vector<int16_t> mon
   bool finished = false;
   while (!finished) {
     size_t available = std::min(kBlock, mono.size() - consumed);
-    src_short_to_float_array(mono.data() + consumed, in.data(), static_cast<int>(available));
+    libsamplerate->src_short_to_float_array(mono.data() + consumed, in.data(), static_cast<int>(available));
     SRC_DATA data{};
     data.data_in = in.data();
     data.data_out = out.data();
@@ -144,9 +155,10 @@ Result<std::vector<int16_t>> resample_to_recording_rate(std::vector<int16_t> mon
     data.output_frames = static_cast<long>(out.size());
     data.end_of_input = consumed + available == mono.size() ? 1 : 0;
     data.src_ratio = ratio;
-    if (int rc = src_process(state.get(), &data); rc != 0) return fail(std::string(kResampleFailed) + src_strerror(rc));
+    if (int rc = libsamplerate->src_process(state.get(), &data); rc != 0)
+      return fail(std::string(kResampleFailed) + libsamplerate->src_strerror(rc));
     consumed += static_cast<size_t>(data.input_frames_used);
-    src_float_to_short_array(out.data(), converted.data(), static_cast<int>(data.output_frames_gen));
+    libsamplerate->src_float_to_short_array(out.data(), converted.data(), static_cast<int>(data.output_frames_gen));
     result.insert(result.end(), converted.begin(), converted.begin() + data.output_frames_gen);
     // At the end of input the converter drains its delay line over further calls
     // until it produces nothing more.
@@ -176,6 +188,8 @@ Result<std::vector<int16_t>> to_recording_samples(const DecodedWav& wav) {
 }
 
 Result<std::vector<uint8_t>> build_wav_from_pcm(std::span<const uint8_t> pcm, uint32_t sample_rate) {
+  const Result<Libsndfile>& libsndfile = load_libsndfile();
+  if (!libsndfile) return fail(std::string(kCreateWavBufferFailed) + libsndfile.error());
   std::vector<uint8_t> out;
   out.reserve(pcm.size() + 64);
   MemoryFile memory{nullptr, &out, 0, 0};
@@ -184,8 +198,8 @@ Result<std::vector<uint8_t>> build_wav_from_pcm(std::span<const uint8_t> pcm, ui
   info.samplerate = static_cast<int>(sample_rate);
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_FILE;
-  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
-  if (!file) return fail(std::string(kCreateWavBufferFailed) + describe_open_failure(nullptr));
+  SNDFILE* file = libsndfile->sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+  if (!file) return fail(std::string(kCreateWavBufferFailed) + describe_open_failure(*libsndfile, nullptr));
 
   constexpr size_t kSamplesPerWrite = 1 << 16;
   std::vector<int16_t> block(kSamplesPerWrite);
@@ -196,14 +210,15 @@ Result<std::vector<uint8_t>> build_wav_from_pcm(std::span<const uint8_t> pcm, ui
       size_t at = (done + i) * 2;
       block[i] = static_cast<int16_t>(static_cast<uint16_t>(pcm[at]) | (static_cast<uint16_t>(pcm[at + 1]) << 8));
     }
-    if (sf_write_short(file, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n)) {
-      std::string cause = sf_strerror(file);
-      sf_close(file);
+    if (libsndfile->sf_write_short(file, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n)) {
+      std::string cause = libsndfile->sf_strerror(file);
+      libsndfile->sf_close(file);
       return fail(kWriteWavSampleFailed + cause);
     }
     done += n;
   }
-  if (int rc = sf_close(file); rc != 0) return fail(std::string(kFinalizeWavFailed) + sf_error_number(rc));
+  if (int rc = libsndfile->sf_close(file); rc != 0)
+    return fail(std::string(kFinalizeWavFailed) + libsndfile->sf_error_number(rc));
   out.resize(static_cast<size_t>(memory.size));
   return out;
 }

@@ -79,7 +79,11 @@ DownloadOutcome download_to_fd(const DownloadRequest& request, int fd) {
   DownloadOutcome outcome;
   http::Client client;
   std::unique_ptr<EVP_MD_CTX, EvpDeleter> hash(EVP_MD_CTX_new());
-  if (!client.ready() || !hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
+  if (!client.ready()) {
+    outcome.failure = "Could not create download client: " + client.setup_failure();
+    return outcome;
+  }
+  if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
     outcome.failure = "Could not create download client: libcurl or OpenSSL could not make a handle";
     return outcome;
   }

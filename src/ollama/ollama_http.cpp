@@ -14,7 +14,7 @@ std::string clean_line(std::string_view line) { return std::string(trim_unicode_
 
 Result<OllamaClient> build_ollama_client(OllamaClientLimits limits) {
   http::Client client;
-  if (!client.ready()) return fail(std::string(kClientSetupFailedPrefix) + "libcurl could not make a handle");
+  if (!client.ready()) return fail(std::string(kClientSetupFailedPrefix) + client.setup_failure());
   return OllamaClient(std::move(client), limits);
 }
 

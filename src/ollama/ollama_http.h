@@ -24,7 +24,6 @@ namespace tavorin::ollama {
 
 inline constexpr std::string_view kClientSetupFailedPrefix = "Could not create Ollama HTTP client: ";
 
-using http::ensure_curl_ready;
 using http::status_with_reason;
 
 struct OllamaClientLimits {

@@ -1,23 +1,24 @@
 #include "lib/external_url/url_check.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "common/libcurl.h"
+
 namespace tavorin::lib {
 namespace {
 
+// Both run only on what the loaded library handed out.
 struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { load_libcurl()->curl_url_cleanup(u); }
 };
 
 std::string take(char* text) {
   std::string out = text ? text : "";
-  curl_free(text);
+  load_libcurl()->curl_free(text);
   return out;
 }
 
@@ -47,16 +48,18 @@ Result<std::string> validate_http_url(const std::string& text, const std::string
     std::cerr << "[security] blocked non-http(s) " << label << ": " << text << "\n" << std::flush;
     return fail("Only http and https URLs are supported.");
   }
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  const Result<Libcurl>& libcurl = load_libcurl();
+  if (!libcurl) return fail("Could not parse " + label + ": " + libcurl.error());
+  std::unique_ptr<CURLU, UrlDeleter> url(libcurl->curl_url());
   if (!url) return fail("Could not parse " + label + ": out of memory");
-  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
+  CURLUcode rc = libcurl->curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
   if (rc == CURLUE_NO_HOST) return fail("URL host is required.");
-  if (rc != CURLUE_OK) return fail("Could not parse " + label + ": " + curl_url_strerror(rc));
+  if (rc != CURLUE_OK) return fail("Could not parse " + label + ": " + libcurl->curl_url_strerror(rc));
   char* raw = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK || take(raw).empty())
+  if (libcurl->curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK || take(raw).empty())
     return fail("URL host is required.");
   raw = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK)
+  if (libcurl->curl_url_get(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK)
     return fail("Could not parse " + label + ": malformed URL");
   return take(raw);
 }

@@ -4,7 +4,6 @@
 // ours and not the libraries', whose texts and check order differ.
 #include "lib/sync_crypto/sync_crypto.h"
 
-#include <argon2.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -19,6 +18,7 @@
 #include <thread>
 
 #include "common/base64.h"
+#include "common/libargon2.h"
 #include "common/unicode_space.h"
 #include "common/utf8.h"
 
@@ -101,6 +101,8 @@ Result<SecretBytes> derive_sync_key(std::string_view passphrase, const SyncKdfPa
   if (salt->size() > std::numeric_limits<uint32_t>::max()) return sentence(kCouldNotDeriveSyncKey, kSaltTooLong);
   if (passphrase.size() > std::numeric_limits<uint32_t>::max())
     return sentence(kCouldNotDeriveSyncKey, kPasswordTooLong);
+  const Result<Libargon2>& libargon2 = load_libargon2();
+  if (!libargon2) return sentence(kCouldNotDeriveSyncKey, libargon2.error());
 
   SecretBytes key(kSyncKeyBytes);
   argon2_context ctx{};
@@ -120,10 +122,10 @@ Result<SecretBytes> derive_sync_key(std::string_view passphrase, const SyncKdfPa
   ctx.threads = std::min(params.parallelism, cores);
   ctx.version = ARGON2_VERSION_13;
   ctx.flags = ARGON2_DEFAULT_FLAGS;  // the library wipes its working memory itself
-  const int rc = argon2_ctx(&ctx, Argon2_id);
+  const int rc = libargon2->argon2_ctx(&ctx, Argon2_id);
   if (rc == ARGON2_OK) return key;
   if (rc == ARGON2_MEMORY_ALLOCATION_ERROR) return sentence(kCouldNotDeriveSyncKey, kNotEnoughMemory);
-  return sentence(kCouldNotDeriveSyncKey, argon2_error_message(rc));
+  return sentence(kCouldNotDeriveSyncKey, libargon2->argon2_error_message(rc));
 }
 
 Result<std::array<uint8_t, kSyncTagBytes>> aes_gcm_seal_in_place(const SecretBytes& key, std::span<const uint8_t> nonce,

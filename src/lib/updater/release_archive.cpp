@@ -1,9 +1,8 @@
 #include "lib/updater/release_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
+
+#include "common/libarchive.h"
 
 namespace tavorin::lib {
 namespace {
@@ -21,28 +20,36 @@ bool names_executable(std::string_view path) {
 }  // namespace
 
 Result<std::string> executable_from_release_archive(std::string_view bytes, uint64_t max_bytes) {
-  std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), &archive_read_free);
+  const Result<Libarchive>& loaded = load_libarchive();
+  if (!loaded) return archive_failure(loaded.error());
+  const Libarchive& libarchive = *loaded;
+  std::unique_ptr<archive, decltype(libarchive.archive_read_free)> reader(libarchive.archive_read_new(),
+                                                                          libarchive.archive_read_free);
   if (!reader) return archive_failure("the archive reader could not start");
-  archive_read_support_filter_gzip(reader.get());
-  archive_read_support_format_tar(reader.get());
-  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-    return archive_failure(std::string("the release archive does not read: ") + archive_error_string(reader.get()));
+  libarchive.archive_read_support_filter_gzip(reader.get());
+  libarchive.archive_read_support_format_tar(reader.get());
+  if (libarchive.archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+    return archive_failure(std::string("the release archive does not read: ") +
+                           libarchive.archive_error_string(reader.get()));
   archive_entry* entry = nullptr;
   for (;;) {
-    int got = archive_read_next_header(reader.get(), &entry);
+    int got = libarchive.archive_read_next_header(reader.get(), &entry);
     if (got == ARCHIVE_EOF) break;
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
-      return archive_failure(std::string("the release archive does not read: ") + archive_error_string(reader.get()));
-    const char* name = archive_entry_pathname(entry);
-    if (!name || !names_executable(name) || archive_entry_filetype(entry) != AE_IFREG) continue;
-    if (archive_entry_size_is_set(entry) && static_cast<uint64_t>(archive_entry_size(entry)) > max_bytes)
+      return archive_failure(std::string("the release archive does not read: ") +
+                             libarchive.archive_error_string(reader.get()));
+    const char* name = libarchive.archive_entry_pathname(entry);
+    if (!name || !names_executable(name) || libarchive.archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (libarchive.archive_entry_size_is_set(entry) &&
+        static_cast<uint64_t>(libarchive.archive_entry_size(entry)) > max_bytes)
       return archive_failure("the program in the release archive is too large");
     std::string out;
     char buffer[1 << 16];
     for (;;) {
-      la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
+      la_ssize_t n = libarchive.archive_read_data(reader.get(), buffer, sizeof buffer);
       if (n < 0)
-        return archive_failure(std::string("the release archive does not read: ") + archive_error_string(reader.get()));
+        return archive_failure(std::string("the release archive does not read: ") +
+                               libarchive.archive_error_string(reader.get()));
       if (n == 0) break;
       out.append(buffer, static_cast<size_t>(n));
       if (out.size() > max_bytes) return archive_failure("the program in the release archive is too large");
