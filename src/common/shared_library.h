@@ -22,9 +22,9 @@ std::string symbol_missing_cause(std::string_view soname, std::string_view symbo
 
 class SharedLibrary {
  public:
-  // Binds every reference of the library at once (a missing dependency fails
-  // here, not in the middle of a call), and keeps its symbols out of later
-  // global lookups. Failure: library_not_loaded_cause.
+  // `soname` may also be a module's path. Binds every reference of the library
+  // at once (a missing dependency fails here, not in the middle of a call), and
+  // keeps its symbols out of later global lookups. Failure: library_not_loaded_cause.
   static Result<SharedLibrary> open(std::string soname);
 
   const std::string& soname() const { return soname_; }

@@ -1,11 +1,12 @@
 #include "common/sqlite_vec_extension.h"
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
+
+#include "common/shared_library.h"
 
 namespace tavorin {
 namespace {
@@ -33,11 +34,12 @@ std::filesystem::path sqlite_vec_module_path() {
 }
 
 int register_sqlite_extensions() {
-  void* module = dlopen(sqlite_vec_module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
+  Result<SharedLibrary> module = SharedLibrary::open(sqlite_vec_module_path().string());
   if (!module) return SQLITE_ERROR;
-  void* init = dlsym(module, "sqlite3_vec_init");
-  if (!init) return SQLITE_ERROR;
-  int rc = sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(init));
+  // Typed as SQLite takes every automatic extension's entry point.
+  void (*init)(void) = nullptr;
+  if (!module->resolve(init, "sqlite3_vec_init")) return SQLITE_ERROR;
+  int rc = sqlite3_auto_extension(init);
   if (rc != SQLITE_OK) return rc;
   return sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(&enable_connection_defaults));
 }
