@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState } from "react";
 import { Copy, History, Trash2, X } from "lucide-react";
 import { Button, Modal, cx } from "../../components";
-import { formatVersionTimestamp } from "../services/version-labels";
-import type { FrameworkVersion, FrameworkVersionHistory } from "../types/planning";
+import { formatVersionTimestamp } from "../../workspace/planning/version-labels";
+import type { FrameworkVersion, FrameworkVersionHistory } from "../../workspace/planning/planning-types";
 
 export function SegmentButton<T extends string>({ options, value, onChange, label }: {
   options: readonly [T, string][]; value: T; onChange(value: T): void; label: string;

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { Button, Modal, TextInput, cx } from "../../components";
 import type { FrameworkTemplate } from "../../data";
-import { frameworkTitleLimit } from "../services/framework-names";
+import { frameworkTitleLimit } from "../../workspace/planning/framework-names";
 
 export function FrameworkPickerDialog({ open, templates, loading, creating, onClose, onCreate }: {
   open: boolean; templates: readonly FrameworkTemplate[]; loading: boolean; creating: boolean;

@@ -7,8 +7,8 @@ import type { ScqaEntry } from "../../data";
 import {
   canonicalFieldMappings, canonicalText, mappedValue, previewTypeOfTemplate, type CanonicalSource, type PreviewType,
 } from "../services/canonical-field-mappings";
-import { strategySections } from "../services/strategy-workspace";
-import type { ProjectFramework, StrategySectionId, StrategyWorkspace } from "../types/planning";
+import { strategySections } from "../../workspace/planning/strategy-workspace";
+import type { ProjectFramework, StrategySectionId, StrategyWorkspace } from "../../workspace/planning/planning-types";
 
 const chipColours: Record<StrategySectionId, string> = {
   intent: "border-sky-500/40 bg-sky-500/10 text-sky-800 dark:text-sky-200",

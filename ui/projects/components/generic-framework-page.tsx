@@ -2,9 +2,9 @@
 // field, each saved on its own, beside the live narrative of the framework.
 import { useEffect, useState } from "react";
 import { Button, Card, TextArea, TextInput, cx, errorMessageOf, showToast } from "../../components";
-import { useProjectFramework, useSaveFrameworkSection } from "../hooks/use-frameworks";
+import { useProjectFramework, useSaveFrameworkSection } from "../../workspace/planning/use-frameworks";
 import { flattenSectionFields, sectionPathLabel } from "../../data";
-import { renderFrameworkNarrative } from "../services/planning-narratives";
+import { renderFrameworkNarrative } from "../../workspace/planning/planning-narratives";
 
 export function GenericFrameworkPage({ frameworkId, projectId }: { frameworkId: string; projectId: string }) {
   const framework = useProjectFramework(projectId, frameworkId);

@@ -9,14 +9,14 @@ import { useAssistantSettings, type FrameworkSectionDefinition, isGroupSection }
 import { useFrameworkWorkflow, type Drafts } from "../hooks/use-framework-workflow";
 import { useSectionDrafts } from "../hooks/use-section-drafts";
 import { emptyProjectBrief } from "../services/drafting-styles";
-import { addFrameworkVersion, updateFrameworkVersionDrafts } from "../services/framework-versions";
+import { addFrameworkVersion, updateFrameworkVersionDrafts } from "../../workspace/planning/framework-versions";
 import { parseOpordDraftResponse } from "../services/opord-draft-parser";
 import {
   opordAnswerKeys, opordAnswerSchema, opordBriefQuestions, opordFields, opordGeneratePrompts, opordRevisePrompts,
 } from "../services/opord-drafting";
-import { renderFrameworkNarrative } from "../services/planning-narratives";
-import { strategyToBrief } from "../services/strategy-workspace";
-import type { ProjectFramework, StrategyWorkspace } from "../types/planning";
+import { renderFrameworkNarrative } from "../../workspace/planning/planning-narratives";
+import { strategyToBrief } from "../../workspace/planning/strategy-workspace";
+import type { ProjectFramework, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import { AutosaveToggle, CopyNarrativeButton, SegmentButton, VersionMenu } from "./framework-controls";
 import { FrameworkDraftWizard, type DraftingConfig, type PlanningAudience } from "./framework-draft-wizard";
 import { listItems } from "./framework-text-display";

@@ -10,16 +10,16 @@ import { useAssistantSettings, useProject } from "../../data";
 import { useAppStore } from "../../stores";
 import {
   useCreateFramework, useDeleteFramework, useFrameworkTemplates, useProjectFrameworks, useScqaEntries,
-} from "../hooks/use-frameworks";
+} from "../../workspace/planning/use-frameworks";
 import { sectionSaveEmpty, useStrategyBrief } from "../hooks/use-strategy-brief";
-import { frameworkDisplayName } from "../services/framework-names";
-import { orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder, writeFrameworkOrder } from "../services/framework-order";
-import { buildPlanningNarratives } from "../services/planning-narratives";
+import { frameworkDisplayName } from "../../workspace/planning/framework-names";
+import { orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder, writeFrameworkOrder } from "../../workspace/planning/framework-order";
+import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
 import type { StrategyDraftMode } from "../services/strategy-draft";
 import { searchStrategyContent, type StrategySearchResult } from "../services/strategy-search";
-import { strategyIsComplete, strategySectionHasContent, strategySections } from "../services/strategy-workspace";
+import { strategyIsComplete, strategySectionHasContent, strategySections } from "../../workspace/planning/strategy-workspace";
 import type { PreviewType } from "../services/canonical-field-mappings";
-import type { StrategySectionId, StrategyWorkspace } from "../types/planning";
+import type { StrategySectionId, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import { DeleteFrameworkDialog, FrameworkPickerDialog } from "./framework-dialogs";
 import { FrameworkPreview } from "./framework-preview";
 import { StrategyDraftWizard } from "./strategy-draft-wizard";

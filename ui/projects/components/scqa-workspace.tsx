@@ -3,12 +3,12 @@
 import { useCallback, useMemo } from "react";
 import { create } from "zustand";
 import { type ScqaEntry, type ScqaTextField, scqaSectionGroups } from "../../data";
-import { useSaveScqaEntry, useScqaEntry } from "../hooks/use-frameworks";
+import { useSaveScqaEntry, useScqaEntry } from "../../workspace/planning/use-frameworks";
 import type { Drafts } from "../hooks/use-framework-workflow";
 import { defaultBriefQuestions } from "../services/drafting-styles";
-import { buildScqaNarrativeText } from "../services/scqa-narrative";
+import { buildScqaNarrativeText } from "../../workspace/planning/scqa-narrative";
 import { parseScqaDraft, scqaAnswerKeys, scqaAnswerSchema, scqaGeneratePrompts, scqaRevisePrompts } from "../services/scqa-drafting";
-import type { StrategyWorkspace } from "../types/planning";
+import type { StrategyWorkspace } from "../../workspace/planning/planning-types";
 import type { DraftingConfig } from "./framework-draft-wizard";
 import { StructuredFrameworkPage, type StructuredPageConfig } from "./structured-framework-page";
 

@@ -12,7 +12,7 @@ import { requestFrameworkDraft } from "../services/framework-draft-request";
 import {
   buildStrategyPrompts, parseStrategyDraftResponse, strategyAnswerSchema, type StrategyDraftMode,
 } from "../services/strategy-draft";
-import type { ProjectBrief, StrategyWorkspace } from "../types/planning";
+import type { ProjectBrief, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import { WizardFrame } from "./wizard-frame";
 import { WizardModelStep } from "./wizard-model-step";
 import { ReviewList, RevisionUpdates, WizardStepHeading } from "./wizard-parts";

@@ -3,12 +3,12 @@
 import { create } from "zustand";
 import type { Drafts } from "../hooks/use-framework-workflow";
 import { useSectionDrafts } from "../hooks/use-section-drafts";
-import { renderFrameworkNarrative } from "../services/planning-narratives";
+import { renderFrameworkNarrative } from "../../workspace/planning/planning-narratives";
 import {
   parseSwotDraft, swotAnswerKeys, swotAnswerSchema, swotBriefQuestions, swotGeneratePrompts, swotRevisePrompts,
 } from "../services/swot-drafting";
-import { swotQuadrants } from "../services/swot-quadrants";
-import type { ProjectFramework, StrategyWorkspace } from "../types/planning";
+import { swotQuadrants } from "../../workspace/planning/swot-quadrants";
+import type { ProjectFramework, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import type { DraftingConfig } from "./framework-draft-wizard";
 import { StructuredFrameworkPage, type StructuredPageConfig } from "./structured-framework-page";
 

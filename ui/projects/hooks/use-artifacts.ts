@@ -5,7 +5,7 @@
 import { nowIso, reportAction, useProject, useUpdateProject, type Project } from "../../data";
 import {
   createActionItem, readActionItems, replaceActionItem, withActionItems, type ActionItem,
-} from "../services/artifacts";
+} from "../../workspace/work-items/artifacts";
 
 const content = (artifact: ActionItem) => `${artifact.type.toLowerCase()}|${artifact.title.toLowerCase()}`;
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { readVersionHistory } from "../services/framework-versions";
+import { readVersionHistory } from "../../workspace/planning/framework-versions";
 import { useFrameworkWorkflow, type Drafts } from "./use-framework-workflow";
 
 const keys = ["context", "risks"];

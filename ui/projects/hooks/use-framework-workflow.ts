@@ -9,11 +9,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import {
   addFrameworkVersion, autosaveChangedEvent, deleteFrameworkVersion, readFrameworkAutosave, setActiveFrameworkVersion,
   updateFrameworkVersionDrafts, writeFrameworkAutosave,
-} from "../services/framework-versions";
-import { frameworkVersionCopyLabel, frameworkVersionLabel } from "../services/version-labels";
-import type { FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource } from "../types/planning";
+} from "../../workspace/planning/framework-versions";
+import { frameworkVersionCopyLabel, frameworkVersionLabel } from "../../workspace/planning/version-labels";
+import type { FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource } from "../../workspace/planning/planning-types";
 import { useAutosave, useSaveTracker } from "./use-autosave";
-import { useFrameworkVersionHistory } from "./use-frameworks";
+import { useFrameworkVersionHistory } from "../../workspace/planning/use-frameworks";
 
 export const autosaveDelayMs = 600;
 export type Drafts = Record<string, string>;

@@ -5,12 +5,12 @@ import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { isDesktopShell } from "../../bridge";
 import { listKnowledgeDocuments, queryKeys, useProject, type Document, type Task } from "../../data";
-import { buildPlanningNarratives } from "../services/planning-narratives";
-import { readStrategyWorkspace } from "../services/strategy-workspace";
+import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
+import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
 import type { GeneratedWorkItemKind } from "../services/work-item-generation-parser";
-import type { PlanningNarrative } from "../types/planning";
-import { useProjectFrameworks, useScqaEntries } from "./use-frameworks";
-import { useWorkItems } from "./use-tasks";
+import type { PlanningNarrative } from "../../workspace/planning/planning-types";
+import { useProjectFrameworks, useScqaEntries } from "../../workspace/planning/use-frameworks";
+import { useWorkItems } from "../../workspace/work-items/use-tasks";
 
 export interface SelectableSource {
   id: string;

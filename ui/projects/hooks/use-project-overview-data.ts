@@ -12,10 +12,10 @@ import {
   type StoredRecommendations,
 } from "../../data";
 import { useHistoryStore, type HistoryEvent } from "../../stores";
-import { buildPlanningNarratives } from "../services/planning-narratives";
-import { readStrategyWorkspace } from "../services/strategy-workspace";
-import type { PlanningNarrative, ProjectFramework } from "../types/planning";
-import { useProjectFrameworks, useScqaEntries } from "./use-frameworks";
+import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
+import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
+import type { PlanningNarrative, ProjectFramework } from "../../workspace/planning/planning-types";
+import { useProjectFrameworks, useScqaEntries } from "../../workspace/planning/use-frameworks";
 
 const taskRepository = new TaskRepository();
 

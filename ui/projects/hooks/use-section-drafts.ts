@@ -1,7 +1,7 @@
 // A framework stored as section records, as the framework pages edit it: the
 // section texts by key, and a save that stores each changed section in turn.
 import { useCallback, useMemo } from "react";
-import { useProjectFramework, useSaveFrameworkSection } from "./use-frameworks";
+import { useProjectFramework, useSaveFrameworkSection } from "../../workspace/planning/use-frameworks";
 import type { Drafts } from "./use-framework-workflow";
 
 export function useSectionDrafts(projectId: string, frameworkId: string) {

@@ -12,8 +12,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useUpdateProject, type Project } from "../../data";
 import { showToast } from "../../components";
 import { clearStrategyDraft, readStrategyDraft, writeStrategyDraft } from "../services/strategy-local-draft";
-import { readStrategyWorkspace, strategyHasContent, strategyWorkspaceKey } from "../services/strategy-workspace";
-import type { StrategySectionId, StrategyWorkspace } from "../types/planning";
+import { readStrategyWorkspace, strategyHasContent, strategyWorkspaceKey } from "../../workspace/planning/strategy-workspace";
+import type { StrategySectionId, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import { useAutosave, useSaveTracker } from "./use-autosave";
 
 export const autosaveDelayMs = 900;

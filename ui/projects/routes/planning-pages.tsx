@@ -8,10 +8,10 @@ import { nowIso, useProject } from "../../data";
 import { recordHistoryEvent, useAppStore } from "../../stores";
 import { GenericFrameworkPage } from "../components/generic-framework-page";
 import { PlanningWorkspace } from "../components/planning-workspace";
-import { useProjectFramework } from "../hooks/use-frameworks";
-import { frameworkDisplayName } from "../services/framework-names";
-import { readStrategyWorkspace } from "../services/strategy-workspace";
-import type { StrategyWorkspace } from "../types/planning";
+import { useProjectFramework } from "../../workspace/planning/use-frameworks";
+import { frameworkDisplayName } from "../../workspace/planning/framework-names";
+import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
+import type { StrategyWorkspace } from "../../workspace/planning/planning-types";
 
 export type FrameworkRouteAction = "generate" | "revise";
 

@@ -3,7 +3,7 @@
 // picks. The files are built here; the native side only checks names and writes.
 import { invoke } from "../../bridge";
 import { boardColumnOfStatus, formatShortDate, taskStatusLabels, type Task } from "../../data";
-import { artifactTypeLabel } from "./artifacts";
+import { artifactTypeLabel } from "../../workspace/work-items/artifacts";
 
 export type ArtifactExportFormat = "json" | "markdown";
 

@@ -1,9 +1,9 @@
 // Which strategy brief fields feed which framework field, for the preview of
 // the strategy page. A row's value is the feeding texts, trimmed, the non-empty
 // ones joined with a blank line.
-import type { StrategySectionId, StrategyWorkspace } from "../types/planning";
+import type { StrategySectionId, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import { scqaSectionGroups } from "../../data";
-import { swotQuadrants } from "./swot-quadrants";
+import { swotQuadrants } from "../../workspace/planning/swot-quadrants";
 
 export type CanonicalSource = `${StrategySectionId}.${string}`;
 

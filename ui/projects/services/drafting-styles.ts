@@ -1,7 +1,7 @@
 // The response-style labels every planning wizard writes into its prompts, and
 // the question texts of the Generate wizards.
 import type { OutputFormat, VerbosityLevel } from "../../data";
-import type { ProjectBrief } from "../types/planning";
+import type { ProjectBrief } from "../../workspace/planning/planning-types";
 
 export interface StyleLabelOptions {
   reviseHigh?: boolean;

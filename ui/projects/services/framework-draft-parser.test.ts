@@ -6,7 +6,7 @@ import {
 } from "./framework-draft-parser";
 import { noOpordFields, parseOpordDraftResponse } from "./opord-draft-parser";
 import { notJsonObject, parseStrategyDraftResponse } from "./strategy-draft";
-import { emptyStrategyWorkspace } from "./strategy-workspace";
+import { emptyStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
 
 const keys = ["context", "risks", "nextSteps", "executiveSummary"];
 const normalize = draftFieldNormalizer(["risks", "nextSteps"]);

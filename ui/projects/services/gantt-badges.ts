@@ -1,7 +1,7 @@
 // The badges a Gantt row shows in its task column, and the chart's options.
 import { type Task, boardColumnOfStatus, formatShortDate, taskStatusLabels } from "../../data";
 import { ganttDatesOf, ganttDueStatusOf, type GanttTone } from "./gantt-rows";
-import { difficultyLabels, readDifficulty } from "./work-item-metadata";
+import { difficultyLabels, readDifficulty } from "../../workspace/work-items/work-item-metadata";
 
 export const ganttBadgeFields = [
   { id: "status", label: "Status" },

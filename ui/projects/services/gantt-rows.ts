@@ -6,7 +6,7 @@ import { type Task, boardColumnOfStatus } from "../../data";
 import { calendarDaysBetween, endOfDay, parseCalendarDay, startOfDay } from "./gantt-calendar";
 import { monthDay } from "./gantt-axis";
 import { percentOf } from "./gantt-range";
-import { dateModeOf, followUpDateOf, shownDueDate, targetDateOf, workItemTypeOf } from "./work-item-metadata";
+import { dateModeOf, followUpDateOf, shownDueDate, targetDateOf, workItemTypeOf } from "../../workspace/work-items/work-item-metadata";
 
 interface TimeRange {
   start: Date;

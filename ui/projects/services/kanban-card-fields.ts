@@ -2,10 +2,10 @@
 // artifact, and the text of each field on a card. Older boards stored
 // "targetDate" or "dueDate" where the combined due/target field is meant.
 import { formatShortDate, type Task } from "../../data";
-import type { ActionItem } from "./artifacts";
-import { parentStatusLabel } from "./kanban-columns";
-import { riskLikelihoodChip } from "./risk-likelihood";
-import { dateModeOf, difficultyLabels, followUpDateOf, readDifficulty, shownDueDate } from "./work-item-metadata";
+import type { ActionItem } from "../../workspace/work-items/artifacts";
+import { parentStatusLabel } from "../../workspace/work-items/kanban-columns";
+import { riskLikelihoodChip } from "../../workspace/work-items/risk-likelihood";
+import { dateModeOf, difficultyLabels, followUpDateOf, readDifficulty, shownDueDate } from "../../workspace/work-items/work-item-metadata";
 
 export const cardFieldCatalogue = [
   { id: "status", label: "Status" },

@@ -4,9 +4,9 @@
 // place. The stored status stays when it already sits under the target's parent
 // status, and the column is recorded for this board only.
 import type { Task, UpdateTaskInput } from "../../data";
-import { kanbanColumnIdOfTask, stackAssignments, statusForColumn, type KanbanColumn } from "./kanban-columns";
+import { kanbanColumnIdOfTask, stackAssignments, statusForColumn, type KanbanColumn } from "../../workspace/work-items/kanban-columns";
 import { planDrop, type Ordered } from "./sort-order";
-import { bySortOrder } from "./work-item-metadata";
+import { bySortOrder } from "../../workspace/work-items/work-item-metadata";
 
 export interface CardDrop {
   taskId: string;

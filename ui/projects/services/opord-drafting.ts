@@ -5,7 +5,7 @@
 import {
   opordTemplateSchema, type FrameworkSectionDefinition, type OutputFormat, type VerbosityLevel, flattenSectionFields,
 } from "../../data";
-import type { ProjectBrief } from "../types/planning";
+import type { ProjectBrief } from "../../workspace/planning/planning-types";
 import { briefPromptLines, briefQuestions, detailLabel, formatLabel } from "./drafting-styles";
 import { draftAnswerSchema } from "./framework-draft-parser";
 

@@ -3,11 +3,11 @@
 // knowledge and strategy previews, the artifacts kept in the metadata and the
 // orders of the work-item list. Pure functions, so the cards stay thin.
 import { boardColumnOfStatus, type Document, type JsonObject, type Note, type Project, type ScqaEntry, type Task } from "../../data";
-import { frameworkDisplayName } from "./framework-names";
-import { parentStatusLabel } from "./kanban-columns";
-import { readRiskLikelihood, riskLikelihoodLabels } from "./risk-likelihood";
-import { initialRiskRating } from "./risk-model";
-import type { PlanningNarrative, ProjectFramework } from "../types/planning";
+import { frameworkDisplayName } from "../../workspace/planning/framework-names";
+import { parentStatusLabel } from "../../workspace/work-items/kanban-columns";
+import { readRiskLikelihood, riskLikelihoodLabels } from "../../workspace/work-items/risk-likelihood";
+import { initialRiskRating } from "../../workspace/work-items/risk-model";
+import type { PlanningNarrative, ProjectFramework } from "../../workspace/planning/planning-types";
 
 const dayMs = 86_400_000;
 const timeOf = (iso: string | null | undefined) => {

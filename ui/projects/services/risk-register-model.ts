@@ -2,8 +2,8 @@
 // cells (likelihood rows, top row most likely; impact columns). Every count
 // reads the likelihood through the one risk reader.
 import type { Task } from "../../data";
-import { readRiskLikelihood, riskLikelihoods, type RiskLikelihood } from "./risk-likelihood";
-import { computeRiskRating, impactCategories, impactCategoryOf, type ImpactCategory, type RiskRating } from "./risk-model";
+import { readRiskLikelihood, riskLikelihoods, type RiskLikelihood } from "../../workspace/work-items/risk-likelihood";
+import { computeRiskRating, impactCategories, impactCategoryOf, type ImpactCategory, type RiskRating } from "../../workspace/work-items/risk-model";
 
 export const matrixRows: readonly RiskLikelihood[] = [...riskLikelihoods].reverse();
 

@@ -3,8 +3,8 @@
 import { scqaTextFields, type OutputFormat, type VerbosityLevel } from "../../data";
 import { briefPromptLines, detailLabel, formatLabel } from "./drafting-styles";
 import { draftAnswerSchema, draftFieldNormalizer, parseFrameworkDraftResponse } from "./framework-draft-parser";
-import { buildScqaNarrativeText } from "./scqa-narrative";
-import type { ProjectBrief } from "../types/planning";
+import { buildScqaNarrativeText } from "../../workspace/planning/scqa-narrative";
+import type { ProjectBrief } from "../../workspace/planning/planning-types";
 
 export const scqaAnswerKeys: readonly string[] = [...scqaTextFields];
 export const scqaListFriendlyKeys: readonly string[] = [

@@ -4,10 +4,10 @@
 // text: the brief has no version history, so a truncated answer must never wipe
 // what the user wrote; only an explicit "" clears a field.
 import type { OutputFormat, VerbosityLevel } from "../../data";
-import type { ProjectBrief, StrategySectionId, StrategyWorkspace } from "../types/planning";
+import type { ProjectBrief, StrategySectionId, StrategyWorkspace } from "../../workspace/planning/planning-types";
 import { draftAnswerCandidate, noJsonObject, unparsableJson } from "./framework-draft-parser";
 import { briefPromptLines, detailLabel, formatLabel } from "./drafting-styles";
-import { strategySections } from "./strategy-workspace";
+import { strategySections } from "../../workspace/planning/strategy-workspace";
 
 export const notJsonObject = "The AI response was not a JSON object.";
 export type StrategyDraftMode = "generate" | "refine";

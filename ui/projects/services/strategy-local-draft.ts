@@ -3,8 +3,8 @@
 // loses nothing. Storage failures are logged and otherwise ignored; an
 // unreadable draft counts as none.
 import { isPlainObject, nowIso } from "../../data";
-import type { StrategyWorkspace } from "../types/planning";
-import { readStrategyWorkspace } from "./strategy-workspace";
+import type { StrategyWorkspace } from "../../workspace/planning/planning-types";
+import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
 
 export const strategyDraftKey = (projectId: string) => `tavorin:strategy-draft:v1:${projectId}`;
 

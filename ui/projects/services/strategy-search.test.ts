@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { matchSnippet, searchStrategyContent } from "./strategy-search";
-import { emptyStrategyWorkspace } from "./strategy-workspace";
+import { emptyStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
 
 const brief = emptyStrategyWorkspace();
 brief.intent.goals = "Port the engine to C++ (fast)";

@@ -2,9 +2,9 @@
 // matched literally and case-insensitively (by position, never as a pattern),
 // so any text the user types, "c++" or "(" included, is just text.
 import type { FrameworkTemplate } from "../../data";
-import type { PlanningNarrative, ProjectFramework, StrategySectionId, StrategyWorkspace } from "../types/planning";
-import { frameworkDisplayName } from "./framework-names";
-import { strategySections } from "./strategy-workspace";
+import type { PlanningNarrative, ProjectFramework, StrategySectionId, StrategyWorkspace } from "../../workspace/planning/planning-types";
+import { frameworkDisplayName } from "../../workspace/planning/framework-names";
+import { strategySections } from "../../workspace/planning/strategy-workspace";
 
 export const snippetLimit = 240;
 export const minimumQueryLength = 2;

@@ -4,8 +4,8 @@
 import { briefPromptLines, briefQuestions, detailLabel, formatLabel } from "./drafting-styles";
 import { draftAnswerSchema, draftFieldNormalizer, parseFrameworkDraftResponse } from "./framework-draft-parser";
 import { structuredDetailSentence, structuredFormatSentence, type StyleInput } from "./scqa-drafting";
-import { swotQuadrants } from "./swot-quadrants";
-import type { ProjectBrief } from "../types/planning";
+import { swotQuadrants } from "../../workspace/planning/swot-quadrants";
+import type { ProjectBrief } from "../../workspace/planning/planning-types";
 
 export const swotAnswerKeys: readonly string[] = swotQuadrants.flatMap((quadrant) => quadrant.fields.map((field) => field.key));
 export const swotListFriendlyKeys: readonly string[] = swotQuadrants.flatMap((quadrant) => quadrant.fields.slice(0, 3).map((field) => field.key));

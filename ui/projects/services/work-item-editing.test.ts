@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Task } from "../../data";
-import type { ActionItem } from "./artifacts";
-import { defaultKanbanColumns, type KanbanColumn } from "./kanban-columns";
+import type { ActionItem } from "../../workspace/work-items/artifacts";
+import { defaultKanbanColumns, type KanbanColumn } from "../../workspace/work-items/kanban-columns";
 import { planCardMove } from "./kanban-drop";
 import { cardChips, cardFieldOrder, visibleCardFields } from "./kanban-card-fields";
 import { createInputOf, emptyFormState, formStateOfTask, savePatchOf } from "./work-item-form";

@@ -5,16 +5,16 @@
 // written only when the user changed the Applied Artifacts choices (so an item
 // that belongs to every board keeps doing so after a typo fix).
 import type { CreateTaskInput, JsonObject, Task, TaskPriority, UpdateTaskInput } from "../../data";
-import { workItemTypeOfArtifact, type ActionItem, type WorkItemType } from "./artifacts";
-import { parentStatusOf, statusForColumn, type ParentStatus } from "./kanban-columns";
-import { isRiskLikelihood, readRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "./risk-likelihood";
+import { workItemTypeOfArtifact, type ActionItem, type WorkItemType } from "../../workspace/work-items/artifacts";
+import { parentStatusOf, statusForColumn, type ParentStatus } from "../../workspace/work-items/kanban-columns";
+import { isRiskLikelihood, readRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "../../workspace/work-items/risk-likelihood";
 import {
   computeRiskRating, evaluationOf, impactCategoryOf, impactScores, mitigationOf, residualImpactOf, residualLikelihoodOf,
   riskDescriptionOf, type ImpactCategory,
-} from "./risk-model";
+} from "../../workspace/work-items/risk-model";
 import {
   appliedArtifactIds, followUpDateOf, readDifficulty, shownDueDate, type Difficulty,
-} from "./work-item-metadata";
+} from "../../workspace/work-items/work-item-metadata";
 
 export interface WorkItemFormState {
   title: string;

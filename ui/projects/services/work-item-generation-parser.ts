@@ -1,7 +1,7 @@
 // Reads a model's answer to a work-item generation request. The answer is
 // data from outside: it is only ever handed to JSON.parse, and every field is
 // checked and normalised here before anything is stored or shown (as text).
-import { isRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "./risk-likelihood";
+import { isRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "../../workspace/work-items/risk-likelihood";
 
 export type GeneratedWorkItemKind = "task" | "risk";
 type RiskLikelihoodValue = RiskLikelihood;

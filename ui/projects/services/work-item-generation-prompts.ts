@@ -2,7 +2,7 @@
 // as its response format, the system message and the user message with the
 // project, the chosen existing items, narratives and documents, each cut to its
 // share of a character budget.
-import { riskLikelihoods } from "./risk-likelihood";
+import { riskLikelihoods } from "../../workspace/work-items/risk-likelihood";
 import type { GeneratedWorkItemKind } from "./work-item-generation-parser";
 
 export const generationCountMax = 5;

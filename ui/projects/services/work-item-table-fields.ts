@@ -2,12 +2,12 @@
 // default shown fields per kind, the column order and the text of each cell.
 // The "Work Item" column is always first and always shown.
 import { formatShortDate, type Task } from "../../data";
-import { workItemTypeOfArtifact, type ActionItem, type WorkItemType } from "./artifacts";
+import { workItemTypeOfArtifact, type ActionItem, type WorkItemType } from "../../workspace/work-items/artifacts";
 import { priorityLabels } from "./kanban-card-fields";
-import { parentStatusLabel } from "./kanban-columns";
-import { readRiskLikelihood, riskLikelihoodLabels } from "./risk-likelihood";
-import { evaluationOf, impactCategoryOf, impactLabels, initialRiskRating, mitigationOf, residualRiskRating } from "./risk-model";
-import { appliedArtifactIds, followUpDateOf, shownDueDate } from "./work-item-metadata";
+import { parentStatusLabel } from "../../workspace/work-items/kanban-columns";
+import { readRiskLikelihood, riskLikelihoodLabels } from "../../workspace/work-items/risk-likelihood";
+import { evaluationOf, impactCategoryOf, impactLabels, initialRiskRating, mitigationOf, residualRiskRating } from "../../workspace/work-items/risk-model";
+import { appliedArtifactIds, followUpDateOf, shownDueDate } from "../../workspace/work-items/work-item-metadata";
 
 export const tableFieldCatalogue = [
   { id: "task", label: "Work Item", width: 300 },

@@ -9,7 +9,7 @@ import { Button, EmptyStateCard, cx, RouteLoadingFallback } from "../../../compo
 import { nowIso } from "../../../data";
 import { recordHistoryEvent, useAppStore } from "../../../stores";
 import { useProjectArtifacts } from "../../hooks/use-artifacts";
-import type { ArtifactType } from "../../services/artifacts";
+import type { ArtifactType } from "../../../workspace/work-items/artifacts";
 import { AddArtifactDialog } from "./add-artifact-dialog";
 import { ArtifactPage } from "./artifact-page";
 import { ArtifactsLanding } from "./artifacts-landing";

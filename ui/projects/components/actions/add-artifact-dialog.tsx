@@ -2,7 +2,7 @@
 // title. It cannot be closed while the project is being saved.
 import { useState } from "react";
 import { Button, Modal, TextInput, cx } from "../../../components";
-import { artifactCatalogue, catalogueEntry, type ArtifactType } from "../../services/artifacts";
+import { artifactCatalogue, catalogueEntry, type ArtifactType } from "../../../workspace/work-items/artifacts";
 import { GanttArtifactView } from "./gantt-view-slot";
 
 export function AddArtifactDialog({ open, pending, onClose, onCreate }: {

@@ -2,7 +2,7 @@
 // registered here, the "Add artifact" dialog would not offer Gantt charts and a
 // stored Gantt artifact would show its tasks as a list.
 import type { ComponentType } from "react";
-import type { ActionItem } from "../../services/artifacts";
+import type { ActionItem } from "../../../workspace/work-items/artifacts";
 import { GanttArtifactView as GanttChartArtifactView } from "../gantt/gantt-artifact-view";
 
 export interface GanttViewProps {

@@ -9,12 +9,12 @@ import { SortableContext, arrayMove, horizontalListSortingStrategy } from "@dnd-
 import { useMemo, useState } from "react";
 import type { Task } from "../../../data";
 import { errorMessageOf, showToast } from "../../../components";
-import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
-import type { ActionItem } from "../../services/artifacts";
+import { useUpdateTask, useWorkItems } from "../../../workspace/work-items/use-tasks";
+import type { ActionItem } from "../../../workspace/work-items/artifacts";
 import { cardFieldOrder, type CardFieldId } from "../../services/kanban-card-fields";
-import { kanbanColumnIdOfTask, readKanbanColumns, type KanbanColumn } from "../../services/kanban-columns";
+import { kanbanColumnIdOfTask, readKanbanColumns, type KanbanColumn } from "../../../workspace/work-items/kanban-columns";
 import { planCardMove, type CardDrop } from "../../services/kanban-drop";
-import { bySortOrder, workItemsOfArtifact } from "../../services/work-item-metadata";
+import { bySortOrder, workItemsOfArtifact } from "../../../workspace/work-items/work-item-metadata";
 import { KanbanColumnView } from "./kanban-column";
 
 export interface KanbanBoardProps {

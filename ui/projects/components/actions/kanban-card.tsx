@@ -6,7 +6,7 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, MessageSquareText } from "lucide-react";
 import type { Task } from "../../../data";
 import { cardChips, cardDescription, type CardFieldId } from "../../services/kanban-card-fields";
-import { readUpdates } from "../../services/work-item-metadata";
+import { readUpdates } from "../../../workspace/work-items/work-item-metadata";
 
 const updateTime = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
 

@@ -8,7 +8,7 @@ import { Check, EyeOff, GripHorizontal, Plus, Trash2, X } from "lucide-react";
 import { useState } from "react";
 import type { Task } from "../../../data";
 import type { CardFieldId } from "../../services/kanban-card-fields";
-import type { KanbanColumn } from "../../services/kanban-columns";
+import type { KanbanColumn } from "../../../workspace/work-items/kanban-columns";
 import { KanbanCard } from "./kanban-card";
 import { stackBackground, stackColorHex } from "./stack-colors";
 

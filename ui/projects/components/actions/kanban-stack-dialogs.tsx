@@ -7,7 +7,7 @@ import { Button, Modal, TextInput, cx } from "../../../components";
 import { createId, taskStatusLabels } from "../../../data";
 import {
   defaultColumnColor, parentStatuses, type KanbanColumn, type ParentStatus,
-} from "../../services/kanban-columns";
+} from "../../../workspace/work-items/kanban-columns";
 import { stackSwatches } from "./stack-colors";
 
 export function newStack(title: string, parentStatus: ParentStatus): KanbanColumn {

@@ -5,15 +5,15 @@ import { ChevronDown, ChevronRight, Plus } from "lucide-react";
 import { useState } from "react";
 import { Button, cx } from "../../../components";
 import type { Task } from "../../../data";
-import { useWorkItems } from "../../hooks/use-tasks";
-import type { ActionItem } from "../../services/artifacts";
-import { parentStatusLabel } from "../../services/kanban-columns";
-import { readRiskLikelihood, riskLikelihoodLabels } from "../../services/risk-likelihood";
+import { useWorkItems } from "../../../workspace/work-items/use-tasks";
+import type { ActionItem } from "../../../workspace/work-items/artifacts";
+import { parentStatusLabel } from "../../../workspace/work-items/kanban-columns";
+import { readRiskLikelihood, riskLikelihoodLabels } from "../../../workspace/work-items/risk-likelihood";
 import {
   impactCategories, impactCategoryOf, impactLabels, initialRiskRating, mitigationOf, residualRiskRating, riskDescriptionOf,
-} from "../../services/risk-model";
+} from "../../../workspace/work-items/risk-model";
 import { riskMatrix, riskSummary } from "../../services/risk-register-model";
-import { workItemsOfArtifact } from "../../services/work-item-metadata";
+import { workItemsOfArtifact } from "../../../workspace/work-items/work-item-metadata";
 import { WorkItemList } from "../work-items/work-item-list";
 
 export type RegisterView = "matrix" | "cards" | "table";

@@ -4,9 +4,9 @@
 import { Columns3, Plus, Sparkles } from "lucide-react";
 import { useState } from "react";
 import { Button, Modal, cx } from "../../../components";
-import { useWorkItems } from "../../hooks/use-tasks";
-import type { ActionItem, WorkItemType } from "../../services/artifacts";
-import { parentStatusOf, parentStatuses, statusLabel } from "../../services/kanban-columns";
+import { useWorkItems } from "../../../workspace/work-items/use-tasks";
+import type { ActionItem, WorkItemType } from "../../../workspace/work-items/artifacts";
+import { parentStatusOf, parentStatuses, statusLabel } from "../../../workspace/work-items/kanban-columns";
 import { defaultTableFields, tableFieldCatalogue, tableFieldLabel, type TableFieldId } from "../../services/work-item-table-fields";
 import { WorkItemGenerationDialog } from "../generation/work-item-generation-dialog";
 import { WorkItemList } from "../work-items/work-item-list";

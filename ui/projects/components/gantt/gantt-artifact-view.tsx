@@ -5,12 +5,12 @@
 import { useCallback, useMemo, useState } from "react";
 import { Modal, errorMessageOf, showToast } from "../../../components";
 import { useProject, type Task } from "../../../data";
-import { useUpdateTask, useWorkItems } from "../../hooks/use-tasks";
-import { readActionItems, type ActionItem } from "../../services/artifacts";
+import { useUpdateTask, useWorkItems } from "../../../workspace/work-items/use-tasks";
+import { readActionItems, type ActionItem } from "../../../workspace/work-items/artifacts";
 import { clampGanttColumnWidth } from "../../services/gantt-badges";
 import { clampGanttZoom } from "../../services/gantt-range";
 import { ganttRowsOf } from "../../services/gantt-rows";
-import { belongsToArtifact, bySortOrder } from "../../services/work-item-metadata";
+import { belongsToArtifact, bySortOrder } from "../../../workspace/work-items/work-item-metadata";
 import { MenuItem, ToolbarMenu, useOutsideClose } from "../actions/toolbar-menu";
 import { TaskEditorModeToggle, WorkItemEditor, type TaskEditorMode } from "../work-items/work-item-editor";
 import { WorkItemList } from "../work-items/work-item-list";

@@ -8,7 +8,7 @@ import { Button, Modal, TextArea } from "../../../components";
 import { nowIso, reportAction, useAssistantSettings } from "../../../data";
 import { useGenerationModels } from "../../hooks/use-generation-models";
 import { useGenerationSources } from "../../hooks/use-generation-sources";
-import { useCreateTasks } from "../../hooks/use-tasks";
+import { useCreateTasks } from "../../../workspace/work-items/use-tasks";
 import { formatCalendarDay } from "../../services/gantt-calendar";
 import { generatedTitle, generationFailedMessage, runWorkItemGeneration } from "../../services/work-item-generation";
 import type { GeneratedWorkItemKind } from "../../services/work-item-generation-parser";

@@ -7,7 +7,7 @@ import { openProjectSection } from "../../../routing";
 import {
   artifactTypeLabel, freshnessText, newestProjectTime, plural, projectSetupItems, readProjectArtifacts, type SetupItem,
 } from "../../services/project-overview-model";
-import { frameworkDisplayName } from "../../services/framework-names";
+import { frameworkDisplayName } from "../../../workspace/planning/framework-names";
 import { isProjectSectionBuilt } from "../../services/project-sections";
 import { CardHead, EmptyText } from "./card-parts";
 import type { ProjectCardProps } from "./project-card-types";

@@ -4,8 +4,8 @@
 import { useState } from "react";
 import { Button, errorMessageOf, showToast } from "../../../components";
 import type { Task } from "../../../data";
-import { useCreateTask } from "../../hooks/use-tasks";
-import type { ActionItem, WorkItemType } from "../../services/artifacts";
+import { useCreateTask } from "../../../workspace/work-items/use-tasks";
+import type { ActionItem, WorkItemType } from "../../../workspace/work-items/artifacts";
 import { nextSortOrder } from "../../services/sort-order";
 import {
   createInputOf, emptyFormState, offeredArtifacts, type StackPlacement, type WorkItemFormState,

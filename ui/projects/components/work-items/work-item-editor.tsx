@@ -6,13 +6,13 @@ import { History } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button, TextArea, cx, errorMessageOf, showToast } from "../../../components";
 import { createId, formatShortDate, nowIso, type JsonObject, type Task, type UpdateTaskInput } from "../../../data";
-import type { ActionItem } from "../../services/artifacts";
+import type { ActionItem } from "../../../workspace/work-items/artifacts";
 import { priorityLabels } from "../../services/kanban-card-fields";
-import { parentStatusLabel } from "../../services/kanban-columns";
-import { riskLikelihoodLabels } from "../../services/risk-likelihood";
-import { impactLabels, initialRiskRating, residualRiskRating } from "../../services/risk-model";
+import { parentStatusLabel } from "../../../workspace/work-items/kanban-columns";
+import { riskLikelihoodLabels } from "../../../workspace/work-items/risk-likelihood";
+import { impactLabels, initialRiskRating, residualRiskRating } from "../../../workspace/work-items/risk-model";
 import { formStateOfTask, offeredArtifacts, savePatchOf, type WorkItemFormState } from "../../services/work-item-form";
-import { dateModeOf, difficultyLabels, readUpdates, workItemTypeOf } from "../../services/work-item-metadata";
+import { dateModeOf, difficultyLabels, readUpdates, workItemTypeOf } from "../../../workspace/work-items/work-item-metadata";
 import { WorkItemFields } from "./work-item-fields";
 
 export type TaskEditorMode = "editor" | "updates";

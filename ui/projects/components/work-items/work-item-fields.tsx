@@ -4,12 +4,12 @@
 import type { ReactNode } from "react";
 import { TextArea, TextInput } from "../../../components";
 import type { Task } from "../../../data";
-import type { ActionItem, WorkItemType } from "../../services/artifacts";
-import { parentStatuses, statusLabel } from "../../services/kanban-columns";
-import { riskLikelihoodLabels, riskLikelihoods } from "../../services/risk-likelihood";
-import { impactCategories, impactLabels } from "../../services/risk-model";
+import type { ActionItem, WorkItemType } from "../../../workspace/work-items/artifacts";
+import { parentStatuses, statusLabel } from "../../../workspace/work-items/kanban-columns";
+import { riskLikelihoodLabels, riskLikelihoods } from "../../../workspace/work-items/risk-likelihood";
+import { impactCategories, impactLabels } from "../../../workspace/work-items/risk-model";
 import { formInitialRating, formResidualRating, type WorkItemFormState } from "../../services/work-item-form";
-import { difficulties, difficultyLabels } from "../../services/work-item-metadata";
+import { difficulties, difficultyLabels } from "../../../workspace/work-items/work-item-metadata";
 import { priorityLabels } from "../../services/kanban-card-fields";
 
 export interface WorkItemFieldsProps {

@@ -4,7 +4,7 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { afterEach, describe, expect, it } from "vitest";
 import { ProjectRepository, TaskRepository } from "../../../data";
 import { useNativeWorkspace } from "../../../testing/native-workspace";
-import type { ActionItem } from "../../services/artifacts";
+import type { ActionItem } from "../../../workspace/work-items/artifacts";
 import { WorkItemList } from "./work-item-list";
 
 afterEach(() => cleanup());

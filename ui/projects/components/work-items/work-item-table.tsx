@@ -11,7 +11,7 @@ import {
 import { CSS } from "@dnd-kit/utilities";
 import { useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import type { Task } from "../../../data";
-import type { ActionItem } from "../../services/artifacts";
+import type { ActionItem } from "../../../workspace/work-items/artifacts";
 import { planRowMove } from "../../services/sort-order";
 import { columnWidth, resizedWidth, tableCell, tableFieldLabel } from "../../services/work-item-table-fields";
 

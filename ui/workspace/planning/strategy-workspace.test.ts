@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { StrategyWorkspace } from "../types/planning";
+import type { StrategyWorkspace } from "./planning-types";
 import {
   buildStrategyContextText, emptyStrategyWorkspace, listStrategyEntries, readStrategyWorkspace, strategyHasContent,
   strategyIsComplete, strategySectionHasContent, strategySections, strategyToBrief, writeStrategyWorkspace,

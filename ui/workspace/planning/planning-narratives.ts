@@ -10,7 +10,7 @@ import {
 } from "../../data";
 import type {
   FrameworkVersion, FrameworkVersionOption, PlanningNarrative, ProjectFramework, StrategyWorkspace, VersionPreference,
-} from "../types/planning";
+} from "./planning-types";
 import { frameworkDisplayName } from "./framework-names";
 import { frameworkKindOf, readVersionHistory } from "./framework-versions";
 import { buildScqaNarrativeText } from "./scqa-narrative";

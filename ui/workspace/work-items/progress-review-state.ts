@@ -6,7 +6,7 @@
 // {projectId: {seenIds, updatedAt}}. Unreadable storage reads as empty.
 import { isPlainObject, nowIso, reportAction, type ActionRecorder, type Task } from "../../data";
 import type { ActionItem } from "./artifacts";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "./browser-storage";
+import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
 import { listsArtifactExplicitly } from "./work-item-metadata";
 
 export const progressNotesStorageKey = "tavorin-insights-progress-notes";

@@ -3,7 +3,7 @@
 // answer plain values and touch no storage. Reading never fails: whatever the
 // metadata holds, the brief has version 1 and all eighteen texts.
 import { isPlainObject, type JsonObject } from "../../data";
-import type { ProjectBrief, StrategySectionId, StrategyWorkspace } from "../types/planning";
+import type { ProjectBrief, StrategySectionId, StrategyWorkspace } from "./planning-types";
 
 export const strategyWorkspaceKey = "strategyWorkspace";
 

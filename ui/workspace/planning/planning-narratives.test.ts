@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { builtinTemplateById, scqaTextFields, type FrameworkTemplate, type ScqaEntry, flattenSectionFields } from "../../data";
-import type { ProjectFramework, StrategyWorkspace } from "../types/planning";
+import type { ProjectFramework, StrategyWorkspace } from "./planning-types";
 import { addFrameworkVersion, deleteFrameworkVersion } from "./framework-versions";
 import {
   buildPlanningNarratives, listFrameworkVersionOptions, pickNarrativeVersion, renderFrameworkNarrative,

@@ -1,7 +1,7 @@
 import { MutationObserver, QueryClient } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
 import type { Task } from "../../data";
-import type { TaskService } from "../services/task-service";
+import type { TaskService } from "./task-service";
 import { createTaskMutation, createTasksMutation, updateTaskMutation, type TaskHistoryEvent } from "./task-mutations";
 
 const task = (id: string, overrides: Partial<Task> = {}) => ({

@@ -12,7 +12,7 @@ import {
   FrameworkRepository, ScqaRepository, reportAction, scqaTextFields, type ActionRecorder, type FrameworkSection,
   type FrameworkSectionWrite, type FrameworkTemplate, type UpdateScqaEntryInput, flattenSectionFields,
 } from "../../data";
-import type { FrameworkKind, FrameworkVersion, FrameworkVersionSource, ProjectFramework } from "../types/planning";
+import type { FrameworkKind, FrameworkVersion, FrameworkVersionSource, ProjectFramework } from "./planning-types";
 import { normalizeFrameworkTitle } from "./framework-names";
 import {
   addFrameworkVersion, frameworkKindOf, readVersionHistory, setActiveFrameworkVersion,

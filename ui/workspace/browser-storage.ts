@@ -1,5 +1,5 @@
 // Guarded access to the web view's local storage and window events for the
-// planning features. Storage may be missing, full or refuse access; a read that
+// workspace's features. Storage may be missing, full or refuse access; a read that
 // fails reads as nothing and a write that fails changes nothing and raises
 // nothing, as the callers' contracts require.
 

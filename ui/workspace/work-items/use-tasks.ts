@@ -3,8 +3,8 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import { recordHistoryEvent } from "../../stores";
-import { taskService } from "../services/task-service";
-import { workItemTypeOf } from "../services/work-item-metadata";
+import { taskService } from "./task-service";
+import { workItemTypeOf } from "./work-item-metadata";
 import {
   createTaskMutation, createTasksMutation, taskQueryKeys, updateTaskMutation, type WorkItemKind,
 } from "./task-mutations";

@@ -1,10 +1,10 @@
 // React hooks over the framework bindings and the version store.
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useMemo, useSyncExternalStore } from "react";
-import { frameworkService } from "../services/framework-service";
-import { readVersionHistory, versionsChangedEvent } from "../services/framework-versions";
-import { scqaService } from "../services/scqa-service";
-import type { FrameworkKind, FrameworkVersionHistory } from "../types/planning";
+import { frameworkService } from "./framework-service";
+import { readVersionHistory, versionsChangedEvent } from "./framework-versions";
+import { scqaService } from "./scqa-service";
+import type { FrameworkKind, FrameworkVersionHistory } from "./planning-types";
 import {
   createFrameworkMutation, deleteFrameworkMutation, frameworkTemplatesQuery, projectFrameworkQuery,
   projectFrameworksQuery, restoreVersionMutation, saveScqaEntryMutation, saveSectionMutation, scqaEntriesQuery,

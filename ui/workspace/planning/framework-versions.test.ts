@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { FrameworkVersion } from "../types/planning";
+import type { FrameworkVersion } from "./planning-types";
 import {
   addFrameworkVersion, autosaveChangedEvent, deleteFrameworkVersion, readFrameworkAutosave, readVersionHistory,
   removeVersionHistories, setActiveFrameworkVersion, updateFrameworkVersionDrafts, versionsChangedEvent,

@@ -6,8 +6,8 @@ import type { MutationOptions, QueryClient } from "@tanstack/react-query";
 import {
   momentumKeyPrefixes, queryKeyPrefixes, queryKeys, type CreateTaskInput, type Task, type UpdateTaskInput,
 } from "../../data";
-import type { WorkItemType } from "../services/artifacts";
-import type { TaskService } from "../services/task-service";
+import type { WorkItemType } from "./artifacts";
+import type { TaskService } from "./task-service";
 
 export type WorkItemKind = WorkItemType | "all";
 

@@ -6,9 +6,9 @@ import type { MutationOptions, QueryClient, QueryKey, UseQueryOptions } from "@t
 import {
   momentumKeyPrefixes, queryKeys, type FrameworkSection, type FrameworkTemplate, type ScqaEntry, type UpdateScqaEntryInput,
 } from "../../data";
-import type { FrameworkService } from "../services/framework-service";
-import type { ScqaService } from "../services/scqa-service";
-import type { ProjectFramework } from "../types/planning";
+import type { FrameworkService } from "./framework-service";
+import type { ScqaService } from "./scqa-service";
+import type { ProjectFramework } from "./planning-types";
 
 export const scqaSnapshotKey = (projectId: string) => [...queryKeys.scqaEntries(projectId), "snapshot"] as const;
 const momentumKeys: readonly QueryKey[] = momentumKeyPrefixes;

@@ -1,6 +1,6 @@
 // How a framework is named: its custom name with the template's name, and the
 // limit on custom names.
-import type { ProjectFramework } from "../types/planning";
+import type { ProjectFramework } from "./planning-types";
 
 export const frameworkTitleLimit = 50;
 export const frameworkTitleTooLong = `Custom framework names must be ${frameworkTitleLimit} characters or fewer.`;

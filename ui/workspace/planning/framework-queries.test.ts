@@ -1,9 +1,9 @@
 import { MutationObserver, QueryClient, QueryObserver, type QueryKey, type UseQueryOptions } from "@tanstack/react-query";
 import { describe, expect, it, vi } from "vitest";
 import type { ScqaEntry } from "../../data";
-import type { FrameworkService } from "../services/framework-service";
-import type { ScqaService } from "../services/scqa-service";
-import type { ProjectFramework } from "../types/planning";
+import type { FrameworkService } from "./framework-service";
+import type { ScqaService } from "./scqa-service";
+import type { ProjectFramework } from "./planning-types";
 import {
   createFrameworkMutation, deleteFrameworkMutation, projectFrameworkQuery, projectFrameworksQuery, saveScqaEntryMutation,
   saveSectionMutation, scqaEntriesQuery, scqaEntryQuery, scqaSnapshotKey,

@@ -4,7 +4,7 @@ import {
   builtinTemplateById, opordTemplateSchema, scqaTextFields, type FrameworkSectionDefinition, findSectionPath,
   flattenSectionFields, isGroupSection, sectionPathLabel, scqaSectionGroups,
 } from "../../data";
-import type { ProjectFramework } from "../types/planning";
+import type { ProjectFramework } from "./planning-types";
 import { frameworkDisplayName, normalizeFrameworkTitle } from "./framework-names";
 import {
   frameworkOrderChangedEvent, frameworkOrderStorageKey, orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder,

@@ -1,6 +1,6 @@
 // The texts under which versions are listed: a label numbered from the count of
 // versions, and the time a version was made or changed.
-import type { FrameworkVersion } from "../types/planning";
+import type { FrameworkVersion } from "./planning-types";
 
 const separator = " \u00b7 ";
 

@@ -7,8 +7,8 @@
 import { createId, isPlainObject, nowIso } from "../../data";
 import type {
   FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource,
-} from "../types/planning";
-import { dispatchWindowEvent, readStoredJson, readStoredText, writeStoredText } from "./browser-storage";
+} from "./planning-types";
+import { dispatchWindowEvent, readStoredJson, readStoredText, writeStoredText } from "../browser-storage";
 
 export const frameworkKinds: readonly FrameworkKind[] = ["scqa", "opord", "swot"];
 export const versionsStorageKey = (kind: FrameworkKind) => `tavorin-${kind}-versions`;

@@ -4,7 +4,6 @@
 // columns each hang under one parent status. A column list that is missing or
 // holds nothing readable reads as the three default columns.
 import { boardColumnOfStatus, isPlainObject, taskStatusLabels, type Task, type TaskStatus } from "../../data";
-import type { ActionItem } from "./artifacts";
 
 export const parentStatuses = ["todo", "in_progress", "done"] as const;
 export type ParentStatus = (typeof parentStatuses)[number];
@@ -71,7 +70,9 @@ function readColumn(entry: unknown): KanbanColumn | null {
   };
 }
 
-export function readKanbanColumns(artifact: Pick<ActionItem, "metadata">): KanbanColumn[] {
+// Takes any holder of stored columns, so the artifacts that keep them can use
+// this file without it knowing their shape.
+export function readKanbanColumns(artifact: { metadata?: { kanbanColumns?: unknown } }): KanbanColumn[] {
   const stored = artifact.metadata?.kanbanColumns;
   if (!Array.isArray(stored)) return defaultKanbanColumns();
   const columns = stored.map(readColumn).filter((column): column is KanbanColumn => column !== null);
