@@ -6,7 +6,7 @@ import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanu
 import { knowledgeSearch } from "../knowledge/services/knowledge-search";
 import { addProjectDeletionHook } from "../data";
 import { registerPlanningCleanup } from "../workspace/planning/planning-cleanup";
-import { registerProjectOverviewCleanup } from "../projects/services/project-overview-cleanup";
+import { registerProjectOverviewCleanup } from "../projects/overview/services/project-overview-cleanup";
 import { removeKnowledgeItemOrder } from "../stores/item-order";
 import { registerKnowledgeSearch } from "../workspace/knowledge-search";
 import { App } from "./app";
