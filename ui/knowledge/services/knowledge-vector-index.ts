@@ -53,7 +53,6 @@ export interface KnowledgeSearchResult {
   anchor: { page?: number; query: string };
 }
 
-
 export interface EmbeddingConfig {
   settings: VectorDatabaseSettings;
   dimensions: number;
