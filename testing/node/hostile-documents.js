@@ -1,8 +1,9 @@
 // Office files an attacker would upload, built in the test so no binary
 // fixture is kept: a few kilobytes of unclosed tags in the part each reader
 // parses, a Word file of a huge number of tiny paragraphs, and a spreadsheet
-// whose zip headers declare a part far smaller than it inflates to. Each answers
-// { name, bytes } with the bytes in a Buffer.
+// whose zip headers declare a part far smaller than it inflates to; and a plain
+// Word file to compare with. Each answers { name, bytes } with the bytes in a
+// Buffer.
 import { crc32, deflateRawSync } from "node:zlib";
 
 // A zip archive written by hand, so that a part's declared size can lie.
@@ -72,6 +73,12 @@ export function unclosedTagsDocument(kind, count = 120_000) {
     docx: wordParts(wordDocument("<w:p><w:r><w:t>".repeat(count))),
   }[kind];
   return { name: `unclosed.${kind}`, bytes: zipArchive(parts) };
+}
+
+// A plain Word file of the given paragraphs, the harmless counterpart.
+export function plainDocx(paragraphs, name = "plain.docx") {
+  const body = `${paragraphs.map((text) => `<w:p><w:r><w:t>${text}</w:t></w:r></w:p>`).join("")}</w:body></w:document>`;
+  return { name, bytes: zipArchive(wordParts(wordDocument(body))) };
 }
 
 export function manyParagraphsDocx(count = 400_000) {
