@@ -4,7 +4,7 @@
 // unchecked, and a part's inflated size was taken from the zip's headers.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { lyingSizeXlsx, manyParagraphsDocx, unclosedTagsDocument } from "../../../testing/node/hostile-documents.js";
-import { readDocumentOffThread, readTimeoutMessage } from "./document-reader";
+import { readTimeoutMessage } from "./document-reader";
 import {
   extractOdpPreview, extractOdsPreview, extractPptxPreview, extractTextFromFile, extractXlsxPreview, renderDocxPreview, renderOdtPreview,
 } from "./document-extraction";
@@ -45,19 +45,48 @@ describe("hostile office files", () => {
 describe("readDocumentOffThread", () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  it("ends a worker that runs past its time and answers the sentence", async () => {
-    const ended: unknown[] = [];
-    class SilentWorker {
-      onmessage = null;
+  // A fresh reader (it keeps its idle worker between requests) over stand-ins
+  // for the worker that answer each request with its task after a tick, or
+  // never when `silent`.
+  async function stubWorkers(silent: (task: string) => boolean) {
+    const made: { ended: boolean }[] = [];
+    class StandInWorker {
+      onmessage: ((event: { data: unknown }) => void) | null = null;
       onerror = null;
-      postMessage() {}
+      ended = false;
+      constructor() {
+        made.push(this);
+      }
+      postMessage(request: { task: string }) {
+        if (!silent(request.task)) setTimeout(() => this.onmessage?.({ data: { value: request.task } }), 5);
+      }
       terminate() {
-        ended.push(this);
+        this.ended = true;
       }
     }
-    vi.stubGlobal("Worker", SilentWorker);
+    vi.stubGlobal("Worker", StandInWorker);
     vi.stubGlobal("window", globalThis);
-    await expect(readDocumentOffThread({ task: "csv-sheets", bytes: new Uint8Array() }, 50)).rejects.toThrow(readTimeoutMessage);
-    expect(ended).toHaveLength(1);
+    vi.resetModules();
+    const { readDocumentOffThread } = await import("./document-reader");
+    return { made, readDocumentOffThread };
+  }
+
+  it("ends a worker that runs past its time, answers the sentence and starts afresh", async () => {
+    const { made, readDocumentOffThread } = await stubWorkers((task) => task === "pptx-slides");
+    await expect(readDocumentOffThread({ task: "pptx-slides", bytes: new Uint8Array() }, 50)).rejects.toThrow(readTimeoutMessage);
+    expect(made.map((worker) => worker.ended)).toEqual([true]);
+    expect(await readDocumentOffThread({ task: "csv-sheets", bytes: new Uint8Array() }, 1000)).toBe("csv-sheets");
+    expect(made.map((worker) => worker.ended)).toEqual([true, false]);
+  });
+
+  it("keeps one worker for requests in turn and gives a request that finds it busy one of its own", async () => {
+    const { made, readDocumentOffThread } = await stubWorkers(() => false);
+    const request = { task: "odt-html", bytes: new Uint8Array() } as const;
+    await readDocumentOffThread(request);
+    await readDocumentOffThread(request);
+    expect(made).toHaveLength(1);
+    await Promise.all([readDocumentOffThread(request), readDocumentOffThread(request)]);
+    expect(made).toHaveLength(2);
+    expect(made.filter((worker) => worker.ended)).toHaveLength(1);
   });
 });

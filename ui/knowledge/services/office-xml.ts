@@ -82,9 +82,18 @@ function inflateBounded(zip: JSZip, file: JSZip.JSZipObject): Promise<Uint8Array
   });
 }
 
+// What the archive's headers say a part inflates to; only a claim, but an
+// honest claim above the bound spares inflating up to it.
+function declaredSize(file: JSZip.JSZipObject): number {
+  const data = (file as unknown as { _data?: { uncompressedSize?: number } })._data;
+  return typeof data?.uncompressedSize === "number" ? data.uncompressedSize : 0;
+}
+
 export async function readZipBytes(zip: JSZip, path: string): Promise<Uint8Array | null> {
   const file = zip.file(path);
-  return file ? inflateBounded(zip, file) : null;
+  if (!file) return null;
+  if (declaredSize(file) > maxZipPartBytes) throw new Error(zipPartTooLargeMessage);
+  return inflateBounded(zip, file);
 }
 
 export async function readZipText(zip: JSZip, path: string): Promise<string | null> {
