@@ -13,7 +13,7 @@ import type { SlidePreview } from "./slide-previews";
 
 export * from "./document-kinds";
 export { readTimeoutMessage } from "./document-reader";
-export { noPreviewHtml, renderMarkdownPreview } from "./html-previews";
+export { noPreviewHtml, renderMarkdownPreview } from "./markdown-html";
 export type { IWorkPreview } from "./iwork-preview";
 export type { SheetPreview } from "./sheet-previews";
 export type { SlidePreview } from "./slide-previews";

@@ -50,6 +50,9 @@ function inWorker<T>(request: DocumentReadRequest, timeoutMs: number): Promise<T
 
 export async function readDocumentOffThread<T>(request: DocumentReadRequest, timeoutMs = readTimeoutMs): Promise<T> {
   if (typeof Worker !== "undefined" && typeof window !== "undefined") return inWorker<T>(request, timeoutMs);
+  // The built page always has workers; leaving the readers out of its own
+  // scripts keeps mammoth and the zip code out of the page.
+  if (import.meta.env.PROD) throw new Error(readFailedMessage);
   const { readDocument } = await import("./document-reading");
   return (await readDocument(request)) as T;
 }

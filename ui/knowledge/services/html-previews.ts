@@ -1,14 +1,12 @@
-// HTML previews of Word, OpenDocument text and Markdown. The HTML is not safe
-// to show as it is: the page passes every preview through `sanitizeHtml`.
+// HTML previews of Word and OpenDocument text. The HTML is not safe to show as
+// it is: the page passes every preview through `sanitizeHtml`.
 // OpenDocument text is escaped before it is wrapped in tags, so markup written
 // as text in a document stays text.
 import mammoth from "mammoth";
-import { marked } from "marked";
+import { noPreviewHtml } from "./markdown-html";
 import { escapeHtml, openZip, readXml, readZipText } from "./office-xml";
 import { isOdfParagraph } from "./odf-text";
 import { checkWordPackage } from "./word-package";
-
-export const noPreviewHtml = "<p>No preview available.</p>";
 
 export function toArrayBuffer(bytes: ArrayBuffer | Uint8Array): ArrayBuffer {
   if (bytes instanceof ArrayBuffer) return bytes;
@@ -68,8 +66,4 @@ export async function renderOdtPreview(bytes: ArrayBuffer | Uint8Array): Promise
   const content = await readZipText(zip, "content.xml");
   const blocks = content ? odtBlocks(content) : [];
   return blocks.length ? blocks.join("") : noPreviewHtml;
-}
-
-export function renderMarkdownPreview(text: string): string {
-  return marked.parse(text.trim() ? text : "_Nothing to preview yet._", { async: false, gfm: true, breaks: true });
 }
