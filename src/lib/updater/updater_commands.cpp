@@ -215,8 +215,10 @@ Status install_update(const UpdaterSettings& settings, std::chrono::milliseconds
   TAVORIN_TRY(std::string_view archive, download.bytes());
   TAVORIN_TRY(std::string trusted_comment, verify_minisign(key, offer->signature, archive));
   TAVORIN_CHECK(check_signed_version(signed_version_of(trusted_comment), offer->version, TAVORIN_VERSION));
-  TAVORIN_TRY(std::string program, executable_from_release_archive(archive, kMaxExecutableBytes));
-  TAVORIN_CHECK(replace_file_atomically(settings.install_path, program));
+  TAVORIN_TRY(ReplacementFile program, ReplacementFile::open(settings.install_path));
+  TAVORIN_CHECK(write_executable_from_release_archive(archive, kMaxExecutableBytes,
+                                                      [&](std::string_view piece) { return program.write(piece); }));
+  TAVORIN_CHECK(program.commit());
   events.send({{"event", "Finished"}});
   return ok_status();
 }

@@ -417,6 +417,19 @@ TEST_F(UpdateFromHost, AnOlderReleaseOfferedAsNewerIsRefusedAndNothingIsWritten)
   }
 }
 
+TEST_F(UpdateFromHost, ASignedArchiveWithoutTheProgramLeavesTheInstallationAsItWas) {
+  std::string pub = make_key("release");
+  artifact = testing::fakes::make_tar_gz({{"tavorin-0.9.5/", ""}, {"tavorin-0.9.5/README", "no program here"}});
+  publish(artifact, sign("release"));
+  Channel events(test_app.app, 19);
+  auto result = install_update(settings(pub), std::chrono::seconds(15), events);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Could not install the update: the release archive holds no program named \"tavorin\"");
+  EXPECT_EQ(read_text(installed), "old program");
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
+}
+
 // The download used to be held in memory whole, up to 1 GiB, whatever the
 // manifest said, with one progress message per piece received.
 TEST_F(UpdateFromHost, TheDownloadStopsAtTheManifestsLengthAndReportsProgressSparingly) {
