@@ -5,6 +5,7 @@
 #include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
 #include "lib/external_url/external_url_commands.h"
+#include "lib/news/feed_commands.h"
 #include "lib/platform/platform_probe_commands.h"
 #include "lib/project_export/project_export_commands.h"
 #include "lib/providers/provider_commands.h"
@@ -83,6 +84,8 @@ constexpr CommandSpec kCommands[] = {
     {"request_openai_embeddings", kTask, &providers::request_openai_embeddings},
     {"tavily_search", kTask, &providers::tavily_search},
     {"validate_tavily_api_key", kTask, &providers::validate_tavily_api_key},
+    // Research feeds and insights
+    {"fetch_rss_feed", kTask, &news::fetch_rss_feed},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
