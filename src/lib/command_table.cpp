@@ -5,6 +5,7 @@
 #include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
 #include "lib/external_url/external_url_commands.h"
+#include "lib/news/article_commands.h"
 #include "lib/news/feed_commands.h"
 #include "lib/platform/platform_probe_commands.h"
 #include "lib/project_export/project_export_commands.h"
@@ -86,6 +87,7 @@ constexpr CommandSpec kCommands[] = {
     {"validate_tavily_api_key", kTask, &providers::validate_tavily_api_key},
     // Research feeds and insights
     {"fetch_rss_feed", kTask, &news::fetch_rss_feed},
+    {"fetch_article_html", kTask, &news::fetch_article_html},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
