@@ -15,6 +15,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth imagemagick fonts-dejavu-core dbus dbus-x11 gnome-keyring libsecret-tools
   sox libsox-fmt-all pciutils desktop-file-utils xdg-utils xdotool x11-utils openbox minisign
+  python3 python3-venv python3-pandas python3-requests python3-lxml
   nodejs npm
 )
 

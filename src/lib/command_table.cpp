@@ -12,6 +12,7 @@
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
+#include "lib/trends/trends_helper.h"
 #include "lib/trends/trends_rate_limit.h"
 #include "lib/updater/updater_commands.h"
 #include "ollama/ollama_commands.h"
@@ -90,6 +91,8 @@ constexpr CommandSpec kCommands[] = {
     {"fetch_rss_feed", kTask, &news::fetch_rss_feed},
     {"fetch_article_html", kTask, &news::fetch_article_html},
     {"get_google_search_trends_rate_limit_status", kTask, &trends::get_google_search_trends_rate_limit_status},
+    {"get_google_search_trends_dependency_status", kBlocking, &trends::get_google_search_trends_dependency_status},
+    {"get_google_search_trends", kTask, &trends::get_google_search_trends},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
