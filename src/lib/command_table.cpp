@@ -13,6 +13,7 @@
 #include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
 #include "lib/trends/trends_helper.h"
+#include "lib/trends/trends_install.h"
 #include "lib/trends/trends_rate_limit.h"
 #include "lib/updater/updater_commands.h"
 #include "ollama/ollama_commands.h"
@@ -92,6 +93,7 @@ constexpr CommandSpec kCommands[] = {
     {"fetch_article_html", kTask, &news::fetch_article_html},
     {"get_google_search_trends_rate_limit_status", kTask, &trends::get_google_search_trends_rate_limit_status},
     {"get_google_search_trends_dependency_status", kBlocking, &trends::get_google_search_trends_dependency_status},
+    {"install_google_search_trends_dependencies", kBlocking, &trends::install_google_search_trends_dependencies},
     {"get_google_search_trends", kTask, &trends::get_google_search_trends},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},

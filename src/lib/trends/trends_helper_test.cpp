@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/app_folders.h"
+#include "testing/cpp/fake_trends_python.h"
 #include "testing/cpp/reply_checks.h"
 #include "testing/cpp/temp_dir.h"
 
@@ -16,60 +17,11 @@ namespace tavorin::lib::trends {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fakes::FakeTrendsPython;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+TrendsContext context_of(const FakeTrendsPython& fake, TrendsRateLimiter& limiter) {
+  return {fake.data_folder() / kTrendsRateLimitFile, &limiter, fake.python()};
 }
-
-// A test's app data folder whose Trends environment holds a fake python3:
-// Debian's interpreter with the fake TrendReq modules on its path, logging its
-// arguments, answering pip itself, or printing a canned answer when told to.
-class FakeTrendsPython {
- public:
-  FakeTrendsPython() {
-    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-    setenv("TMPDIR", tmp_.path().c_str(), 1);
-    setenv("TAVORIN_FAKE_PYTHON_LOG", (data_.path() / "python.log").c_str(), 1);
-    modules("fake_pytrends");
-    auto venv = trends_venv_folder();
-    python_ = *venv / "bin" / "python3";
-    fs::create_directories(python_.parent_path());
-    std::ofstream(python_)
-        << "#!/bin/sh\n"
-           "log=\"${TAVORIN_FAKE_PYTHON_LOG:-/dev/null}\"\n"
-           "echo \"argv: $*\" >> \"$log\"\n"
-           "if [ \"$1\" = -m ] && [ \"$2\" = pip ]; then exit \"${TAVORIN_FAKE_PIP_EXIT:-0}\"; fi\n"
-           "if [ \"$1\" = -P ]; then echo \"folder-mode: $(stat -c %a \"$(dirname \"$2\")\")\" "
-           ">> \"$log\"; fi\n"
-           "if [ -n \"$TAVORIN_FAKE_TRENDS_CANNED\" ]; then cat > /dev/null; "
-           "printf '%s' \"$TAVORIN_FAKE_TRENDS_CANNED\"; exit \"${TAVORIN_FAKE_TRENDS_EXIT:-0}\"; fi\n"
-           "PYTHONPATH=\"$TAVORIN_FAKE_MODULES\" exec /usr/bin/python3 \"$@\"\n";
-    fs::permissions(python_, fs::perms::owner_all);
-  }
-  ~FakeTrendsPython() {
-    for (const char* name : {"XDG_DATA_HOME", "TMPDIR", "TAVORIN_FAKE_PYTHON_LOG", "TAVORIN_FAKE_MODULES",
-                             "TAVORIN_FAKE_TRENDS_CANNED", "TAVORIN_FAKE_TRENDS_EXIT", "TAVORIN_FAKE_TRENDS_SCENARIO"})
-      unsetenv(name);
-  }
-  void modules(const std::string& folder) {
-    setenv("TAVORIN_FAKE_MODULES",
-           folder.empty() ? "" : (fs::path(TAVORIN_SOURCE_DIR) / "testing/python" / folder).c_str(), 1);
-  }
-  std::string python() const { return python_.string(); }
-  std::string log() const { return read_text(data_.path() / "python.log"); }
-  bool temporary_folder_empty() const { return fs::is_empty(tmp_.path()); }
-  TrendsContext context(TrendsRateLimiter& limiter) const {
-    return {data_.path() / kTrendsRateLimitFile, &limiter, python_.string()};
-  }
-
- private:
-  testing::TempDir data_;
-  testing::TempDir tmp_;
-  fs::path python_;
-};
 
 std::string answer_of(const Result<Json>& got) { return got.ok() ? dump_json(*got) : "ERR " + got.error(); }
 
@@ -167,14 +119,15 @@ TEST(TrendsHelper, AnswersWhatTheHelperPrints) {
     if (c.canned) setenv("TAVORIN_FAKE_TRENDS_CANNED", c.canned, 1);
     setenv("TAVORIN_FAKE_TRENDS_EXIT", c.exit, 1);
     TrendsRateLimiter limiter;
-    std::string answer = answer_of(fetch_trends({c.keywords, "2024-01-01 2024-02-01", "US"}, fake.context(limiter)));
+    std::string answer =
+        answer_of(fetch_trends({c.keywords, "2024-01-01 2024-02-01", "US"}, context_of(fake, limiter)));
     if (std::string(c.name) == "data" || std::string(c.name).rfind("no JSON", 0) == 0)
       EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer) << c.name;
     else
       EXPECT_EQ(answer, c.answer) << c.name;
     EXPECT_TRUE(fake.temporary_folder_empty()) << c.name;
     // Every request counts, whatever its outcome.
-    auto status = limiter.status(fake.context(limiter).rate_limit_file, std::chrono::system_clock::now());
+    auto status = limiter.status(context_of(fake, limiter).rate_limit_file, std::chrono::system_clock::now());
     EXPECT_EQ((*status)["remainingRequests"], 4) << c.name;
   }
 }
@@ -182,7 +135,7 @@ TEST(TrendsHelper, AnswersWhatTheHelperPrints) {
 TEST(TrendsHelper, RunsTheScriptFromAPrivateFolderWithoutItsFolderOnThePath) {
   FakeTrendsPython fake;
   TrendsRateLimiter limiter;
-  ASSERT_TRUE(fetch_trends({{"solar"}, "today 12-m", ""}, fake.context(limiter)).ok());
+  ASSERT_TRUE(fetch_trends({{"solar"}, "today 12-m", ""}, context_of(fake, limiter)).ok());
   std::string log = fake.log();
   EXPECT_NE(log.find("argv: -P " + (fs::temp_directory_path() / "tavorin-trends-").string()), std::string::npos) << log;
   EXPECT_NE(log.find("/tavorin_google_trends_"), std::string::npos) << log;
@@ -196,7 +149,7 @@ TEST(TrendsHelper, WithoutPythonTheRequestFailsToStartYetCounts) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
   TrendsRateLimiter limiter;
-  TrendsContext context = fake.context(limiter);
+  TrendsContext context = context_of(fake, limiter);
   context.python = "python3";
   EXPECT_EQ(answer_of(fetch_trends({{"solar"}, "today 12-m", ""}, context)),
             "ERR Could not start python3: No such file or directory");
@@ -210,7 +163,7 @@ TEST(TrendsHelper, KillsAHelperThatOutlivesItsLimit) {
   FakeTrendsPython fake;
   setenv("TAVORIN_FAKE_TRENDS_SCENARIO", "hang", 1);
   TrendsRateLimiter limiter;
-  TrendsContext context = fake.context(limiter);
+  TrendsContext context = context_of(fake, limiter);
   context.time_limit = std::chrono::seconds(2);
   EXPECT_EQ(answer_of(fetch_trends({{"solar"}, "today 12-m", ""}, context)),
             "ERR Google trends request timed out after 2 seconds.");
@@ -221,8 +174,8 @@ TEST(TrendsHelper, AnswersTwoRequestsMadeAtOnce) {
   FakeTrendsPython fake;
   TrendsRateLimiter limiter;
   Result<Json> first = fail(""), second = fail("");
-  std::thread a([&] { first = fetch_trends({{"solar"}, "today 12-m", ""}, fake.context(limiter)); });
-  std::thread b([&] { second = fetch_trends({{"wind"}, "today 12-m", ""}, fake.context(limiter)); });
+  std::thread a([&] { first = fetch_trends({{"solar"}, "today 12-m", ""}, context_of(fake, limiter)); });
+  std::thread b([&] { second = fetch_trends({{"wind"}, "today 12-m", ""}, context_of(fake, limiter)); });
   a.join();
   b.join();
   ASSERT_TRUE(first.ok()) << first.error();
