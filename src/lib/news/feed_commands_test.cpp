@@ -191,6 +191,28 @@ TEST(FetchFeed, CommandAnswersTheDocumentAndAdmitsPeersFromTheEnvironment) {
             "invalid args `url` for command `fetch_rss_feed`: command fetch_rss_feed missing required key url");
 }
 
+// Behind a proxy the connection goes to the proxy, so the target's own
+// addresses are checked before anything is sent.
+TEST(FetchFeed, BehindAProxyChecksTheTargetsAddressesFirst) {
+  FakeFeedServer proxy;
+  ASSERT_TRUE(proxy.ready());
+  // The admitted target stands for a public one; nothing listens there, so
+  // only the proxy can answer for it.
+  proxy.page("http://127.0.0.5:9/feed.xml", body_page(kRss));
+  setenv("http_proxy", proxy.base_url().c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const FetchSettings settings{"", {"127.0.0.5:9"}};
+  auto refused = fetch_feed("http://127.0.0.2/feed.xml", settings);
+  auto proxied = fetch_feed("http://127.0.0.5:9/feed.xml", settings);
+  unsetenv("http_proxy");
+  EXPECT_EQ(answer_of(refused), "Could not fetch RSS feed: 127.0.0.2:80 is not a public internet address");
+  EXPECT_EQ(answer_of(proxied), std::string("OK:") + kRss);
+  auto requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "http://127.0.0.5:9/feed.xml");
+}
+
 // A feed that has not finished arriving after 15 seconds is given up.
 TEST(FetchFeed, GivesUpABodyStillArrivingAfterFifteenSeconds) {
   FakeFeedServer server;
