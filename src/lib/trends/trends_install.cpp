@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kInstallFailed[] = "Could not install Google Trends dependencies: ";
+constexpr char kDistributionPython[] = "/usr/bin/python3";
 
 std::string trim(std::string_view text) {
   constexpr std::string_view kWhite = " \t\r\n\f\v";
@@ -139,6 +140,10 @@ Result<Json> install_trends_dependencies(const TrendsInstall& install) {
 Result<Json> install_google_search_trends_dependencies(CommandCall&) {
   TrendsInstall install;
   TAVORIN_TRY(install.venv, trends_venv_folder());
+  // The distribution's own interpreter, whose packages (pandas, requests,
+  // lxml) the environment reuses; another python3 first on PATH (pyenv and
+  // the like) would bring none of them.
+  if (is_executable_file(kDistributionPython)) install.system_python = kDistributionPython;
   if (auto cache = app_folder(XdgFolder::kCache)) install.pip_cache = *cache / "pip";
   return install_trends_dependencies(install);
 }

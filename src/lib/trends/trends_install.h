@@ -2,9 +2,9 @@
 // (<app data>/google-trends/venv), never into the system's Python, which
 // Debian keeps for its own packages.
 //
-// The environment is created when it is missing (python3 -m venv
-// --system-site-packages, so Debian's pandas, requests and lxml serve it
-// without the network). The package then comes from pip as a wheel only, at
+// The environment is created when it is missing (/usr/bin/python3, else
+// python3 from PATH, with -m venv --system-site-packages, so Debian's pandas,
+// requests and lxml serve it without the network). The package then comes from pip as a wheel only, at
 // the one release the program names and without its dependencies; when the
 // release's SHA-256 is known (a build setting), pip is held to it with
 // --require-hashes. pip's cache sits in the app's cache folder, so a reinstall
