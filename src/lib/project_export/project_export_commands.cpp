@@ -120,6 +120,8 @@ Status write_file_at(int folder, const std::string& name, const std::string& byt
 struct ImportWalk {
   fs::path root;
   Json files = Json::array();
+  // Links and special files left out, by relative path, so the import can say so.
+  Json skipped = Json::array();
   uint64_t total_bytes = 0;
 };
 
@@ -191,6 +193,8 @@ Status walk_folder(ImportWalk& walk, const fs::path& folder, const std::string& 
       TAVORIN_CHECK(walk_folder(walk, it->path(), child));
     else if (fs::is_regular_file(status))
       TAVORIN_CHECK(add_import_file(walk, it->path(), child));
+    else
+      walk.skipped.push_back(child);
   }
   if (ec) return fail(kReadExportEntryFailed + ec.message());
   return ok_status();
@@ -308,7 +312,8 @@ Result<Json> read_export_files(const fs::path& folder) {
     return fail(kNotAnExport);
   ImportWalk walk{folder};
   TAVORIN_CHECK(walk_folder(walk, folder, ""));
-  return Json{{"folderPath", folder.string()}, {"files", std::move(walk.files)}};
+  return Json{
+      {"folderPath", folder.string()}, {"files", std::move(walk.files)}, {"skippedEntries", std::move(walk.skipped)}};
 }
 
 Result<Json> write_project_export(CommandCall& call) {

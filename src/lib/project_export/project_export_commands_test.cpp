@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "common/base64.h"
 #include "testing/cpp/temp_dir.h"
@@ -176,6 +178,8 @@ TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
   EXPECT_EQ(by_path["reports/report.PDF"]["encoding"], "base64");
   EXPECT_EQ(by_path["utf16.txt"]["encoding"], "base64");
   EXPECT_EQ(by_path["text/ünïcode.md"], file_entry("text/ünïcode.md", "ünïcode"));
+  std::set<std::string> skipped((*read)["skippedEntries"].begin(), (*read)["skippedEntries"].end());
+  EXPECT_EQ(skipped, (std::set<std::string>{"link-to-file", "link-to-folder", "dangling", "text/loop"}));
 }
 
 TEST(ReadProjectExportFolder, RefusesFoldersWithoutManifestAndUndecodableText) {
