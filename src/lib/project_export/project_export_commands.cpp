@@ -102,16 +102,27 @@ Result<std::string> export_file_bytes(const ProjectExportFile& file) {
   return fail(kUnsupportedEncoding + file.encoding);
 }
 
+// The bytes go to a temporary name beside the target and are renamed over it
+// once complete, so a failed or interrupted write never leaves half a file under
+// the final name (nor a partial one of its own).
 Status write_file_at(int folder, const std::string& name, const std::string& bytes, const std::string& shown_path) {
-  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fd.ok()) return fail(kWriteExportFile + shown_path + ": " + errno_text(errno));
+  auto failed = [&](int error) { return fail(kWriteExportFile + shown_path + ": " + errno_text(error)); };
+  std::string partial = "." + name + ".partial-" + random_uuid_v4();
+  UniqueFd fd(::openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd.ok()) return failed(errno);
+  auto abandon = [&](int error) {
+    ::unlinkat(folder, partial.c_str(), 0);
+    return failed(error);
+  };
   size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(kWriteExportFile + shown_path + ": " + errno_text(n < 0 ? errno : EIO));
+    if (n <= 0) return abandon(n < 0 ? errno : EIO);
     written += static_cast<size_t>(n);
   }
+  if (::fsync(fd.get()) != 0) return abandon(errno);
+  if (::renameat(folder, partial.c_str(), folder, name.c_str()) != 0) return abandon(errno);
   return ok_status();
 }
 
