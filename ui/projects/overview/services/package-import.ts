@@ -13,6 +13,7 @@ import {
   type WorkspaceDbExecutor,
 } from "../../../data";
 import { filesCommandAssets, isFilesUri, type PackageAssets } from "./package-assets";
+import { base64ToBytes } from "./package-names";
 import { parseImportFolder, previewWarnings, type ImportFolder, type ParsedPackage } from "./package-read";
 import { insertRow, tables } from "./package-rows";
 import { restoreBrowserContent, removeProjectBrowserContent } from "./package-browser-content";
@@ -118,8 +119,9 @@ async function storeBytes(parsed: ParsedPackage, remapper: ImportIdRemapper, pro
   const stored: StoredBytes = { documentPaths: new Map(), recordingPaths: new Map(), assets: [] };
   try {
     for (const document of parsed.snapshot.knowledge.documents) {
-      const bytes = parsed.documentBlobs.get(document.id);
-      if (!bytes) continue;
+      const encoded = parsed.documentBlobs.get(document.id);
+      if (encoded === undefined) continue;
+      const bytes = base64ToBytes(encoded);
       const documentId = remapper.remap(document.id, "document");
       const uri = await assets.saveDocument({
         documentId, projectId, name: document.name || documentId, mimeType: document.mimeType || "application/octet-stream", bytes,
@@ -128,8 +130,9 @@ async function storeBytes(parsed: ParsedPackage, remapper: ImportIdRemapper, pro
       stored.documentPaths.set(documentId, uri);
     }
     for (const { session, transcript } of parsed.snapshot.knowledge.meetingNotes) {
-      const bytes = parsed.recordingBlobs.get(session.id);
-      if (!bytes || !transcript) continue;
+      const encoded = parsed.recordingBlobs.get(session.id);
+      if (encoded === undefined || !transcript) continue;
+      const bytes = base64ToBytes(encoded);
       const sessionId = remapper.remap(session.id, "meeting");
       const uri = await assets.importRecording({ projectId, sessionId, bytes });
       stored.assets.push(uri);

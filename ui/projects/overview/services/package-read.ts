@@ -6,7 +6,6 @@
 import { isPlainObject, type Document, type Project, type Task } from "../../../data";
 import { parseAssistantThreads } from "../../../ai";
 import type { ProjectExportFile } from "./export-folder";
-import { base64ToBytes } from "./package-names";
 import type { ExportManifest, MissingEntry } from "./package-export";
 import {
   emptyGeneration, emptyVersions, type PackageInsights, type PackageProgression, type ProjectExportSnapshot,
@@ -28,8 +27,9 @@ export interface ImportFolder {
 export interface ParsedPackage {
   manifest: ExportManifest;
   snapshot: ProjectExportSnapshot;
-  documentBlobs: Map<string, Uint8Array>;
-  recordingBlobs: Map<string, Uint8Array>;
+  // Base64 text, decoded only when stored: a preview never pays for the bytes.
+  documentBlobs: Map<string, string>;
+  recordingBlobs: Map<string, string>;
   missingFiles: MissingEntry[];
   missingRecordings: MissingEntry[];
 }
@@ -119,15 +119,15 @@ export function parseImportFolder(folder: ImportFolder): ParsedPackage {
   };
 
   const binary = [...byPath.values()].filter((file) => file.encoding === "base64");
-  const documentBlobs = new Map<string, Uint8Array>();
+  const documentBlobs = new Map<string, string>();
   for (const document of snapshot.knowledge.documents) {
     const file = binary.find((candidate) => candidate.path.startsWith(`knowledge/files/${document.id}-`));
-    if (file) documentBlobs.set(document.id, base64ToBytes(file.content));
+    if (file) documentBlobs.set(document.id, file.content);
   }
-  const recordingBlobs = new Map<string, Uint8Array>();
+  const recordingBlobs = new Map<string, string>();
   for (const { session } of snapshot.knowledge.meetingNotes) {
     const file = byPath.get(`knowledge/recordings/${session.id}.wav`);
-    if (file?.encoding === "base64") recordingBlobs.set(session.id, base64ToBytes(file.content));
+    if (file?.encoding === "base64") recordingBlobs.set(session.id, file.content);
   }
   return {
     manifest: {
