@@ -4,6 +4,7 @@
 // shows nothing.
 import { useCallback, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
+import { isAbortError } from "../../../ai";
 import { errorMessageOf, showToast } from "../../../components";
 import { queryKeyPrefixes, type Project } from "../../../data";
 import { openProjectOverview, useShellNavigate } from "../../../routing";
@@ -59,6 +60,10 @@ export function useProjectDataTransfer(project: Project, onRestored: () => void)
       showToast("Portfolio generated", `${count} portfolio file(s) saved to ${outcome.destinationPath}.`, "success");
       return true;
     } catch (error) {
+      if (isAbortError(error)) {
+        setStatus("");
+        return false;
+      }
       const message = errorMessageOf(error, "Could not generate the portfolio.");
       setStatus(message);
       showToast("Portfolio export failed", message, "error");
