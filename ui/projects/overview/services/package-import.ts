@@ -225,8 +225,13 @@ function rowStatements(
   for (const note of knowledge.notes) rows.push(insertRow(tables.notes, record(note), owned, now));
   for (const document of knowledge.documents)
     rows.push(insertRow(tables.documents, record(document), { ...owned, file_path: stored.documentPaths.get(document.id) ?? "" }, now));
+  // References the package cannot satisfy are dropped rather than failing the import.
+  const noteIds = new Set(knowledge.notes.map((note) => note.id));
+  const taskIds = new Set(artifacts.tasks.map((task) => task.id));
+  const tagIds = new Set([...artifacts.taskRelations.tags.map((tag) => tag.id), ...existingTags.values()]);
   for (const { instance, sections } of planning.frameworks) {
-    rows.push(insertRow(tables.frameworkInstances, record(instance), owned, now));
+    const noteId = instance.noteId && noteIds.has(instance.noteId) ? instance.noteId : null;
+    rows.push(insertRow(tables.frameworkInstances, record(instance), { ...owned, note_id: noteId }, now));
     for (const section of sections ?? []) rows.push(insertRow(tables.frameworkSections, record(section), {}, now));
   }
   for (const entry of planning.scqaEntries) rows.push(insertRow(tables.scqaEntries, record(entry), owned, now));
@@ -235,9 +240,13 @@ function rowStatements(
     if (existingTags.has(tag.name)) rows.push({ query: "UPDATE tags SET color = $2 WHERE name = $1", bindValues: [tag.name, tag.color ?? null] });
     else rows.push(insertRow(tables.tags, record(tag), {}, now));
   }
-  for (const assignee of artifacts.taskRelations.assignees) rows.push(insertRow(tables.assignees, record(assignee), {}, now));
-  for (const dependency of artifacts.taskRelations.dependencies) rows.push(insertRow(tables.dependencies, record(dependency), {}, now));
-  for (const pair of artifacts.taskRelations.taskTags) rows.push(insertRow(tables.taskTags, record(pair), {}, now));
+  for (const assignee of artifacts.taskRelations.assignees)
+    if (taskIds.has(assignee.taskId)) rows.push(insertRow(tables.assignees, record(assignee), {}, now));
+  for (const dependency of artifacts.taskRelations.dependencies)
+    if (taskIds.has(dependency.predecessorId) && taskIds.has(dependency.successorId))
+      rows.push(insertRow(tables.dependencies, record(dependency), {}, now));
+  for (const pair of artifacts.taskRelations.taskTags)
+    if (taskIds.has(pair.taskId) && tagIds.has(pair.tagId)) rows.push(insertRow(tables.taskTags, record(pair), {}, now));
   for (const article of insights.newsArticles) {
     const insert = insertRow(tables.newsArticles, record(article), {
       ...owned, article_id: String(article.id ?? ""), article_key: articleKey(String(article.link ?? ""), String(article.title ?? "")),

@@ -106,11 +106,12 @@ export function remapSnapshot(
     progression: {
       profile: progression.profile ? { ...progression.profile, id: profileId, projectId, scope: "project", scopeId: projectId } : null,
       events: progression.events.map((event) => ({
-        ...event, id: ids.remap(String(event.id ?? ""), "progression-event"), projectId, scope: "project", scopeId: projectId,
+        ...event, id: typeof event.id === "string" && event.id ? ids.remap(event.id, "progression-event") : createId("progression-event"),
+        projectId, scope: "project", scopeId: projectId,
         entityId: ids.maybeRemap(typeof event.entityId === "string" ? event.entityId : null, "progression-entity"),
       })),
       cycles: progression.cycles.map((cycle) => ({
-        ...cycle, id: ids.remap(String(cycle.id ?? ""), "progression-cycle"), projectId,
+        ...cycle, id: typeof cycle.id === "string" && cycle.id ? ids.remap(cycle.id, "progression-cycle") : createId("progression-cycle"), projectId,
         profileScopeId: ids.maybeRemap(typeof cycle.profileScopeId === "string" ? cycle.profileScopeId : null, "progression-profile"),
       })),
     },

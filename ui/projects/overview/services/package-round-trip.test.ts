@@ -236,4 +236,35 @@ describe("project data packages", () => {
       "This export uses schema v1. Strategy frameworks, meeting notes, progression, and overview layout may not fully restore.",
     ]);
   });
+
+  it("writes every task of a package whose references it cannot keep, dropping only those references", async () => {
+    const utf8 = (file: string, value: unknown) => ({ path: file, content: JSON.stringify(value), encoding: "utf8" as const });
+    const task = (id: string, parentId: string | null) => ({ id, title: id, parentId, status: "todo", priority: "medium", metadata: {} });
+    const folder: ImportFolder = {
+      folderPath: "/package",
+      files: [
+        utf8("manifest.json", { exportMode: "data", projectId: "project-old", schemaVersion: 2 }),
+        utf8("project.json", { id: "project-old", name: "Loose ends", metadata: {} }),
+        // A child before its parent, a parent that is not in the package, and a cycle of two.
+        utf8("artifacts/artifacts.json", { actionItems: [], tasks: [
+          task("child", "parent"), task("parent", null), task("orphan", "gone"), task("loop-a", "loop-b"), task("loop-b", "loop-a"),
+        ] }),
+        utf8("artifacts/task-relations.json", {
+          assignees: [{ id: "a1", name: "Ira", role: "responsible", taskId: "gone" }],
+          dependencies: [{ id: "d1", predecessorId: "parent", successorId: "child", dependencyType: "finish_to_start" },
+            { id: "d2", predecessorId: "gone", successorId: "child", dependencyType: "finish_to_start" }],
+          tags: [], taskTags: [{ taskId: "child", tagId: "tag-gone" }],
+        }),
+        utf8("planning/frameworks.json", [{ instance: { id: "fw", templateId: "template-swot", noteId: "note-gone", title: "SWOT" }, sections: [] }]),
+      ],
+    };
+    const { projectId } = await importProjectData({ folder, mode: "new" });
+    const tasks = await rows("SELECT title, (SELECT title FROM tasks p WHERE p.id = t.parent_id) AS parent FROM tasks t WHERE project_id = $1 ORDER BY title", [projectId]);
+    expect(tasks.find((row) => row.title === "child")?.parent).toBe("parent");
+    expect(tasks.find((row) => row.title === "orphan")?.parent).toBeNull();
+    expect(tasks.filter((row) => String(row.title).startsWith("loop-") && row.parent === null)).toHaveLength(1);
+    expect(await rows("SELECT count(*) AS n FROM task_dependencies WHERE successor_id IN (SELECT id FROM tasks WHERE project_id = $1)", [projectId]))
+      .toEqual([{ n: 1 }]);
+    expect(await rows("SELECT note_id FROM framework_instances WHERE project_id = $1", [projectId])).toEqual([{ note_id: null }]);
+  });
 });
