@@ -25,14 +25,15 @@ export const portfolioFolderName = (projectName: string, isoTime: string) =>
 
 export const base64Unavailable = "Base64 encoding is not available in this environment.";
 
-// Built in slices, so a large file never becomes one giant argument list.
+// Encoded in slices of a multiple of three bytes, each its own base64 text, so
+// a large file never becomes one giant argument list nor one binary string.
 export function bytesToBase64(bytes: Uint8Array): string {
   if (typeof btoa !== "function") throw new Error(base64Unavailable);
-  const slice = 32_768;
-  let binary = "";
+  const slice = 32_766;
+  const parts: string[] = [];
   for (let offset = 0; offset < bytes.length; offset += slice)
-    binary += String.fromCharCode(...bytes.subarray(offset, offset + slice));
-  return btoa(binary);
+    parts.push(btoa(String.fromCharCode(...bytes.subarray(offset, offset + slice))));
+  return parts.join("");
 }
 
 export function base64ToBytes(text: string): Uint8Array {

@@ -60,7 +60,8 @@ describe("portfolio report", () => {
     expect(body.messages[1]!.content).toContain("Tasks: 2; active 2; completed 0; risks 1");
 
     const folder = written();
-    const text = execFileSync("pdftotext", ["-enc", "UTF-8", path.join(folder, "portfolio/report.pdf"), "-"], { encoding: "utf8" });
+    const text = execFileSync("pdftotext", ["-enc", "UTF-8", path.join(folder, "portfolio/report.pdf"), "-"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
     expect(text).toContain("Tavorin Project Portfolio");
     expect(text).toContain("Проект Ясень");
     expect(text).toContain("計画");
