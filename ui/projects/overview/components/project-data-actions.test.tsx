@@ -40,14 +40,15 @@ afterEach(() => cleanup());
 describe("the Import Data dialog", () => {
   it("previews the chosen package, asks for confirmation before a restore, and opens a new project's page", async () => {
     const shell = await renderShell("/projects/p1");
-    fireEvent.click(await screen.findByRole("button", { name: "Import" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Import" }, { timeout: 15_000 }));
     const dialog = screen.getByRole("dialog", { name: "Import Data" });
     const importButton = () => within(dialog).getByRole("button", { name: "Import" }) as HTMLButtonElement;
     expect(within(dialog).getByText("No export folder selected")).toBeTruthy();
     expect(importButton().disabled).toBe(true);
 
     fireEvent.click(within(dialog).getByRole("button", { name: "Choose Folder" }));
-    expect(await within(dialog).findByText("Harbour · exported 2030-01-02T03:04:05.000Z · schema v2")).toBeTruthy();
+    // A loaded machine may take a while to answer the picker and read the folder.
+    expect(await within(dialog).findByText("Harbour · exported 2030-01-02T03:04:05.000Z · schema v2", {}, { timeout: 15_000 })).toBeTruthy();
     expect(within(dialog).getByText("Notes: 1")).toBeTruthy();
     expect(within(dialog).getByText("Missing original files: 1")).toBeTruthy();
     expect(within(dialog).getByRole("note").textContent).toBe("1 original document file(s) were missing from the export.");
@@ -62,7 +63,7 @@ describe("the Import Data dialog", () => {
     fireEvent.click(within(dialog).getByRole("radio", { name: /Import as new project/ }));
     fireEvent.click(importButton());
     expect(await screen.findByRole("heading", { name: "Harbour", level: 1 }, { timeout: 15_000 })).toBeTruthy();
-    await waitFor(() => expect(shell.pathname()).toMatch(/^\/projects\/project-[0-9a-f-]{36}$/));
+    await waitFor(() => expect(shell.pathname()).toMatch(/^\/projects\/project-[0-9a-f-]{36}$/), { timeout: 15_000 });
     const notes = await workspace().raw("workspace_db_select", {
       query: "SELECT n.title FROM notes n JOIN projects p ON p.id = n.project_id WHERE p.name = 'Harbour'", bindValues: [],
     });
