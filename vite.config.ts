@@ -40,6 +40,15 @@ export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss(), outlineFirst()],
   publicDir: "public",
+  // Debian's fonts-dejavu-core and fonts-droid-fallback (installed by
+  // scripts/install-deps.sh): the PDF report inlines DejaVu Sans, and Droid Sans
+  // Fallback for CJK text, so that every script prints.
+  resolve: {
+    alias: {
+      "@debian-fonts": "/usr/share/fonts/truetype/dejavu",
+      "@debian-fonts-droid": "/usr/share/fonts-droid-fallback/truetype",
+    },
+  },
   build: {
     outDir: "../dist",
     emptyOutDir: true,

@@ -115,6 +115,8 @@ describe("Gantt chart, generation and export in the window", () => {
     await click(driver, By.xpath("//*[@role='menuitem'][normalize-space()='JSON']"));
     await chooseFolderInDialog("Choose Export Destination", chosen);
     const folder = await waitUntil(() => readdirSync(chosen).find((name) => name.startsWith("Q3-Roadmap-Launch-json-export-")), 30000);
+    // The folder is made first; its files take their names once written whole.
+    await waitFor(driver, By.xpath(`//*[contains(normalize-space(), 'Exported 1 file(s) to ${path.join(chosen, folder)}.')]`), 15000);
     const file = path.join(chosen, folder, "Q3-Roadmap-Launch.json");
     const written = JSON.parse(readFileSync(file, "utf8"));
     assert.equal(written.artifact.id, "action-board");

@@ -13,7 +13,7 @@ packages=(
   libcpp-httplib-dev libsecret-1-dev libsndfile1-dev libsamplerate0-dev libbrotli-dev libarchive-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev libidn2-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  xvfb xauth imagemagick fonts-dejavu-core dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth imagemagick fonts-dejavu-core fonts-droid-fallback poppler-utils dbus dbus-x11 gnome-keyring libsecret-tools
   sox libsox-fmt-all pciutils desktop-file-utils xdg-utils xdotool x11-utils openbox minisign
   python3 python3-venv python3-pandas python3-requests python3-lxml
   nodejs npm

@@ -55,6 +55,7 @@ constexpr CommandSpec kCommands[] = {
     {"launch_app_uninstaller_command", kTask, &storage::launch_app_uninstaller_command},
     {"workspace_db_select", kBlocking, &workspace_db::workspace_db_select},
     {"workspace_db_execute", kBlocking, &workspace_db::workspace_db_execute},
+    {"workspace_db_execute_batch", kBlocking, &workspace_db::workspace_db_execute_batch},
     {"secure_store_secret", kTask, &auth::secure_store_secret},
     {"secure_read_secret", kTask, &auth::secure_read_secret},
     {"secure_delete_secret", kTask, &auth::secure_delete_secret},

@@ -68,8 +68,13 @@ int authorize(void* user, int action, const char* arg1, const char* arg2, const 
     case SQLITE_FUNCTION:
       if (arg2 && (strcasecmp(arg2, "load_extension") == 0 || strcasecmp(arg2, "fts3_tokenizer") == 0)) return deny();
       return SQLITE_OK;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      state->controls_transaction = true;
+      state->lasting = true;
+      return SQLITE_OK;
     default:
-      // Transactions, savepoints, schema and temporary objects, ANALYZE, REINDEX.
+      // Schema and temporary objects, ANALYZE, REINDEX.
       state->lasting = true;
       return SQLITE_OK;
   }

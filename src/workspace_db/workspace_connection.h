@@ -59,6 +59,10 @@ class WorkspaceConnection {
   // True once the authorizer refused something on this connection.
   bool refused() const { return state_->refused; }
   void clear_refused() { state_->refused = false; }
+  // True once a statement prepared since the last clear begins, commits, rolls
+  // back or names a savepoint.
+  bool controls_transaction() const { return state_->controls_transaction; }
+  void clear_controls_transaction() { state_->controls_transaction = false; }
   // True once the time limit interrupted a statement.
   bool timed_out() const { return state_->timed_out; }
   // Lets the clean-up after an interrupted statement (ROLLBACK) run.
@@ -66,6 +70,7 @@ class WorkspaceConnection {
 
   struct State {
     bool refused = false;
+    bool controls_transaction = false;
     bool timed_out = false;
     std::chrono::steady_clock::time_point deadline;
     // Set by the authorizer for anything that may leave state on the connection.

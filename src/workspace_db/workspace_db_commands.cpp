@@ -31,6 +31,7 @@ std::string prepare_error(sqlite3* db, const std::string& sql) {
 // semicolons or comments) prepares to a null handle, which is never stepped.
 Result<sqlite::Statement> prepare(WorkspaceConnection& db, const std::string& sql, const char* prefix) {
   db.clear_refused();
+  db.clear_controls_transaction();
   auto stmt = db.connection().prepare(sql);
   if (!stmt) {
     if (db.refused()) return fail(kStatementNotAllowed);
@@ -143,9 +144,13 @@ Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const st
   return rows;
 }
 
-Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
+// Inside a batch a statement that would end or nest the batch's transaction is
+// refused before it runs (the authorizer saw it while preparing).
+Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values,
+                        bool in_batch = false) {
   auto failed = [](const std::string& cause) { return fail(kExecuteFailed + cause); };
   TAVORIN_TRY(auto statement, prepare(db, sql, kExecuteFailed));
+  if (in_batch && db.controls_transaction()) return fail(kBatchControlsTransaction);
   sqlite3_stmt* stmt = statement.handle();
   if (auto bound = bind_all(stmt, values); !bound) return failed(bound.error());
 
@@ -177,6 +182,49 @@ Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const s
   return result;
 }
 
+// The batch's own transaction: taken for writing at once, so the statements
+// never meet a lock half-way; given back by ROLLBACK on every failure.
+Result<Json> batch_on(WorkspaceConnection& db, const std::vector<BatchStatement>& statements) {
+  sqlite::Connection& connection = db.connection();
+  if (auto begun = connection.exec("BEGIN IMMEDIATE"); !begun) {
+    if (db.timed_out()) return fail(kStatementTimedOut);
+    return fail(kExecuteFailed + begun.error());
+  }
+  auto abandon = [&](std::string sentence) -> Result<Json> {
+    db.lift_time_limit();
+    if (connection.in_transaction()) (void)connection.exec("ROLLBACK");
+    return fail(std::move(sentence));
+  };
+  Json results = Json::array();
+  for (const auto& statement : statements) {
+    auto result = execute_on(db, statement.sql, statement.values, true);
+    if (!result) return abandon(result.error());
+    results.push_back(std::move(*result));
+  }
+  if (auto committed = connection.exec("COMMIT"); !committed) {
+    if (db.timed_out()) return abandon(kStatementTimedOut);
+    return abandon(kExecuteFailed + committed.error());
+  }
+  return results;
+}
+
+Result<std::vector<BatchStatement>> check_batch(const Args& args, const Json& list) {
+  if (list.size() > kMaxBatchStatements) return fail(batch_too_large());
+  std::vector<BatchStatement> statements;
+  statements.reserve(list.size());
+  for (const Json& element : list) {
+    const Json* query = element.is_object() && element.contains("query") ? &element["query"] : nullptr;
+    const Json* binds = element.is_object() && element.contains("bindValues") ? &element["bindValues"] : nullptr;
+    if (!query || !query->is_string() || (binds && !binds->is_null() && !binds->is_array()))
+      return args.type_error("statements", element, "a statement object {query, bindValues}");
+    std::string sql = query->get<std::string>();
+    TAVORIN_CHECK(check_sql_statement(sql, false));
+    TAVORIN_TRY(auto values, bind_json_values(binds && binds->is_array() ? *binds : Json::array()));
+    statements.push_back({std::move(sql), std::move(values)});
+  }
+  return statements;
+}
+
 // The commands are dispatched onto the blocking pool (CommandMode::kBlocking),
 // so the database work runs here, on that pool's thread; a failure of the work
 // itself is answered with the task's sentence.
@@ -199,6 +247,15 @@ Result<Json> run_database_work(CommandCall& call, const char* task_failed, Run r
 
 std::string wrong_parameter_count(size_t got, const std::string& needed) {
   return "Wrong number of parameters passed to query. Got " + std::to_string(got) + ", needed " + needed;
+}
+
+std::string batch_too_large() {
+  return "Database batch holds more than " + std::to_string(kMaxBatchStatements) + " statements.";
+}
+
+Result<Json> run_workspace_batch(WorkspaceConnection& db, const std::vector<BatchStatement>& statements) {
+  if (statements.empty()) return Json::array();
+  return batch_on(db, statements);
 }
 
 Result<Json> run_workspace_select(WorkspaceConnection& db, const std::string& sql, const Json& bind_values) {
@@ -239,6 +296,22 @@ Result<Json> workspace_db_execute(CommandCall& call) {
   return run_database_work(call, "Database execute task failed: ", [](const std::string& q, const Json& v) {
     return run_workspace_execute(q, v);
   });
+}
+
+Result<Json> workspace_db_execute_batch(CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(auto list, args.required_array("statements"));
+  TAVORIN_TRY(auto statements, check_batch(args, list));
+  if (statements.empty()) return Json::array();
+  TAVORIN_TRY(auto write_permit, storage::permit_database_write());
+  try {
+    TAVORIN_TRY(auto db, lease_workspace_database());
+    return batch_on(*db, statements);
+  } catch (const std::exception& e) {
+    return fail("Database execute task failed: " + std::string(e.what()));
+  } catch (...) {
+    return fail(std::string("Database execute task failed: unknown failure"));
+  }
 }
 
 }  // namespace tavorin::workspace_db

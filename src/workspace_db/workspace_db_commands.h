@@ -1,9 +1,10 @@
 // workspace_db_select and workspace_db_execute: the two commands through which
-// the front end runs its SQL against the workspace database.
+// the front end runs its SQL against the workspace database, and
+// workspace_db_execute_batch, which runs a list of writes as one transaction.
 //
-// Each call carries one statement and its bind values, passes the text guard,
-// opens its own hardened connection (workspace_connection.h) on the blocking
-// pool, and closes it before answering.
+// Each call carries one statement and its bind values (a batch: a list of them),
+// passes the text guard, opens its own hardened connection
+// (workspace_connection.h) on the blocking pool, and closes it before answering.
 //
 // Binding: a parameter written "$N" (N >= 1) takes value N wherever and however
 // often it stands; any other parameter takes the value at SQLite's index. The
@@ -15,6 +16,7 @@
 #include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
+#include "workspace_db/sql_values.h"
 #include "workspace_db/workspace_connection.h"
 
 namespace tavorin::workspace_db {
@@ -49,6 +51,28 @@ Result<Json> run_workspace_select(WorkspaceConnection& db, const std::string& sq
 // refused call changes nothing; an interrupted statement changes nothing either.
 Result<Json> run_workspace_execute(WorkspaceConnection& db, const std::string& sql, const Json& bind_values);
 
+inline constexpr const char* kBatchControlsTransaction =
+    "Database batch statements cannot begin, end or roll back transactions.";
+// More statements than this in one batch are refused before anything runs.
+inline constexpr size_t kMaxBatchStatements = 100'000;
+// "Database batch holds more than 100000 statements."
+std::string batch_too_large();
+
+// One statement of a batch, checked and converted.
+struct BatchStatement {
+  std::string sql;
+  std::vector<SqlValue> values;
+};
+
+// Blocking. Runs every statement in order inside one BEGIN IMMEDIATE ... COMMIT
+// and answers the array of their {"rowsAffected", "lastInsertRowid"}. Any
+// failure rolls the whole batch back and answers that statement's sentence
+// exactly as run_workspace_execute would (one statement that returns rows, a
+// refused one, a constraint, the time limit, which covers the whole batch), or
+// kBatchControlsTransaction for BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT and
+// RELEASE. An empty list answers [] without touching the database.
+Result<Json> run_workspace_batch(WorkspaceConnection& db, const std::vector<BatchStatement>& statements);
+
 // The guard and conversion run before the connection is opened, so a refused
 // text never creates or touches the database file.
 Result<Json> run_workspace_select(const std::string& sql, const Json& bind_values);
@@ -59,5 +83,12 @@ Result<Json> run_workspace_execute(const std::string& sql, const Json& bind_valu
 Result<Json> workspace_db_select(CommandCall& call);
 // Args as select. Task; blocking pool. Extra error: "Database execute task failed: ".
 Result<Json> workspace_db_execute(CommandCall& call);
+// Args: statements (array of {query (text), bindValues (array, optional)}). Task;
+// blocking pool; holds the write permit for the whole batch. Every statement is
+// checked and converted before the database is opened, so one bad text runs
+// nothing. Errors as run_workspace_batch, batch_too_large(), the bridge's
+// sentence for an element that is not such an object ("invalid args
+// `statements` ..."), and "Database execute task failed: ".
+Result<Json> workspace_db_execute_batch(CommandCall& call);
 
 }  // namespace tavorin::workspace_db

@@ -8,7 +8,7 @@ export {
 } from "./api/conventions";
 export {
   getWorkspaceDbExecutor, resetWorkspaceDbExecutor, type BindValue, type DbValue, type DbRow, type DbExecuteResult,
-  type WorkspaceDbExecutor, type ExecutorFactory
+  type WorkspaceDbExecutor, type ExecutorFactory, type BatchStatement
 } from "./api/executor";
 export { queryKeyPrefixes, queryKeys, momentumKeyPrefixes } from "./api/query-keys";
 export {

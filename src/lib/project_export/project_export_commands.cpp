@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "common/base64.h"
@@ -102,24 +104,106 @@ Result<std::string> export_file_bytes(const ProjectExportFile& file) {
   return fail(kUnsupportedEncoding + file.encoding);
 }
 
-Status write_file_at(int folder, const std::string& name, const std::string& bytes, const std::string& shown_path) {
-  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fd.ok()) return fail(kWriteExportFile + shown_path + ": " + errno_text(errno));
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(kWriteExportFile + shown_path + ": " + errno_text(n < 0 ? errno : EIO));
-    written += static_cast<size_t>(n);
+// Each file is written under a temporary name beside its target; once the
+// files are written, one flush of the file system makes them durable and each
+// is renamed over its final name. A failed or interrupted write so never
+// leaves half a file under a final name (nor a partial one of its own), at
+// the cost of one flush per folder of the export rather than one per file.
+class PendingFiles {
+ public:
+  explicit PendingFiles(int root) : root_(root) {}
+  PendingFiles(const PendingFiles&) = delete;
+  PendingFiles& operator=(const PendingFiles&) = delete;
+  ~PendingFiles() { discard(0); }
+
+  Status write(const std::vector<std::string>& parts, const std::string& bytes, const std::string& shown_path) {
+    TAVORIN_TRY(int folder, folder_of(parts));
+    std::string partial = "." + parts.back() + ".partial-" + random_uuid_v4();
+    UniqueFd fd(::openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.ok()) return write_failed(shown_path, errno);
+    pending_.push_back({folder, partial, parts.back(), shown_path});
+    size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        int error = n < 0 ? errno : EIO;
+        discard(pending_.size() - 1);
+        return write_failed(shown_path, error);
+      }
+      written += static_cast<size_t>(n);
+    }
+    return ok_status();
   }
-  return ok_status();
-}
+
+  // Flushes and renames every file written so far, in the order written (of
+  // two with one name the later wins).
+  Status publish() {
+    if (pending_.empty()) return ok_status();
+    if (::syncfs(root_) != 0) {
+      int error = errno;
+      std::string shown = pending_.front().shown_path;
+      discard(0);
+      return write_failed(shown, error);
+    }
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      const auto& file = pending_[i];
+      if (::renameat(file.folder, file.partial.c_str(), file.folder, file.name.c_str()) != 0) {
+        int error = errno;
+        std::string shown = file.shown_path;
+        discard(i);
+        return write_failed(shown, error);
+      }
+    }
+    pending_.clear();
+    return ok_status();
+  }
+
+ private:
+  struct Pending {
+    int folder;
+    std::string partial;
+    std::string name;
+    std::string shown_path;
+  };
+
+  static Error write_failed(const std::string& shown_path, int error) {
+    return fail(kWriteExportFile + shown_path + ": " + errno_text(error));
+  }
+
+  // The parent folder of a checked path, opened once per folder.
+  Result<int> folder_of(const std::vector<std::string>& parts) {
+    std::string key;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) key += parts[i] + "/";
+    auto found = folders_.find(key);
+    if (found != folders_.end()) return found->second.get();
+    // What is written so far takes its names first, so a folder meets a file
+    // of the same name exactly as when every file was written at once.
+    TAVORIN_CHECK(publish());
+    TAVORIN_TRY(auto opened, open_parent_folders(root_, parts));
+    int fd = opened.get();
+    folders_.emplace(key, std::move(opened));
+    return fd;
+  }
+
+  // Removes the temporaries from `first` on.
+  void discard(size_t first) {
+    for (size_t i = first; i < pending_.size(); ++i) ::unlinkat(pending_[i].folder, pending_[i].partial.c_str(), 0);
+    pending_.resize(std::min(first, pending_.size()));
+  }
+
+  int root_;
+  std::map<std::string, UniqueFd> folders_;
+  std::vector<Pending> pending_;
+};
 
 // --- reading ----------------------------------------------------------------
 
 struct ImportWalk {
   fs::path root;
   Json files = Json::array();
+  // Links and special files left out, by relative path, so the import can say so.
+  Json skipped = Json::array();
   uint64_t total_bytes = 0;
 };
 
@@ -191,6 +275,8 @@ Status walk_folder(ImportWalk& walk, const fs::path& folder, const std::string& 
       TAVORIN_CHECK(walk_folder(walk, it->path(), child));
     else if (fs::is_regular_file(status))
       TAVORIN_CHECK(add_import_file(walk, it->path(), child));
+    else
+      walk.skipped.push_back(child);
   }
   if (ec) return fail(kReadExportEntryFailed + ec.message());
   return ok_status();
@@ -291,14 +377,23 @@ Result<Json> write_export_files(const fs::path& parent, const std::string& folde
   UniqueFd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!root.ok()) return fail(kCreateExportFolderFailed + errno_text(errno));
   Json written = Json::array();
+  PendingFiles pending(root.get());
   for (const auto& file : files) {
-    TAVORIN_TRY(auto checked, normalize_export_relative_path(file.path));
-    auto parts = *relative_components(checked);
-    TAVORIN_TRY(auto target_folder, open_parent_folders(root.get(), parts));
-    TAVORIN_TRY(auto bytes, export_file_bytes(file));
-    TAVORIN_CHECK(write_file_at(target_folder.get(), parts.back(), bytes, file.path));
-    written.push_back(checked);
+    auto step = [&]() -> Result<std::string> {
+      TAVORIN_TRY(auto checked, normalize_export_relative_path(file.path));
+      auto parts = *relative_components(checked);
+      TAVORIN_TRY(auto bytes, export_file_bytes(file));
+      TAVORIN_CHECK(pending.write(parts, bytes, file.path));
+      return checked;
+    }();
+    if (!step) {
+      // The files before the failing one stay, whole.
+      (void)pending.publish();
+      return step.take_error();
+    }
+    written.push_back(*step);
   }
+  TAVORIN_CHECK(pending.publish());
   return Json{{"destinationPath", folder.string()}, {"writtenFiles", std::move(written)}};
 }
 
@@ -308,7 +403,8 @@ Result<Json> read_export_files(const fs::path& folder) {
     return fail(kNotAnExport);
   ImportWalk walk{folder};
   TAVORIN_CHECK(walk_folder(walk, folder, ""));
-  return Json{{"folderPath", folder.string()}, {"files", std::move(walk.files)}};
+  return Json{
+      {"folderPath", folder.string()}, {"files", std::move(walk.files)}, {"skippedEntries", std::move(walk.skipped)}};
 }
 
 Result<Json> write_project_export(CommandCall& call) {

@@ -78,7 +78,8 @@ Result<Json> write_export_files(const std::filesystem::path& parent, const std::
                                 const std::vector<ProjectExportFile>& files);
 
 // Reads every regular file below `folder`; answers ProjectImportFolder
-// {folderPath, files}. Errors: the not-an-export sentence, "Could not read export
+// {folderPath, files, skippedEntries} (the relative paths of the links and
+// special files left out, in walk order). Errors: the not-an-export sentence, "Could not read export
 // folder: ", "Could not read export entry: " + cause, the path check's, "Could
 // not read export file " + full path + ": " + cause, "Could not decode export
 // file " + full path + ": " + cause, the size limit sentence.

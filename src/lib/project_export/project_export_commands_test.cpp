@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "common/base64.h"
 #include "testing/cpp/temp_dir.h"
@@ -149,6 +152,24 @@ TEST(WriteProjectExport, FailuresStopAtTheFileWithItsSentence) {
   EXPECT_EQ(under_file.error(), "Could not create export directory: Not a directory");
 }
 
+// A file is complete under its name or not there at all: a write that fails
+// leaves neither a half file nor its temporary behind.
+TEST(WriteProjectExport, AFailedWriteLeavesNoPartialFile) {
+  TempDir dest;
+  auto written = write_export_files(dest.path(), "report",
+                                    {{"portfolio/report.md", "# new", "utf8"},
+                                     {"portfolio/report.md", "# newer", "utf8"},
+                                     {"portfolio", "not a folder", "utf8"}});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Could not write export file portfolio: Is a directory");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dest.path() / "report"))
+    names.push_back(fs::relative(entry.path(), dest.path() / "report").string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"portfolio", "portfolio/report.md"}));
+  EXPECT_EQ(read_file(dest.path() / "report" / "portfolio" / "report.md"), "# newer");
+}
+
 TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
   TempDir folder;
   TempDir outside;
@@ -176,6 +197,8 @@ TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
   EXPECT_EQ(by_path["reports/report.PDF"]["encoding"], "base64");
   EXPECT_EQ(by_path["utf16.txt"]["encoding"], "base64");
   EXPECT_EQ(by_path["text/ünïcode.md"], file_entry("text/ünïcode.md", "ünïcode"));
+  std::set<std::string> skipped((*read)["skippedEntries"].begin(), (*read)["skippedEntries"].end());
+  EXPECT_EQ(skipped, (std::set<std::string>{"link-to-file", "link-to-folder", "dangling", "text/loop"}));
 }
 
 TEST(ReadProjectExportFolder, RefusesFoldersWithoutManifestAndUndecodableText) {

@@ -35,6 +35,24 @@ describe("WorkspaceDbExecutor", () => {
     await expect(db.execute("SELECT 1; SELECT 2")).rejects.toThrow(/^Only one database statement may be executed\.$/);
   });
 
+  it("runs a batch as one transaction: all of it, or none when a statement fails", async () => {
+    const db = await getWorkspaceDbExecutor();
+    const project = ["INSERT INTO projects (id, name) VALUES ($1, $2)", ["p", "P"]] as const;
+    const task = (id: string) => ({ query: "INSERT INTO tasks (id, project_id, title) VALUES ($1, 'p', $1)", bindValues: [id] });
+    await expect(db.executeBatch([{ query: project[0], bindValues: project[1] }, task("t1"), task("t1")]))
+      .rejects.toThrow(/^Could not execute database statement: UNIQUE constraint failed: tasks\.id$/);
+    expect(await db.select("SELECT COUNT(*) AS n FROM projects")).toEqual([{ n: 0 }]);
+
+    const results = await db.executeBatch([{ query: project[0], bindValues: project[1] }, task("t1"), task("t2"),
+      { query: "UPDATE tasks SET status = 'done'" }]);
+    expect(results.map((result) => result.rowsAffected)).toEqual([1, 1, 1, 2]);
+    expect(await db.select("SELECT id FROM tasks WHERE status = 'done' ORDER BY id")).toEqual([{ id: "t1" }, { id: "t2" }]);
+    await expect(db.executeBatch([task("t3"), { query: "COMMIT" }]))
+      .rejects.toThrow("Database batch statements cannot begin, end or roll back transactions.");
+    expect(await db.executeBatch([])).toEqual([]);
+    expect(native().callsOf("workspace_db_execute_batch")).toHaveLength(3);
+  });
+
   it("works with a new executor after a reset", async () => {
     const before = await getWorkspaceDbExecutor();
     resetWorkspaceDbExecutor();

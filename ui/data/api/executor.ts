@@ -1,10 +1,12 @@
 // The one road from the front end to the workspace database. Every statement of
 // every repository goes through a `WorkspaceDbExecutor`, which turns it into one
-// call of `workspace_db_select` or `workspace_db_execute`.
+// call of `workspace_db_select` or `workspace_db_execute`, or a list of writes
+// into one call of `workspace_db_execute_batch`.
 //
 // Statements number their parameters `$1`, `$2`, ... (a number may repeat and
 // need not be in ascending order), bind only JSON scalars, and hold one statement
-// each; there are no transactions across calls. The executor catches nothing: a
+// each. Separate calls share no transaction; a batch is one: it applies every
+// statement or, on the first failure, none. The executor catches nothing: a
 // failed command rejects with the native sentence unchanged, and an answer that
 // is not rows of scalars (or the change counts) rejects at once.
 import { invokeChecked, z } from "../../bridge";
@@ -18,15 +20,24 @@ export interface DbExecuteResult {
   lastInsertRowid: number;
 }
 
+export interface BatchStatement {
+  query: string;
+  bindValues?: readonly BindValue[];
+}
+
 export interface WorkspaceDbExecutor {
   select<T extends DbRow = DbRow>(query: string, bindValues?: readonly BindValue[]): Promise<T[]>;
   execute(query: string, bindValues?: readonly BindValue[]): Promise<DbExecuteResult>;
+  // The counts of every statement, in order. A batch may not begin, commit or
+  // roll back a transaction of its own.
+  executeBatch(statements: readonly BatchStatement[]): Promise<DbExecuteResult[]>;
 }
 
 export type ExecutorFactory = () => Promise<WorkspaceDbExecutor>;
 
 const dbRowsSchema = z.array(z.record(z.string(), z.union([z.string(), z.number(), z.null()])));
 const executeResultSchema = z.object({ rowsAffected: z.number(), lastInsertRowid: z.number() });
+const batchResultSchema = z.array(executeResultSchema);
 
 class CommandExecutor implements WorkspaceDbExecutor {
   // The rows are checked as rows of scalars; which columns a query selects is
@@ -37,6 +48,12 @@ class CommandExecutor implements WorkspaceDbExecutor {
 
   execute(query: string, bindValues: readonly BindValue[] = []): Promise<DbExecuteResult> {
     return invokeChecked("workspace_db_execute", { query, bindValues }, executeResultSchema);
+  }
+
+  async executeBatch(statements: readonly BatchStatement[]): Promise<DbExecuteResult[]> {
+    if (statements.length === 0) return [];
+    const list = statements.map(({ query, bindValues = [] }) => ({ query, bindValues }));
+    return invokeChecked("workspace_db_execute_batch", { statements: list }, batchResultSchema);
   }
 }
 

@@ -1,7 +1,7 @@
 // A project's page: the overview header with its buttons and section links,
 // the momentum header and missions of a momentum project, and the overview
 // dashboard. Loaded when first shown, as the pages of other parts are.
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { Inbox, Pencil, Plus } from "lucide-react";
 import { Button, EmptyStateCard, Modal, cx, readProjectAppearance, ProjectIcon, RouteLoadingFallback } from "../../../components";
 import { useProject, type Project } from "../../../data";
@@ -9,6 +9,7 @@ import { MissionsPanel, ProjectMomentumHeader, ReportInboxCard, useReportInbox }
 import { useShellNavigate, openProjectSection } from "../../../routing";
 import { ProjectEditDialog } from "../components/project-edit-dialog";
 import { ProjectOverviewDashboard } from "../components/project-overview-dashboard";
+import { useProjectDataActions } from "../components/project-data-actions";
 import { useProjectOverviewData } from "../hooks/use-project-overview-data";
 import { isProjectSectionBuilt, projectSectionLinks } from "../services/project-sections";
 
@@ -57,6 +58,10 @@ export function ProjectOverview({ project }: { project: Project }) {
   const [editOpen, setEditOpen] = useState(false);
   const [addOpen, setAddOpen] = useState(false);
   const [inboxOpen, setInboxOpen] = useState(false);
+  // A restore rewrites the layout in browser storage; a new key remounts the dashboard to read it.
+  const [layoutGeneration, setLayoutGeneration] = useState(0);
+  const reloadLayout = useCallback(() => setLayoutGeneration((generation) => generation + 1), []);
+  const transfer = useProjectDataActions(project, reloadLayout);
   const appearance = readProjectAppearance(project.metadata);
   const momentum = project.experienceMode === "momentum";
   return (
@@ -69,11 +74,13 @@ export function ProjectOverview({ project }: { project: Project }) {
           <p className="text-sm whitespace-pre-line text-fg-muted">{project.description.trim() || defaultDescription}</p>
         </div>
         <div className="flex flex-wrap gap-2">
-          <Button variant="secondary" onClick={() => setEditOpen(true)}><Pencil className="size-4" aria-hidden />Edit Project</Button>
+          <Button variant="secondary" disabled={transfer.busy} onClick={() => setEditOpen(true)}><Pencil className="size-4" aria-hidden />Edit Project</Button>
+          {transfer.buttons}
           {momentum && <ReportInboxButton projectId={project.id} onOpen={() => setInboxOpen(true)} />}
-          <Button onClick={() => setAddOpen(true)}><Plus className="size-4" aria-hidden />Add Card</Button>
+          <Button disabled={transfer.busy} onClick={() => setAddOpen(true)}><Plus className="size-4" aria-hidden />Add Card</Button>
         </div>
       </header>
+      {transfer.rest}
       <SectionLinks project={project} />
       {momentum && (
         <>
@@ -81,7 +88,7 @@ export function ProjectOverview({ project }: { project: Project }) {
           <MissionsPanel projectId={project.id} />
         </>
       )}
-      <ProjectOverviewDashboard key={project.id} data={data} addOpen={addOpen} onAddOpenChange={setAddOpen} onEditProject={() => setEditOpen(true)} />
+      <ProjectOverviewDashboard key={`${project.id}:${layoutGeneration}`} data={data} addOpen={addOpen} onAddOpenChange={setAddOpen} onEditProject={() => setEditOpen(true)} />
       <ProjectEditDialog project={project} open={editOpen} onClose={() => setEditOpen(false)} />
       <Modal title="Report Inbox" open={inboxOpen} onClose={() => setInboxOpen(false)}>
         <ReportInboxCard projectId={project.id} layout="split" embedded />

@@ -1,0 +1,125 @@
+// Benchmark (not a test): a project with 2,000 tasks, 200 notes and 100 MB of
+// documents exported as a data package from the real window's Export menu, and
+// the package imported back as a new project through the Import dialog. The
+// time the native folder dialog waits for its (scripted) answer is left out:
+// export is timed from the menu choice until the dialog shows plus from the
+// dialog's answer until the page reports the files written; import from the
+// dialog's answer until the preview shows plus from "Import" until the new
+// project's page. Reference measured in the same run: `cp -r` of the written
+// package folder (the same bytes, copied by the system). Run under Xvfb:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/project-package.js
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { By } from "selenium-webdriver";
+import { launchIntoApp } from "../harness.js";
+import { byButton, byHeading, click, findWindow, pause, startWindowManager, waitFor, waitUntil } from "../window-tools.js";
+
+const tasks = 2000;
+const notes = 200;
+const documents = 10;
+const documentBytes = 10 * 1024 * 1024;
+const runs = 2;
+
+const stopWindowManager = await startWindowManager();
+const app = await launchIntoApp();
+const { driver, invoke } = app;
+await driver.manage().setTimeouts({ script: 600000 });
+
+const batch = async (statements) => {
+  const answer = await invoke("workspace_db_execute_batch", { statements });
+  if (!answer.ok) throw new Error(String(answer.error));
+};
+await batch([{ query: "INSERT INTO projects (id, name, description) VALUES ('bench', 'Bench', 'Package benchmark')", bindValues: [] }]);
+await batch(Array.from({ length: tasks }, (_, i) => ({
+  query: "INSERT INTO tasks (id, project_id, title, description, sort_order) VALUES ($1, 'bench', $2, $3, $4)",
+  bindValues: [`bench-task-${i}`, `Task ${i}`, `Description of task ${i} with a few words of detail.`, i],
+})));
+await batch(Array.from({ length: notes }, (_, i) => ({
+  query: "INSERT INTO notes (id, project_id, title, content) VALUES ($1, 'bench', $2, $3)",
+  bindValues: [`bench-note-${i}`, `Note ${i}`, `Paragraph ${i}. `.repeat(200)],
+})));
+for (let i = 0; i < documents; i += 1) {
+  await batch([{
+    query: "INSERT INTO documents (id, project_id, name, file_path, mime_type, kind) VALUES ($1, 'bench', $2, $3, 'application/octet-stream', 'pdf')",
+    bindValues: [`bench-doc-${i}`, `Document ${i}.pdf`, `tavorin-files://document/bench-doc-${i}`],
+  }]);
+  await driver.executeAsyncScript(`
+    const [index, size, done] = arguments;
+    const data = new Uint8Array(size);
+    for (let offset = 0; offset < size; offset += 65536) crypto.getRandomValues(data.subarray(offset, Math.min(size, offset + 65536)));
+    window.__TAVORIN_IPC__.invoke("save_document_blob", {
+      assetId: "bench-doc-" + index, projectId: "bench", linkedId: "bench-doc-" + index, name: "Document " + index + ".pdf",
+      mimeType: "application/octet-stream", data,
+    }).then(() => done(), (error) => done(String(error)));`, i, documentBytes);
+}
+
+// Answers the dialog as a user would, and when it showed and was answered.
+async function answerDialog(title, folder, startedAt) {
+  const id = await findWindow(`^${title}$`, 300000);
+  const shown = performance.now();
+  spawnSync("xdotool", ["windowfocus", "--sync", id]);
+  spawnSync("xdotool", ["key", "--clearmodifiers", "alt+Home"]);
+  await pause(300);
+  spawnSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
+  spawnSync("xdotool", ["type", "--delay", "5", folder]);
+  await pause(300);
+  spawnSync("xdotool", ["key", "Return"]);
+  const answered = performance.now();
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    await pause(500);
+    const open = spawnSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).stdout.trim();
+    if (!open) break;
+    spawnSync("xdotool", ["key", "Return"]);
+  }
+  return { before: shown - startedAt, answered };
+}
+
+const containing = (text) => By.xpath(`//*[contains(normalize-space(), '${text}')]`);
+const results = [];
+for (let run = 0; run < runs; run += 1) {
+  const destination = mkdtempSync(path.join(tmpdir(), "tavorin-package-bench-"));
+  await driver.get("app://localhost/projects/bench");
+  await waitFor(driver, byHeading("Bench"), 60000);
+  await click(driver, byButton("Export"));
+  const exportStart = performance.now();
+  await click(driver, By.xpath("//*[@role='menuitem'][.//span[normalize-space()='Export Data']]"));
+  const exportDialog = await answerDialog("Choose Export Destination", destination, exportStart);
+  await waitFor(driver, containing("file(s) to "), 600000);
+  const exportMs = exportDialog.before + (performance.now() - exportDialog.answered);
+  const [folderName] = readdirSync(destination);
+  const folder = path.join(destination, folderName);
+
+  const copy = path.join(destination, "copy");
+  const copyStart = performance.now();
+  spawnSync("cp", ["-r", folder, copy]);
+  const copyMs = performance.now() - copyStart;
+
+  // A fresh page: the export's toast would lie over the header's buttons.
+  await driver.get("app://localhost/projects/bench");
+  await waitFor(driver, byHeading("Bench"), 60000);
+  await click(driver, byButton("Import"));
+  await click(driver, byButton("Choose Folder"));
+  const importDialog = await answerDialog("Choose Export Folder to Import", folder, performance.now());
+  await waitFor(driver, containing("schema v2"), 600000);
+  const previewMs = performance.now() - importDialog.answered;
+  const importStart = performance.now();
+  await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Import']"));
+  await waitUntil(async () => (await driver.getCurrentUrl()).match(/\/projects\/project-/), 600000, 100);
+  await waitFor(driver, byHeading(run === 0 ? "Bench (imported)" : `Bench (imported ${run + 1})`), 600000);
+  const importMs = previewMs + (performance.now() - importStart);
+  results.push({ exportMs, importMs, copyMs });
+  console.log(`run ${run + 1}: export ${exportMs.toFixed(0)} ms, import ${importMs.toFixed(0)} ms (preview ${previewMs.toFixed(0)} ms); ` +
+    `reference: cp -r of the same package ${copyMs.toFixed(0)} ms`);
+  rmSync(destination, { recursive: true, force: true });
+}
+await app.close();
+await stopWindowManager();
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const exportMs = median(results.map((r) => r.exportMs));
+const importMs = median(results.map((r) => r.importMs));
+const copyMs = median(results.map((r) => r.copyMs));
+console.log(`median of ${runs}: export ${exportMs.toFixed(0)} ms + import ${importMs.toFixed(0)} ms = ${(exportMs + importMs).toFixed(0)} ms; ` +
+  `reference: cp -r of the same package ${copyMs.toFixed(0)} ms (goal: export + import within three copies)`);

@@ -1,0 +1,131 @@
+// Export of one project as a data package: the snapshot turned into the
+// package's files (JSON as the source of truth, Markdown beside it, document and
+// recording bytes as base64) and written through the export folder command into
+// a new folder inside one the user picks. A byte file that cannot be read never
+// fails the export; it goes to the package's missing lists.
+import { invoke } from "../../../bridge";
+import { errorMessageOf } from "../../../components";
+import { reportAction } from "../../../data";
+import type { ProjectExportFile, ProjectExportResult } from "./export-folder";
+import {
+  artifactsMarkdown, documentMarkdown, insightsMarkdown, narrativeMarkdown, noteMarkdown, threadMarkdown,
+} from "./package-markdown";
+import { bytesToBase64, dataExportFolderName, prettyJson, slugifyExportName } from "./package-names";
+import { buildProjectExportSnapshot, type ProjectExportSnapshot } from "./package-snapshot";
+import { filesCommandAssets, type PackageAssets } from "./package-assets";
+
+export const packageSchemaVersion = 2;
+export const documentBlobMissing = "Original file blob was not available.";
+export const recordingMissing = "Meeting recording was not available in the files database.";
+
+export interface ExportManifest {
+  exportedAt: string;
+  exportMode: "data" | "portfolio";
+  projectId: string;
+  projectName: string;
+  schemaVersion: number;
+  sourceOfTruth: string;
+}
+
+export interface MissingEntry {
+  id: string;
+  name: string;
+  reason: string;
+}
+
+export interface ExportOutcome {
+  cancelled: boolean;
+  destinationPath: string | null;
+  writtenFiles: string[];
+}
+
+const utf8 = (path: string, content: string): ProjectExportFile => ({ path, content, encoding: "utf8" });
+const json = (path: string, value: unknown) => utf8(path, prettyJson(value));
+
+async function readBytes(read: () => Promise<Uint8Array | null>, missingReason: string): Promise<{ bytes: Uint8Array } | { reason: string }> {
+  try {
+    const bytes = await read();
+    return bytes ? { bytes } : { reason: missingReason };
+  } catch (error) {
+    return { reason: errorMessageOf(error) };
+  }
+}
+
+export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, assets: PackageAssets = filesCommandAssets): Promise<ProjectExportFile[]> {
+  const { project, planning, knowledge, artifacts, insights } = snapshot;
+  const manifest: ExportManifest = {
+    exportedAt: snapshot.exportedAt, exportMode: "data", projectId: project.id, projectName: project.name,
+    schemaVersion: packageSchemaVersion, sourceOfTruth: "SQLite snapshot plus persisted local assistant state for chats.",
+  };
+  const files: ProjectExportFile[] = [
+    json("manifest.json", manifest),
+    json("project.json", project),
+    json("planning/planning.json", snapshot.planningNarratives),
+    json("planning/frameworks.json", planning.frameworks),
+    json("planning/scqa.json", planning.scqaEntries),
+    json("planning/versions.json", planning.versions),
+    ...snapshot.planningNarratives.map((narrative) => utf8(`planning/${slugifyExportName(narrative.title)}.md`, narrativeMarkdown(narrative))),
+    json("knowledge/notes.json", knowledge.notes),
+    ...knowledge.notes.map((note) => utf8(`knowledge/notes/${slugifyExportName(note.title)}.md`, noteMarkdown(note))),
+    json("knowledge/documents.json", knowledge.documents),
+    ...knowledge.documents.map((document) => utf8(`knowledge/documents/${slugifyExportName(document.name)}.md`, documentMarkdown(document))),
+  ];
+  const missingFiles: MissingEntry[] = [];
+  for (const document of knowledge.documents) {
+    const read = await readBytes(() => assets.readDocument(document.id), documentBlobMissing);
+    if ("reason" in read) missingFiles.push({ id: document.id, name: document.name, reason: read.reason });
+    else files.push({
+      path: `knowledge/files/${slugifyExportName(document.id)}-${slugifyExportName(document.name)}`,
+      content: bytesToBase64(read.bytes), encoding: "base64",
+    });
+  }
+  files.push(json("knowledge/missing-files.json", missingFiles), json("knowledge/meeting-notes.json", knowledge.meetingNotes));
+  const missingRecordings: MissingEntry[] = [];
+  for (const { session, transcript } of knowledge.meetingNotes) {
+    const audioPath = transcript?.audioPath;
+    if (!audioPath) continue;
+    const read = await readBytes(() => assets.readRecording(audioPath), recordingMissing);
+    if ("reason" in read) missingRecordings.push({ id: session.id, name: session.title, reason: read.reason });
+    else files.push({ path: `knowledge/recordings/${slugifyExportName(session.id)}.wav`, content: bytesToBase64(read.bytes), encoding: "base64" });
+  }
+  files.push(
+    json("knowledge/missing-recordings.json", missingRecordings),
+    json("chats/chats.json", snapshot.chats),
+    ...snapshot.chats.map((thread) => utf8(`chats/${slugifyExportName(thread.title)}-${slugifyExportName(thread.id)}.md`, threadMarkdown(thread))),
+    json("artifacts/artifacts.json", { actionItems: artifacts.actionItems, tasks: artifacts.tasks }),
+    json("artifacts/task-relations.json", artifacts.taskRelations),
+    utf8("artifacts/artifacts.md", artifactsMarkdown(artifacts.tasks)),
+    json("insights/insights.json", insights),
+    utf8("insights/insights.md", insightsMarkdown(insights)),
+    json("insights/news-articles.json", insights.newsArticles),
+    json("progression/progression.json", snapshot.progression),
+    json("overview/dashboard.json", snapshot.overview.dashboardStacks),
+  );
+  return files;
+}
+
+export async function writeExportFolder(folderName: string, files: readonly ProjectExportFile[]): Promise<ExportOutcome> {
+  const result = await invoke<ProjectExportResult | null>("write_project_export", { folderName, files });
+  if (!result) return { cancelled: true, destinationPath: null, writtenFiles: [] };
+  return { cancelled: false, destinationPath: result.destinationPath, writtenFiles: result.writtenFiles };
+}
+
+// The momentum action is recorded only once files were written: a cancelled
+// folder choice exported nothing.
+export async function exportProjectData(projectId: string, assets: PackageAssets = filesCommandAssets): Promise<ExportOutcome> {
+  const snapshot = await buildProjectExportSnapshot(projectId);
+  const files = await buildDataExportFiles(snapshot, assets);
+  const outcome = await writeExportFolder(dataExportFolderName(snapshot.project.name, snapshot.exportedAt), files);
+  if (!outcome.cancelled)
+    reportAction({
+      action: "planning_snapshot_created",
+      entityId: `project-export:${projectId}`,
+      occurredAt: snapshot.exportedAt,
+      metadata: {
+        exportMode: "data",
+        normalizedContent: `data|${snapshot.project.name}|${snapshot.exportedAt}`.toLowerCase(),
+        title: snapshot.project.name,
+      },
+    });
+  return outcome;
+}
