@@ -9,6 +9,7 @@ export interface FakeOllama {
   requests: FakeOllamaRequest[];
   scriptChat(entries: Array<Record<string, unknown>>): void;
   release(): void;
+  answerOneShot(answer: ((body: any) => string) | null): void;
   close(): Promise<void>;
 }
 

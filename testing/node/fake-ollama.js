@@ -5,14 +5,16 @@
 // where a `{ gate: true }` entry holds the reply open until `release()` is
 // called, so a test can watch the first pieces arrive before the rest is sent.
 // A one-shot request (`stream` false) gets the scripted pieces joined into one
-// reply. GET /api/tags lists one model. Every request is recorded with its
-// parsed body.
+// reply, unless `answerOneShot(body => content)` answers those itself (the
+// follow-up and title requests of the assistant are one-shot). GET /api/tags
+// lists one model. Every request is recorded with its parsed body.
 import { createServer } from "node:http";
 
 export async function startFakeOllama() {
   const requests = [];
   let script = [{ message: { role: "assistant", content: "Hello" }, done: true }];
   let releaseGate = () => {};
+  let oneShot = null;
   let gate = Promise.resolve();
 
   const server = createServer((req, res) => {
@@ -37,7 +39,7 @@ export async function startFakeOllama() {
       if (body && body.stream === false) {
         // One-shot: the scripted pieces as one reply.
         const chunks = script.filter((entry) => !entry.gate);
-        const content = chunks.map((entry) => entry.message?.content ?? "").join("");
+        const content = oneShot ? oneShot(body) : chunks.map((entry) => entry.message?.content ?? "").join("");
         res.writeHead(200, { "Content-Type": "application/json" });
         res.end(JSON.stringify({ ...chunks.at(-1), message: { role: "assistant", content }, done: true }));
         return;
@@ -64,6 +66,9 @@ export async function startFakeOllama() {
     },
     release() {
       releaseGate();
+    },
+    answerOneShot(answer) {
+      oneShot = answer;
     },
     close() {
       releaseGate();
