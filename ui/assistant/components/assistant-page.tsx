@@ -13,7 +13,6 @@ import { useOllamaModels } from "../hooks/use-ollama-models";
 import { usePendingFollowUps } from "../hooks/use-pending-follow-ups";
 import { useProjectContext } from "../hooks/use-project-context";
 import { defaultSourceModes } from "../services/context/context-types";
-import type { AssistantProjectSources } from "../services/project-context-sources";
 import { chooseSendModels, sendBlockedReason } from "../services/send/send-models";
 import { useAssistantStore } from "../stores/assistant-store";
 import { AssistantMessageView } from "./assistant-message";
@@ -21,12 +20,11 @@ import { SourceModeControls } from "./source-mode-controls";
 
 export interface AssistantPageProps {
   threadId: string | null;
-  sources: AssistantProjectSources;
 }
 
 const noVersionChoices: Record<string, string> = {};
 
-export function AssistantPage({ threadId, sources }: AssistantPageProps) {
+export function AssistantPage({ threadId }: AssistantPageProps) {
   const navigate = useNavigate();
   const store = useAssistantStore();
   const [webSearch, setWebSearch] = useState(false);
@@ -47,8 +45,8 @@ export function AssistantPage({ threadId, sources }: AssistantPageProps) {
     if (thread) useAssistantStore.getState().setThreadProjectContext(thread.id, null);
     else useAssistantStore.getState().setComposerProjectId(null);
   }, [thread]);
-  const context = useProjectContext(projectId, sources, versionChoices, detach);
-  const sender = useAssistantSender(sources, {
+  const context = useProjectContext(projectId, versionChoices, detach);
+  const sender = useAssistantSender({
     onThreadCreated: (id) => {
       // The new chat's tab becomes the thread's own.
       useAppStore.getState().removeEditorTab("assistant");

@@ -6,12 +6,13 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { isDesktopShell } from "../../bridge";
 import { errorMessageOf } from "../../components";
-import { loadProjectContext, projectContextMissing, type AssistantProjectSources } from "../services/project-context-sources";
+import { loadProjectContext, projectContextMissing } from "../services/project-context-sources";
+import { syncProjectKnowledge, syncProjectPlanningIndex } from "../../workspace/knowledge-index-sync";
 
-export function useProjectContext(projectId: string | null, sources: AssistantProjectSources, versionChoices: Record<string, string>, onMissing: () => void) {
+export function useProjectContext(projectId: string | null, versionChoices: Record<string, string>, onMissing: () => void) {
   const query = useQuery({
     queryKey: ["assistant", "project-context", projectId ?? "", versionChoices],
-    queryFn: () => loadProjectContext(projectId ?? "", sources, versionChoices),
+    queryFn: () => loadProjectContext(projectId ?? "", versionChoices),
     enabled: Boolean(projectId) && isDesktopShell(),
     staleTime: 5_000,
   });
@@ -20,12 +21,12 @@ export function useProjectContext(projectId: string | null, sources: AssistantPr
     if (!data) return;
     // One after the other: both write the same index tables.
     void (async () => {
-      await sources.syncPlanning(data.project.id, data.frameworks, data.scqaEntries)
+      await syncProjectPlanningIndex(data.project.id, data.frameworks, data.scqaEntries)
         .catch((error: unknown) => console.warn("[assistant] could not refresh the planning index", error));
-      await sources.syncKnowledge(data.project.id, data.notes, data.documents)
+      await syncProjectKnowledge(data.project.id, data.notes, data.documents)
         .catch((error: unknown) => console.warn("[assistant] could not refresh the knowledge index", error));
     })();
-  }, [data, sources]);
+  }, [data]);
   useEffect(() => {
     if (projectId && query.isSuccess && query.data === null) onMissing();
   }, [projectId, query.isSuccess, query.data, onMissing]);

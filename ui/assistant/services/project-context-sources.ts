@@ -1,46 +1,32 @@
-// What the assistant reads of a project it is asked about, and the pieces of
-// it that other parts own: the frameworks with their sections, the planning
-// narratives and the knowledge index. The shell hands those in, so this part
-// imports no other part.
+// What the assistant reads of a project it is asked about: the project, its
+// frameworks with their sections, SCQA entries, tasks, notes and documents,
+// and the planning narratives in the chosen versions, each led by the
+// strategy brief.
 import {
-  ProjectRepository, ScqaRepository, TaskRepository, listKnowledgeDocuments, listKnowledgeNotes, type Document, type FrameworkBundle,
-  type JsonObject, type Note, type ScqaEntry,
+  ProjectRepository, ScqaRepository, TaskRepository, listKnowledgeDocuments, listKnowledgeNotes,
 } from "../../data";
-import type { ContextSearchIndex, NarrativeSource } from "./context/context-types";
+import { frameworkService } from "../../workspace/planning/framework-service";
+import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
+import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
 import type { ProjectContextData } from "./send/send-types";
-
-export interface NarrativeRequest {
-  frameworks: readonly FrameworkBundle[];
-  scqaEntries: readonly ScqaEntry[];
-  metadata: JsonObject;
-  // Framework id to the chosen version id; the latest version otherwise.
-  versionChoices: Record<string, string>;
-}
-
-export interface AssistantProjectSources {
-  index: ContextSearchIndex;
-  listFrameworks(projectId: string): Promise<FrameworkBundle[]>;
-  buildNarratives(request: NarrativeRequest): NarrativeSource[];
-  // Bring the knowledge index up to date with the project's planning, and
-  // with its notes and documents, so a search finds what was written last.
-  syncPlanning(projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[]): Promise<void>;
-  syncKnowledge(projectId: string, notes: readonly Note[], documents: readonly Document[]): Promise<void>;
-}
 
 export const projectContextMissing = "Could not load project context.";
 
-export async function loadProjectContext(
-  projectId: string, sources: AssistantProjectSources, versionChoices: Record<string, string>,
-): Promise<ProjectContextData | null> {
+// `versionChoices` maps a framework id to its chosen version id; the latest
+// version serves the others.
+export async function loadProjectContext(projectId: string, versionChoices: Record<string, string>): Promise<ProjectContextData | null> {
   const project = await new ProjectRepository().getById(projectId);
   if (!project) return null;
   const [frameworks, scqaEntries, tasks, notes, documents] = await Promise.all([
-    sources.listFrameworks(projectId),
+    frameworkService.listProjectFrameworks(projectId),
     new ScqaRepository().listByProjectId(projectId),
     new TaskRepository().listByProject(projectId),
     listKnowledgeNotes(projectId),
     listKnowledgeDocuments(projectId),
   ]);
-  const narratives = sources.buildNarratives({ frameworks, scqaEntries, metadata: project.metadata, versionChoices });
+  const narratives = buildPlanningNarratives({
+    frameworks, scqaEntries, strategyContext: readStrategyWorkspace(project.metadata),
+    versionPreference: { defaultMode: "latest", selectedVersionIdsByFrameworkId: versionChoices },
+  }).map((narrative) => ({ title: narrative.title, narrative: narrative.narrative, versionLabel: narrative.versionLabel }));
   return { project, frameworks, scqaEntries, narratives, tasks, notes, documents };
 }
