@@ -3,7 +3,8 @@
 // model's request carries the project's strategy brief and a knowledge chunk,
 // follow-ups written into the answer become prompts without a follow-up call,
 // Stop keeps what arrived, web search sends Tavily its request, and the thread
-// with its generated title is there again after a relaunch.
+// with its generated title is there again after a relaunch, where a reply
+// left waiting for follow-ups gets the canned prompts.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -158,5 +159,28 @@ describe("the assistant in the window", () => {
     await waitFor(app.driver, byText("What are the risks for the launch?"), 20000);
     await waitFor(app.driver, byButton("Who repairs the crane?"));
     await waitFor(app.driver, byText("Stopped"));
+  });
+
+  it("gives a reply whose follow-ups were still pending at the last close the canned prompts", async () => {
+    const { driver } = app;
+    // A reply whose follow-up job never finished: the window closed while it ran.
+    await driver.executeScript(`
+      const stored = JSON.parse(localStorage.getItem("tavorin-assistant-store"));
+      const asked = new Date(Date.now() - 60000).toISOString();
+      stored.state.threads.unshift({
+        id: "assistant-thread-pending", title: "Pending chat", createdAt: asked, updatedAt: asked,
+        initialProjectContextProjectId: null, projectContextProjectId: null,
+        messages: [
+          { id: "m-user", role: "user", content: "How long is the season?", createdAt: asked },
+          { id: "m-reply", role: "assistant", content: "Six months.", createdAt: asked, modelProvider: "ollama", followUpPromptsPending: true },
+        ],
+      });
+      localStorage.setItem("tavorin-assistant-store", JSON.stringify(stored));`);
+    await driver.get("app://localhost/assistant/assistant-thread-pending");
+    await waitFor(driver, byText("Six months."), 20000);
+    await waitUntil(async () => (await driver.findElements({ css: "[aria-label='Follow-up prompts'] button" })).length === 3, 20000);
+    const prompts = await driver.executeScript("return [...document.querySelectorAll(\"[aria-label='Follow-up prompts'] button\")].map((b) => b.textContent)");
+    assert.match(prompts[0], /^Can you (expand|take|unpack)/);
+    assert.match(prompts[1], /example/);
   });
 });
