@@ -95,7 +95,9 @@ for (const [index, question] of questions.entries()) {
   await box.sendKeys(Key.ENTER);
   await waitUntil(() => ollama.requests.slice(before).some((request) => request.path === "/api/chat"), 60000, 5);
   const arrived = ollama.requests.slice(before).find((request) => request.path === "/api/chat").receivedAt;
-  await waitUntil(async () => (await driver.findElements({ xpath: `//*[normalize-space(text())='Answer ${index}.']` })).length > 0, 30000, 20);
+  const answered = () => driver.executeScript(
+    "return [...document.querySelectorAll('[data-message-text]')].some((node) => node.textContent === arguments[0])", `Answer ${index}.`);
+  await waitUntil(answered, 30000, 20);
   // The first send also loads the project's data; it is reported but not counted.
   if (index > 0) sends.push(arrived - started);
   searches.push(Math.round(await knowledgeSearch(question)));

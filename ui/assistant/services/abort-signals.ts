@@ -43,7 +43,7 @@ export function abortable<T>(call: Promise<T>, signal: AbortSignal): Promise<T> 
 export async function withinTime<T>(task: () => Promise<T>, timeoutMs: number, fallback: T, signal?: AbortSignal): Promise<T> {
   const linked = linkSignals([signal], timeoutMs);
   try {
-    return await abortable(Promise.resolve().then(task), linked.signal);
+    return await abortable((async () => task())(), linked.signal);
   } catch {
     return fallback;
   } finally {

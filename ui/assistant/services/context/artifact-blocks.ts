@@ -31,7 +31,18 @@ export function cutKeepingLines(text: string, limit: number): string {
 
 const statusLabel = (task: Task) => taskStatusLabels[task.status] ?? task.status;
 const isOpen = (task: Task) => task.status !== "done" && task.status !== "cancelled";
-const timeOf = (value: string | null) => (value ? Date.parse(value) : Number.NaN);
+// Sorting thousands of tasks parses the same few dates again and again.
+const parsedTimes = new Map<string, number>();
+function timeOf(value: string | null): number {
+  if (!value) return Number.NaN;
+  let time = parsedTimes.get(value);
+  if (time === undefined) {
+    if (parsedTimes.size > 20000) parsedTimes.clear();
+    time = Date.parse(value);
+    parsedTimes.set(value, time);
+  }
+  return time;
+}
 const priorityRank = (task: Task) => ({ critical: 4, high: 3, medium: 2 } as Record<string, number>)[task.priority] ?? 1;
 
 export function byPriority(tasks: readonly Task[]): Task[] {

@@ -2,7 +2,7 @@
 // question, then run the retrievers of the enabled sources side by side, each
 // bounded by its own time limit so one slow source (a hung embedding server)
 // costs only its own blocks. A late answer is dropped, not awaited.
-import { classifyChatIntent, type ClassifierChat } from "../intent/intent-classifier";
+import { classifyChatIntent, classifyWithoutModel, type ClassifierChat } from "../intent/intent-classifier";
 import type { IntentClassification } from "../intent/intent-types";
 import { retrieveArtifacts } from "./artifact-blocks";
 import { buildContextTrace } from "./context-trace";
@@ -46,7 +46,9 @@ async function bounded(source: ContextSource, signal: AbortSignal | undefined, r
       resolve([]);
     }, retrieverTimeoutMs);
   });
-  const work = Promise.resolve().then(run).catch((error: unknown) => {
+  // Started at once, so a retriever that calls the core has its call on the way
+  // before the next one works through the project's data.
+  const work = (async () => run())().catch((error: unknown) => {
     console.warn(`[contextEngine] ${source} retriever threw — falling back to empty blocks.`, error);
     return [] as ContextBlock[];
   });
@@ -64,13 +66,14 @@ export interface ContextEngineDependencies {
 }
 
 export async function retrieveProjectContext(request: ProjectContextRequest, dependencies: ContextEngineDependencies): Promise<RetrievalPlan> {
-  const intent = await classifyChatIntent(request.query, request.classifier, dependencies.chat);
+  // A keyword match is known at once, so the retrievers start in this same
+  // turn and their calls to the core go out before the page redraws.
+  const intent = classifyWithoutModel(request.query) ?? await classifyChatIntent(request.query, request.classifier, dependencies.chat);
   const selectedSources = selectSources(request, intent);
   const project = request.project;
   if (!request.projectId || !project) {
     return { intent, modes: request.modes, selectedSources, blocks: [], trace: buildContextTrace([], intent) };
   }
-  const memory = projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks);
   const { budgets, index, embedding } = { budgets: request.budgets, index: dependencies.index, embedding: request.embedding };
   const mode = (source: ContextSource) => selectedSources[source].mode as "smart" | "full";
   const runners: Record<ContextSource, () => Promise<ContextBlock[]>> = {
@@ -92,8 +95,14 @@ export async function retrieveProjectContext(request: ProjectContextRequest, dep
       budget: budgets.insights,
     }),
   };
-  const results = await Promise.all(contextSources.map((source) =>
-    selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([])));
+  // The knowledge search starts first, so its calls to the core are on their
+  // way while the other retrievers work through the project's data.
+  const started = new Map<ContextSource, Promise<ContextBlock[]>>();
+  for (const source of ["knowledge", "planning", "artifacts", "insights"] as const) {
+    started.set(source, selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]));
+  }
+  const memory = projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks);
+  const results = await Promise.all(contextSources.map((source) => started.get(source)!));
   const blocks = [memory, ...results.flat()];
   return { intent, modes: request.modes, selectedSources, blocks, trace: buildContextTrace(blocks, intent) };
 }

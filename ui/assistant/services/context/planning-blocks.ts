@@ -29,6 +29,19 @@ export const scqaSelectorFields: Record<string, ScqaTextField[]> = {
   question: ["coreQuestion", "successCriteria", "alternatives"],
 };
 
+// Every selector walks every framework's fields; templates are shared, so
+// their flattened fields are worked out once.
+const fieldsBySchema = new WeakMap<object, ReturnType<typeof flattenSectionFields>>();
+function fieldsOf(bundle: FrameworkBundle) {
+  const definitions = bundle.template.schema.sections;
+  let fields = fieldsBySchema.get(definitions);
+  if (!fields) {
+    fields = flattenSectionFields(definitions);
+    fieldsBySchema.set(definitions, fields);
+  }
+  return fields;
+}
+
 interface SectionMatch {
   key: string;
   label: string;
@@ -39,7 +52,7 @@ interface SectionMatch {
 export function matchingSections(bundle: FrameworkBundle, selector: string): SectionMatch[] {
   const keywords = sectionKeywords[selector] ?? [];
   const definitions = bundle.template.schema.sections;
-  return flattenSectionFields(definitions).flatMap((field) => {
+  return fieldsOf(bundle).flatMap((field) => {
     const key = field.key.toLowerCase();
     const label = field.label.toLowerCase();
     if (!keywords.some((word) => key.includes(word) || label.includes(word))) return [];

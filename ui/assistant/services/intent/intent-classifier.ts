@@ -130,25 +130,31 @@ async function classifyWithModel(question: string, config: ClassifierConfig, cha
   }
 }
 
-export async function classifyChatIntent(
-  question: string, config?: ClassifierConfig | null, chat: ClassifierChat = assistantChatService,
-): Promise<IntentClassification> {
+// The classification that needs no model: an empty question or a keyword
+// rule's; null when only the model (or the default) can tell.
+export function classifyWithoutModel(question: string): IntentClassification | null {
   const trimmed = question.trim();
   if (trimmed === "") {
     return { intent: "empty", confidence: "low", suggestedSources: {}, reasoning: "No query text was provided.", via: "default" };
   }
   const matched = matchIntentRule(trimmed);
-  if (matched) {
-    return {
-      intent: matched.intent,
-      confidence: matched.confidence,
-      suggestedSources: structuredClone(matched.sources),
-      reasoning: "Matched heuristic intent rule.",
-      via: "heuristic",
-    };
-  }
+  if (!matched) return null;
+  return {
+    intent: matched.intent,
+    confidence: matched.confidence,
+    suggestedSources: structuredClone(matched.sources),
+    reasoning: "Matched heuristic intent rule.",
+    via: "heuristic",
+  };
+}
+
+export async function classifyChatIntent(
+  question: string, config?: ClassifierConfig | null, chat: ClassifierChat = assistantChatService,
+): Promise<IntentClassification> {
+  const known = classifyWithoutModel(question);
+  if (known) return known;
   if (config && config.provider !== "ollama" && config.model.trim() !== "") {
-    const classified = await classifyWithModel(trimmed, config, chat);
+    const classified = await classifyWithModel(question.trim(), config, chat);
     if (classified) return classified;
   }
   return defaultClassification();

@@ -86,22 +86,26 @@ export class AssistantSender {
     if (attachments.length) user.attachments = attachments;
     const thread = this.threadFor(request);
     const history = thread.messages;
-    store.addMessageToThread(thread.id, user);
-    store.setDraft("");
-    store.clearDraftAttachments();
-
     const pending: AssistantMessage = {
       id: createId("assistant-message"), role: "assistant", content: "", createdAt: nowIso(), modelId: chatModel.id,
       modelProvider: chatModel.provider, usedWebSearch: false,
     };
-    store.setPendingResponse({ threadId: thread.id, message: pending });
     const active: ActiveReply = {
       threadId: thread.id, controller: new AbortController(), pending, completeContent: null, finished: false,
       typewriter: new Typewriter((shown) => this.updatePending(active, { content: shown })),
     };
     this.active = active;
+    // Retrieval starts before the thread shows the new message, so its calls
+    // to the core are on their way while the page redraws.
+    const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
+    const planned = this.plan(request, active, chatModel, historyCharacters);
+    planned.catch(() => {});
+    store.addMessageToThread(thread.id, user);
+    store.setDraft("");
+    store.clearDraftAttachments();
+    store.setPendingResponse({ threadId: thread.id, message: pending });
     try {
-      await this.produce(request, active, chatModel, history, user);
+      await this.produce(request, active, chatModel, history, user, planned);
     } finally {
       if (this.active === active) this.active = null;
       active.typewriter.stop();
@@ -218,14 +222,16 @@ export class AssistantSender {
     return { sampling, followUpTimeoutMs, webContext, plan: plan ?? emptyRetrievalPlan(request.sourceModes), apiKeys, hasProjectContext };
   }
 
-  private async produce(request: SendRequest, active: ActiveReply, chatModel: ModelOption, history: AssistantMessage[], user: AssistantMessage) {
+  private async produce(
+    request: SendRequest, active: ActiveReply, chatModel: ModelOption, history: AssistantMessage[], user: AssistantMessage,
+    planning: ReturnType<AssistantSender["plan"]>,
+  ) {
     const { settings } = request;
     const signal = active.controller.signal;
     let trace: ContextTrace | undefined;
     let usedWebSearch = false;
     try {
-      const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
-      const planned = await this.plan(request, active, chatModel, historyCharacters);
+      const planned = await planning;
       trace = planned.plan.trace;
       usedWebSearch = planned.webContext !== "";
       this.updatePending(active, { usedWebSearch, contextTrace: trace });
