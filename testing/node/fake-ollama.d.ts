@@ -2,13 +2,16 @@ export interface FakeOllamaRequest {
   method: string;
   path: string;
   body: unknown;
+  receivedAt: number;
 }
 
 export interface FakeOllama {
   baseUrl: string;
   requests: FakeOllamaRequest[];
+  // Entries are chunk objects, { gate: true } or { delayMs: n }.
   scriptChat(entries: Array<Record<string, unknown>>): void;
   release(): void;
+  answerOneShot(answer: ((body: any) => string) | null): void;
   close(): Promise<void>;
 }
 

@@ -3,16 +3,20 @@
 //
 // POST /api/chat plays the scripted reply: NDJSON lines written one at a time,
 // where a `{ gate: true }` entry holds the reply open until `release()` is
-// called, so a test can watch the first pieces arrive before the rest is sent.
+// called, so a test can watch the first pieces arrive before the rest is sent,
+// and a `{ delayMs: n }` entry pauses it, as a model's pace would.
 // A one-shot request (`stream` false) gets the scripted pieces joined into one
-// reply. GET /api/tags lists one model. Every request is recorded with its
-// parsed body.
+// reply, unless `answerOneShot(body => content)` answers those itself (the
+// follow-up and title requests of the assistant are one-shot). GET /api/tags
+// lists one model. Every request is recorded with its parsed body and the
+// time it had arrived whole.
 import { createServer } from "node:http";
 
 export async function startFakeOllama() {
   const requests = [];
   let script = [{ message: { role: "assistant", content: "Hello" }, done: true }];
   let releaseGate = () => {};
+  let oneShot = null;
   let gate = Promise.resolve();
 
   const server = createServer((req, res) => {
@@ -23,7 +27,7 @@ export async function startFakeOllama() {
       try {
         body = raw ? JSON.parse(raw) : null;
       } catch {}
-      requests.push({ method: req.method, path: req.url, body });
+      requests.push({ method: req.method, path: req.url, body, receivedAt: Date.now() });
       if (req.method === "GET" && req.url === "/api/tags") {
         res.writeHead(200, { "Content-Type": "application/json" });
         res.end(JSON.stringify({ models: [{ name: "fake:1b", size: 1, modified_at: "2026-01-01T00:00:00Z" }] }));
@@ -37,7 +41,7 @@ export async function startFakeOllama() {
       if (body && body.stream === false) {
         // One-shot: the scripted pieces as one reply.
         const chunks = script.filter((entry) => !entry.gate);
-        const content = chunks.map((entry) => entry.message?.content ?? "").join("");
+        const content = oneShot ? oneShot(body) : chunks.map((entry) => entry.message?.content ?? "").join("");
         res.writeHead(200, { "Content-Type": "application/json" });
         res.end(JSON.stringify({ ...chunks.at(-1), message: { role: "assistant", content }, done: true }));
         return;
@@ -46,6 +50,7 @@ export async function startFakeOllama() {
       res.flushHeaders();
       for (const entry of script) {
         if (entry.gate) await gate;
+        else if (entry.delayMs) await new Promise((resolve) => setTimeout(resolve, entry.delayMs));
         else res.write(`${JSON.stringify(entry)}\n`);
       }
       res.end();
@@ -64,6 +69,9 @@ export async function startFakeOllama() {
     },
     release() {
       releaseGate();
+    },
+    answerOneShot(answer) {
+      oneShot = answer;
     },
     close() {
       releaseGate();

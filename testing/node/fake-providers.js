@@ -26,6 +26,12 @@ const replies = {
     candidates: [{ content: { role: "model", parts: [{ text: "Thinking it over.", thought: true }, { text: "Go ahead." }] } }],
     usageMetadata: { promptTokenCount: 9, candidatesTokenCount: 3 },
   },
+  "POST /search": {
+    results: [
+      { title: "Marina rates rise", url: "https://news.example/rates", content: "Berth prices rose 8% this spring." },
+      { title: "Harbor permits", url: "https://news.example/permits", content: "Permits now take six weeks." },
+    ],
+  },
   "POST /v1/sonar": {
     choices: [{ message: { role: "assistant", content: "Rates rose in May.", reasoning_content: "Read two sources." } }],
     citations: ["https://news.example/a", ["https://news.example/b", "https://news.example/a"]],

@@ -17,7 +17,7 @@ export {
 export * from "./services/assistant-chat-service";
 export { findFollowUpMarker } from "./services/follow-up-marker";
 export { normalizeMarluxReply, type MarluxReply } from "./services/marlux-reply";
-export { messageTextWithAttachments } from "./services/message-text";
+export { imageAttachments, messageTextWithAttachments } from "./services/message-text";
 export { ollamaModelMissing, ollamaSilent } from "./services/ollama-chat";
 export { perplexityImagesRefused } from "./services/provider-requests";
 export { noResponseText } from "./services/provider-replies";

@@ -3,11 +3,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanup";
-import { knowledgeSearch } from "../knowledge/services/knowledge-search";
+import { knowledgeIndexSync, knowledgeSearch } from "../knowledge/services/knowledge-search";
 import { addProjectDeletionHook } from "../data";
 import { registerPlanningCleanup } from "../workspace/planning/planning-cleanup";
 import { registerProjectOverviewCleanup } from "../projects/overview/services/project-overview-cleanup";
 import { removeKnowledgeItemOrder } from "../stores/item-order";
+import { registerKnowledgeIndexSync } from "../workspace/knowledge-index-sync";
 import { registerKnowledgeSearch } from "../workspace/knowledge-search";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
@@ -23,6 +24,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   registerPlanningCleanup();
   registerKnowledgeCleanup();
   registerKnowledgeSearch(knowledgeSearch);
+  registerKnowledgeIndexSync(knowledgeIndexSync);
   registerProjectOverviewCleanup();
   addProjectDeletionHook(({ projectId }) => removeKnowledgeItemOrder(projectId));
   registerShellFeedback();

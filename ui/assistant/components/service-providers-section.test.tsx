@@ -70,10 +70,24 @@ describe("the Service Providers settings", () => {
     expect(screen.getByText("Not checked yet.")).toBeTruthy();
   });
 
+  it("saves the web search key when its field is left, in the keyring only", async () => {
+    const { field } = await renderSection();
+    const input = field("Tavily");
+    expect(input.type).toBe("password");
+    fireEvent.change(input, { target: { value: "tvly-FakeSearchKey0123" } });
+    fireEvent.blur(input);
+    await waitFor(() => expect(secrets.get("search-key:tavily")).toBe("tvly-FakeSearchKey0123"), slow);
+    const row = await storedRow();
+    expect(row.searchApiKeys.tavily).toBe(secretSentinel);
+    expect(JSON.stringify(row)).not.toContain("tvly-FakeSearchKey0123");
+  });
+
   it("saves nothing when a field is left untouched", async () => {
     const { field } = await renderSection();
     fireEvent.focus(field("Gemini"));
     fireEvent.blur(field("Gemini"));
+    fireEvent.focus(field("Tavily"));
+    fireEvent.blur(field("Tavily"));
     await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
     expect(native().callsOf("secure_store_secret")).toEqual([]);
     expect(native().callsOf("secure_delete_secret")).toEqual([]);

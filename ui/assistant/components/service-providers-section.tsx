@@ -1,6 +1,6 @@
 // The "Service Providers" category of the settings page: the local Ollama
 // address, edited in the page's draft, and one field per cloud provider's API
-// key, saved on its own when the user leaves the field. Keys never leave the
+// key and the web search key, each saved on its own when the user leaves it. Keys never leave the
 // password fields in the clear and are never logged.
 import { useId, type ReactNode } from "react";
 import { CircleAlert, CircleCheck, CircleDashed, CircleX, LoaderCircle, LockKeyhole, type LucideIcon } from "lucide-react";
@@ -10,6 +10,7 @@ import { cloudProviderIds, getApiKeyState, type ApiKeyState } from "../../ai";
 import { apiKeyFieldLabels, keyFieldTitle, keyStatusLine } from "../services/key-status-texts";
 import { useApiKeyEditor, type DraftUpdate } from "../hooks/use-api-key-editor";
 import { SectionHeading, SettingsCard } from "./settings-panel";
+import { WebSearchKeyField } from "./web-search-key-field";
 
 export interface AssistantSettingsSectionProps {
   draft: AssistantSettings;
@@ -101,6 +102,9 @@ export function ServiceProvidersSection({ draft, onDraftChange, actions }: Assis
             <KeyField key={provider} provider={provider} draft={draft} pending={editor.pending.has(provider)} editor={editor} />
           ))}
         </div>
+      </SettingsCard>
+      <SettingsCard title="Web Search" description="The key of the search service that grounds assistant answers in web results.">
+        <WebSearchKeyField draft={draft} onDraftChange={onDraftChange} />
       </SettingsCard>
     </section>
   );

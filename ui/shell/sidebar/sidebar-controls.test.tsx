@@ -32,7 +32,10 @@ describe("the sidebar's quick controls", () => {
   it("offer only the pages that exist, and open them", async () => {
     const shell = await renderShell("/home");
     const controls = await screen.findByRole("navigation", { name: "Quick controls" });
-    expect(within(controls).getAllByRole("button").map((button) => button.textContent)).toEqual(["Search", "History"]);
+    expect(within(controls).getAllByRole("button").map((button) => button.textContent)).toEqual(["Search", "New Chat", "History"]);
+    fireEvent.click(within(controls).getByRole("button", { name: "New Chat" }));
+    expect(await screen.findByRole("region", { name: "Assistant chat" })).toBeTruthy();
+    expect(shell.pathname()).toBe("/assistant");
     fireEvent.click(within(controls).getByRole("button", { name: "History" }));
     expect(await screen.findByRole("heading", { name: "Workspace activity" })).toBeTruthy();
     fireEvent.click(within(controls).getByRole("button", { name: "Search" }));

@@ -26,8 +26,8 @@ function zivezedTarget(model: SidebarModel, activeProjectId: string | null, hubP
   return activeProjectId ?? hubProjectId ?? model.projects[0]?.id ?? null;
 }
 
-// The assistant and the insights hub have no pages yet.
-const unbuiltControls: ReadonlySet<string> = new Set(["new-chat", "zivezed"]);
+// The insights hub has no page yet.
+const unbuiltControls: ReadonlySet<string> = new Set(["zivezed"]);
 
 export function useSidebarControls(): SidebarControl[] {
   const model = useSidebarModel();

@@ -1,0 +1,350 @@
+// The send pipeline of the assistant: one send adds the user's message to its
+// thread, retrieves project context and web results side by side within
+// their time limits, streams the reply through the typewriter, and then adds
+// the reply with its follow-up prompts and, after a thread's first exchange,
+// asks the background model for a title. At most one reply and one follow-up
+// job are in flight; Stop keeps what has arrived.
+import {
+  assistantChatService, isAbortError, resolveModelSampling, splitReasoning, type ApiKeys, type AssistantMessage,
+  type ModelOption,
+} from "../../../ai";
+import { createId, nowIso, type AssistantSettings } from "../../../data";
+import type { AssistantChatThread } from "../../stores/assistant-store-storage";
+import type { useAssistantStore } from "../../stores/assistant-store";
+import { abortable, linkSignals, withinTime } from "../abort-signals";
+import {
+  compressContextBudgets, computeContextBudgets, ollamaContextCaps, resolveAssistantTuning, retrievalBudgets,
+} from "../context/context-budgets";
+import { emptyRetrievalPlan, retrieveProjectContext } from "../context/context-engine";
+import { contextSources, type ContextSearchIndex, type ContextTrace, type RetrievalPlan } from "../context/context-types";
+import {
+  cannedFollowUpPrompts, extractFollowUps, generateChatFollowUpPrompts, mergeFollowUpPrompts, type FollowUpExchange,
+} from "../follow-ups";
+import { buildChatMessages, trimContext } from "../prompt-builder";
+import { buildWebSearchQuery, runWebSearch } from "../web-search";
+import { sendBlockedReason } from "./send-models";
+import type { SendRequest } from "./send-types";
+import { fallbackThreadTitle, generateThreadTitle } from "./thread-title";
+import { Typewriter } from "./typewriter";
+
+export const stoppedBeforeOutput = "Response stopped before any output was received.";
+
+type AssistantStoreApi = Pick<typeof useAssistantStore, "getState">;
+
+export interface SenderDependencies {
+  store: AssistantStoreApi;
+  index: ContextSearchIndex;
+  chat?: typeof assistantChatService;
+  webSearch?: typeof runWebSearch;
+  // A send without a thread in the address made this one.
+  onThreadCreated?: (threadId: string) => void;
+  // The error of a failed reply, shown above the composer until the next send.
+  onError?: (message: string | null) => void;
+}
+
+interface ActiveReply {
+  threadId: string;
+  controller: AbortController;
+  typewriter: Typewriter;
+  pending: AssistantMessage;
+  completeContent: string | null;
+  finished: boolean;
+}
+
+export function apiKeysOf(settings: AssistantSettings): ApiKeys {
+  const keys = settings.apiKeys;
+  return { openai: keys.openai ?? "", anthropic: keys.anthropic ?? "", gemini: keys.gemini ?? "", perplexity: keys.perplexity ?? "" };
+}
+
+export class AssistantSender {
+  private active: ActiveReply | null = null;
+  private followUpJob: AbortController | null = null;
+  private readonly chat: typeof assistantChatService;
+  private readonly webSearch: typeof runWebSearch;
+
+  constructor(private readonly deps: SenderDependencies) {
+    this.chat = deps.chat ?? assistantChatService;
+    this.webSearch = deps.webSearch ?? runWebSearch;
+  }
+
+  get busy(): boolean {
+    return this.active !== null;
+  }
+
+  // Resolves once the reply is in its thread (or the send was refused).
+  async send(request: SendRequest): Promise<void> {
+    const store = this.deps.store.getState();
+    const text = request.text.trim();
+    const attachments = request.attachments ?? [];
+    const chatModel = request.models.chat;
+    if ((text === "" && attachments.length === 0) || store.pendingResponse || this.active) return;
+    if (!chatModel || sendBlockedReason(chatModel, request.settings.reasoningLevel)) return;
+    this.followUpJob?.abort();
+    this.deps.onError?.(null);
+
+    const user: AssistantMessage = { id: createId("assistant-message"), role: "user", content: text, createdAt: nowIso(), requestedWebSearch: request.webSearch };
+    if (attachments.length) user.attachments = attachments;
+    const thread = this.threadFor(request);
+    const history = thread.messages;
+    const pending: AssistantMessage = {
+      id: createId("assistant-message"), role: "assistant", content: "", createdAt: nowIso(), modelId: chatModel.id,
+      modelProvider: chatModel.provider, usedWebSearch: false,
+    };
+    const active: ActiveReply = {
+      threadId: thread.id, controller: new AbortController(), pending, completeContent: null, finished: false,
+      typewriter: new Typewriter((shown) => this.updatePending(active, { content: shown })),
+    };
+    this.active = active;
+    // Retrieval starts before the thread shows the new message, so its calls
+    // to the core are on their way while the page redraws.
+    const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
+    const planned = this.plan(request, active, chatModel, historyCharacters);
+    planned.catch(() => {});
+    store.addMessageToThread(thread.id, user);
+    store.setDraft("");
+    store.clearDraftAttachments();
+    store.setPendingResponse({ threadId: thread.id, message: pending });
+    try {
+      await this.produce(request, active, chatModel, history, user, planned);
+    } finally {
+      if (this.active === active) this.active = null;
+      active.typewriter.stop();
+      const now = this.deps.store.getState().pendingResponse;
+      if (now?.message.id === pending.id) this.deps.store.getState().setPendingResponse(null);
+    }
+  }
+
+  stop(): void {
+    const active = this.active;
+    if (!active) return;
+    this.finishInterrupted(active);
+    active.typewriter.stop();
+    active.controller.abort();
+    this.deps.store.getState().setPendingResponse(null);
+  }
+
+  // Stops the follow-up job in flight, as leaving the page does.
+  cancelFollowUps(): void {
+    this.followUpJob?.abort();
+  }
+
+  private threadFor(request: SendRequest): AssistantChatThread {
+    const store = this.deps.store.getState();
+    const held = request.routeThreadId ? store.threads.find((thread) => thread.id === request.routeThreadId) : undefined;
+    if (held) return held;
+    const projectId = request.projectData?.project.id ?? null;
+    const now = nowIso();
+    const thread: AssistantChatThread = {
+      id: request.routeThreadId ?? createId("assistant-thread"),
+      title: fallbackThreadTitle(request.text, request.attachments ?? []),
+      createdAt: now,
+      updatedAt: now,
+      initialProjectContextProjectId: projectId,
+      projectContextProjectId: projectId,
+      messages: [],
+    };
+    store.upsertThread(thread);
+    if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
+    return thread;
+  }
+
+  private updatePending(active: ActiveReply, patch: Partial<AssistantMessage>): void {
+    if (active.finished) return;
+    active.pending = { ...active.pending, ...patch };
+    const store = this.deps.store.getState();
+    if (store.pendingResponse?.message.id === active.pending.id) store.setPendingResponse({ threadId: active.threadId, message: active.pending });
+  }
+
+  // At most once per send: keeps the complete reply when there is one, else
+  // the most text that arrived.
+  private finishInterrupted(active: ActiveReply): void {
+    if (active.finished) return;
+    active.finished = true;
+    const received = active.typewriter.received().trim();
+    const shown = active.pending.content.trim();
+    const content = active.completeContent ?? (received.length >= shown.length ? received : shown);
+    const message: AssistantMessage = {
+      ...active.pending,
+      content: content.trim() || stoppedBeforeOutput,
+      interrupted: true,
+      followUpPrompts: undefined,
+      followUpPromptsPending: false,
+      followUpPromptsError: false,
+    };
+    this.deps.store.getState().addMessageToThread(active.threadId, message);
+  }
+
+  private async plan(request: SendRequest, active: ActiveReply, chatModel: ModelOption, historyCharacters: number) {
+    const { settings, projectData } = request;
+    const signal = active.controller.signal;
+    const sampling = resolveModelSampling({
+      contextWindowSize: settings.contextWindowSize, modelId: chatModel.id, provider: chatModel.provider,
+      reasoningLevel: settings.reasoningLevel, temperature: settings.temperature, temperatureEnabled: settings.temperatureEnabled,
+      topP: settings.topP, topPEnabled: settings.topPEnabled,
+    });
+    const hasProjectContext = projectData !== null;
+    const sections = contextSources.filter((source) => request.sourceModes[source] !== "off").length;
+    const tuningFor = (model: ModelOption) => resolveAssistantTuning({
+      contextCompressionPercent: settings.assistantAdvancedContextCompressionPercent, contextSectionCount: sections,
+      localFollowUpTimeoutMs: settings.assistantAdvancedLocalFollowUpTimeoutMs, cloudFollowUpTimeoutMs: settings.assistantAdvancedCloudFollowUpTimeoutMs,
+      hasProjectContext, modelId: model.id, provider: model.provider, ragTimeoutMs: settings.assistantAdvancedRagTimeoutMs,
+      webSearchTimeoutMs: settings.assistantAdvancedWebSearchTimeoutMs,
+    });
+    const tuning = tuningFor(chatModel);
+    const followUpTimeoutMs = request.models.followUp ? tuningFor(request.models.followUp).followUpTimeoutMs : tuning.followUpTimeoutMs;
+    const compressed = compressContextBudgets(
+      computeContextBudgets(sampling.contextWindowSize, settings.reasoningLevel, historyCharacters), tuning,
+    );
+    const budgets = retrievalBudgets(compressed, ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }));
+    const query = request.webSearch ? buildWebSearchQuery(request.text, projectData?.project.name) : "";
+    const apiKeys = apiKeysOf(settings);
+    const [webResults, plan] = await Promise.all([
+      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal), tuning.webSearchTimeoutMs, "", signal) : "",
+      withinTime<RetrievalPlan | null>(() => retrieveProjectContext({
+        query: request.text.trim(),
+        projectId: projectData?.project.id ?? null,
+        project: projectData?.project ?? null,
+        modes: request.sourceModes,
+        frameworks: projectData?.frameworks ?? [],
+        scqaEntries: projectData?.scqaEntries ?? [],
+        planningNarratives: projectData?.narratives ?? [],
+        tasks: projectData?.tasks ?? [],
+        notes: projectData?.notes ?? [],
+        documents: projectData?.documents ?? [],
+        metadata: projectData?.project.metadata ?? {},
+        budgets,
+        classifier: { apiKeys, baseUrl: settings.ollamaBaseUrl, model: chatModel.id, provider: chatModel.provider, signal },
+        embedding: { openAiApiKey: apiKeys.openai, ollamaBaseUrl: settings.ollamaBaseUrl },
+        signal,
+      }, { index: this.deps.index, chat: this.chat }), tuning.ragTimeoutMs, null, signal),
+    ]);
+    const webContext = webResults ? trimContext(webResults, compressed.webSearch) : "";
+    return { sampling, followUpTimeoutMs, webContext, plan: plan ?? emptyRetrievalPlan(request.sourceModes), apiKeys, hasProjectContext };
+  }
+
+  private async produce(
+    request: SendRequest, active: ActiveReply, chatModel: ModelOption, history: AssistantMessage[], user: AssistantMessage,
+    planning: ReturnType<AssistantSender["plan"]>,
+  ) {
+    const { settings } = request;
+    const signal = active.controller.signal;
+    let trace: ContextTrace | undefined;
+    let usedWebSearch = false;
+    try {
+      const planned = await planning;
+      trace = planned.plan.trace;
+      usedWebSearch = planned.webContext !== "";
+      this.updatePending(active, { usedWebSearch, contextTrace: trace });
+      const messages = buildChatMessages({
+        contextWindowSize: planned.sampling.contextWindowSize, messages: [...history, user], outputFormat: settings.assistantOutputFormat,
+        plan: planned.plan, provider: chatModel.provider, reasoningLevel: settings.reasoningLevel, verbosityLevel: settings.verbosityLevel,
+        webSearchContext: planned.webContext,
+      });
+      const reply = await abortable(this.chat.sendMessage({
+        apiKeys: planned.apiKeys, baseUrl: settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize, messages,
+        model: chatModel.id, ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs, provider: chatModel.provider,
+        reasoningLevel: settings.reasoningLevel, signal, temperature: planned.sampling.temperature, topP: planned.sampling.topP,
+        verbosityLevel: settings.verbosityLevel, onChunk: (piece) => active.typewriter.push(piece),
+      }), signal);
+
+      active.typewriter.markComplete();
+      const extracted = extractFollowUps(reply.content);
+      active.completeContent = extracted.cleanedContent;
+      active.typewriter.dropQueue();
+      this.updatePending(active, {
+        content: extracted.cleanedContent, modelId: reply.modelId ?? chatModel.id, modelProvider: reply.modelProvider ?? chatModel.provider,
+        tokenUsage: reply.tokenUsage, citations: reply.citations, contextWindowSize: reply.contextWindowSize, contextTrace: trace, usedWebSearch,
+      });
+      await active.typewriter.ended;
+      if (signal.aborted || active.finished) {
+        this.finishInterrupted(active);
+        return;
+      }
+      active.finished = true;
+      const answerText = splitReasoning(extracted.cleanedContent).answerText;
+      const exchange: FollowUpExchange = { userRequest: user.content, assistantResponse: answerText };
+      const followUpsOn = settings.followUpAgentEnabled;
+      const inline = extracted.followUpPrompts;
+      const final: AssistantMessage = {
+        ...active.pending,
+        content: extracted.cleanedContent,
+        followUpPrompts: followUpsOn && inline.length ? mergeFollowUpPrompts(inline, exchange) : undefined,
+        followUpPromptsPending: followUpsOn && request.models.followUp !== null && inline.length === 0,
+        followUpPromptsError: false,
+        contextTrace: trace,
+        usedWebSearch,
+      };
+      const store = this.deps.store.getState();
+      store.addMessageToThread(active.threadId, final);
+      store.setPendingResponse(null);
+      if (final.followUpPromptsPending && request.models.followUp) {
+        void this.runFollowUps(active.threadId, final.id, exchange, request, request.models.followUp, planned);
+      }
+      if (history.length === 0) setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
+    } catch (error) {
+      active.typewriter.markComplete();
+      await active.typewriter.ended;
+      if (isAbortError(error) || signal.aborted || active.typewriter.received().trim() !== "") {
+        // A stream that broke after text arrived keeps that text as an
+        // interrupted reply instead of replacing it with the error.
+        this.finishInterrupted(active);
+        return;
+      }
+      const message = error instanceof Error ? error.message : String(error);
+      console.error("[assistant] reply failed", error);
+      active.finished = true;
+      this.deps.store.getState().addMessageToThread(active.threadId, {
+        id: createId("assistant-message"), role: "assistant", content: `Error: ${message}`, createdAt: nowIso(),
+        contextTrace: trace, followUpPromptsPending: false,
+      });
+      this.deps.onError?.(message);
+    }
+  }
+
+  private async runFollowUps(
+    threadId: string, messageId: string, exchange: FollowUpExchange, request: SendRequest, model: ModelOption,
+    planned: { apiKeys: ApiKeys; followUpTimeoutMs: number; hasProjectContext: boolean; sampling: { contextWindowSize: number } },
+  ): Promise<void> {
+    this.followUpJob?.abort();
+    const job = new AbortController();
+    this.followUpJob = job;
+    const linked = linkSignals([job.signal], planned.followUpTimeoutMs);
+    const update = (patch: Partial<AssistantMessage>) => this.deps.store.getState().updateMessageInThread(threadId, messageId, patch);
+    try {
+      let answer = "";
+      try {
+        answer = await abortable(generateChatFollowUpPrompts({
+          apiKeys: planned.apiKeys, baseUrl: request.settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize,
+          hasProjectContext: planned.hasProjectContext, model: model.id, provider: model.provider, signal: linked.signal,
+          userRequest: exchange.userRequest, assistantResponse: exchange.assistantResponse,
+        }, this.chat), linked.signal);
+      } catch (error) {
+        // An overrun of the time limit counts as an empty answer.
+        if (!(isAbortError(error) && !job.signal.aborted)) throw error;
+      }
+      const prompts = mergeFollowUpPrompts(extractFollowUps(answer).followUpPrompts, exchange);
+      update({ followUpPrompts: prompts, followUpPromptsPending: false, followUpPromptsError: false });
+    } catch (error) {
+      const aborted = isAbortError(error);
+      if (!aborted) console.warn("[assistant] follow-up prompts failed", error);
+      update({ followUpPrompts: cannedFollowUpPrompts(exchange), followUpPromptsPending: false, followUpPromptsError: !aborted });
+    } finally {
+      linked.release();
+      if (this.followUpJob === job) this.followUpJob = null;
+    }
+  }
+
+  private async nameThread(threadId: string, exchange: FollowUpExchange, request: SendRequest): Promise<void> {
+    const model = request.models.background;
+    try {
+      const title = await generateThreadTitle({
+        apiKeys: apiKeysOf(request.settings), baseUrl: request.settings.ollamaBaseUrl, model: model?.id ?? "",
+        provider: model?.provider ?? "ollama", userText: exchange.userRequest, answerText: exchange.assistantResponse,
+      }, this.chat);
+      if (title) this.deps.store.getState().updateThreadTitle(threadId, title);
+    } catch (error) {
+      // The thread keeps the title it started with.
+      if (!isAbortError(error)) console.warn("[assistant] chat title failed", error);
+    }
+  }
+}
