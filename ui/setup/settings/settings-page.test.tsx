@@ -61,6 +61,21 @@ describe("the settings page", { timeout: 60000 }, () => {
     expect(window.localStorage.getItem("tavorin-default-theme")).toBe("system");
   });
 
+  for (const [category, shown] of [
+    ["vector-database", "Ready to run."],
+    ["ai-model-selection", "The model AI Chat starts with."],
+  ] as const) {
+    it(`draws the ${category} settings over a stored Ollama address that is not text`, async () => {
+      // An imported row with a number there threw on reading it and took the section down.
+      await workspace().raw("workspace_db_execute", {
+        query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)",
+        bindValues: [JSON.stringify({ ollamaBaseUrl: 11434 })],
+      });
+      await renderShell(`/settings?category=${category}`);
+      await screen.findByText(shown, undefined, slow);
+    });
+  }
+
   it("edits the Vector Database draft, fits the dimensions to the provider and re-indexes with progress", async () => {
     await renderShell("/settings?category=vector-database");
     await screen.findByRole("heading", { name: "Vector Database" }, slow);
