@@ -2,17 +2,22 @@
 // pointing one way: no import cycles; only `ui/bridge` touches the native
 // bridge object. The shared layers stand in one order, each importing only
 // those below it: the bridge, the data layer, the window's stores, the shared
-// components, the addresses and navigation actions, the AI providers' client
-// and momentum. A part of the front end (setup, knowledge, projects,
-// assistant, ...) imports only the shared layers, never another part nor the
-// shell; the shell on top assembles the parts and may import any of their
-// files. So no two parts, nor a part and the shell, can form a folder cycle.
-// A test may render the assembled shell around what it tests.
+// components, the addresses and navigation actions, the AI providers' client,
+// momentum, and on top the workspace: the project reads and writes more than
+// one part uses (planning narratives, the strategy brief, frameworks, tasks,
+// artifacts and risks, the knowledge search entry points). A part of the
+// front end (setup, knowledge, projects, assistant, ...) imports only the
+// shared layers, never another part nor the shell; what two parts both need
+// moves down into the workspace, or the shell hands it in (the knowledge
+// search is registered there). The shell on top assembles the parts and may
+// import any of their files. So no two parts, nor a part and the shell, can
+// form a folder cycle. A test may render the assembled shell around what it
+// tests.
 import importX from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import * as typescriptParser from "./scripts/lint/typescript-parser.js";
 
-const sharedLayers = ["bridge", "data", "stores", "components", "routing", "ai", "momentum"];
+const sharedLayers = ["bridge", "data", "stores", "components", "routing", "ai", "momentum", "workspace"];
 const parts = ["setup", "knowledge", "projects", "assistant", "meetings", "insights", "account", "sync"];
 const folder = (name) => `./ui/${name}`;
 

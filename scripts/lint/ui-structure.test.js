@@ -11,15 +11,19 @@ import { fileURLToPath } from "node:url";
 const config = fileURLToPath(new URL("../../eslint.config.js", import.meta.url));
 
 // The files every planted tree starts from: a bridge, a data layer, the
-// shared components and stores, three parts with a service or page each that
-// use only the shared layers, a shell that assembles the parts, and a page
-// test that renders the shell.
+// shared components and stores, the workspace's shared project reads, four
+// parts with a service or page each that use only the shared layers (the
+// assistant reads the planning narratives through the workspace), a shell
+// that assembles the parts, and a page test that renders the shell.
 const base = {
   "ui/bridge/index.ts": 'export const invoke = () => window.__TAVORIN_IPC__;',
   "ui/data/index.ts": 'import { invoke } from "../bridge";\nexport const read = () => invoke();',
   "ui/stores/index.ts": 'import { read } from "../data";\nexport const stored = () => read();',
   "ui/components/index.tsx": 'import { stored } from "../stores";\nexport const Label = () => <p>{String(stored())}</p>;',
-  "ui/assistant/services/chat.ts": 'import { read } from "../../data";\nexport const chat = () => read();',
+  "ui/workspace/planning/narratives.ts": 'import { read } from "../../data";\nexport const narratives = () => read();',
+  "ui/assistant/services/chat.ts": 'import { narratives } from "../../workspace/planning/narratives";\nexport const chat = () => narratives();',
+  "ui/projects/planning/services/brief-draft.ts": 'import { narratives } from "../../../workspace/planning/narratives";\n'
+    + 'export const briefDraft = () => narratives();',
   "ui/assistant/index.ts": 'export { chat } from "./services/chat";',
   "ui/knowledge/services/notes.ts": 'import { stored } from "../../stores";\nexport const notes = () => stored();',
   "ui/knowledge/settings-sections.ts": 'export { notes } from "./services/notes";',
@@ -91,6 +95,15 @@ describe("the front end's structure checks", () => {
       'import { chat } from "../../assistant";\nexport const top = () => chat();', "import-x/no-restricted-paths"],
     ["a part importing the shell that assembles it", "ui/setup/settings/title.ts",
       'import { op } from "../../shell/generic";\nexport const title = () => op("Settings");', "import-x/no-restricted-paths"],
+    ["a part importing the planning internals of the projects part", "ui/assistant/services/grounding.ts",
+      'import { briefDraft } from "../../projects/planning/services/brief-draft";\nexport const grounding = () => briefDraft();',
+      "import-x/no-restricted-paths"],
+    ["the workspace importing a part", "ui/workspace/planning/drafts.ts",
+      'import { briefDraft } from "../../projects/planning/services/brief-draft";\nexport const drafts = () => briefDraft();',
+      "import-x/no-restricted-paths"],
+    ["a shared layer below the workspace importing it", "ui/momentum/planning.ts",
+      'import { narratives } from "../workspace/planning/narratives";\nexport const planning = () => narratives();',
+      "import-x/no-restricted-paths"],
     ["a shared layer importing one above it", "ui/stores/upward.ts",
       'import { Label } from "../components";\nexport const upward = () => Label;', "import-x/no-restricted-paths"],
     ["the data layer importing a part", "ui/data/upward.ts",

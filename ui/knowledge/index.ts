@@ -4,6 +4,7 @@ export * from "./services/document-extraction";
 export * from "./services/embeddings";
 export * from "./services/file-assets";
 export * from "./services/knowledge-cleanup";
+export * from "./services/knowledge-search";
 export * from "./services/knowledge-service";
 export * from "./services/knowledge-text";
 export * from "./services/knowledge-vector-index";

@@ -3,10 +3,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanup";
+import { knowledgeSearch } from "../knowledge/services/knowledge-search";
 import { addProjectDeletionHook } from "../data";
-import { registerPlanningCleanup } from "../projects/services/planning-cleanup";
-import { registerProjectOverviewCleanup } from "../projects/services/project-overview-cleanup";
+import { registerPlanningCleanup } from "../workspace/planning/planning-cleanup";
+import { registerProjectOverviewCleanup } from "../projects/overview/services/project-overview-cleanup";
 import { removeKnowledgeItemOrder } from "../stores/item-order";
+import { registerKnowledgeSearch } from "../workspace/knowledge-search";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
@@ -21,6 +23,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   if (!element) return;
   registerPlanningCleanup();
   registerKnowledgeCleanup();
+  registerKnowledgeSearch(knowledgeSearch);
   registerProjectOverviewCleanup();
   addProjectDeletionHook(({ projectId }) => removeKnowledgeItemOrder(projectId));
   registerShellFeedback();

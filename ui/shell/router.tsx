@@ -7,9 +7,9 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, createRouter, redirect, type RouterHistory } from "@tanstack/react-router";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
-import { createPlanningRoutes } from "../projects/routes/planning-routes";
-import { createActionsRoutes } from "../projects/routes/actions-routes";
-import { createProjectRoutes } from "../projects/routes/project-routes";
+import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
+import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
+import { createProjectRoutes } from "../projects/overview/routes/project-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { RootLayout } from "./layout/root-layout";
 import { StartingFrame } from "./layout/starting-frame";

@@ -21,8 +21,11 @@ import {
   createChunkMap, createChunkMapProjectIndex, createChunkMapSourceIndex, createChunkVectors, createVectorConfig,
   escapeLike, knnSql, upsertChunkRow, vectorJson, vectorTableSql,
 } from "./vector-sql";
+import type {
+  KnowledgeChatFilters, KnowledgeChatMatch, KnowledgePlanningMatch, KnowledgeSearch, KnowledgeSourceType,
+} from "../../workspace/knowledge-search";
 
-export type KnowledgeSourceType = "note" | "document" | "planning";
+export type { KnowledgeChatMatch, KnowledgePlanningMatch, KnowledgeSourceType };
 
 export interface KnowledgeSource {
   projectId: string;
@@ -48,23 +51,6 @@ export interface KnowledgeSearchResult {
   snippet: string;
   sourceLabel: "Note" | "Document";
   anchor: { page?: number; query: string };
-}
-
-export interface KnowledgeChatMatch {
-  id: string;
-  title: string;
-  snippet: string;
-  sourceType: KnowledgeSourceType;
-  distance: number;
-}
-
-export interface KnowledgePlanningMatch {
-  id: string;
-  title: string;
-  snippet: string;
-  sectionKey: string;
-  sectionLabel: string;
-  distance: number;
 }
 
 export interface EmbeddingConfig {
@@ -154,7 +140,7 @@ async function assistantEmbeddingOptions(): Promise<EmbeddingOptions> {
   }
 }
 
-export class KnowledgeVectorIndex {
+export class KnowledgeVectorIndex implements KnowledgeSearch {
   private enabled = false;
   private initialization: Promise<boolean> | null = null;
   private initializedDimensions: number | null = null;
@@ -473,7 +459,7 @@ export class KnowledgeVectorIndex {
 
   async searchForChat(
     projectId: string, query: string, options?: EmbeddingOptions,
-    filters: { maxResults?: number; sourceType?: KnowledgeSourceType; sourceIds?: readonly string[] } = {},
+    filters: KnowledgeChatFilters = {},
   ): Promise<KnowledgeChatMatch[]> {
     const normalized = normalizeWhitespace(query);
     if (!normalized) return [];

@@ -9,12 +9,12 @@ import {
   DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useNavigationPaneSettings,
   useProjects, type Document, type Project, type ScqaEntry,
 } from "../../data";
-import { projectFrameworksQuery, scqaEntriesQuery } from "../../projects/hooks/framework-queries";
-import { frameworkService } from "../../projects/services/framework-service";
-import { buildPlanningNarratives } from "../../projects/services/planning-narratives";
-import { scqaService } from "../../projects/services/scqa-service";
-import { readStrategyWorkspace } from "../../projects/services/strategy-workspace";
-import type { ProjectFramework } from "../../projects/types/planning";
+import { projectFrameworksQuery, scqaEntriesQuery } from "../../workspace/planning/framework-queries";
+import { frameworkService } from "../../workspace/planning/framework-service";
+import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
+import { scqaService } from "../../workspace/planning/scqa-service";
+import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
+import type { ProjectFramework } from "../../workspace/planning/planning-types";
 import type { InsightPanel } from "../../routing";
 import { useAppStore } from "../../stores";
 import { needsAttentionWindowStart } from "../home/task-buckets";

@@ -1,0 +1,127 @@
+import { describe, expect, it } from "vitest";
+import type { Document, Project, Task } from "../../../data";
+import { analysisEntries, artifactSummary, cleanMarkdown, documentSummary, threadSummary } from "./project-analysis";
+import {
+  newestProjectTime, projectSetupItems, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal,
+  type WorkItemOrder,
+} from "./project-overview-model";
+
+const task = (title: string, status: string, priority: string): Task => ({
+  id: title, projectId: "p", title, description: "", status: status as Task["status"], priority: priority as Task["priority"], owner: "",
+  parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null, sortOrder: 0, groupField: "",
+  createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-01T00:00:00Z", metadata: {},
+});
+
+const project = (patch: Partial<Project> = {}): Project => ({
+  id: "p", name: "Harbour", description: "", status: "active", experienceMode: "standard",
+  createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-02T00:00:00Z", metadata: {}, ...patch,
+});
+
+describe("the work-item orders", () => {
+  const tasks = [
+    task("Delta", "done", "critical"), task("alpha", "todo", "low"), task("Charlie", "blocked", "high"),
+    task("Bravo", "in_progress", "high"), task("Echo", "cancelled", "critical"), task("Foxtrot", "in_review", "medium"),
+  ];
+  it.each<[WorkItemOrder, string[]]>([
+    ["alpha", ["alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"]],
+    // blocked and in review count as in progress, cancelled as to do
+    ["status", ["Bravo", "Charlie", "Foxtrot", "alpha", "Echo", "Delta"]],
+    ["precedence", ["Echo", "Delta", "Bravo", "Charlie", "Foxtrot", "alpha"]],
+  ])("%s", (order, expected) => {
+    expect(sortWorkItems(tasks, order).map((entry) => entry.title)).toEqual(expected);
+  });
+});
+
+describe("the line under a work item", () => {
+  const risk = (impactScore: number | null, effortPoints: number | null, metadata: Task["metadata"]): Task => ({
+    ...task("R", "todo", "medium"), impactScore, effortPoints, metadata: { workItemType: "risk", ...metadata },
+  });
+  // A risk used to show only its stored rating (nothing when none was stored)
+  // with "_" turned into blanks, and no likelihood.
+  it.each<[string, Task, string]>([
+    ["a risk's likelihood word and stored rating", risk(7, 4, { riskLikelihood: "likely", initialRiskRating: "Very High" }), "Likely · Very High Severity"],
+    ["an older likelihood word", risk(9, null, { riskLikelihood: "almost_certain" }), "Extremely Likely · Very High Severity"],
+    ["the likelihood from the points, the rating computed", risk(3, 2, {}), "Unlikely · Low Severity"],
+    ["a risk without either", risk(null, null, {}), "Possible · High Severity"],
+    ["a task under its parent status", task("T", "blocked", "critical"), "In Progress · Critical"],
+    ["a cancelled task", task("T", "cancelled", "low"), "To Do · Low"],
+  ])("%s", (_name, item, expected) => {
+    expect(workItemSignal(item)).toBe(expected);
+  });
+});
+
+describe("relative days", () => {
+  const now = Date.parse("2026-03-31T12:00:00Z");
+  it.each([
+    ["an hour ago", "2026-03-31T11:00:00Z", "today"],
+    ["not a time", "soon", "Unknown timestamp"],
+    ["two months ago", "2026-01-20T12:00:00Z", new Date(Date.parse("2026-01-20T12:00:00Z")).toLocaleDateString()],
+  ])("%s", (_name, iso, expected) => {
+    expect(relativeDay(iso, now)).toBe(expected);
+  });
+
+  it("words days within a month in the locale's way", () => {
+    expect(relativeDay("2026-03-28T12:00:00Z", now)).toBe(new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }).format(-3, "day"));
+  });
+});
+
+describe("what the cards read from the project", () => {
+  it("reads artifacts with ids only, and takes their creation times for freshness", () => {
+    const metadata = { actionItems: [{ id: "a1", title: "Board", type: "kanban_board", createdAt: "2026-02-01T00:00:00Z" }, { title: "no id" }, "junk"] };
+    expect(readProjectArtifacts(metadata).map((artifact) => artifact.id)).toEqual(["a1"]);
+    expect(newestProjectTime(project({ metadata }), [], [], [])).toBe("2026-02-01T00:00:00Z");
+    expect(newestProjectTime(project({ updatedAt: "bad" }), [], [], [])).toBeNull();
+  });
+
+  it("checks off the setup items that are done", () => {
+    const entry = { executiveSummary: "", recommendation: " ", rationale: "Because." } as never;
+    const items = projectSetupItems({ project: project({ description: "Quay works" }), frameworkCount: 0, knowledgeCount: 2, scqaEntries: [entry], hasProgressNotes: false });
+    expect(items.map((item) => [item.label, item.done])).toEqual([
+      ["Project description", true], ["Strategy framework", false], ["Knowledge base item", true],
+      ["Artifact board or register", false], ["Insight or progress note", true],
+    ]);
+  });
+
+  it("takes the first insight text, else the first entry's actions", () => {
+    const blank = { executiveSummary: "", recommendation: "", rationale: "", keyActions: "", nextSteps: "" };
+    expect(scqaInsightText([{ ...blank, keyActions: "Ship it" }, { ...blank, recommendation: "Go north" }] as never)).toBe("Go north");
+    expect(scqaInsightText([{ ...blank, nextSteps: "Call the pilot" }] as never)).toBe("Call the pilot");
+    expect(scqaInsightText([])).toBeNull();
+  });
+});
+
+describe("the analysis summaries", () => {
+  const document = (patch: Partial<Document>): Document => ({
+    id: "d", projectId: "p", name: "Survey.pdf", filePath: "", mimeType: "", kind: "pdf", extractedText: "", summary: "",
+    createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-01T00:00:00Z", ...patch,
+  });
+  it.each([
+    ["the first three sentences of the summary", { summary: "# Tides\nHigh water at **six**. Cranes wait! Ships queue? Pilots rest." }, "Tides High water at six. Cranes wait! Ships queue?"],
+    ["the extracted text when there is no summary", { extractedText: "See [the chart](http://x) now" }, "See the chart now."],
+    ["the name when there is no text", {}, "\"Survey.pdf\" is available in the knowledge base for this project."],
+  ])("of a document: %s", (_name, patch, expected) => {
+    expect(documentSummary(document(patch))).toBe(expected);
+  });
+
+  it("of an artifact and a thread", () => {
+    expect(artifactSummary({ id: "a", title: "Dock board", type: "kanban_board", description: "Tracks `berths`", createdAt: "" }))
+      .toBe("\"Dock board\" is a Kanban Board artifact for this project. Tracks berths.");
+    expect(threadSummary({ id: "t", title: "", updatedAt: "", messages: [{ role: "user", content: "What is due?" }, { role: "assistant", content: "x" }] }))
+      .toBe("What is due?");
+    expect(threadSummary({ id: "t", title: "", updatedAt: "", messages: [{ role: "assistant", content: "x" }] }))
+      .toBe("This project chat thread contains 1 messages of project-context reasoning.");
+    expect(cleanMarkdown("> - *a*  _b_")).toBe("a b");
+  });
+
+  it("orders documents newest first, then artifacts, then threads", () => {
+    const entries = analysisEntries(
+      [document({ id: "old" }), document({ id: "new", updatedAt: "2026-02-01T00:00:00Z" })],
+      [{ id: "a", title: "Board", type: "kanban", description: "", createdAt: "" }],
+      [{ id: "t", title: "", updatedAt: "", messages: [] }],
+    );
+    expect(entries.map((entry) => [entry.key, entry.kind])).toEqual([
+      ["document:new", "KB Document"], ["document:old", "KB Document"], ["artifact:a", "Artifact"], ["thread:t", "Chat query"],
+    ]);
+    expect(entries[3]!.title).toBe("Project conversation");
+  });
+});

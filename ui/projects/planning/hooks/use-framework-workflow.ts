@@ -1,0 +1,192 @@
+// The editing workflow every dedicated framework page shares: the draft the
+// editor shows, merged with stored texts as they arrive; autosave 600 ms after
+// the last change; a version history whose active version follows the editor;
+// and the AI results and version choices that replace the draft.
+//
+// An autosave that falls due while a save runs is run again once that save
+// ends and the draft still differs, so the last edit is never left unsaved.
+import { useCallback, useEffect, useRef, useState } from "react";
+import {
+  addFrameworkVersion, autosaveChangedEvent, deleteFrameworkVersion, readFrameworkAutosave, setActiveFrameworkVersion,
+  updateFrameworkVersionDrafts, writeFrameworkAutosave,
+} from "../../../workspace/planning/framework-versions";
+import { frameworkVersionCopyLabel, frameworkVersionLabel } from "../../../workspace/planning/version-labels";
+import type { FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource } from "../../../workspace/planning/planning-types";
+import { useAutosave, useSaveTracker } from "./use-autosave";
+import { useFrameworkVersionHistory } from "../../../workspace/planning/use-frameworks";
+
+export const autosaveDelayMs = 600;
+export type Drafts = Record<string, string>;
+
+export interface FrameworkWorkflowOptions {
+  kind: FrameworkKind;
+  frameworkId: string;
+  // Compared, saved, versioned and answered keys.
+  keys: readonly string[];
+  // The stored texts as last loaded; undefined while loading.
+  stored: Drafts | undefined;
+  // Stores the keys whose draft differs from the stored text.
+  save(draft: Drafts, changedKeys: string[]): Promise<void>;
+  versionDelayMs: number;
+  firstVersionLabel: string;
+  savedMarkerMs: number;
+}
+
+export interface FrameworkWorkflow {
+  draft: Drafts;
+  stored: Drafts;
+  dirty: boolean;
+  saving: boolean;
+  savedMarker: boolean;
+  autosave: boolean;
+  history: FrameworkVersionHistory;
+  activeVersion: FrameworkVersion | null;
+  setField(key: string, value: string): void;
+  saveNow(): Promise<void>;
+  setAutosave(enabled: boolean): void;
+  applyResult(values: Drafts, source: Exclude<FrameworkVersionSource, "manual">): void;
+  chooseVersion(versionId: string): void;
+  copyVersion(): void;
+  deleteVersion(versionId: string): void;
+  ensureActiveVersion(): FrameworkVersion | null;
+  isChanged(key: string): boolean;
+}
+
+const pick = (keys: readonly string[], source: Drafts) => Object.fromEntries(keys.map((key) => [key, source[key] ?? ""]));
+const blank = (draft: Drafts, keys: readonly string[]) => keys.every((key) => (draft[key] ?? "").trim() === "");
+
+export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): FrameworkWorkflow {
+  const { kind, frameworkId, keys, stored, save } = options;
+  const history = useFrameworkVersionHistory(kind, frameworkId);
+  const [draft, setDraft] = useState<Drafts>({});
+  const [lastStored, setLastStored] = useState<Drafts>({});
+  const [savedMarker, setSavedMarker] = useState(false);
+  const [autosave, setAutosaveState] = useState(() => readFrameworkAutosave(kind));
+  const saves = useSaveTracker();
+  const { saving, track } = saves;
+  const draftRef = useRef(draft);
+  const storedRef = useRef(lastStored);
+  const loadedFor = useRef<string | null>(null);
+  draftRef.current = draft;
+  storedRef.current = lastStored;
+
+  useEffect(() => {
+    if (!stored) return;
+    if (loadedFor.current !== frameworkId) {
+      loadedFor.current = frameworkId;
+      setDraft({ ...stored });
+      setLastStored({ ...stored });
+      const current = history.versions.length > 0 ? history : null;
+      if (!current && !blank(stored, keys)) {
+        addFrameworkVersion(kind, frameworkId, { draftsByKey: pick(keys, stored), label: options.firstVersionLabel, source: "manual" });
+      }
+      return;
+    }
+    const previous = storedRef.current;
+    setDraft((current) => {
+      const next = { ...current };
+      for (const [key, text] of Object.entries(stored)) if ((current[key] ?? "") === (previous[key] ?? "")) next[key] = text;
+      return next;
+    });
+    setLastStored({ ...stored });
+    // Versions are read once per arrival; the history itself is not a trigger.
+  }, [stored, frameworkId]);
+
+  useEffect(() => {
+    const name = autosaveChangedEvent(kind);
+    const follow = () => setAutosaveState(readFrameworkAutosave(kind));
+    window.addEventListener(name, follow);
+    return () => window.removeEventListener(name, follow);
+  }, [kind]);
+
+  const changedKeys = useCallback(
+    (current: Drafts) => keys.filter((key) => (current[key] ?? "") !== (storedRef.current[key] ?? "")),
+    [keys],
+  );
+  const dirty = loadedFor.current === frameworkId && changedKeys(draft).length > 0;
+
+  const runSave = useCallback(async () => {
+    const current = draftRef.current;
+    const changed = changedKeys(current);
+    if (changed.length === 0) return;
+    await track(() => save(current, changed));
+  }, [changedKeys, save, track]);
+
+  useAutosave(saves, autosave && dirty, autosaveDelayMs, runSave,
+    (error) => console.error(`[${kind} workspace] autosave failed`, error), [draft, kind]);
+
+  const activeId = history.activeVersionId;
+  useEffect(() => {
+    if (!activeId || loadedFor.current !== frameworkId) return undefined;
+    const timer = window.setTimeout(() => {
+      const version = history.versions.find((entry) => entry.id === activeId);
+      const next = pick(keys, draftRef.current);
+      if (version && keys.some((key) => (version.draftsByKey[key] ?? "") !== next[key])) {
+        updateFrameworkVersionDrafts(kind, frameworkId, activeId, { ...version.draftsByKey, ...next });
+      }
+    }, options.versionDelayMs);
+    return () => window.clearTimeout(timer);
+    // The history re-renders on every write; only the draft and the active id schedule.
+  }, [draft, activeId, frameworkId, kind]);
+
+  const setField = useCallback((key: string, value: string) => {
+    setDraft((current) => ({ ...current, [key]: value }));
+  }, []);
+
+  const saveNow = useCallback(async () => {
+    await runSave();
+    setSavedMarker(true);
+    window.setTimeout(() => setSavedMarker(false), options.savedMarkerMs);
+  }, [runSave, options.savedMarkerMs]);
+
+  const setAutosave = useCallback((enabled: boolean) => writeFrameworkAutosave(kind, enabled), [kind]);
+
+  const applyResult = useCallback((values: Drafts, source: "generate" | "revise") => {
+    const next = { ...draftRef.current, ...pick(keys, values) };
+    draftRef.current = next;
+    setDraft(next);
+    addFrameworkVersion(kind, frameworkId, {
+      draftsByKey: pick(keys, next), label: frameworkVersionLabel(source, history.versions), source,
+    });
+  }, [keys, kind, frameworkId, history.versions]);
+
+  const chooseVersion = useCallback((versionId: string) => {
+    const version = history.versions.find((entry) => entry.id === versionId);
+    if (!version) return;
+    setDraft((current) => ({ ...current, ...pick(keys, version.draftsByKey) }));
+    setActiveFrameworkVersion(kind, frameworkId, versionId);
+  }, [history.versions, keys, kind, frameworkId]);
+
+  const copyVersion = useCallback(() => {
+    addFrameworkVersion(kind, frameworkId, {
+      draftsByKey: pick(keys, draftRef.current), label: frameworkVersionCopyLabel(history.versions), source: "manual",
+    });
+  }, [history.versions, keys, kind, frameworkId]);
+
+  const deleteVersion = useCallback((versionId: string) => {
+    const wasActive = history.activeVersionId === versionId;
+    deleteFrameworkVersion(kind, frameworkId, versionId);
+    if (!wasActive) return;
+    const remaining = history.versions.filter((entry) => entry.id !== versionId);
+    if (remaining[0]) setDraft((current) => ({ ...current, ...pick(keys, remaining[0]!.draftsByKey) }));
+  }, [history, keys, kind, frameworkId]);
+
+  // The version a revision starts from: the active one, else a manual version
+  // of a non-blank draft made now; null for a blank draft without versions.
+  const ensureActiveVersion = useCallback((): FrameworkVersion | null => {
+    const active = history.versions.find((entry) => entry.id === history.activeVersionId);
+    if (active) return active;
+    if (blank(draftRef.current, keys)) return null;
+    return addFrameworkVersion(kind, frameworkId, {
+      draftsByKey: pick(keys, draftRef.current), label: frameworkVersionLabel("manual", history.versions), source: "manual",
+    });
+  }, [history, keys, kind, frameworkId]);
+
+  const isChanged = useCallback((key: string) => (draft[key] ?? "") !== (lastStored[key] ?? ""), [draft, lastStored]);
+
+  return {
+    draft, stored: lastStored, dirty, saving, savedMarker, autosave, history,
+    activeVersion: history.versions.find((entry) => entry.id === history.activeVersionId) ?? null,
+    setField, saveNow, setAutosave, applyResult, chooseVersion, copyVersion, deleteVersion, ensureActiveVersion, isChanged,
+  };
+}

@@ -1,0 +1,52 @@
+// The model and response style a planning wizard drafts with. Each opening
+// starts from the preferred model and the assistant settings' levels; a model
+// without reasoning support runs with reasoning "none", and a choice the model
+// list no longer offers falls back to the preferred model.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useFrameworkGenerationModels, type ModelOption } from "../../../ai";
+import type { AssistantSettings, OutputFormat, ReasoningLevel, VerbosityLevel } from "../../../data";
+
+export interface GenerationChoice {
+  modelValue: string;
+  selectedOption: ModelOption | undefined;
+  reasoningLevel: ReasoningLevel;
+  verbosityLevel: VerbosityLevel;
+  outputFormat: OutputFormat;
+  setModelValue(value: string): void;
+  setReasoningLevel(level: ReasoningLevel): void;
+  setVerbosityLevel(level: VerbosityLevel): void;
+  setOutputFormat(format: OutputFormat): void;
+  reset(): void;
+  models: ReturnType<typeof useFrameworkGenerationModels>;
+}
+
+export function useGenerationChoice(settings: AssistantSettings | undefined, open: boolean, queryKeyPrefix: string): GenerationChoice {
+  const models = useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix });
+  const [modelValue, setModelValue] = useState("");
+  const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>("medium");
+  const [verbosityLevel, setVerbosityLevel] = useState<VerbosityLevel>("medium");
+  const [outputFormat, setOutputFormat] = useState<OutputFormat>("hybrid");
+  const options = models.availableModelOptions;
+  const selectedOption = useMemo(() => options.find((option) => option.value === modelValue), [options, modelValue]);
+
+  const reset = useCallback(() => {
+    setModelValue(models.preferredModelValue);
+    setReasoningLevel(settings?.reasoningLevel ?? "medium");
+    setVerbosityLevel(settings?.verbosityLevel ?? "medium");
+    setOutputFormat(settings?.assistantOutputFormat ?? "hybrid");
+  }, [models.preferredModelValue, settings]);
+
+  useEffect(() => {
+    if (!open) return;
+    if (modelValue === "" || !options.some((option) => option.value === modelValue)) setModelValue(models.preferredModelValue);
+  }, [open, options, modelValue, models.preferredModelValue]);
+
+  useEffect(() => {
+    if (selectedOption && !selectedOption.reasoningSupported) setReasoningLevel("none");
+  }, [selectedOption]);
+
+  return {
+    modelValue, selectedOption, reasoningLevel, verbosityLevel, outputFormat,
+    setModelValue, setReasoningLevel, setVerbosityLevel, setOutputFormat, reset, models,
+  };
+}

@@ -1,2 +1,0 @@
-// The pages of a project's actions section, loaded when first shown.
-export { ActionsWorkspace } from "../components/actions/actions-workspace";

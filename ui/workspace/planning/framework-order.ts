@@ -1,0 +1,52 @@
+// The order in which a project's frameworks are shown, kept in browser storage
+// as one object from project id to the list of its framework ids. The stored
+// list is advice: it is always reconciled with the frameworks that exist, so a
+// deleted framework drops out and a new one goes last.
+import { isPlainObject } from "../../data";
+import type { ProjectFramework } from "./planning-types";
+import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+
+export const frameworkOrderStorageKey = "tavorin-planning-framework-order";
+export const frameworkOrderChangedEvent = "tavorin:planning-framework-order-changed";
+
+function readStore(): Record<string, unknown> {
+  const stored = readStoredJson(frameworkOrderStorageKey);
+  return isPlainObject(stored) ? stored : {};
+}
+
+// A value that is not a list (an older or hand-edited one) reads as no order;
+// entries that are not ids are skipped.
+export function readFrameworkOrder(projectId: string): string[] {
+  const saved = readStore()[projectId];
+  return Array.isArray(saved) ? saved.filter((id): id is string => typeof id === "string") : [];
+}
+
+export function writeFrameworkOrder(projectId: string, orderIds: readonly string[]): void {
+  const store = readStore();
+  store[projectId] = [...orderIds];
+  if (!writeStoredText(frameworkOrderStorageKey, JSON.stringify(store))) return;
+  dispatchWindowEvent(frameworkOrderChangedEvent, { orderIds: [...orderIds], projectId });
+}
+
+// Saved ids that still exist, in saved order and each once, then the others in
+// the order given (oldest first, as the data layer lists them).
+export function reconcileFrameworkOrder(savedIds: readonly string[], frameworks: readonly ProjectFramework[]): string[] {
+  const present = frameworks.map((framework) => framework.instance.id);
+  const known = new Set(present);
+  const kept = new Set<string>();
+  for (const id of savedIds) if (known.has(id)) kept.add(id);
+  return [...kept, ...present.filter((id) => !kept.has(id))];
+}
+
+export function orderFrameworks(frameworks: readonly ProjectFramework[], savedIds: readonly string[]): ProjectFramework[] {
+  const byId = new Map(frameworks.map((framework) => [framework.instance.id, framework]));
+  return reconcileFrameworkOrder(savedIds, frameworks).map((id) => byId.get(id)!);
+}
+
+// Forgets a deleted project's order.
+export function removeFrameworkOrder(projectId: string): void {
+  const store = readStore();
+  if (!Object.prototype.hasOwnProperty.call(store, projectId)) return;
+  delete store[projectId];
+  writeStoredText(frameworkOrderStorageKey, JSON.stringify(store));
+}
