@@ -1,18 +1,20 @@
 // Text typed a moment before the window goes is still there at the next
-// launch: closed through its own close button, through the window manager
-// (Alt+F4 under openbox) and by a killed process. The closes come right after
-// the last key, well inside the editors' autosave delay, which used to drop
-// the text: a close must first let the page write what it holds back.
+// launch, in a note and in a SWOT field: closed through the window's own close
+// button, through the window manager (Alt+F4 under openbox) and by a killed
+// process. The closes come right after the last key, well inside the editors'
+// autosave delays, which used to drop the text: a close first lets the page
+// write what it holds back, and a local draft covers a kill.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
-import { findWindow, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid } from "./window-tools.js";
+import {
+  byButton, click, findWindow, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
-const noteSource = By.css("textarea[aria-label='Markdown source']");
 
 async function sql(app, command, query, bindValues = []) {
   const answer = await app.invoke(command, { query, bindValues });
@@ -20,21 +22,72 @@ async function sql(app, command, query, bindValues = []) {
   return answer.value;
 }
 
-async function seedProjectWithNote(app) {
+const brief = {
+  version: 1,
+  intent: { goals: "Sign two pilots.", stakeholders: "Port authority.", purpose: "Fund the fleet." },
+  situation: { currentState: "Demo ready.", progress: "Beta done.", availableResources: "Two tugs." },
+  gapsNeeds: { risks: "Competitor.", neededResources: "Sales help." },
+};
+
+async function seedProject(app) {
   const now = new Date().toISOString();
   await sql(app, "workspace_db_execute",
-    "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
-    [now]);
+    "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
+    [now, JSON.stringify({ strategyWorkspace: brief })]);
   await sql(app, "workspace_db_execute",
     "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('note-1', 'Crane plan', 'Start.', 'p1', $1, $1)", [now]);
 }
 
 // Types at the end of a field and waits until the page holds the text.
 async function typeAtEnd(driver, locator, text) {
-  const field = await waitFor(driver, locator, 20000);
+  const field = await waitFor(driver, locator, 30000);
   await field.sendKeys(text);
   await waitUntil(async () => (await field.getAttribute("value")).endsWith(text), 10000);
 }
+
+const editors = {
+  note: {
+    field: By.css("textarea[aria-label='Markdown source']"),
+    typed: " Book the barge.",
+    async open(app) {
+      await app.driver.get("app://localhost/projects/p1/knowledge/note/note-1");
+    },
+    async reopen(app) {
+      await this.open(app);
+    },
+    async stored(app) {
+      return (await sql(app, "workspace_db_select", "SELECT content FROM notes WHERE id = 'note-1'"))[0]?.content;
+    },
+    expected: "Start. Book the barge.",
+  },
+  "SWOT field": {
+    field: By.css("textarea[aria-label='Core Advantages']"),
+    typed: "Two tugs on call.",
+    // Added through the Strategy page as a user does, then opened.
+    async open(app) {
+      const { driver } = app;
+      await driver.get("app://localhost/projects/p1/planning");
+      await click(driver, By.xpath("//button[.//span[normalize-space()='Frameworks']]"), 30000);
+      await click(driver, byButton("Add Framework"));
+      await click(driver, By.xpath("//div[@role='dialog']//button[.//span[starts-with(normalize-space(), 'SWOT Analysis')]]"));
+      await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Create']"));
+      await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
+      await click(driver, byButton("Open"));
+      await waitFor(driver, By.xpath("//*[normalize-space(text())='Strategic position workspace']"), 30000);
+    },
+    async reopen(app) {
+      const { driver } = app;
+      await driver.get("app://localhost/projects/p1/planning");
+      await click(driver, By.xpath("//button[.//span[normalize-space()='Frameworks']]"), 30000);
+      await click(driver, byButton("Open"));
+    },
+    async stored(app) {
+      return (await sql(app, "workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = 'strengths.advantages'"))[0]
+        ?.content;
+    },
+  },
+};
+editors["SWOT field"].expected = editors["SWOT field"].typed;
 
 const closes = {
   // The page's own button; clicked from the page, since the driver's click
@@ -56,48 +109,47 @@ describe("closing the window keeps what was just typed", () => {
   });
   after(async () => stopWindowManager?.());
 
-  for (const [how, close] of Object.entries(closes)) {
-    it(`writes a note typed just before closing through ${how}`, { timeout: 120000 }, async () => {
+  for (const [editorName, editor] of Object.entries(editors)) {
+    for (const [how, close] of Object.entries(closes)) {
+      it(`writes a ${editorName} typed just before closing through ${how}`, { timeout: 150000 }, async () => {
+        const home = privateHome();
+        let app = await launchIntoApp({ home });
+        try {
+          await seedProject(app);
+          await editor.open(app);
+          await typeAtEnd(app.driver, editor.field, editor.typed);
+          const pid = windowPid(await findWindow("^Tavorin$"));
+          await close(app);
+          await waitUntil(() => !processAlive(pid), 15000);
+          await app.close();
+
+          app = await launchIntoApp({ home });
+          assert.equal(await editor.stored(app), editor.expected);
+        } finally {
+          await app.close();
+        }
+      });
+    }
+
+    it(`brings back a ${editorName} typed just before the program was killed, and saves it`, { timeout: 150000 }, async () => {
       const home = privateHome();
       let app = await launchIntoApp({ home });
       try {
-        await seedProjectWithNote(app);
-        await app.driver.get("app://localhost/projects/p1/knowledge/note/note-1");
-        await typeAtEnd(app.driver, noteSource, " Book the barge.");
-        const pid = windowPid(await findWindow("^Tavorin$"));
-        await close(app);
-        await waitUntil(() => !processAlive(pid), 15000);
+        await seedProject(app);
+        await editor.open(app);
+        await typeAtEnd(app.driver, editor.field, editor.typed);
+        process.kill(windowPid(await findWindow("^Tavorin$")), "SIGKILL");
         await app.close();
 
         app = await launchIntoApp({ home });
-        const [note] = await sql(app, "workspace_db_select", "SELECT content FROM notes WHERE id = 'note-1'");
-        assert.equal(note.content, "Start. Book the barge.");
+        await editor.reopen(app);
+        const field = await waitFor(app.driver, editor.field, 30000);
+        assert.equal(await field.getAttribute("value"), editor.expected);
+        await waitUntil(async () => (await editor.stored(app)) === editor.expected, 15000);
+        screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, `closing-${editorName.replace(" ", "-")}-draft-restored.png`));
       } finally {
         await app.close();
       }
     });
   }
-
-  it("brings back a note typed just before the program was killed, and saves it", { timeout: 120000 }, async () => {
-    const home = privateHome();
-    let app = await launchIntoApp({ home });
-    try {
-      await seedProjectWithNote(app);
-      await app.driver.get("app://localhost/projects/p1/knowledge/note/note-1");
-      await typeAtEnd(app.driver, noteSource, " Hire a tug.");
-      process.kill(windowPid(await findWindow("^Tavorin$")), "SIGKILL");
-      await app.close();
-
-      app = await launchIntoApp({ home });
-      await app.driver.get("app://localhost/projects/p1/knowledge/note/note-1");
-      const source = await waitFor(app.driver, noteSource, 20000);
-      assert.equal(await source.getAttribute("value"), "Start. Hire a tug.");
-      await waitUntil(async () => (await sql(app, "workspace_db_select", "SELECT content FROM notes WHERE id = 'note-1'"))[0].content
-        === "Start. Hire a tug.", 15000);
-      await waitFor(app.driver, By.xpath("//*[@aria-label='Save status'][normalize-space()='Saved']"), 15000);
-      screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "closing-note-draft-restored.png"));
-    } finally {
-      await app.close();
-    }
-  });
 });
