@@ -74,6 +74,8 @@ const editors = {
       await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
       await click(driver, byButton("Open"));
       await waitFor(driver, By.xpath("//*[normalize-space(text())='Strategic position workspace']"), 30000);
+      // An empty field's card starts folded.
+      await click(driver, By.xpath("//button[@aria-expanded='false'][.//span[starts-with(normalize-space(), 'Core Advantages')]]"));
     },
     async reopen(app) {
       const { driver } = app;
