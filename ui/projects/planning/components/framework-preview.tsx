@@ -32,9 +32,13 @@ export function FrameworkPreview({ brief, framework, builtinType, scqaEntry }: F
   const [hovered, setHovered] = useState<readonly CanonicalSource[]>([]);
   const type = framework ? previewTypeOfTemplate[framework.template.id] : builtinType;
   const sections = type ? canonicalFieldMappings[type] : [];
+  // A framework of the project shows its stored texts, the ones its own page
+  // opens with; only the preview of a type (and OPORD, whose rows summarise
+  // its own fields) shows the brief's mapped texts.
   const rowValue = (key: string, sources: readonly CanonicalSource[]) => {
-    const stored = type === "SCQA" && scqaEntry ? (scqaEntry as unknown as Record<string, string>)[key] ?? "" : "";
-    return stored.trim() !== "" ? stored : mappedValue(brief, sources);
+    if (!framework || type === "OPORD") return mappedValue(brief, sources);
+    if (type === "SCQA") return scqaEntry ? (scqaEntry as unknown as Record<string, string | null>)[key] ?? "" : "";
+    return framework.sections.find((section) => section.sectionKey === key)?.content ?? "";
   };
   return (
     <div className="grid gap-4 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
