@@ -1,5 +1,5 @@
 // Text typed a moment before the window goes is still there at the next
-// launch, in a note and in a SWOT field: closed through the window's own close
+// launch, in a note, a SWOT field and the strategy brief: closed through the window's own close
 // button, through the window manager (Alt+F4 under openbox) and by a killed
 // process. The closes come right after the last key, well inside the editors'
 // autosave delays, which used to drop the text: a close first lets the page
@@ -87,6 +87,21 @@ const editors = {
       return (await sql(app, "workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = 'strengths.advantages'"))[0]
         ?.content;
     },
+  },
+  "strategy brief": {
+    field: By.css("textarea[placeholder='What are the primary goals for this project?']"),
+    typed: " And a third.",
+    async open(app) {
+      await app.driver.get("app://localhost/projects/p1/planning");
+    },
+    async reopen(app) {
+      await this.open(app);
+    },
+    async stored(app) {
+      const [row] = await sql(app, "workspace_db_select", "SELECT metadata FROM projects WHERE id = 'p1'");
+      return JSON.parse(row.metadata).strategyWorkspace?.intent?.goals;
+    },
+    expected: "Sign two pilots. And a third.",
   },
 };
 editors["SWOT field"].expected = editors["SWOT field"].typed;
