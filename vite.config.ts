@@ -50,6 +50,9 @@ export default defineConfig({
     // symbol or emoji in a chunk doubles the memory its text holds in the page.
     rolldownOptions: { output: { charset: "ascii" } },
   },
+  // The document reader's worker is a script of its own and keeps its source
+  // in memory the same way.
+  worker: { format: "es", rolldownOptions: { output: { charset: "ascii" } } },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {
     root: ".",

@@ -1,7 +1,8 @@
 // The updater in the real window against a loopback release host with a test
-// authority and a throw-away minisign key: About offers the newer release, a
-// tampered archive is refused and leaves the program as it was, and the signed
-// one replaces the installed executable, which the app then relaunches into.
+// authority and a throw-away minisign key: About offers the newer release, an
+// older release validly signed but offered as the newer one and a tampered
+// archive are refused and leave the program as it was, and the signed one
+// replaces the installed executable, which the app then relaunches into.
 import assert from "node:assert/strict";
 import { copyFileSync, chmodSync, mkdirSync, mkdtempSync, readFileSync, readlinkSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createHash } from "node:crypto";
@@ -43,7 +44,7 @@ describe("the updater", () => {
     if (work) rmSync(work, { recursive: true, force: true });
   });
 
-  it("offers 0.9.5, refuses a tampered archive and installs the signed one, then relaunches it", { timeout: 240000 }, async () => {
+  it("offers 0.9.5, refuses an older release offered as it and a tampered archive, installs the signed one and relaunches it", { timeout: 240000 }, async () => {
     // The installation the update replaces: a copy of the built program.
     const installDir = path.join(work, "install");
     mkdirSync(installDir);
@@ -57,17 +58,21 @@ describe("the updater", () => {
     const program = Buffer.concat([readFileSync(appBinary), Buffer.from("\ntavorin release 0.9.5\n")]);
     const key = makeSigningKey(work);
     const archive = makeReleaseArchive(work, program, "tavorin-0.9.5");
-    const signature = signFile(key, archive);
+    const signature = signFile(key, archive, "0.9.5");
     const good = readFileSync(archive);
     const tampered = Buffer.from(good);
     tampered[Math.floor(tampered.length / 2)] ^= 0x01;
-    host.host("/desktop/latest.json", {
+    // An older release, signed as what it is, offered under the newer version.
+    const olderArchive = makeReleaseArchive(work, Buffer.concat([readFileSync(appBinary), Buffer.from("\ntavorin release 0.1.0\n")]), "tavorin-0.1.0");
+    const olderSignature = signFile(key, olderArchive, "0.1.0");
+    const offer = (signed) => host.host("/desktop/latest.json", {
       version: "0.9.5",
       notes: "Faster start-up.\nSafer updates.",
       pub_date: "2026-12-01T10:00:00Z",
-      platforms: { "linux-x86_64": { url: `${host.baseUrl}/tavorin-0.9.5.tar.gz`, signature: Buffer.from(signature).toString("base64") } },
+      platforms: { "linux-x86_64": { url: `${host.baseUrl}/tavorin-0.9.5.tar.gz`, signature: Buffer.from(signed).toString("base64") } },
     });
-    host.host("/tavorin-0.9.5.tar.gz", tampered);
+    offer(olderSignature);
+    host.host("/tavorin-0.9.5.tar.gz", readFileSync(olderArchive));
 
     const home = privateHome();
     const app = await launchIntoApp({
@@ -86,6 +91,13 @@ describe("the updater", () => {
       await pause(400);
       screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-about-update.png"));
 
+      await click(driver, byButton("Install update"));
+      await waitFor(driver, byText("The update was refused: it is signed as version 0.1.0, not as the offered 0.9.5."), 30000);
+      assert.equal(sha(readFileSync(installed)), original);
+      assert.deepEqual(readdirSync(installDir), ["tavorin"]);
+
+      offer(signature);
+      host.host("/tavorin-0.9.5.tar.gz", tampered);
       await click(driver, byButton("Install update"));
       await waitFor(driver, byText("The signature verification failed"), 30000);
       assert.equal(sha(readFileSync(installed)), original);

@@ -71,9 +71,11 @@ export function makeSigningKey(dir, name = "release") {
   return { publicKey, secretKey, setting: readFileSync(publicKey).toString("base64") };
 }
 
-// The .minisig text of `file`, signed with the key.
-export function signFile(key, file) {
-  execFileSync("minisign", ["-S", "-s", key.secretKey, "-m", file, "-t", path.basename(file)], { stdio: ["ignore", "ignore", "pipe"] });
+// The .minisig text of `file`, signed with the key as a release of `version`:
+// its trusted comment names the file and the version.
+export function signFile(key, file, version) {
+  const comment = `file:${path.basename(file)}\tversion:${version}`;
+  execFileSync("minisign", ["-S", "-s", key.secretKey, "-m", file, "-t", comment], { stdio: ["ignore", "ignore", "pipe"] });
   return readFileSync(`${file}.minisig`, "utf8");
 }
 

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import { sanitizeHtml } from "./sanitize-html";
+import { sanitizeHtml, sanitizeHtmlWithoutRemote } from "./sanitize-html";
 
 describe("sanitizeHtml", () => {
   it.each([
@@ -26,5 +26,23 @@ describe("sanitizeHtml", () => {
 
   it("keeps inline pictures", () => {
     expect(sanitizeHtml('<img src="data:image/png;base64,AAAA">')).toBe('<img src="data:image/png;base64,AAAA">');
+  });
+});
+
+describe("sanitizeHtmlWithoutRemote", () => {
+  it.each([
+    ["image", '<p>a</p><img src="https://tracker.example/p.png" alt="chart">', '<p>a</p><img alt="chart">', 1],
+    ["plain http image", '<img src="http://tracker.example/p.png">', "<img>", 1],
+    ["video poster", '<video poster="https://tracker.example/p.png"></video>', "<video></video>", 1],
+    ["table background", '<table background="https://tracker.example/p.png"></table>', "<table></table>", 1],
+    ["inline picture", '<img src="data:image/png;base64,AAAA">', '<img src="data:image/png;base64,AAAA">', 0],
+    ["relative picture", '<img src="pictures/a.png">', '<img src="pictures/a.png">', 0],
+  ])("leaves out a remote %s and counts it", (_name, html, expected, count) => {
+    expect(sanitizeHtmlWithoutRemote(html)).toEqual({ html: expected, blockedRemote: count });
+  });
+
+  it("leaves links alone and does not change sanitizeHtml", () => {
+    expect(sanitizeHtmlWithoutRemote('<a href="https://example.com">x</a>').html).toBe('<a href="https://example.com" rel="noopener noreferrer">x</a>');
+    expect(sanitizeHtml('<img src="https://example.com/p.png">')).toBe('<img src="https://example.com/p.png">');
   });
 });

@@ -2,7 +2,10 @@
 // answers): DOMPurify's allow-list of tags and attributes, no scripts, styles
 // sheets, frames, forms or event handlers, and links kept only for http, https,
 // mailto and relative targets. Images may also show inline data and blob URLs
-// (Word previews embed their pictures that way).
+// (Word previews embed their pictures that way). Without `remoteImages`,
+// nothing that would load from another host stays (an image's source, a video's
+// poster, a table's background): a document's author would otherwise learn
+// when and how often it was opened.
 import DOMPurify from "dompurify";
 
 const linkSchemes = /^(?:https?:|mailto:)/i;
@@ -16,7 +19,13 @@ function allowedTarget(value: string, forImage: boolean): boolean {
   return (forImage ? imageSchemes : linkSchemes).test(compact);
 }
 
+// Browsers drop a leading "//" host onto the page's own scheme, which is remote too.
+const remoteTarget = /^(?:https?:|\/\/)/i;
+const loadingAttributes = ["src", "poster", "background"];
+
 let configured = false;
+let blockRemote = false;
+let blocked = 0;
 
 function configure(): void {
   if (configured) return;
@@ -29,7 +38,31 @@ function configure(): void {
     const src = node.getAttribute("src");
     if (src !== null && !allowedTarget(src, node.nodeName === "IMG")) node.removeAttribute("src");
     if (node.nodeName === "A" && node.hasAttribute("href")) node.setAttribute("rel", "noopener noreferrer");
+    if (!blockRemote) return;
+    for (const name of loadingAttributes) {
+      const value = node.getAttribute(name);
+      if (value === null || !remoteTarget.test(value.replace(/[\u0000-\u0020\u007f]/g, ""))) continue;
+      node.removeAttribute(name);
+      blocked += 1;
+    }
   });
+}
+
+export interface SanitizedHtml {
+  html: string;
+  // How many remote sources were left out.
+  blockedRemote: number;
+}
+
+// The sanitised HTML with every remote source left out, and how many there were.
+export function sanitizeHtmlWithoutRemote(html: string): SanitizedHtml {
+  blockRemote = true;
+  blocked = 0;
+  try {
+    return { html: sanitizeHtml(html), blockedRemote: blocked };
+  } finally {
+    blockRemote = false;
+  }
 }
 
 export function sanitizeHtml(html: string): string {

@@ -74,7 +74,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text) {
   return key;
 }
 
-Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_text, std::string_view data) {
+Result<std::string> verify_minisign(const MinisignPublicKey& key, std::string_view signature_text,
+                                    std::string_view data) {
   auto refused = [] { return fail(kSignatureVerificationFailed); };
   std::vector<std::string> lines = lines_of(signature_text);
   // untrusted comment, signature, trusted comment, global signature
@@ -101,7 +102,22 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
   signed_comment += trusted_comment;
   if (!ed25519_verify(key.key.data(), signed_comment, reinterpret_cast<const uint8_t*>(global->data())))
     return refused();
-  return ok_status();
+  return trusted_comment;
+}
+
+std::optional<std::string> signed_version_of(std::string_view trusted_comment) {
+  constexpr std::string_view kField = "version:";
+  size_t at = 0;
+  while (at < trusted_comment.size()) {
+    size_t start = trusted_comment.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    size_t end = trusted_comment.find_first_of(" \t", start);
+    std::string_view field = trusted_comment.substr(start, end == std::string_view::npos ? end : end - start);
+    if (field.starts_with(kField) && field.size() > kField.size()) return std::string(field.substr(kField.size()));
+    if (end == std::string_view::npos) break;
+    at = end;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tavorin::lib

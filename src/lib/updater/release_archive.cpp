@@ -1,6 +1,7 @@
 #include "lib/updater/release_archive.h"
 
 #include <memory>
+#include <vector>
 
 #include "common/libarchive.h"
 
@@ -19,7 +20,8 @@ bool names_executable(std::string_view path) {
 
 }  // namespace
 
-Result<std::string> executable_from_release_archive(std::string_view bytes, uint64_t max_bytes) {
+Status write_executable_from_release_archive(std::string_view bytes, uint64_t max_bytes,
+                                             const std::function<Status(std::string_view)>& write) {
   const Result<Libarchive>& loaded = load_libarchive();
   if (!loaded) return archive_failure(loaded.error());
   const Libarchive& libarchive = *loaded;
@@ -43,19 +45,20 @@ Result<std::string> executable_from_release_archive(std::string_view bytes, uint
     if (libarchive.archive_entry_size_is_set(entry) &&
         static_cast<uint64_t>(libarchive.archive_entry_size(entry)) > max_bytes)
       return archive_failure("the program in the release archive is too large");
-    std::string out;
-    char buffer[1 << 16];
+    uint64_t written = 0;
+    std::vector<char> buffer(size_t{1} << 16);
     for (;;) {
-      la_ssize_t n = libarchive.archive_read_data(reader.get(), buffer, sizeof buffer);
+      la_ssize_t n = libarchive.archive_read_data(reader.get(), buffer.data(), buffer.size());
       if (n < 0)
         return archive_failure(std::string("the release archive does not read: ") +
                                libarchive.archive_error_string(reader.get()));
       if (n == 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-      if (out.size() > max_bytes) return archive_failure("the program in the release archive is too large");
+      written += static_cast<uint64_t>(n);
+      if (written > max_bytes) return archive_failure("the program in the release archive is too large");
+      TAVORIN_CHECK(write(std::string_view(buffer.data(), static_cast<size_t>(n))));
     }
-    if (out.empty()) return archive_failure("the program in the release archive is empty");
-    return out;
+    if (written == 0) return archive_failure("the program in the release archive is empty");
+    return ok_status();
   }
   return archive_failure(std::string("the release archive holds no program named \"") + kReleaseExecutableName + "\"");
 }

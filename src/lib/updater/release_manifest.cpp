@@ -132,6 +132,11 @@ Result<std::optional<ReleaseOffer>> select_release(std::string_view manifest_bod
   }
   TAVORIN_TRY(offer.url, text_field(*entry, "url", where));
   TAVORIN_TRY(auto signature, text_field(*entry, "signature", where));
+  if (auto length = entry->find("length"); length != entry->end()) {
+    if (!length->is_number_unsigned() || length->get<uint64_t>() == 0)
+      return fail("the `length` field of " + where + " is not a size in bytes");
+    offer.length = length->get<uint64_t>();
+  }
   auto decoded = base64_decode(signature);
   if (!decoded) return fail("The signature verification failed");
   offer.signature = std::move(*decoded);

@@ -3,6 +3,7 @@
 // its version is greater than the running one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct ReleaseOffer {
   std::optional<std::string> pub_date;
   std::string url;
   std::string signature;  // the .minisig text, decoded from the manifest's base64
+  // The artifact's size in bytes when the entry names it ("length"); the
+  // download is cut off beyond it.
+  std::optional<uint64_t> length;
 };
 
 // Compares two semantic versions ("1.2.3", pre-release after "-", build
@@ -31,7 +35,8 @@ std::optional<int> compare_versions(std::string_view a, std::string_view b);
 // nullopt when it is not. Errors: "Could not fetch a valid release JSON from
 // the remote" (no object, no or bad version), "invalid value for `pub_date`: "
 // + the cause, "the platform `<key>` was not found on the response `platforms`
-// object", and those of a missing url or signature.
+// object", and those of a missing url or signature or of a "length" that is no
+// positive whole number.
 Result<std::optional<ReleaseOffer>> select_release(std::string_view manifest_body, std::string_view running,
                                                    std::string_view target = kUpdaterTarget);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "common/http_url.h"
 #include "lib/updater/atomic_replace.h"
 #include "lib/updater/minisign.h"
+#include "lib/updater/private_download.h"
 #include "lib/updater/release_archive.h"
 #include "lib/updater/release_manifest.h"
 
@@ -26,6 +28,7 @@ namespace {
 constexpr const char* kInvalidRelease = "Could not fetch a valid release JSON from the remote";
 constexpr const char* kNoUpdate = "No update is available.";
 constexpr auto kDefaultTimeout = std::chrono::milliseconds(15000);
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr uint64_t kMaxManifestBytes = uint64_t{1} << 20;
 constexpr uint64_t kMaxArchiveBytes = uint64_t{1} << 30;
 constexpr uint64_t kMaxExecutableBytes = uint64_t{2} << 30;
@@ -57,6 +60,34 @@ Result<http::Request> https_request(const std::string& address, const UpdaterSet
   request.limits.total = total;
   return request;
 }
+
+// Progress goes to the front end at most once per interval, carrying every
+// byte since the last message, so the counts still add up to the download.
+class ProgressThrottle {
+ public:
+  explicit ProgressThrottle(Channel& events) : events_(events) {}
+
+  void add(size_t bytes) {
+    pending_ += bytes;
+    auto now = std::chrono::steady_clock::now();
+    if (sent_ && now - last_ < kProgressInterval) return;
+    flush();
+  }
+
+  void flush() {
+    if (pending_ == 0) return;
+    events_.send({{"event", "Progress"}, {"data", {{"chunkLength", pending_}}}});
+    pending_ = 0;
+    sent_ = true;
+    last_ = std::chrono::steady_clock::now();
+  }
+
+ private:
+  Channel& events_;
+  uint64_t pending_ = 0;
+  bool sent_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
 
 std::chrono::milliseconds timeout_of(CommandCall& call) {
   auto given = Args(call).optional_i64("timeoutMs");
@@ -90,6 +121,26 @@ std::filesystem::path installed_executable_path() {
   return text;
 }
 
+Status check_signed_version(const std::optional<std::string>& signed_version, std::string_view offered,
+                            std::string_view running) {
+  if (!signed_version) return fail(kUnsignedVersion);
+  auto same = compare_versions(*signed_version, offered);
+  if (!same || *same != 0) return fail(signed_version_differs(*signed_version, offered));
+  auto newer = compare_versions(*signed_version, running);
+  if (!newer || *newer <= 0) return fail(signed_version_not_newer(*signed_version, running));
+  return ok_status();
+}
+
+std::string signed_version_differs(std::string_view signed_version, std::string_view offered) {
+  return "The update was refused: it is signed as version " + std::string(signed_version) + ", not as the offered " +
+         std::string(offered) + ".";
+}
+
+std::string signed_version_not_newer(std::string_view signed_version, std::string_view running) {
+  return "The update was refused: it is signed as version " + std::string(signed_version) +
+         ", which is not newer than the running " + std::string(running) + ".";
+}
+
 UpdaterSettings built_updater_settings() {
   return {env_or("TAVORIN_UPDATER_ENDPOINT", TAVORIN_UPDATER_ENDPOINT),
           env_or("TAVORIN_UPDATER_PUBKEY", TAVORIN_UPDATER_PUBKEY), env_or("TAVORIN_UPDATER_CA_BUNDLE", ""),
@@ -119,12 +170,14 @@ Status install_update(const UpdaterSettings& settings, std::chrono::milliseconds
   if (settings.install_path.empty()) return fail("Could not install the update: the program's own path is unknown");
 
   // The download has no total limit of its own: a slow line may take long,
-  // but a stalled one is given up after a minute of silence.
+  // but a stalled one is given up after a minute of silence. It may not grow
+  // beyond the length the manifest names (a larger declared length is refused
+  // before the first byte).
   TAVORIN_TRY(http::Request request, https_request(offer->url, settings, std::chrono::milliseconds(0)));
   request.limits.silence = std::chrono::milliseconds(60000);
   request.max_redirects = 5;
-  request.max_body_bytes = kMaxArchiveBytes;
-  std::string archive;
+  request.max_body_bytes = std::min(offer->length.value_or(kMaxArchiveBytes), kMaxArchiveBytes);
+  TAVORIN_TRY(PrivateDownload download, PrivateDownload::create());
   bool started = false;
   auto announce = [&](Json length) {
     if (started) return;
@@ -140,25 +193,32 @@ Status install_update(const UpdaterSettings& settings, std::chrono::milliseconds
     }
     announce(nullptr);
   };
+  ProgressThrottle progress(events);
   http::Client client;
   http::Outcome got = client.stream(request, [&](std::string_view piece) {
     announce(nullptr);
-    archive.append(piece);
-    events.send({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
+    if (!download.append(piece)) return false;
+    progress.add(piece.size());
     return true;
   });
+  if (!download.failure().empty()) return fail("Could not download the update: " + download.failure());
   if (!got.completed()) {
     if (got.kind == http::Outcome::Kind::kBadStatus)
       return fail("Could not download the update: the server answered " + http::status_with_reason(got.status));
     return fail("Could not download the update: " + got.cause);
   }
   announce(nullptr);
+  progress.flush();
 
-  // Nothing is written before the signature holds.
-  TAVORIN_CHECK(verify_minisign(key, offer->signature, archive));
-  TAVORIN_TRY(std::string program, executable_from_release_archive(archive, kMaxExecutableBytes));
-  archive.clear();
-  TAVORIN_CHECK(replace_file_atomically(settings.install_path, program));
+  // Nothing is unpacked or written before the signature holds, and it must
+  // hold for the very version that was offered.
+  TAVORIN_TRY(std::string_view archive, download.bytes());
+  TAVORIN_TRY(std::string trusted_comment, verify_minisign(key, offer->signature, archive));
+  TAVORIN_CHECK(check_signed_version(signed_version_of(trusted_comment), offer->version, TAVORIN_VERSION));
+  TAVORIN_TRY(ReplacementFile program, ReplacementFile::open(settings.install_path));
+  TAVORIN_CHECK(write_executable_from_release_archive(archive, kMaxExecutableBytes,
+                                                      [&](std::string_view piece) { return program.write(piece); }));
+  TAVORIN_CHECK(program.commit());
   events.send({{"event", "Finished"}});
   return ok_status();
 }

@@ -57,11 +57,13 @@ class Minisign : public ::testing::Test {
     return read_text(dir.path / (name + ".pub"));
   }
 
-  std::string sign(const std::string& name, bool legacy = false) {
+  // Signs `artifact` with the trusted comment a release carries.
+  std::string sign(const std::string& name, bool legacy = false,
+                   const std::string& trusted_comment = "timestamp:1764583200\tversion:0.9.5") {
     write_text(dir.path / "artifact", artifact);
     std::string cmd = "minisign -S " + std::string(legacy ? "-l " : "") + "-s '" +
                       (dir.path / (name + ".key")).string() + "' -m '" + (dir.path / "artifact").string() +
-                      "' -t 'tavorin 0.9.5' >/dev/null 2>&1 </dev/null";
+                      "' -t \"$(printf '" + trusted_comment + "')\" >/dev/null 2>&1 </dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "minisign could not sign";
     return read_text(dir.path / "artifact.minisig");
   }
@@ -79,10 +81,51 @@ TEST_F(Minisign, AcceptsTheGoodSignatureInBothFormsAndEveryKeyForm) {
 
   std::string prehashed = sign("release");
   auto good = verify_minisign(*from_base64, prehashed, artifact);
-  EXPECT_TRUE(good) << good.error();
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_EQ(*good, "timestamp:1764583200\tversion:0.9.5");
   std::string legacy = sign("release", true);
   auto good_legacy = verify_minisign(*from_base64, legacy, artifact);
-  EXPECT_TRUE(good_legacy) << good_legacy.error();
+  ASSERT_TRUE(good_legacy) << good_legacy.error();
+  EXPECT_EQ(*good_legacy, *good);
+}
+
+TEST(SignedVersion, IsTheVersionFieldOfTheTrustedComment) {
+  struct Case {
+    const char* comment;
+    std::optional<std::string> version;
+  } cases[] = {
+      {"timestamp:1764583200\tversion:0.9.5", "0.9.5"},
+      {"version:1.0.0-rc.1 file:tavorin.tar.gz", "1.0.0-rc.1"},
+      {"timestamp:1764583200\tfile:tavorin-0.9.5.tar.gz", std::nullopt},
+      {"tavorin 0.9.5", std::nullopt},
+      {"version:", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(signed_version_of(c.comment), c.version) << c.comment;
+}
+
+TEST(SignedVersion, MustBeTheOfferedOneAndNewerThanTheRunningOne) {
+  EXPECT_TRUE(check_signed_version("0.9.5", "0.9.5", "0.9.4"));
+  EXPECT_TRUE(check_signed_version("0.9.5", "v0.9.5", "0.9.4"));
+  struct Case {
+    std::optional<std::string> signed_version;
+    const char* offered;
+    std::string error;
+  } cases[] = {
+      {std::nullopt, "0.9.5", kUnsignedVersion},
+      {"0.1.0", "0.9.5", signed_version_differs("0.1.0", "0.9.5")},
+      {"0.9.4", "0.9.5", signed_version_differs("0.9.4", "0.9.5")},
+      {"not a version", "0.9.5", signed_version_differs("not a version", "0.9.5")},
+      {"0.9.4", "0.9.4", signed_version_not_newer("0.9.4", "0.9.4")},
+      {"0.9.3", "0.9.3", signed_version_not_newer("0.9.3", "0.9.4")},
+  };
+  for (const auto& c : cases) {
+    auto result = check_signed_version(c.signed_version, c.offered, "0.9.4");
+    ASSERT_FALSE(result) << c.signed_version.value_or("none");
+    EXPECT_EQ(result.error(), c.error);
+  }
+  EXPECT_EQ(signed_version_differs("0.1.0", "0.9.5"),
+            "The update was refused: it is signed as version 0.1.0, not as the offered 0.9.5.");
 }
 
 TEST_F(Minisign, RefusesAFlippedByteAWrongKeyAndAMangledFile) {
@@ -95,7 +138,7 @@ TEST_F(Minisign, RefusesAFlippedByteAWrongKeyAndAMangledFile) {
   std::string flipped = artifact;
   flipped[10] ^= 0x01;
   std::string tampered_comment = signature;
-  tampered_comment.replace(tampered_comment.find("tavorin 0.9.5"), 13, "tavorin 9.9.9");
+  tampered_comment.replace(tampered_comment.find("version:0.9.5"), 13, "version:9.9.9");
   struct Case {
     const char* name;
     const MinisignPublicKey& key;
@@ -265,15 +308,15 @@ class UpdateFromHost : public Minisign {
   }
 
   // Serves the manifest and the archive whose signature is `signature`.
-  void publish(const std::string& archive, const std::string& signature, const std::string& version = "0.9.5") {
+  void publish(const std::string& archive, const std::string& signature, const std::string& version = "0.9.5",
+               std::optional<uint64_t> length = std::nullopt) {
     host.host("/tavorin-0.9.5.tar.gz", artifact_of(200, archive));
-    Json manifest = {
-        {"version", version},
-        {"notes", "Faster sync."},
-        {"pub_date", "2026-12-01T10:00:00Z"},
-        {"platforms",
-         {{"linux-x86_64",
-           {{"url", host.base_url() + "/tavorin-0.9.5.tar.gz"}, {"signature", base64_encode(signature)}}}}}};
+    Json entry = {{"url", host.base_url() + "/tavorin-0.9.5.tar.gz"}, {"signature", base64_encode(signature)}};
+    if (length) entry["length"] = *length;
+    Json manifest = {{"version", version},
+                     {"notes", "Faster sync."},
+                     {"pub_date", "2026-12-01T10:00:00Z"},
+                     {"platforms", {{"linux-x86_64", entry}}}};
     host.host("/desktop/latest.json", artifact_of(200, manifest.dump()));
   }
 
@@ -286,10 +329,11 @@ class UpdateFromHost : public Minisign {
     return s;
   }
 
-  std::string signed_archive(const std::string& key_name, std::string* archive_out) {
+  std::string signed_archive(const std::string& key_name, std::string* archive_out,
+                             const std::string& trusted_comment = "timestamp:1764583200\tversion:0.9.5") {
     *archive_out = testing::fakes::make_tar_gz({{"tavorin-0.9.5/", ""}, {"tavorin-0.9.5/tavorin", program}});
     artifact = *archive_out;
-    return sign(key_name);
+    return sign(key_name, false, trusted_comment);
   }
 };
 
@@ -347,6 +391,89 @@ TEST_F(UpdateFromHost, ATamperedArchiveOrAnotherKeyInstallsNothing) {
   }
   for (const auto& entry : fs::directory_iterator(dir.path))
     EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
+}
+
+// An older release, validly signed, used to be installed whenever a manifest
+// offered it under a newer version.
+TEST_F(UpdateFromHost, AnOlderReleaseOfferedAsNewerIsRefusedAndNothingIsWritten) {
+  std::string pub = make_key("release");
+  struct Case {
+    const char* trusted_comment;
+    std::string error;
+  } cases[] = {
+      {"timestamp:1764583200\tversion:0.1.0", signed_version_differs("0.1.0", "0.9.5")},
+      {"timestamp:1764583200\tversion:0.9.4", signed_version_differs("0.9.4", "0.9.5")},
+      {"tavorin 0.9.5", kUnsignedVersion},
+  };
+  for (const auto& c : cases) {
+    std::string archive;
+    std::string signature = signed_archive("release", &archive, c.trusted_comment);
+    publish(archive, signature);
+    Channel events(test_app.app, 13);
+    auto result = install_update(settings(pub), std::chrono::seconds(15), events);
+    ASSERT_FALSE(result) << c.trusted_comment;
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(read_text(installed), "old program") << c.trusted_comment;
+  }
+}
+
+TEST_F(UpdateFromHost, ASignedArchiveWithoutTheProgramLeavesTheInstallationAsItWas) {
+  std::string pub = make_key("release");
+  artifact = testing::fakes::make_tar_gz({{"tavorin-0.9.5/", ""}, {"tavorin-0.9.5/README", "no program here"}});
+  publish(artifact, sign("release"));
+  Channel events(test_app.app, 19);
+  auto result = install_update(settings(pub), std::chrono::seconds(15), events);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Could not install the update: the release archive holds no program named \"tavorin\"");
+  EXPECT_EQ(read_text(installed), "old program");
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
+}
+
+// The download used to be held in memory whole, up to 1 GiB, whatever the
+// manifest said, with one progress message per piece received.
+TEST_F(UpdateFromHost, TheDownloadStopsAtTheManifestsLengthAndReportsProgressSparingly) {
+  std::string pub = make_key("release");
+  std::string archive;
+  std::string signature = signed_archive("release", &archive);
+  publish(archive, signature, "0.9.5", archive.size() - 1);
+  Channel refused_events(test_app.app, 15);
+  auto refused = install_update(settings(pub), std::chrono::seconds(15), refused_events);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().rfind("Could not download the update: ", 0), 0u) << refused.error();
+  EXPECT_EQ(read_text(installed), "old program");
+
+  // Random bytes do not compress, so the archive arrives in many pieces.
+  std::string noise(24u << 20, '\0');
+  uint64_t state = 88172645463325252ull;
+  for (char& byte : noise) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    byte = static_cast<char>(state);
+  }
+  program =
+      "\x7f"
+      "ELF " +
+      noise;
+  signature = signed_archive("release", &archive);
+  publish(archive, signature, "0.9.5", archive.size());
+  size_t earlier = test_app.host.channel_messages().size();
+  Channel events(test_app.app, 17);
+  auto began = std::chrono::steady_clock::now();
+  auto installed_ok = install_update(settings(pub), std::chrono::seconds(60), events);
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  ASSERT_TRUE(installed_ok) << installed_ok.error();
+  EXPECT_EQ(read_text(installed), program);
+  uint64_t counted = 0;
+  size_t progress_messages = 0;
+  std::vector<Json> messages = test_app.host.channel_messages();
+  for (size_t i = earlier; i < messages.size(); ++i) {
+    const Json& message = messages[i];
+    if (message["event"] != "Progress") continue;
+    ++progress_messages;
+    counted += message["data"]["chunkLength"].get<uint64_t>();
+  }
+  EXPECT_EQ(counted, archive.size());
+  EXPECT_LE(progress_messages, static_cast<size_t>(elapsed.count() / 100 + 2)) << elapsed.count() << " ms";
 }
 
 TEST_F(UpdateFromHost, NoNewerReleaseAndABrokenHostAnswerTheirSentences) {

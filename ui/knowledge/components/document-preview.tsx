@@ -1,8 +1,10 @@
 // The view-only preview of a stored document, by kind. Every HTML preview is
-// sanitised before it is shown, and a click on a link inside it opens the
+// sanitised before it is shown, its remote images held back until the user
+// asks for them on this document, and a click on a link inside it opens the
 // user's browser through the link command instead of navigating the window.
-import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
-import { sanitizeHtml } from "../../components/sanitize-html";
+// Files are read off the page's thread by the document reader.
+import { useEffect, useMemo, useState, type MouseEvent, type ReactNode } from "react";
+import { sanitizeHtml, sanitizeHtmlWithoutRemote } from "../../components/sanitize-html";
 import type { Document } from "../../data";
 import {
   extractCsvPreview, extractIWorkPreview, extractOdpPreview, extractOdsPreview, extractPptxPreview, extractXlsxPreview,
@@ -10,8 +12,10 @@ import {
 } from "../services/document-extraction";
 import { readDocumentBlobForDocument } from "../services/file-assets";
 import { stripPageMarkers } from "../services/knowledge-text";
+import { useRemoteImageConsent } from "../stores/remote-image-consent";
 import { openPreviewLink } from "./markdown-preview";
 import { PdfViewer, type PdfAnchor } from "./pdf-viewer";
+import { RemoteImagesNotice } from "./remote-images-notice";
 
 type Loaded =
   | { kind: "pdf"; data: Uint8Array }
@@ -32,9 +36,9 @@ async function loadPreview(document: Document): Promise<Loaded> {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   switch (document.kind) {
     case "pdf": return { kind: "pdf", data: bytes };
-    case "docx": return { kind: "html", html: sanitizeHtml(await renderDocxPreview(bytes)), word: true };
-    case "odt": return { kind: "html", html: sanitizeHtml(await renderOdtPreview(bytes)), word: true };
-    case "md": return { kind: "html", html: sanitizeHtml(renderMarkdownPreview(new TextDecoder().decode(bytes))), word: false };
+    case "docx": return { kind: "html", html: await renderDocxPreview(bytes), word: true };
+    case "odt": return { kind: "html", html: await renderOdtPreview(bytes), word: true };
+    case "md": return { kind: "html", html: renderMarkdownPreview(new TextDecoder().decode(bytes)), word: false };
     case "txt": return { kind: "text", text: new TextDecoder().decode(bytes) };
     case "xlsx": return { kind: "sheets", sheets: await extractXlsxPreview(bytes) };
     case "ods": return { kind: "sheets", sheets: await extractOdsPreview(bytes) };
@@ -59,6 +63,19 @@ function interceptLinks(event: MouseEvent<HTMLElement>): void {
   if (!link) return;
   event.preventDefault();
   openPreviewLink(link.getAttribute("href") ?? undefined);
+}
+
+// The preview's HTML, sanitised, with remote sources left out until allowed.
+function SafeHtml({ documentId, html, className }: { documentId: string; html: string; className: string }) {
+  const allowed = useRemoteImageConsent((state) => Boolean(state.allowed[documentId]));
+  const allow = useRemoteImageConsent((state) => state.allow);
+  const safe = useMemo(() => (allowed ? { html: sanitizeHtml(html), blockedRemote: 0 } : sanitizeHtmlWithoutRemote(html)), [allowed, html]);
+  return (
+    <>
+      {safe.blockedRemote > 0 && <RemoteImagesNotice onShow={() => allow(documentId)} />}
+      <div className={className} onClick={interceptLinks} dangerouslySetInnerHTML={{ __html: safe.html }} />
+    </>
+  );
 }
 
 function ZoomFrame({ title, min, max, start, children }: { title: string; min: number; max: number; start: number; children: ReactNode }) {
@@ -106,10 +123,10 @@ export function DocumentPreview({ document, anchor, focused = false }: { documen
     case "html":
       return loaded.word ? (
         <ZoomFrame title="Word Preview" min={60} max={200} start={focused ? 100 : 90}>
-          <div className="docx-preview knowledge-markdown mx-auto max-w-3xl bg-white p-10 text-black shadow" onClick={interceptLinks} dangerouslySetInnerHTML={{ __html: loaded.html }} />
+          <SafeHtml documentId={document.id} html={loaded.html} className="docx-preview knowledge-markdown mx-auto max-w-3xl bg-white p-10 text-black shadow" />
         </ZoomFrame>
       ) : (
-        <div className="knowledge-markdown text-sm" onClick={interceptLinks} dangerouslySetInnerHTML={{ __html: loaded.html }} />
+        <SafeHtml documentId={document.id} html={loaded.html} className="knowledge-markdown text-sm" />
       );
     case "text": return <pre className="whitespace-pre-wrap rounded-lg border border-line bg-surface p-4 text-sm">{loaded.text}</pre>;
     case "image":

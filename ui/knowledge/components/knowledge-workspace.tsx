@@ -225,7 +225,7 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
                   <Button onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>Edit note</Button>
                 </div>
               </div>
-              <MarkdownPreview value={current.note.content} isDarkTheme={false} />
+              <MarkdownPreview value={current.note.content} isDarkTheme={false} imagesKey={current.note.id} />
             </Card>
           ) : (
             <Card className="flex flex-col gap-3">

@@ -197,7 +197,7 @@ export function MarkdownEditor({
               if (viewMode === "split") follow(event.currentTarget, source.current);
             }}
           >
-            <MarkdownPreview value={value} isDarkTheme={theme === "dark"} />
+            <MarkdownPreview value={value} isDarkTheme={theme === "dark"} imagesKey={historyResetKey} />
             {previewTrailingContent}
           </div>
         )}

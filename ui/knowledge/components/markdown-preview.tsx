@@ -1,12 +1,16 @@
 // The rendered side of the Markdown editor: GitHub-flavoured Markdown with every
 // single line break kept. Raw HTML in a note is shown as text, never rendered;
 // links open in the user's browser through the link command, never in the
-// window; task boxes can be ticked without changing the note.
-import { Suspense, lazy, type ReactNode } from "react";
+// window; task boxes can be ticked without changing the note. Remote images
+// stay unloaded, their alternative text in their place, until the user asks
+// for them on this note (`imagesKey`; without one, for this preview only).
+import { Suspense, lazy, useCallback, useLayoutEffect, useState, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
 import { openExternalUrl } from "../../bridge";
+import { useRemoteImageConsent } from "../stores/remote-image-consent";
+import { RemoteImagesNotice } from "./remote-images-notice";
 
 const MarkdownCodeBlock = lazy(() => import("./markdown-code-block"));
 
@@ -20,8 +24,31 @@ export function openPreviewLink(href: string | undefined): void {
   if (href && /^(https?:|mailto:)/i.test(href)) void openExternalUrl(href).catch(() => undefined);
 }
 
-export function MarkdownPreview({ value, isDarkTheme }: { value: string; isDarkTheme: boolean }) {
+const isRemote = (src: string) => /^(?:https?:|\/\/)/i.test(src.replace(/[\u0000-\u0020\u007f]/g, ""));
+
+// Reports itself before the frame is painted, so the notice shows with it.
+function HeldBackImage({ alt, onHeld }: { alt: string; onHeld: () => void }) {
+  useLayoutEffect(onHeld, [onHeld]);
+  return <span className="rounded border border-dashed border-line px-1 text-fg-muted">{alt || "Remote image"}</span>;
+}
+
+export function MarkdownPreview({ value, isDarkTheme, imagesKey }: { value: string; isDarkTheme: boolean; imagesKey?: string }) {
+  const allowedForItem = useRemoteImageConsent((state) => (imagesKey ? Boolean(state.allowed[imagesKey]) : false));
+  const allow = useRemoteImageConsent((state) => state.allow);
+  const [allowedHere, setAllowedHere] = useState(false);
+  // The text whose rendering held an image back; another text shows the
+  // notice only once one of its own images reports.
+  const shown = `${imagesKey ?? ""}\u0000${value}`;
+  const [heldIn, setHeldIn] = useState<string | null>(null);
+  const held = heldIn === shown;
+  const allowed = allowedForItem || allowedHere;
+  const markHeld = useCallback(() => setHeldIn(shown), [shown]);
   const components: Components = {
+    img: ({ src, alt }) => {
+      const source = typeof src === "string" ? src : "";
+      if (!allowed && isRemote(source)) return <HeldBackImage alt={alt ?? ""} onHeld={markHeld} />;
+      return <img src={source} alt={alt ?? ""} />;
+    },
     a: ({ href, children }) => (
       <a
         href={href}
@@ -48,6 +75,7 @@ export function MarkdownPreview({ value, isDarkTheme }: { value: string; isDarkT
   };
   return (
     <div className="knowledge-markdown text-sm leading-6 text-fg">
+      {held && !allowed && <RemoteImagesNotice onShow={() => (imagesKey ? allow(imagesKey) : setAllowedHere(true))} />}
       <ReactMarkdown remarkPlugins={[remarkGfm, remarkBreaks]} components={components}>
         {value.trim() ? value : "_Start writing to see the preview._"}
       </ReactMarkdown>

@@ -1,20 +1,22 @@
-// Uploaded file to plain text and summary, read in the web view. PDF text keeps
-// one line per page with page markers when asked; the binary scan of the legacy
-// Office formats keeps at most 80 distinct strings.
-import mammoth from "mammoth";
+// Uploaded file to plain text and summary, and the previews of the knowledge
+// page. PDF text keeps one line per page with page markers when asked (pdf.js
+// parses in its own worker); every other kind is read by the document reader,
+// off the page's thread and under its time and size bounds.
+import type { DocumentKind } from "../../data";
 import { getDocumentKind } from "./document-kinds";
-import { mammothInput } from "./html-previews";
+import { readDocumentOffThread } from "./document-reader";
+import type { IWorkPreview } from "./iwork-preview";
 import { pageMarker } from "./knowledge-text";
-import { odfParagraphs, openZip, readZipText, zipPaths } from "./office-xml";
 import { closePdf, openPdf, pageText } from "./pdf-library";
-import { extractCsvPreview, extractOdsPreview, extractXlsxPreview, sheetPreviewText } from "./sheet-previews";
-import { pptxSlidePattern, pptxTexts } from "./slide-previews";
+import type { SheetPreview } from "./sheet-previews";
+import type { SlidePreview } from "./slide-previews";
 
 export * from "./document-kinds";
-export * from "./html-previews";
-export * from "./iwork-preview";
-export * from "./sheet-previews";
-export * from "./slide-previews";
+export { readTimeoutMessage } from "./document-reader";
+export { noPreviewHtml, renderMarkdownPreview } from "./markdown-html";
+export type { IWorkPreview } from "./iwork-preview";
+export type { SheetPreview } from "./sheet-previews";
+export type { SlidePreview } from "./slide-previews";
 
 export interface ExtractionOptions {
   includePdfPageMarkers?: boolean;
@@ -40,59 +42,39 @@ export async function extractPdfText(bytes: ArrayBuffer | Uint8Array, options: E
   }
 }
 
-export function scanBinaryStrings(bytes: Uint8Array): string {
-  let latin1 = "";
-  for (const byte of bytes) latin1 += String.fromCharCode(byte);
-  const runs = [...latin1.matchAll(/[A-Za-z0-9][\x20-\x7e]{3,}/g)].map((match) => match[0]);
-  const utf16 = new TextDecoder("utf-16le").decode(bytes.subarray(0, bytes.length - (bytes.length % 2)));
-  for (const match of utf16.matchAll(/[\p{L}\p{N}][\p{L}\p{N}\s,.;:()\-_/\\'"#&]{3,}/gu)) runs.push(match[0]);
-  const kept: string[] = [];
-  const seen = new Set<string>();
-  for (const run of runs) {
-    const text = normalize(run);
-    if (text.length < 4 || seen.has(text)) continue;
-    seen.add(text);
-    kept.push(text);
-    if (kept.length === 80) break;
-  }
-  return kept.join("\n");
-}
-
-async function odfText(bytes: ArrayBuffer): Promise<string> {
-  const content = await readZipText(await openZip(bytes), "content.xml");
-  return content ? normalize(odfParagraphs(content).join("\n")) : "";
-}
-
-async function pptxText(bytes: ArrayBuffer): Promise<string> {
-  const zip = await openZip(bytes);
-  const slides: string[] = [];
-  for (const part of zipPaths(zip, pptxSlidePattern)) {
-    slides.push(pptxTexts((await readZipText(zip, part)) ?? "").map((text) => text.replace(/\n/g, " ")).join(" "));
-  }
-  return normalize(slides.join("\n"));
-}
+const asBytes = (bytes: ArrayBuffer | Uint8Array) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
 
 export async function extractTextFromFile(file: Blob & { name: string }, options: ExtractionOptions = {}): Promise<string> {
-  const kind = getDocumentKind(file);
+  const kind: DocumentKind = getDocumentKind(file);
   switch (kind) {
     case "png": case "jpg": case "pages": case "key": case "numbers":
       return "";
+    case "pdf":
+      return extractPdfText(await file.arrayBuffer(), options);
     default:
-      break;
+      return readDocumentOffThread<string>({ task: "text", kind, bytes: new Uint8Array(await file.arrayBuffer()) });
   }
-  const bytes = await file.arrayBuffer();
-  switch (kind) {
-    case "pdf": return extractPdfText(bytes, options);
-    case "docx": return normalize((await mammoth.extractRawText(mammothInput(bytes))).value);
-    case "odt": case "odp": return odfText(bytes);
-    case "pptx": return pptxText(bytes);
-    case "xlsx": return sheetPreviewText(await extractXlsxPreview(bytes));
-    case "ods": return sheetPreviewText(await extractOdsPreview(bytes));
-    case "csv": return sheetPreviewText(await extractCsvPreview(bytes));
-    case "txt": case "md": return normalize(new TextDecoder("utf-8").decode(bytes));
-    case "doc": case "xls": case "ppt": return scanBinaryStrings(new Uint8Array(bytes));
-  }
-  return "";
+}
+
+export const renderDocxPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<string>({ task: "docx-html", bytes: asBytes(bytes) });
+export const renderOdtPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<string>({ task: "odt-html", bytes: asBytes(bytes) });
+export const extractXlsxPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<SheetPreview[]>({ task: "xlsx-sheets", bytes: asBytes(bytes) });
+export const extractOdsPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<SheetPreview[]>({ task: "ods-sheets", bytes: asBytes(bytes) });
+export const extractCsvPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<SheetPreview[]>({ task: "csv-sheets", bytes: asBytes(bytes) });
+export const extractPptxPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<SlidePreview[]>({ task: "pptx-slides", bytes: asBytes(bytes) });
+export const extractOdpPreview = (bytes: ArrayBuffer | Uint8Array) =>
+  readDocumentOffThread<SlidePreview[]>({ task: "odp-slides", bytes: asBytes(bytes) });
+
+export async function extractIWorkPreview(bytes: ArrayBuffer | Uint8Array): Promise<IWorkPreview | null> {
+  const found = await readDocumentOffThread<{ bytes: Uint8Array; type: string } | null>({ task: "iwork-preview", bytes: asBytes(bytes) });
+  if (!found) return null;
+  return { blob: new Blob([found.bytes as Uint8Array<ArrayBuffer>], { type: found.type }), kind: found.type === "application/pdf" ? "pdf" : "image" };
 }
 
 export function summarizeDocumentText(text: string): string {

@@ -1,12 +1,12 @@
-// HTML previews of Word, OpenDocument text and Markdown. The HTML is not safe
-// to show as it is: the page passes every preview through `sanitizeHtml`.
+// HTML previews of Word and OpenDocument text. The HTML is not safe to show as
+// it is: the page passes every preview through `sanitizeHtml`.
 // OpenDocument text is escaped before it is wrapped in tags, so markup written
 // as text in a document stays text.
 import mammoth from "mammoth";
-import { marked } from "marked";
-import { decodeEntities, escapeHtml, openZip, readZipText } from "./office-xml";
-
-export const noPreviewHtml = "<p>No preview available.</p>";
+import { noPreviewHtml } from "./markdown-html";
+import { escapeHtml, openZip, readXml, readZipText } from "./office-xml";
+import { isOdfParagraph } from "./odf-text";
+import { checkWordPackage } from "./word-package";
 
 export function toArrayBuffer(bytes: ArrayBuffer | Uint8Array): ArrayBuffer {
   if (bytes instanceof ArrayBuffer) return bytes;
@@ -23,29 +23,47 @@ export function mammothInput(bytes: ArrayBuffer | Uint8Array): { arrayBuffer: Ar
 }
 
 export async function renderDocxPreview(bytes: ArrayBuffer | Uint8Array): Promise<string> {
+  await checkWordPackage(bytes);
   const { value } = await mammoth.convertToHtml(mammothInput(bytes));
   return value.trim() ? value : noPreviewHtml;
+}
+
+// The headings and paragraphs of OpenDocument text: every tag inside one is
+// dropped, a line break becomes a line break; a heading's level is its
+// `text:outline-level` clamped to 1..6.
+function odtBlocks(xml: string): string[] {
+  const blocks: string[] = [];
+  let depth = 0;
+  let text = "";
+  let level = 0;
+  readXml(xml, {
+    open(name, attributes) {
+      if (depth > 0) {
+        depth += 1;
+        if (name === "text:line-break") text += "\n";
+      } else if (isOdfParagraph(name)) {
+        depth = 1;
+        text = "";
+        level = name === "text:h" ? Math.min(6, Math.max(1, Number(attributes["text:outline-level"] ?? 1) || 1)) : 0;
+      }
+    },
+    close() {
+      if (depth === 0) return;
+      depth -= 1;
+      if (depth > 0 || !text.trim()) return;
+      const inner = escapeHtml(text).replace(/\n/g, "<br />");
+      blocks.push(level ? `<h${level}>${inner}</h${level}>` : `<p>${inner}</p>`);
+    },
+    text(value) {
+      if (depth > 0) text += value;
+    },
+  });
+  return blocks;
 }
 
 export async function renderOdtPreview(bytes: ArrayBuffer | Uint8Array): Promise<string> {
   const zip = await openZip(bytes);
   const content = await readZipText(zip, "content.xml");
-  if (!content) return noPreviewHtml;
-  const blocks: string[] = [];
-  for (const match of content.matchAll(/<text:(h|p)(\s[^>]*?)?(?:\/>|>([\s\S]*?)<\/text:\1>)/g)) {
-    const text = decodeEntities(
-      (match[3] ?? "").replace(/<text:line-break\s*\/>/g, "\n").replace(/<\/?text:span[^>]*>/g, "").replace(/<[^>]+>/g, ""),
-    );
-    if (!text.trim()) continue;
-    const inner = escapeHtml(text).replace(/\n/g, "<br />");
-    if (match[1] === "h") {
-      const level = Math.min(6, Math.max(1, Number(/text:outline-level="(\d+)"/.exec(match[2] ?? "")?.[1] ?? 1) || 1));
-      blocks.push(`<h${level}>${inner}</h${level}>`);
-    } else blocks.push(`<p>${inner}</p>`);
-  }
+  const blocks = content ? odtBlocks(content) : [];
   return blocks.length ? blocks.join("") : noPreviewHtml;
-}
-
-export function renderMarkdownPreview(text: string): string {
-  return marked.parse(text.trim() ? text : "_Nothing to preview yet._", { async: false, gfm: true, breaks: true });
 }

@@ -1,19 +1,15 @@
-// Reading the zipped office formats: parts found by path, XML read with regular
-// expressions. A part whose declared size is absurd is refused before it is
-// inflated, so a crafted archive cannot exhaust the page's memory.
+// Reading the zipped office formats: parts found by path and inflated under a
+// bound that is counted while inflating, whatever sizes the archive's headers
+// declare, so a crafted archive cannot exhaust the page's memory; XML read by
+// a streaming parser whose cost grows with the length of the text alone, so a
+// part of unclosed tags takes no longer than any other part of its size.
 import JSZip from "jszip";
+import { SaxesParser } from "saxes";
 
 export const maxZipPartBytes = 64 * 1024 * 1024;
+export const maxZipArchiveBytes = 256 * 1024 * 1024;
 export const zipPartTooLargeMessage = "This file holds a part that is too large to read.";
-
-export function decodeEntities(text: string): string {
-  return text
-    .replace(/&amp;/g, "&")
-    .replace(/&lt;/g, "<")
-    .replace(/&gt;/g, ">")
-    .replace(/&quot;/g, '"')
-    .replace(/&#39;/g, "'");
-}
+export const damagedFileMessage = "This file could not be read because its contents are damaged.";
 
 export function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
@@ -27,27 +23,82 @@ export function naturalCompare(a: string, b: string): number {
   return a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" });
 }
 
+// How much one opened archive has inflated so far, over all its parts.
+const inflated = new WeakMap<JSZip, number>();
+
 export async function openZip(bytes: ArrayBuffer | Uint8Array): Promise<JSZip> {
-  return JSZip.loadAsync(bytes);
+  const zip = await JSZip.loadAsync(bytes);
+  inflated.set(zip, 0);
+  return zip;
 }
 
+interface ChunkStream {
+  on(event: "data", listener: (chunk: Uint8Array) => void): ChunkStream;
+  on(event: "end", listener: () => void): ChunkStream;
+  on(event: "error", listener: (error: Error) => void): ChunkStream;
+  resume(): ChunkStream;
+  pause(): ChunkStream;
+}
+
+// Inflates one part chunk by chunk and stops the moment the part, or the
+// archive as a whole, grows past its bound.
+function inflateBounded(zip: JSZip, file: JSZip.JSZipObject): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const stream = (file as unknown as { internalStream(type: "uint8array"): ChunkStream }).internalStream("uint8array");
+    const chunks: Uint8Array[] = [];
+    let size = 0;
+    let done = false;
+    stream
+      .on("data", (chunk) => {
+        if (done) return;
+        size += chunk.length;
+        const total = (inflated.get(zip) ?? 0) + chunk.length;
+        inflated.set(zip, total);
+        if (size > maxZipPartBytes || total > maxZipArchiveBytes) {
+          done = true;
+          stream.pause();
+          reject(new Error(zipPartTooLargeMessage));
+          return;
+        }
+        chunks.push(chunk);
+      })
+      .on("error", (error) => {
+        if (done) return;
+        done = true;
+        reject(error);
+      })
+      .on("end", () => {
+        if (done) return;
+        done = true;
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const chunk of chunks) {
+          bytes.set(chunk, at);
+          at += chunk.length;
+        }
+        resolve(bytes);
+      })
+      .resume();
+  });
+}
+
+// What the archive's headers say a part inflates to; only a claim, but an
+// honest claim above the bound spares inflating up to it.
 function declaredSize(file: JSZip.JSZipObject): number {
   const data = (file as unknown as { _data?: { uncompressedSize?: number } })._data;
   return typeof data?.uncompressedSize === "number" ? data.uncompressedSize : 0;
-}
-
-export async function readZipText(zip: JSZip, path: string): Promise<string | null> {
-  const file = zip.file(path);
-  if (!file) return null;
-  if (declaredSize(file) > maxZipPartBytes) throw new Error(zipPartTooLargeMessage);
-  return file.async("string");
 }
 
 export async function readZipBytes(zip: JSZip, path: string): Promise<Uint8Array | null> {
   const file = zip.file(path);
   if (!file) return null;
   if (declaredSize(file) > maxZipPartBytes) throw new Error(zipPartTooLargeMessage);
-  return file.async("uint8array");
+  return inflateBounded(zip, file);
+}
+
+export async function readZipText(zip: JSZip, path: string): Promise<string | null> {
+  const bytes = await readZipBytes(zip, path);
+  return bytes ? new TextDecoder("utf-8").decode(bytes) : null;
 }
 
 // Paths of the archive's files matching `pattern`, in natural order.
@@ -58,32 +109,37 @@ export function zipPaths(zip: JSZip, pattern: RegExp): string[] {
     .sort(naturalCompare);
 }
 
-// The elements `tag` of an XML text: their attribute text and inner XML.
-// Self-closing elements have an empty body.
-export function elements(xml: string, tag: string): { attributes: string; body: string }[] {
-  const name = tag.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-  const pattern = new RegExp(`<${name}(\\s[^>]*?)?(?:/>|>([\\s\\S]*?)</${name}>)`, "g");
-  return [...xml.matchAll(pattern)].map((match) => ({ attributes: match[1] ?? "", body: match[2] ?? "" }));
+// What a reader does with the parts of an XML text, in document order. Names
+// are written as in the text, prefix included; a self-closing element opens
+// and closes. Text arrives with its entities decoded, possibly in pieces.
+export interface XmlVisitor {
+  open?(name: string, attributes: Readonly<Record<string, string>>): void;
+  close?(name: string): void;
+  text?(text: string): void;
 }
 
-export function attribute(attributes: string, name: string): string | null {
-  const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-  const match = new RegExp(`(?:^|\\s)${escaped}="([^"]*)"`).exec(attributes);
-  return match ? match[1]! : null;
-}
+// Thrown by a visitor that has read all it needs; the rest is not parsed.
+export class StopReading extends Error {}
 
-// The text of an OpenDocument paragraph's inner XML: line-break elements become
-// line breaks, every other tag a space.
-export function odfInlineText(inner: string): string {
-  return normalizeSpaces(decodeEntities(inner.replace(/<text:line-break\s*\/>/g, "\n").replace(/<[^>]+>/g, " ")));
-}
-
-// The paragraph texts (text:p and text:h, in document order) of an XML text.
-export function odfParagraphs(xml: string): string[] {
-  const texts: string[] = [];
-  for (const match of xml.matchAll(/<text:(p|h)(\s[^>]*?)?(?:\/>|>([\s\S]*?)<\/text:\1>)/g)) {
-    const text = odfInlineText(match[3] ?? "");
-    if (text) texts.push(text);
+// Runs `visitor` over `xml`. Throws `damagedFileMessage` for text that is not
+// well-formed XML (unclosed or crossed tags, unknown entities, a document type
+// that declares its own entities).
+export function readXml(xml: string, visitor: XmlVisitor): void {
+  const parser = new SaxesParser({ position: false });
+  parser.on("error", () => {
+    throw new Error(damagedFileMessage);
+  });
+  if (visitor.open) parser.on("opentag", (tag) => visitor.open!(tag.name, tag.attributes as Record<string, string>));
+  if (visitor.close) parser.on("closetag", (tag) => visitor.close!(tag.name));
+  if (visitor.text) {
+    const text = (value: string) => visitor.text!(value);
+    parser.on("text", text);
+    parser.on("cdata", text);
   }
-  return texts;
+  try {
+    parser.write(xml).close();
+  } catch (error) {
+    if (error instanceof StopReading) return;
+    throw error;
+  }
 }

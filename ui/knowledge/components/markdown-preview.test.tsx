@@ -1,0 +1,36 @@
+// @vitest-environment jsdom
+// A note's remote images used to load the moment it was shown, telling their
+// host when and how often it was opened.
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { showRemoteImagesLabel, useRemoteImageConsent } from "../stores/remote-image-consent";
+import { MarkdownPreview } from "./markdown-preview";
+
+afterEach(() => {
+  cleanup();
+  useRemoteImageConsent.setState({ allowed: {} });
+});
+
+const note = "# Trip\n![harbour map](https://images.example/map.png)\n![local](pictures/crane.png)";
+const sources = () => Array.from(document.querySelectorAll("img")).map((image) => image.getAttribute("src"));
+
+describe("MarkdownPreview", () => {
+  it("holds remote images back until they are asked for on that note, and remembers the answer for it", () => {
+    const { rerender } = render(<MarkdownPreview value={note} isDarkTheme={false} imagesKey="note-1" />);
+    expect(sources()).toEqual(["pictures/crane.png"]);
+    expect(screen.getByText("harbour map")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: showRemoteImagesLabel }));
+    expect(sources()).toEqual(["https://images.example/map.png", "pictures/crane.png"]);
+    expect(screen.queryByRole("button", { name: showRemoteImagesLabel })).toBeNull();
+
+    rerender(<MarkdownPreview value={note} isDarkTheme={false} imagesKey="note-2" />);
+    expect(sources()).toEqual(["pictures/crane.png"]);
+    rerender(<MarkdownPreview value={note} isDarkTheme={false} imagesKey="note-1" />);
+    expect(sources()).toEqual(["https://images.example/map.png", "pictures/crane.png"]);
+  });
+
+  it("shows no notice for a note without remote images", () => {
+    render(<MarkdownPreview value="![local](pictures/crane.png)" isDarkTheme={false} imagesKey="note-3" />);
+    expect(screen.queryByRole("button", { name: showRemoteImagesLabel })).toBeNull();
+  });
+});
