@@ -38,8 +38,8 @@ async function addFramework(templateName: RegExp) {
   await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), slow);
 }
 
-const storedAdvantages = async () => {
-  const rows = (await sql("workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = 'strengths.advantages'")) as {
+const storedText = async (sectionKey: string) => {
+  const rows = (await sql("workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = $1", [sectionKey])) as {
     content: string;
   }[];
   return rows[0]?.content;
@@ -54,26 +54,46 @@ const rowText = async (label: string) => {
 const openFrameworksView = async () =>
   fireEvent.click((await screen.findByText("Frameworks", { selector: "button span" }, slow)).closest("button")!);
 
+const cases = [
+  {
+    name: "SWOT", template: /^SWOT Analysis/, label: "Core Advantages", sectionKey: "strengths.advantages",
+    placeholder: "What capabilities or assets give you leverage?",
+    // An empty field's card starts folded.
+    reach: async () => fireEvent.click((await screen.findByText("Core Advantages", { selector: "button span span" }, slow)).closest("button")!),
+  },
+  {
+    name: "OPORD", template: /^OPORD/, label: "Mission statement", sectionKey: "mission.statement",
+    placeholder: "Example: Starting 01 APR 2026, the business will secure and deliver two paid MVP engagements for high-fit clients in North America in order to generate repeatable revenue and establish a reliable execution baseline.",
+    reach: async () => {
+      const paragraphs = await screen.findByRole("navigation", { name: "OPORD paragraphs" }, slow);
+      fireEvent.click(within(paragraphs).getByRole("tab", { name: "Mission" }));
+      fireEvent.click((await screen.findByText("Mission statement", { selector: "button *" }, slow)).closest("button")!);
+    },
+  },
+];
+
 describe("a framework added on the Strategy page", { timeout: 60000 }, () => {
-  it("shows in its Framework Fields what it stores and what its page opens", async () => {
-    // The view showed the SWOT filled from the brief while the SWOT was stored,
-    // and opened, empty.
-    const shell = await renderShell("/projects/p1/planning");
-    await openFrameworksView();
-    await addFramework(/^SWOT Analysis/);
-    await screen.findByRole("heading", { name: "Framework Fields" }, slow);
-    expect(await storedAdvantages()).toBe("");
-    expect(await rowText("Core Advantages")).toBe("What capabilities or assets give you leverage?");
+  for (const { name, template, label, sectionKey, placeholder, reach } of cases) {
+    it(`shows in the Framework Fields of an ${name} what it stores and what its page opens`, async () => {
+      // The view showed the framework filled from the brief while it was
+      // stored, and opened, empty.
+      const shell = await renderShell("/projects/p1/planning");
+      await openFrameworksView();
+      await addFramework(template);
+      await screen.findByRole("heading", { name: "Framework Fields" }, slow);
+      expect(await storedText(sectionKey)).toBe("");
+      expect(await rowText(label)).toBe(placeholder);
 
-    fireEvent.click(screen.getByRole("button", { name: "Open" }));
-    fireEvent.click((await screen.findByText("Core Advantages", { selector: "button span span" }, slow)).closest("button")!);
-    const field = (await screen.findByLabelText("Core Advantages", { selector: "textarea" }, slow)) as HTMLTextAreaElement;
-    expect(field.value).toBe("");
-    fireEvent.change(field, { target: { value: "Two tugs on call." } });
-    await waitFor(async () => expect(await storedAdvantages()).toBe("Two tugs on call."), slow);
+      fireEvent.click(screen.getByRole("button", { name: "Open" }));
+      await reach();
+      const field = (await screen.findByLabelText(label, { selector: "textarea" }, slow)) as HTMLTextAreaElement;
+      expect(field.value).toBe("");
+      fireEvent.change(field, { target: { value: "Two tugs on call." } });
+      await waitFor(async () => expect(await storedText(sectionKey)).toBe("Two tugs on call."), slow);
 
-    await act(() => shell.router.navigate({ to: "/projects/$projectId/planning", params: { projectId: "p1" } }));
-    await openFrameworksView();
-    await waitFor(async () => expect(await rowText("Core Advantages")).toBe("Two tugs on call."), slow);
-  });
+      await act(() => shell.router.navigate({ to: "/projects/$projectId/planning", params: { projectId: "p1" } }));
+      await openFrameworksView();
+      await waitFor(async () => expect(await rowText(label)).toBe("Two tugs on call."), slow);
+    });
+  }
 });
