@@ -34,6 +34,7 @@ desktop-entry: build
 	scripts/install-desktop-entry.sh "$(abspath $(BUILD))/tavorin"
 
 run: build desktop-entry
+	scripts/install-trends-package.sh $(BUILD)
 	$(BUILD)/tavorin
 
 test: build native-sanitized

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include "common/libcurl.h"
+#include "common/outbound_guard.h"
 
 namespace tavorin::http {
 namespace {
@@ -140,6 +144,8 @@ struct Transfer {
   bool too_large = false;
   bool declared_too_large = false;
   std::string body;
+  bool proxied = false;      // connections go to the environment's proxy
+  std::string refused_peer;  // why the guard refused a connection
 };
 
 bool has_header(const std::vector<Header>& headers, std::string_view name) {
@@ -243,6 +249,37 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
+// libcurl opens every connection of a guarded request here; a refused peer
+// gets no socket, so nothing is sent to it.
+curl_socket_t open_guarded_socket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->proxied) {
+    if (auto refusal = refused_peer(&address->addr, t->request->admitted_peers)) {
+      t->refused_peer = *refusal;
+      return CURL_SOCKET_BAD;
+    }
+  }
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// Behind a proxy the target's own addresses are checked before the request:
+// every address its name resolves to must pass.
+std::optional<std::string> refused_target(const Url& url, const std::vector<std::string>& admitted) {
+  std::string host = url.host();
+  if (host.size() >= 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::string port = std::to_string(url.port());
+  int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+  if (rc != 0) return "Could not resolve host: " + host + " (" + gai_strerror(rc) + ")";
+  std::optional<std::string> refusal;
+  for (addrinfo* a = found; a && !refusal; a = a->ai_next) refusal = refused_peer(a->ai_addr, admitted);
+  freeaddrinfo(found);
+  return refusal;
+}
+
 std::string curl_cause(const Libcurl& libcurl, CURLcode rc, const char* errbuf) {
   std::string text = errbuf && *errbuf ? errbuf : libcurl.curl_easy_strerror(rc);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -297,6 +334,25 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
     libcurl->curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   }
   if (pins) libcurl->curl_easy_setopt(curl, CURLOPT_RESOLVE, pins.get());
+  if (r.public_peers_only) {
+    // The proxy is decided here, not left to libcurl, so that the guard knows
+    // whether a connection goes to the target or to the proxy.
+    std::optional<std::string> proxy = r.direct ? std::nullopt : environment_proxy(r.url.scheme(), r.url.host());
+    if (proxy) {
+      if (auto refusal = refused_target(r.url, r.admitted_peers)) {
+        Outcome out;
+        out.cause = *refusal;
+        return out;
+      }
+      t.proxied = true;
+      libcurl->curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
+      libcurl->curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    } else {
+      libcurl->curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+    libcurl->curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &open_guarded_socket);
+    libcurl->curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &t);
+  }
   libcurl->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   libcurl->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   libcurl->curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
@@ -353,7 +409,9 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
     out.body = std::move(t.body);
   } else {
     out.kind = t.final_headers_done ? Kind::kBroken : Kind::kUnreachable;
-    out.cause = t.went_silent ? silence_cause(r.limits.silence) : curl_cause(*libcurl, rc, errbuf);
+    out.cause = t.went_silent             ? silence_cause(r.limits.silence)
+                : !t.refused_peer.empty() ? t.refused_peer
+                                          : curl_cause(*libcurl, rc, errbuf);
   }
   return out;
 }

@@ -12,6 +12,9 @@
 //
 //   got = client.stream_lines(request, [&](std::string_view line) { return channel.send(...); });
 //
+// A request for an address that came from outside sets `public_peers_only`:
+// every connection is then checked on the address it is opened to.
+//
 // What every request gets: certificates are always verified (tests point
 // `ca_bundle` at their own authority), redirects are not followed unless
 // `max_redirects` is set, only the schemes in `schemes` are spoken, and three
@@ -75,6 +78,10 @@ struct Request {
   bool direct = false;
   // Fixed name resolution, "host:port:address" each (libcurl's form).
   std::vector<std::string> pins;
+  // Connect only to public internet addresses (common/outbound_guard.h), and to
+  // the exact "address:port" peers admitted here. For addresses from outside.
+  bool public_peers_only = false;
+  std::vector<std::string> admitted_peers;
   // Cap of the body (one-shot and streamed); zero: none.
   uint64_t max_body_bytes = kDefaultMaxBodyBytes;
   // Cap of one line in `stream_lines`.

@@ -41,6 +41,10 @@ class Url {
   // The same URL with its path replaced by `path` (query and fragment kept).
   Result<Url> with_path(std::string_view path) const;
 
+  // A Location header's reference, absolute or relative to this URL, resolved
+  // against it. Failures: the parser's text.
+  Result<Url> resolve(std::string_view reference) const;
+
   // The libcurl handle (CURLU*) for the client; nullptr when empty.
   void* native() const { return handle_; }
 

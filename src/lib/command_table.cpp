@@ -5,11 +5,16 @@
 #include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
 #include "lib/external_url/external_url_commands.h"
+#include "lib/news/article_commands.h"
+#include "lib/news/feed_commands.h"
 #include "lib/platform/platform_probe_commands.h"
 #include "lib/project_export/project_export_commands.h"
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
+#include "lib/trends/trends_helper.h"
+#include "lib/trends/trends_install.h"
+#include "lib/trends/trends_rate_limit.h"
 #include "lib/updater/updater_commands.h"
 #include "ollama/ollama_commands.h"
 #include "ollama/ollama_lifecycle_commands.h"
@@ -83,6 +88,13 @@ constexpr CommandSpec kCommands[] = {
     {"request_openai_embeddings", kTask, &providers::request_openai_embeddings},
     {"tavily_search", kTask, &providers::tavily_search},
     {"validate_tavily_api_key", kTask, &providers::validate_tavily_api_key},
+    // Research feeds and insights
+    {"fetch_rss_feed", kTask, &news::fetch_rss_feed},
+    {"fetch_article_html", kTask, &news::fetch_article_html},
+    {"get_google_search_trends_rate_limit_status", kTask, &trends::get_google_search_trends_rate_limit_status},
+    {"get_google_search_trends_dependency_status", kBlocking, &trends::get_google_search_trends_dependency_status},
+    {"install_google_search_trends_dependencies", kBlocking, &trends::install_google_search_trends_dependencies},
+    {"get_google_search_trends", kTask, &trends::get_google_search_trends},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},

@@ -5,45 +5,17 @@
 #include <openssl/evp.h>
 #include <stdlib.h>
 
-#include <fstream>
-
-#include "common/child_process.h"
+#include "testing/cpp/test_certificates.h"
 
 namespace tavorin::testing::fakes {
-namespace {
 
 namespace fs = std::filesystem;
-
-bool run_openssl(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"openssl"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ChildOptions options;
-  options.time_limit = std::chrono::seconds(30);
-  auto out = run_child(argv, options);
-  return out.started && out.exit_status == 0;
-}
-
-// A CA and a server certificate for 127.0.0.1 signed by it.
-bool make_certificates(const fs::path& dir) {
-  auto p = [&dir](const char* name) { return (dir / name).string(); };
-  std::ofstream(p("server.ext")) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                 << "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n";
-  return run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                      p("ca.key"), "-out", p("ca.pem"), "-days", "2", "-subj", "/CN=Tavorin Test CA", "-addext",
-                      "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
-         run_openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                      p("server.key"), "-out", p("server.csr"), "-subj", "/CN=127.0.0.1"}) &&
-         run_openssl({"x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
-                      "-CAcreateserial", "-out", p("server.pem"), "-days", "2", "-extfile", p("server.ext")});
-}
-
-}  // namespace
 
 FakeDownloadHost::FakeDownloadHost() {
   std::string pattern = (fs::temp_directory_path() / "tavorin-fake-host-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return;
   dir_ = pattern;
-  if (!make_certificates(dir_)) return;
+  if (!make_test_certificates(dir_)) return;
   server_ = std::make_unique<LoopbackHttpServer>(
       "127.0.0.1", 0, [this](const HttpRequest& request, HttpResponder& out) { serve(request, out); },
       (dir_ / "server.pem").string(), (dir_ / "server.key").string());
