@@ -245,6 +245,14 @@ describe("the strategy brief", () => {
         "SELECT content FROM framework_sections WHERE section_key = 'execution.commanders_intent.key_tasks'"))[0]?.content === "Qualify leads.\nShip the demo.\nClose one client.", 15000);
       screenshotWindow(window, path.join(shots, "planning-opord-editor.png"));
 
+      // The Strategy page's Framework Fields show what the OPORD stores, not
+      // the brief's mapped texts.
+      await driver.get("app://localhost/projects/p2/planning");
+      await click(driver, By.xpath("//button[.//span[normalize-space()='Frameworks']]"), 30000);
+      await click(driver, By.xpath("//select/option[starts-with(normalize-space(), 'OPORD')]"));
+      await waitFor(driver, By.xpath("//p[normalize-space()='Mission statement']/following-sibling::p[normalize-space()='Secure two pilot routes by June.']"), 15000);
+      screenshotWindow(window, path.join(shots, "planning-opord-framework-fields.png"));
+
       // The custom name takes at most 50 characters; it used to take a few more
       // and leave Create disabled.
       const longName = "Harbour position for both pilot routes and the barge fleet";

@@ -286,8 +286,21 @@ std::string bridge_script(const std::string& key) {
     }
     return true;
   };
+  // The page's writes to finish before the window closes: one handler, set by
+  // the front end; the shell awaits beforeClose with a bounded wait.
+  let closeHandler = null;
+  const onBeforeClose = (handler) => {
+    closeHandler = handler;
+    return () => { if (closeHandler === handler) closeHandler = null; };
+  };
+  const beforeClose = async () => {
+    if (typeof closeHandler === "function") {
+      try { await closeHandler(); } catch (e) { console.error(e); }
+    }
+    return true;
+  };
   Object.defineProperty(window, "__TAVORIN_IPC__", {
-    value: Object.freeze({ invoke, listen, channel, deliver }),
+    value: Object.freeze({ invoke, listen, channel, deliver, onBeforeClose, beforeClose }),
     writable: false, configurable: false, enumerable: false,
   });
 })();)JS";

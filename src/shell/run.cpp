@@ -23,6 +23,7 @@
 #include "shell/embedded_files.h"
 #include "shell/ipc_bridge.h"
 #include "shell/page_extension_install.h"
+#include "shell/window_close.h"
 #include "shell/window_host.h"
 #include "shell/window_start_up_trace.h"
 
@@ -251,6 +252,7 @@ int run(int argc, char** argv) {
 
   GtkWindow* window = create_window(view);
   s.host->attach(window, view);
+  hold_close_for_pending_writes(window, view);
   trace_window_start_up(window, view);
   mark_startup("window-created");
 

@@ -17,6 +17,7 @@ interface NativeBridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): () => void;
   channel(onMessage: (message: unknown) => void): string;
+  onBeforeClose?(handler: () => Promise<void>): () => void;
 }
 
 declare global {
@@ -62,6 +63,15 @@ export function listen<T = unknown>(event: string, handler: (payload: T) => void
   const bridge = nativeBridge();
   if (!bridge) return () => {};
   return bridge.listen(event, (payload) => handler(payload as T));
+}
+
+// Sets what the window awaits before it closes (its own close button or the
+// window manager's): the shell waits for the promise a bounded time, then
+// closes whatever it answered. One handler at a time; a later one replaces it.
+export function onBeforeWindowClose(handler: () => Promise<void>): () => void {
+  const bridge = nativeBridge();
+  if (!bridge?.onBeforeClose) return () => {};
+  return bridge.onBeforeClose(handler);
 }
 
 // A streaming channel for commands that answer in several messages. Pass the

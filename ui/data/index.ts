@@ -47,6 +47,7 @@ export { SettingsRepository } from "./api/settings/settings-repository";
 export {
   providerSecretId, searchSecretId, readSecret, storeSecret, deleteSecret, credentialStore, type SecretStore
 } from "./api/settings/secret-store";
+export { registerPendingWrite, flushPendingWrites } from "./services/pending-writes";
 export { setActionRecorder, reportAction, type ActionRequest, type ActionRecorder } from "./services/action-recorder";
 export {
   projectColorIds, projectIconIds, defaultProjectIconId, defaultProjectColorId

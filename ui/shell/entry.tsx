@@ -17,6 +17,7 @@ import { persistDismissedNotifications } from "./notifications/dismissed-notific
 import { registerShellFeedback } from "./toasts/shell-feedback";
 import { registerProgressionLater } from "../momentum/services/register-progression-later";
 import { firstPageShown } from "./first-page-shown";
+import { writePendingOnExit } from "./pending-writes-on-exit";
 import "./styles.css";
 
 export function startFrontEnd(element: HTMLElement | null): void {
@@ -28,6 +29,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   registerProjectOverviewCleanup();
   addProjectDeletionHook(({ projectId }) => removeKnowledgeItemOrder(projectId));
   registerShellFeedback();
+  writePendingOnExit();
   persistDismissedNotifications();
   const queryClient = createQueryClient();
   const router = createAppRouter(queryClient);

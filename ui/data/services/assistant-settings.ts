@@ -120,7 +120,7 @@ const flag = (fallback: boolean) => (value: unknown) => booleanOr(value, fallbac
 type Rule = (value: unknown) => unknown;
 
 export const assistantFieldRules: Record<string, Rule> = {
-  ollamaBaseUrl: (value) => value,
+  ollamaBaseUrl: (value) => trimmedText(value),
   selectedOllamaModel: (value) => trimmedText(value),
   selectedChatModelProvider: choice(chatProviders, "ollama"),
   selectedChatModelId: (value) => trimmedText(value),

@@ -14,6 +14,7 @@ import {
   useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
 } from "../hooks/knowledge-queries";
 import { knowledgeItemPath, useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
+import { useSettledText } from "../hooks/use-settled-text";
 import { KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT } from "../services/document-kinds";
 import { knowledgeItems, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 import { extractWikiLinks } from "../services/note-text";
@@ -25,6 +26,9 @@ import { KnowledgeItemList, movedKeys } from "./knowledge-item-list";
 import { MarkdownPreview } from "./markdown-preview";
 import type { PdfAnchor } from "./pdf-viewer";
 import { SearchResults } from "./search-results";
+
+// How long typing must pause before the search runs.
+const searchSettleMs = 250;
 
 // The saved order of the project's items, following changes made elsewhere.
 function useStoredOrder(projectId: string): [string[], (keys: string[]) => void] {
@@ -62,7 +66,8 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
   const [adding, setAdding] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
-  const search = useKnowledgeSearch(projectId, query);
+  const searchedQuery = useSettledText(query, searchSettleMs);
+  const search = useKnowledgeSearch(projectId, searchedQuery);
   const selected = useKnowledgeSelectionStore((state) => state.selectedKnowledgeItems[projectId] ?? null);
   const select = useKnowledgeSelectionStore((state) => state.setSelectedKnowledgeItem);
   const [storedOrder, saveOrder] = useStoredOrder(projectId);
@@ -178,7 +183,7 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
           {searching && (
             <>
               <p className="text-xs text-fg-muted" title="Clear search to reorder">Reordering disabled while searching</p>
-              <SearchResults key={`${projectId}\n${query.trim()}`} results={search.data} pending={search.isPending} items={items} query={query} onOpen={openResult} />
+              <SearchResults key={`${projectId}\n${searchedQuery.trim()}`} results={search.data} pending={search.isPending || searchedQuery !== query} items={items} query={searchedQuery} onOpen={openResult} />
             </>
           )}
           {loading ? <p className="text-sm text-fg-muted">Loading knowledge base...</p> : shown.length === 0 ? (

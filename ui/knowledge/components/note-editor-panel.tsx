@@ -1,68 +1,22 @@
 // A note open for editing: its title, the Markdown editor in the chosen mode,
-// Save (also Ctrl+S / Cmd+S) and autosave 1.4 s after the last change. A save
-// never starts while another runs; autosave waits for it. Whenever the stored
-// record changes, title and content are reset to it and the mode to "Split".
-import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { Button, errorMessageOf, showToast } from "../../components";
+// Save (also Ctrl+S / Cmd+S) and autosave (see useNoteSaving). Whenever the
+// stored record changes, the mode goes back to "Split".
+import { Suspense, lazy, useEffect, useState, type ReactNode } from "react";
+import { Button } from "../../components";
 import type { Note } from "../../data";
-import { useUpdateKnowledgeNote } from "../hooks/knowledge-queries";
+import { useNoteSaving } from "../hooks/use-note-saving";
 import { readAutosavePreference, writeAutosavePreference } from "../stores/autosave-preference";
 import type { MarkdownViewMode } from "./markdown-editor";
 
 const MarkdownEditor = lazy(() => import("./markdown-editor"));
-export const autosaveDelayMs = 1400;
 
 export function NoteEditorPanel({ note, onDelete, actions }: { note: Note; onDelete?: () => void; actions?: ReactNode }) {
-  const update = useUpdateKnowledgeNote(note.projectId ?? "");
-  const [title, setTitle] = useState(note.title);
-  const [content, setContent] = useState(note.content);
   const [mode, setMode] = useState<MarkdownViewMode>("split");
   const [autosave, setAutosave] = useState(readAutosavePreference);
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
-  const latest = useRef({ title, content });
-  latest.current = { title, content };
+  const { text, setText, dirty, saving, save } = useNoteSaving(note, autosave);
+  const { title, content } = text;
 
-  const shownNoteId = useRef(note.id);
-  const sent = useRef<{ title: string; content: string } | null>(null);
-  useEffect(() => {
-    // Text typed while a save ran is newer than the record that save stored:
-    // it stays, and the next save writes it.
-    const sameNote = shownNoteId.current === note.id;
-    const typedSince = sameNote && sent.current !== null &&
-      (latest.current.title !== sent.current.title || latest.current.content !== sent.current.content);
-    shownNoteId.current = note.id;
-    sent.current = null;
-    setMode("split");
-    if (typedSince) return;
-    setTitle(note.title);
-    setContent(note.content);
-  }, [note.id, note.updatedAt, note.title, note.content]);
-
-  const dirty = title !== note.title || content !== note.content;
-
-  const save = useCallback(async () => {
-    if (savingRef.current) return;
-    const draft = latest.current;
-    if (draft.title === note.title && draft.content === note.content) return;
-    savingRef.current = true;
-    sent.current = draft;
-    setSaving(true);
-    try {
-      await update.mutateAsync({ noteId: note.id, patch: { title: draft.title, content: draft.content } });
-    } catch (error) {
-      showToast("Could not save note", errorMessageOf(error), "error");
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-    }
-  }, [note.id, note.title, note.content, update]);
-
-  useEffect(() => {
-    if (!autosave || !dirty || saving) return;
-    const timer = window.setTimeout(() => void save(), autosaveDelayMs);
-    return () => window.clearTimeout(timer);
-  }, [autosave, dirty, saving, title, content, save]);
+  useEffect(() => setMode("split"), [note.id, note.updatedAt]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -84,7 +38,7 @@ export function NoteEditorPanel({ note, onDelete, actions }: { note: Note; onDel
           className="min-w-0 flex-1 rounded-md border border-line bg-surface px-3 py-2 text-lg font-semibold text-fg outline-none focus:border-accent"
           placeholder="Untitled note"
           value={title}
-          onChange={(event) => setTitle(event.target.value)}
+          onChange={(event) => setText({ title: event.target.value })}
         />
         <div role="tablist" aria-label="Editor mode" className="flex rounded-md border border-line p-0.5">
           {(["editor", "split", "preview"] as const).map((value) => (
@@ -117,7 +71,7 @@ export function NoteEditorPanel({ note, onDelete, actions }: { note: Note; onDel
         {onDelete && <Button variant="secondary" onClick={onDelete}>Remove file</Button>}
       </div>
       <Suspense fallback={<p className="text-sm text-fg-muted">Loading editor...</p>}>
-        <MarkdownEditor className="min-h-[420px] flex-1" value={content} onChange={setContent} viewMode={mode} historyResetKey={note.id} />
+        <MarkdownEditor className="min-h-[420px] flex-1" value={content} onChange={(value) => setText({ content: value })} viewMode={mode} historyResetKey={note.id} />
       </Suspense>
     </div>
   );

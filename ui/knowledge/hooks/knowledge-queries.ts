@@ -6,6 +6,7 @@ import {
   knowledgeNotesKey, momentumKeyPrefixes, queryKeyPrefixes, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, type Document, type Note,
 } from "../../data";
 import { knowledgeService, type CreateKnowledgeNoteInput, type KnowledgeNotePatch } from "../services/knowledge-service";
+import { clearNoteDraft } from "../stores/note-draft";
 
 export { knowledgeNotesKey, useKnowledgeDocuments, useKnowledgeNotes };
 export const knowledgeSearchPrefix = (projectId: string) => [...queryKeyPrefixes.knowledgeSearch, projectId] as const;
@@ -60,7 +61,10 @@ export function useDeleteKnowledgeItem(projectId: string) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: async ({ itemType, id }: { itemType: "note" | "document"; id: string }) => {
-      if (itemType === "note") await knowledgeService.deleteNote(id);
+      if (itemType === "note") {
+        await knowledgeService.deleteNote(id);
+        clearNoteDraft(id);
+      }
       else await knowledgeService.deleteDocument(id);
       return itemType;
     },

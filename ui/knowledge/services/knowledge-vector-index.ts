@@ -124,6 +124,11 @@ export function buildChunks(source: KnowledgeSource): KnowledgeChunk[] {
 
 const sourceKey = (projectId: string, type: string, id: string) => `${projectId}:${type}:${id}`;
 
+interface IndexRun {
+  config(): Promise<EmbeddingConfig | null>;
+  options(): Promise<EmbeddingOptions>;
+}
+
 export interface KnowledgeVectorIndexDeps {
   executor?: () => Promise<WorkspaceDbExecutor>;
   readSettings?: () => Promise<VectorDatabaseSettings>;
@@ -204,6 +209,18 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     return (await this.ensureReady(config)) ? config : null;
   }
 
+  // What one pass over many sources reads at most once: the configuration (with
+  // the index made ready for it) and the embedding options, each only when a
+  // source first needs it.
+  private indexRun(options?: EmbeddingOptions): IndexRun {
+    let config: Promise<EmbeddingConfig | null> | undefined;
+    let embeddingOptions: Promise<EmbeddingOptions> | undefined;
+    return {
+      config: () => (config ??= this.readyConfig()),
+      options: () => (embeddingOptions ??= options ? Promise.resolve(options) : this.deps.readEmbeddingOptions()),
+    };
+  }
+
   private async initialize(dimensions: number): Promise<boolean> {
     try {
       const db = await this.getDatabase();
@@ -257,11 +274,12 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   // upload is still being indexed found no fingerprint yet and embedded the
   // whole document again, once per keystroke. Queued behind the first, each
   // later one finds its fingerprint and stops.
-  async upsertSource(source: KnowledgeSource, options?: EmbeddingOptions): Promise<void> {
+  async upsertSource(source: KnowledgeSource, options?: EmbeddingOptions, run?: IndexRun): Promise<void> {
     if (!source.projectId) return;
     const key = sourceKey(source.projectId, source.sourceType, source.sourceId);
     const previous = this.upserting.get(key);
-    const current = (previous ?? Promise.resolve()).catch(() => undefined).then(() => this.upsertSourceNow(source, key, options));
+    const current = (previous ?? Promise.resolve()).catch(() => undefined)
+      .then(() => this.upsertSourceNow(source, key, run ?? this.indexRun(options)));
     this.upserting.set(key, current);
     try {
       await current;
@@ -270,21 +288,26 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     }
   }
 
-  private async upsertSourceNow(source: KnowledgeSource, key: string, options?: EmbeddingOptions): Promise<void> {
-    const config = await this.readyConfig();
-    if (!config) return;
+  // A source whose text this run of the program has indexed already is
+  // skipped before anything is read: no settings, no key, no SQL.
+  private async upsertSourceNow(source: KnowledgeSource, key: string, run: IndexRun): Promise<void> {
     const normalized = normalizeWhitespace(source.text);
-    const chunks = buildChunks(source);
     const fingerprint = `${source.title}\n${normalized}`;
-    const embeddingOptions = options ?? (await this.deps.readEmbeddingOptions());
     const known = this.sourceFingerprint.get(key);
-    if (known?.text === fingerprint) {
+    if (known?.text === fingerprint && !known.fellBack) return;
+    const config = await run.config();
+    if (!config) return;
+    const embeddingOptions = await run.options();
+    // The index may have been rebuilt for other dimensions meanwhile.
+    const stillKnown = this.sourceFingerprint.get(key);
+    if (stillKnown?.text === fingerprint) {
       // Hash vectors of a source that fell back stay until the provider answers
       // again; embedding it anew before that would only give the same ones.
-      if (!known.fellBack) return;
+      if (!stillKnown.fellBack) return;
       if (!(await embeddingProviderAnswers(config.settings, config.dimensions, embeddingOptions))) return;
     }
     this.sourceFingerprint.delete(key);
+    const chunks = buildChunks(source);
 
     const db = await this.getDatabase();
     let knownIds = this.knownChunkIdsBySource.get(key);
@@ -368,15 +391,17 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   // note or document of the project that is no longer among them, as the map
   // table (not this run's memory) records them.
   async syncProject(projectId: string, notes: readonly Note[], documents: readonly Document[], options?: EmbeddingOptions): Promise<void> {
-    if (!(await this.ensureReady())) return;
+    const run = this.indexRun(options);
+    if (!(await run.config())) return;
     const present = new Set<string>();
     for (const note of notes) {
       if (!note.projectId) continue;
-      await this.upsertNote(note, options);
+      const source = noteSource(note);
+      if (source) await this.upsertSource(source, options, run);
       present.add(`note:${note.id}`);
     }
     for (const document of documents) {
-      await this.upsertDocument(document, options);
+      await this.upsertSource(documentSource(document), options, run);
       present.add(`document:${document.id}`);
     }
     await this.removeAbsentSources(projectId, ["note", "document"], present);
@@ -387,10 +412,11 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   async syncProjectPlanning(
     projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], options?: EmbeddingOptions,
   ): Promise<void> {
-    if (!(await this.ensureReady())) return;
+    const run = this.indexRun(options);
+    if (!(await run.config())) return;
     const present = new Set<string>();
     for (const source of planningSources(projectId, frameworks, scqaEntries)) {
-      await this.upsertSource(source, options);
+      await this.upsertSource(source, options, run);
       present.add(`planning:${source.sourceId}`);
     }
     await this.removeAbsentSources(projectId, ["planning"], present);

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetAppStore } from "../../stores/app-store";
 import { resetToastMemory } from "../../components/show-toast";
 import { installMediaQueries, renderShell } from "../../shell/testing/render-shell";
+import { passThrough } from "../../testing/native-test-bridge";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 
 const workspace = useNativeWorkspace();
@@ -59,6 +60,21 @@ describe("the settings page", { timeout: 60000 }, () => {
     });
     expect(window.localStorage.getItem("tavorin-default-theme")).toBe("system");
   });
+
+  for (const [category, shown] of [
+    ["vector-database", "Ready to run."],
+    ["ai-model-selection", "The model AI Chat starts with."],
+  ] as const) {
+    it(`draws the ${category} settings over a stored Ollama address that is not text`, async () => {
+      // An imported row with a number there threw on reading it and took the section down.
+      await workspace().raw("workspace_db_execute", {
+        query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)",
+        bindValues: [JSON.stringify({ ollamaBaseUrl: 11434 })],
+      });
+      await renderShell(`/settings?category=${category}`);
+      await screen.findByText(shown, undefined, slow);
+    });
+  }
 
   it("edits the Vector Database draft, fits the dimensions to the provider and re-indexes with progress", async () => {
     await renderShell("/settings?category=vector-database");
@@ -173,6 +189,34 @@ describe("the settings page", { timeout: 60000 }, () => {
     expect(config.installWizardCompleted).toBe(false);
     expect(calls).toEqual([]);
     fireEvent.click(within(dialog).getAllByRole("button", { name: "Close" }).at(-1)!);
+    await waitFor(() => expect(calls.map((c) => c.cmd)).toEqual(["exit_app"]), slow);
+  });
+
+  it("ends the program when the wizard is left after a later phase failed on removed data", async () => {
+    // The workspace database was gone, and closing the wizard left the program
+    // running on it.
+    workspace().override("purge_default_storage_data_command", (args) => {
+      if (args.deleteFilesDb) throw "Could not remove the files database: device busy";
+      return passThrough;
+    });
+    await renderShell("/settings?category=workspace-storage");
+    await screen.findByRole("heading", { name: "Danger Zone" }, slow);
+    click("Uninstall…");
+    const dialog = await screen.findByRole("dialog", { name: "Uninstall Tavorin" }, slow);
+    await waitFor(() => expect((within(dialog).getByRole("button", { name: "Next" }) as HTMLButtonElement).disabled).toBe(false), slow);
+    fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
+    await within(dialog).findByText(/Select the components/, undefined, slow);
+    for (const label of [/Default workspace database/, /Default files database/]) {
+      const box = within(dialog).getByLabelText(label) as HTMLInputElement;
+      if (!box.checked) fireEvent.click(box);
+    }
+    fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
+    await within(dialog).findByText("Selected for removal", undefined, slow);
+    fireEvent.click(within(dialog).getByLabelText(/cannot be undone/));
+    fireEvent.click(within(dialog).getByRole("button", { name: "Uninstall" }));
+    await within(dialog).findByText("Could not remove the files database: device busy", undefined, slow);
+    expect(calls).toEqual([]);
+    fireEvent.click(within(dialog).getAllByRole("button", { name: "Close" }).at(0)!);
     await waitFor(() => expect(calls.map((c) => c.cmd)).toEqual(["exit_app"]), slow);
   });
 });

@@ -1,7 +1,9 @@
 // The state of the uninstall wizard: its steps, the preview it loads on every
 // opening, the selection, and the removal run phase by phase. A failed phase
-// stops the run where it is and keeps the wizard on the progress step.
-import { useState } from "react";
+// stops the run where it is and keeps the wizard on the progress step. Once a
+// phase has removed data the running program uses, every way out of the
+// wizard ends the program, even when a later phase failed.
+import { useRef, useState } from "react";
 import { resetWorkspaceDbExecutor } from "../../data";
 import { exitApp } from "../../bridge";
 import {
@@ -41,6 +43,9 @@ export function useUninstallWizard() {
   const [running, setRunning] = useState(false);
   // Set when the removal took data the running program needs; Close then ends it.
   const [exitOnClose, setExitOnClose] = useState(false);
+  // Set as soon as such a phase has run: a state update would not yet be seen
+  // by a close in the same turn as the failure that ended the run.
+  const exitAfterRemoval = useRef(false);
 
   const resetAll = () => {
     setStep("confirm");
@@ -51,6 +56,7 @@ export function useUninstallWizard() {
     setProgress(emptyProgress);
     setRunning(false);
     setExitOnClose(false);
+    exitAfterRemoval.current = false;
   };
 
   const openWizard = async () => {
@@ -69,7 +75,7 @@ export function useUninstallWizard() {
   };
 
   const close = () => {
-    const mustExit = exitOnClose;
+    const mustExit = exitOnClose || exitAfterRemoval.current;
     setOpen(false);
     resetAll();
     if (mustExit) void exitApp();
@@ -102,6 +108,10 @@ export function useUninstallWizard() {
         else if (phase.id === "application") await launchAppUninstaller();
         else await purgeDefaultStorageData(purgeFlags(phase.id));
         completed.push(phase.id);
+        if (removesActiveData(preview, [phase])) {
+          exitAfterRemoval.current = true;
+          setExitOnClose(true);
+        }
         setProgress((p) => ({ ...p, completedPhaseIds: [...completed] }));
       }
     } catch (failure) {

@@ -24,6 +24,9 @@ export interface SidebarModel {
   projects: Project[];
   settings: NavigationPaneSettings;
   settingsLoaded: boolean;
+  // The project list has been read; until then (or after a failed read) no
+  // project counts as missing.
+  projectsLoaded: boolean;
   favoriteIds: string[];
   expandedProjectIds: ReadonlySet<string>;
   isWaypointNavigation: () => boolean;
@@ -53,7 +56,7 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
   const router = useRouter();
   const queryClient = useQueryClient();
   const location = useRouterState({ select: (state) => state.location });
-  const { data: projectList } = useProjects();
+  const { data: projectList, isSuccess: projectsLoaded } = useProjects();
   const { data: storedSettings } = useNavigationPaneSettings();
   const updateProject = useUpdateProject();
   // The favourite toggle reports its failure in its own toast.
@@ -162,7 +165,7 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
 
   const model: SidebarModel = {
     navigate, navigateFromWaypoints, pathname: location.pathname, searchStr: location.searchStr, projects, settings,
-    settingsLoaded: storedSettings !== undefined, favoriteIds, expandedProjectIds,
+    settingsLoaded: storedSettings !== undefined, projectsLoaded, favoriteIds, expandedProjectIds,
     isWaypointNavigation: () => waypointNavigation.current, toggleProjectExpanded, expandProject, toggleFavorite,
     toggleWaypointPin, reorderProjects, saveNavigation, recents, newProjectOpen, setNewProjectOpen,
   };

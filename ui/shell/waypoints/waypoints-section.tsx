@@ -43,13 +43,14 @@ export function WaypointsSection() {
   };
 
   // Once both the settings and the projects are known, the stored tree is
-  // brought in line with the favourites (and built on first use).
+  // brought in line with the favourites (and built on first use). Before the
+  // project list has been read every favourite would look gone and be pruned.
   useEffect(() => {
-    if (reconciled.current || !model.settingsLoaded) return;
+    if (reconciled.current || !model.settingsLoaded || !model.projectsLoaded) return;
     reconciled.current = true;
     const result = reconcileWaypointLayout(settings, favoriteIds);
     if (result.changed) void save({ waypointFolders: result.waypointFolders, waypointLayout: result.waypointLayout }).catch(() => undefined);
-  }, [model.settingsLoaded, settings, favoriteIds]);
+  }, [model.settingsLoaded, model.projectsLoaded, settings, favoriteIds]);
 
   const expanded = new Set(settings.waypointExpandedFolderIds);
   const setFolderOpen = (folderId: string, value: boolean) => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Task } from "../../data";
-import { createActionItem, readActionItems, replaceActionItem, withActionItems, type ActionItem } from "./artifacts";
+import { createActionItem, readActionItems, replaceActionItem, storedActionItems, withActionItems, type ActionItem } from "./artifacts";
 import { defaultKanbanColumns, kanbanColumnIdOfTask, readKanbanColumns, statusForColumn } from "./kanban-columns";
 import { belongsToArtifact, listsArtifactExplicitly, readUpdates, shownDueDate } from "./work-item-metadata";
 
@@ -35,6 +35,27 @@ describe("reading artifacts", () => {
     const replaced = replaceActionItem([board, otherBoard, register], { ...otherBoard, title: "Renamed" });
     expect(replaced.map((item) => item.title)).toEqual(["Board", "Renamed", "Board"]);
     expect(withActionItems({ icon: "x" }, replaced)).toEqual({ icon: "x", actionItems: replaced });
+  });
+});
+
+describe("writing the artifact list back", () => {
+  const future = { id: "f", title: "Map", description: "", createdAt: "2024-01-01T00:00:00.000Z", type: "mind_map" };
+  const stored = [future, { ...board, note: "kept" }, "junk", otherBoard];
+  const read = readActionItems({ actionItems: stored });
+  it.each([
+    ["unchanged", read, ["f", "action-1", "junk", "action-2"]],
+    ["reordered", [read[1]!, read[0]!], ["f", "action-2", "junk", "action-1"]],
+    ["one deleted", [read[1]!], ["f", "action-2", "junk"]],
+    ["one added", [...read, register], ["f", "action-1", "junk", "action-2", "action-3"]],
+  ])("keeps entries it cannot read in place when %s", (_, items, ids) => {
+    const written = storedActionItems(stored, items);
+    expect(written.map((entry) => (typeof entry === "string" ? entry : (entry as ActionItem).id))).toEqual(ids);
+    expect(written[0]).toBe(future);
+  });
+
+  it("keeps a stored entry's unknown keys and takes the changed fields", () => {
+    const [, renamed] = storedActionItems(stored, [{ ...read[0]!, title: "Renamed" }, read[1]!]);
+    expect(renamed).toEqual({ ...board, note: "kept", title: "Renamed" });
   });
 });
 

@@ -112,6 +112,31 @@ export function withActionItems(projectMetadata: JsonObject, items: readonly Act
   return { ...projectMetadata, actionItems: [...items] };
 }
 
+// The array to store for `items`, the artifacts as this release read and
+// changed them. The slots of the stored array this release read take the
+// items in order (each keeping stored keys it does not know), slots it could
+// not read (a type a newer release knows, an entry without createdAt) stay
+// unchanged where they were, and items beyond the read slots go last. So a
+// write never drops what the reader skipped.
+export function storedActionItems(stored: unknown, items: readonly ActionItem[]): unknown[] {
+  const entries: unknown[] = Array.isArray(stored) ? stored : [];
+  const readById = new Map<unknown, JsonObject>();
+  for (const entry of entries) if (isPlainObject(entry) && readActionItem(entry)) readById.set(entry.id, entry);
+  const written = items.map((item): unknown => {
+    const before = readById.get(item.id);
+    if (!before) return item;
+    const { metadata: _storedMetadata, ...kept } = before;
+    return { ...kept, ...item };
+  });
+  const result: unknown[] = [];
+  let next = 0;
+  for (const entry of entries) {
+    if (readActionItem(entry) === null) result.push(entry);
+    else if (next < written.length) result.push(written[next++]);
+  }
+  return [...result, ...written.slice(next)];
+}
+
 export function replaceActionItem(items: readonly ActionItem[], next: ActionItem): ActionItem[] {
   return items.map((item) => (item.id === next.id ? next : item));
 }

@@ -64,14 +64,31 @@ export function shownDueDate(task: Pick<Task, "metadata" | "dueDate">): string |
   return task.dueDate ?? targetDateOf(task);
 }
 
+const isReadableUpdate = (entry: unknown): entry is WorkItemUpdate & Record<string, unknown> =>
+  isPlainObject(entry) && typeof entry.id === "string" && typeof entry.message === "string" && typeof entry.createdAt === "string";
+
+// When an update was added; a time that does not parse counts as absent.
+export function updateTime(entry: Pick<WorkItemUpdate, "createdAt">): Date | null {
+  const time = new Date(entry.createdAt);
+  return Number.isNaN(time.getTime()) ? null : time;
+}
+
+// Newest first, an update without a readable time last.
+const newestFirst = (a: WorkItemUpdate, b: WorkItemUpdate) =>
+  (updateTime(b)?.getTime() ?? -Infinity) - (updateTime(a)?.getTime() ?? -Infinity);
+
 // Newest first; entries that are not {id, message, createdAt} texts are ignored.
 export function readUpdates(task: WithMetadata): WorkItemUpdate[] {
   const stored = task.metadata.updates;
   if (!Array.isArray(stored)) return [];
-  return stored
-    .filter((entry): entry is WorkItemUpdate =>
-      isPlainObject(entry) && typeof entry.id === "string" && typeof entry.message === "string" &&
-      typeof entry.createdAt === "string")
-    .map(({ id, message, createdAt }) => ({ id, message, createdAt }))
-    .sort((a, b) => (a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : 0));
+  return stored.filter(isReadableUpdate).map(({ id, message, createdAt }) => ({ id, message, createdAt })).sort(newestFirst);
+}
+
+// The updates to store with `entry` added first: the readable ones newest
+// first, each as stored (with any keys a newer release added), then every
+// entry this release cannot read, unchanged and in stored order.
+export function updatesWithNew(task: WithMetadata, entry: WorkItemUpdate): unknown[] {
+  const stored: unknown[] = Array.isArray(task.metadata.updates) ? task.metadata.updates : [];
+  const readable = stored.filter(isReadableUpdate).sort(newestFirst);
+  return [entry, ...readable, ...stored.filter((item) => !isReadableUpdate(item))];
 }

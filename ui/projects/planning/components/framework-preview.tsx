@@ -1,11 +1,13 @@
 // How the stored brief maps onto a framework: each framework field with its
 // value and the brief fields that feed it as coloured chips, beside the whole
-// brief; hovering a row marks its sources.
+// brief; hovering a row marks its sources. For a framework of the project the
+// values are its stored texts (an OPORD lists its own fields), so the view
+// shows what the framework's page opens with.
 import { useState } from "react";
 import { cx } from "../../../components";
 import type { ScqaEntry } from "../../../data";
 import {
-  canonicalFieldMappings, canonicalText, mappedValue, previewTypeOfTemplate, type CanonicalSource, type PreviewType,
+  canonicalFieldMappings, canonicalText, mappedValue, previewTypeOfTemplate, storedOpordSections, type CanonicalSource, type PreviewType,
 } from "../services/canonical-field-mappings";
 import { strategySections } from "../../../workspace/planning/strategy-workspace";
 import type { ProjectFramework, StrategySectionId, StrategyWorkspace } from "../../../workspace/planning/planning-types";
@@ -31,10 +33,14 @@ export interface FrameworkPreviewProps {
 export function FrameworkPreview({ brief, framework, builtinType, scqaEntry }: FrameworkPreviewProps) {
   const [hovered, setHovered] = useState<readonly CanonicalSource[]>([]);
   const type = framework ? previewTypeOfTemplate[framework.template.id] : builtinType;
-  const sections = type ? canonicalFieldMappings[type] : [];
+  const ownOpord = framework !== null && type === "OPORD";
+  const sections = ownOpord ? storedOpordSections(framework.template.schema) : type ? canonicalFieldMappings[type] : [];
+  // A framework of the project shows its stored texts, the ones its own page
+  // opens with; only the preview of a type shows the brief's mapped texts.
   const rowValue = (key: string, sources: readonly CanonicalSource[]) => {
-    const stored = type === "SCQA" && scqaEntry ? (scqaEntry as unknown as Record<string, string>)[key] ?? "" : "";
-    return stored.trim() !== "" ? stored : mappedValue(brief, sources);
+    if (!framework) return mappedValue(brief, sources);
+    if (type === "SCQA") return scqaEntry ? (scqaEntry as unknown as Record<string, string | null>)[key] ?? "" : "";
+    return framework.sections.find((section) => section.sectionKey === key)?.content ?? "";
   };
   return (
     <div className="grid gap-4 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">

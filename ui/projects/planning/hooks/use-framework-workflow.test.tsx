@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { flushPendingWrites } from "../../../data";
 import { readVersionHistory } from "../../../workspace/planning/framework-versions";
 import { useFrameworkWorkflow, type Drafts } from "./use-framework-workflow";
 
@@ -17,7 +18,10 @@ describe("useFrameworkWorkflow", () => {
     localStorage.clear();
     vi.useFakeTimers();
   });
-  afterEach(() => vi.useRealTimers());
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
 
   it("runs an autosave that fell due during a running save once that save ends, so the last edit is stored", async () => {
     const saves: { draft: Drafts; finish: () => void }[] = [];
@@ -33,6 +37,30 @@ describe("useFrameworkWorkflow", () => {
     await act(async () => vi.advanceTimersByTime(600));
     expect(saves).toHaveLength(2);
     expect(saves[1]!.draft.context).toBe("second");
+  });
+
+  it("writes an edit still waiting on autosave when the page unmounts or the window asks, and opens with an unsaved draft", async () => {
+    // A change typed less than the autosave delay before leaving was lost.
+    const saved: Drafts[] = [];
+    const save = vi.fn(async (draft: Drafts) => void saved.push({ ...draft }));
+    const page = setup({ context: "", risks: "" }, save);
+    act(() => page.result.current.setField("context", "before close"));
+    await act(() => flushPendingWrites());
+    expect(saved.at(-1)).toMatchObject({ context: "before close" });
+
+    page.rerender({ texts: { context: "before close", risks: "" } });
+    act(() => page.result.current.setField("risks", "before leaving"));
+    await act(async () => page.unmount());
+    expect(saved.at(-1)).toMatchObject({ risks: "before leaving" });
+
+    // A save that never came back leaves the draft, which the next opening shows and saves.
+    const failing = setup({ context: "before close", risks: "" }, () => Promise.reject(new Error("disk full")));
+    act(() => failing.result.current.setField("risks", "still here"));
+    await act(async () => failing.unmount());
+    const reopened = setup({ context: "before close", risks: "" }, save);
+    expect(reopened.result.current.draft).toMatchObject({ context: "before close", risks: "still here" });
+    await act(async () => vi.advanceTimersByTime(600));
+    expect(saved.at(-1)).toMatchObject({ risks: "still here" });
   });
 
   it("keeps an edit made while stored texts arrive, and takes the others", () => {

@@ -5,7 +5,12 @@
 //
 // An autosave that falls due while a save runs is run again once that save
 // ends and the draft still differs, so the last edit is never left unsaved.
+// Texts not yet stored are kept as a local draft, which the page opens with;
+// with autosave on, what is still unsaved is written when the page unmounts
+// and when the page or the window goes away.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { registerPendingWrite } from "../../../data";
+import { clearFrameworkDraft, readFrameworkDraft, writeFrameworkDraft } from "../services/framework-local-draft";
 import {
   addFrameworkVersion, autosaveChangedEvent, deleteFrameworkVersion, readFrameworkAutosave, setActiveFrameworkVersion,
   updateFrameworkVersionDrafts, writeFrameworkAutosave,
@@ -74,7 +79,11 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
     if (!stored) return;
     if (loadedFor.current !== frameworkId) {
       loadedFor.current = frameworkId;
-      setDraft({ ...stored });
+      const local = readFrameworkDraft(kind, frameworkId, keys);
+      const start = { ...stored, ...local };
+      draftRef.current = start;
+      storedRef.current = { ...stored };
+      setDraft(start);
       setLastStored({ ...stored });
       const current = history.versions.length > 0 ? history : null;
       if (!current && !blank(stored, keys)) {
@@ -105,12 +114,44 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
   );
   const dirty = loadedFor.current === frameworkId && changedKeys(draft).length > 0;
 
+  const running = useRef<Promise<void> | null>(null);
   const runSave = useCallback(async () => {
     const current = draftRef.current;
     const changed = changedKeys(current);
     if (changed.length === 0) return;
-    await track(() => save(current, changed));
+    const run = track(() => save(current, changed));
+    running.current = run;
+    try {
+      await run;
+    } finally {
+      if (running.current === run) running.current = null;
+    }
   }, [changedKeys, save, track]);
+
+  // The local draft follows every change; once the stored texts hold the
+  // draft there is nothing left to keep.
+  useEffect(() => {
+    if (loadedFor.current !== frameworkId) return;
+    if (changedKeys(draft).length > 0) writeFrameworkDraft(kind, frameworkId, pick(keys, draft));
+    else clearFrameworkDraft(kind, frameworkId);
+  }, [draft, lastStored, frameworkId, kind, keys, changedKeys]);
+
+  const autosaveRef = useRef(autosave);
+  autosaveRef.current = autosave;
+  const flush = useCallback(async () => {
+    if (!autosaveRef.current || loadedFor.current !== frameworkId) return;
+    if (running.current) await running.current.catch(() => undefined);
+    await runSave();
+  }, [frameworkId, runSave]);
+  const flushRef = useRef(flush);
+  flushRef.current = flush;
+  useEffect(() => {
+    const unregister = registerPendingWrite(() => flushRef.current());
+    return () => {
+      unregister();
+      void flushRef.current().catch((error: unknown) => console.error(`[${kind} workspace] could not save on leaving`, error));
+    };
+  }, [kind]);
 
   useAutosave(saves, autosave && dirty, autosaveDelayMs, runSave,
     (error) => console.error(`[${kind} workspace] autosave failed`, error), [draft, kind]);
@@ -130,8 +171,13 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
   }, [draft, activeId, frameworkId, kind]);
 
   const setField = useCallback((key: string, value: string) => {
-    setDraft((current) => ({ ...current, [key]: value }));
-  }, []);
+    const next = { ...draftRef.current, [key]: value };
+    draftRef.current = next;
+    setDraft(next);
+    // Kept at once, not after the next render: a kill right after the key
+    // must still find it.
+    if (loadedFor.current === frameworkId) writeFrameworkDraft(kind, frameworkId, pick(keys, next));
+  }, [frameworkId, kind, keys]);
 
   const saveNow = useCallback(async () => {
     await runSave();

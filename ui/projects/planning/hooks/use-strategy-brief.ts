@@ -1,7 +1,7 @@
 // The strategy brief in the editor: loaded from the local draft or the
 // project's metadata, written to the local draft on every change, and saved to
-// the database 900 ms after the last change, by a section's Save, or at once
-// after an AI result.
+// the database 900 ms after the last change, by a section's Save, at once
+// after an AI result, and when the page or the window goes away.
 //
 // A save sends only {strategyWorkspace} as the metadata patch, so a stale copy
 // of other metadata keys (artifacts, feeds) never overwrites what other pages
@@ -9,7 +9,7 @@
 // when that save ends and the brief is still dirty, so the last edit is never
 // left unsaved.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useUpdateProject, type Project } from "../../../data";
+import { registerPendingWrite, useUpdateProject, type Project } from "../../../data";
 import { showToast } from "../../../components";
 import { clearStrategyDraft, readStrategyDraft, writeStrategyDraft } from "../services/strategy-local-draft";
 import { readStrategyWorkspace, strategyHasContent, strategyWorkspaceKey } from "../../../workspace/planning/strategy-workspace";
@@ -85,6 +85,21 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
   const autosaveBrief = useCallback(() => persist("autosave"), [persist]);
   useAutosave(saves, dirty && Boolean(project), autosaveDelayMs, autosaveBrief,
     (error) => console.error("[planning workspace] strategy autosave failed", error), [brief, project]);
+
+  // What autosave still holds back is written when the page unmounts and when
+  // the page or the window goes away; the local draft keeps it meanwhile.
+  const pending = useRef(async () => {});
+  pending.current = async () => {
+    if (dirty && project && !isSaving()) await persist("autosave");
+  };
+  useEffect(() => {
+    const flush = () => pending.current().catch((error: unknown) => console.error("[planning workspace] strategy save on leaving failed", error));
+    const unregister = registerPendingWrite(flush);
+    return () => {
+      unregister();
+      void flush();
+    };
+  }, []);
 
   const setField = useCallback((section: StrategySectionId, key: string, value: string) => {
     const current = briefRef.current;

@@ -2,7 +2,9 @@
 // the strategy page. A row's value is the feeding texts, trimmed, the non-empty
 // ones joined with a blank line.
 import type { StrategySectionId, StrategyWorkspace } from "../../../workspace/planning/planning-types";
-import { scqaSectionGroups } from "../../../data";
+import {
+  findSectionPath, flattenSectionFields, isGroupSection, scqaSectionGroups, type FrameworkSchema, type FrameworkSectionDefinition,
+} from "../../../data";
 import { swotQuadrants } from "../../../workspace/planning/swot-quadrants";
 
 export type CanonicalSource = `${StrategySectionId}.${string}`;
@@ -104,4 +106,21 @@ export function canonicalText(brief: StrategyWorkspace, source: CanonicalSource)
 
 export function mappedValue(brief: StrategyWorkspace, sources: readonly CanonicalSource[]): string {
   return sources.map((source) => canonicalText(brief, source)).filter(Boolean).join("\n\n");
+}
+
+// A field's label with the groups above it inside its paragraph.
+function labelWithin(schema: FrameworkSchema, field: FrameworkSectionDefinition): string {
+  const path = findSectionPath(schema.sections, field.key)?.slice(1) ?? [];
+  return path.length > 0 ? path.map((definition) => definition.label).join(" / ") : field.label;
+}
+
+// The Framework Fields of an OPORD of the project: its own stored fields, by
+// paragraph. Its mapped preview rows summarise several of them each, so they
+// cannot show what the OPORD stores.
+export function storedOpordSections(schema: FrameworkSchema): PreviewSection[] {
+  return schema.sections.map((paragraph) => ({
+    key: paragraph.key, label: paragraph.label, description: paragraph.hint,
+    rows: flattenSectionFields(isGroupSection(paragraph) ? paragraph.children ?? [] : [paragraph])
+      .map((field) => ({ key: field.key, label: labelWithin(schema, field), placeholder: field.placeholder ?? "", sources: [] })),
+  }));
 }

@@ -2,9 +2,9 @@
 // metadata and the writes that store it back (create, update, delete,
 // reorder), each reporting its progression action once stored. A failed write
 // shows the project update's error toast and leaves the stored list.
-import { nowIso, reportAction, useProject, useUpdateProject, type Project } from "../../../data";
+import { nowIso, reportAction, useProject, useUpdateProject, type JsonObject, type Project } from "../../../data";
 import {
-  createActionItem, readActionItems, replaceActionItem, withActionItems, type ActionItem,
+  createActionItem, readActionItems, replaceActionItem, storedActionItems, type ActionItem,
 } from "../../../workspace/work-items/artifacts";
 
 const content = (artifact: ActionItem) => `${artifact.type.toLowerCase()}|${artifact.title.toLowerCase()}`;
@@ -17,7 +17,9 @@ export function useProjectArtifacts(projectId: string) {
   const store = async (items: ActionItem[]): Promise<Project> => {
     const current = project.data;
     if (!current) throw new Error("Project details are not available yet.");
-    return update.mutateAsync({ projectId, input: { metadata: withActionItems({}, items) } });
+    // Only the list goes back (other keys are kept by the update), with the
+    // stored entries this release could not read kept as they were.
+    return update.mutateAsync({ projectId, input: { metadata: { actionItems: storedActionItems(current.metadata.actionItems, items) as JsonObject[] } } });
   };
   const report = (action: string, entityId: string, metadata: Record<string, unknown>) =>
     reportAction({ action, entityId, projectId, occurredAt: nowIso(), metadata });

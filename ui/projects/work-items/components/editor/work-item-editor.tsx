@@ -12,7 +12,9 @@ import { parentStatusLabel } from "../../../../workspace/work-items/kanban-colum
 import { riskLikelihoodLabels } from "../../../../workspace/work-items/risk-likelihood";
 import { impactLabels, initialRiskRating, residualRiskRating } from "../../../../workspace/work-items/risk-model";
 import { formStateOfTask, offeredArtifacts, savePatchOf, type WorkItemFormState } from "../../services/work-item-form";
-import { dateModeOf, difficultyLabels, readUpdates, workItemTypeOf } from "../../../../workspace/work-items/work-item-metadata";
+import {
+  dateModeOf, difficultyLabels, readUpdates, updateTime, updatesWithNew, workItemTypeOf,
+} from "../../../../workspace/work-items/work-item-metadata";
 import { WorkItemFields } from "./work-item-fields";
 
 export type TaskEditorMode = "editor" | "updates";
@@ -32,7 +34,7 @@ export interface WorkItemEditorProps {
   showModeToggle?: boolean;
 }
 
-const updateTime = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit" });
+const updateTimeFormat = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit" });
 
 export function TaskEditorModeToggle({ mode, onChange }: { mode: TaskEditorMode; onChange(mode: TaskEditorMode): void }) {
   return (
@@ -82,7 +84,7 @@ export function WorkItemEditor(props: WorkItemEditorProps) {
     const message = update.trim();
     if (!message) return;
     const entry = { id: createId(), message, createdAt: nowIso() };
-    if (await save({ updates: [entry, ...readUpdates(task)] })) setUpdate("");
+    if (await save({ updates: updatesWithNew(task, entry) as JsonObject[] })) setUpdate("");
   }
 
   const updates = readUpdates(task);
@@ -119,12 +121,15 @@ export function WorkItemEditor(props: WorkItemEditorProps) {
               </div>
             ) : (
               <ol className="flex flex-col gap-2 border-l border-line pl-3">
-                {updates.map((entry) => (
-                  <li key={entry.id}>
-                    <time className="text-xs text-fg-subtle" dateTime={entry.createdAt}>{updateTime.format(new Date(entry.createdAt))}</time>
-                    <p className="text-sm whitespace-pre-line">{entry.message}</p>
-                  </li>
-                ))}
+                {updates.map((entry) => {
+                  const time = updateTime(entry);
+                  return (
+                    <li key={entry.id}>
+                      {time && <time className="text-xs text-fg-subtle" dateTime={entry.createdAt}>{updateTimeFormat.format(time)}</time>}
+                      <p className="text-sm whitespace-pre-line">{entry.message}</p>
+                    </li>
+                  );
+                })}
               </ol>
             )}
           </section>

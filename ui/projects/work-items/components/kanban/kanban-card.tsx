@@ -6,9 +6,9 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, MessageSquareText } from "lucide-react";
 import type { Task } from "../../../../data";
 import { cardChips, cardDescription, type CardFieldId } from "../../services/kanban-card-fields";
-import { readUpdates } from "../../../../workspace/work-items/work-item-metadata";
+import { readUpdates, updateTime } from "../../../../workspace/work-items/work-item-metadata";
 
-const updateTime = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+const updateTimeFormat = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
 
 export interface KanbanCardProps {
   task: Task;
@@ -23,6 +23,7 @@ export function KanbanCard({ task, columnId, fields, onRegister, readOnly, onOpe
   const sortable = useSortable({ id: `card:${task.id}`, data: { type: "card", taskId: task.id, columnId }, disabled: readOnly });
   const updates = readUpdates(task);
   const newest = updates[0];
+  const newestTime = newest ? updateTime(newest) : null;
   const firstLine = newest?.message.split("\n").find((line) => line.trim())?.trim() || "Update added";
   return (
     <article
@@ -66,7 +67,7 @@ export function KanbanCard({ task, columnId, fields, onRegister, readOnly, onOpe
           <div className="flex items-center gap-1 font-medium">
             <MessageSquareText className="size-3" aria-hidden />
             {updates.length === 1 ? "1 update" : `${updates.length} updates`}
-            <span className="ml-auto font-normal">{updateTime.format(new Date(newest.createdAt))}</span>
+            {newestTime && <span className="ml-auto font-normal">{updateTimeFormat.format(newestTime)}</span>}
           </div>
           <p className="truncate">{firstLine}</p>
         </div>
