@@ -8,6 +8,7 @@ export { Card, EmptyStateCard, type CardProps, type EmptyStateCardProps } from "
 export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
+export { useSettledValue, typingPauseMs } from "./use-settled-value";
 export { clampWholeNumber } from "./whole-number-input";
 export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";
 export { RouteLoadingFallback, RouteNotFound } from "./route-fallbacks";

@@ -1,7 +1,7 @@
 // The knowledge base's reads and changes through the shared query cache. Each
 // change refreshes what it alters by key prefix: the project's notes or
 // documents, its workspace view and its searches.
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import {
   knowledgeNotesKey, momentumKeyPrefixes, queryKeyPrefixes, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, type Document, type Note,
 } from "../../data";
@@ -17,6 +17,8 @@ export function useKnowledgeSearch(projectId: string, query: string) {
     queryFn: () => knowledgeService.search(projectId, trimmed),
     enabled: trimmed.length > 1,
     staleTime: 10_000,
+    // The last results stay in view while the next query runs.
+    placeholderData: keepPreviousData,
   });
 }
 
