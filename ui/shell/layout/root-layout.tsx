@@ -21,6 +21,7 @@ import { ShellOverlays } from "../toasts/shell-overlays";
 import { LazyAttentionCountWriter, LazyNotificationsPanel } from "../notifications/lazy-notifications";
 import { MomentumStrip } from "../../momentum";
 import { pathPieces } from "../../routing/editor-tab-location";
+import { useRouteAccessHistory } from "../history/route-access-history";
 
 // Under every page of a momentum project other than its overview, which shows
 // the full momentum header instead.
@@ -56,6 +57,7 @@ const framePanels: TitleBarPanels = { miniChat: false, miniChatShown: false, not
 function ApplicationFrame() {
   const navigate = useShellNavigate();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
+  useRouteAccessHistory(pathname);
   const tab = useLocationTab();
   const narrow = useMediaQuery(narrowWindowQuery);
   const sidebarOpen = useAppStore((state) => state.sidebarOpen);
