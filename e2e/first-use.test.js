@@ -127,6 +127,43 @@ describe("what a new user meets", () => {
     const stored = await sql(app, "SELECT id, metadata FROM tasks WHERE project_id = 'p-gantt' ORDER BY id", [], "workspace_db_select");
     assert.deepEqual(stored.map((row) => JSON.parse(row.metadata).appliedArtifactIds), [["board", "chart"], ["board", "chart"]]);
     await shot("first-use-gantt-applied.png");
+
+    // The create dialog fits the window and, untouched, closes on Escape.
+    await click(driver, byButton("Add Task"));
+    const create = dialogNamed("Create task");
+    await waitFor(driver, create);
+    const fits = await driver.executeScript(`
+      const box = document.querySelector("[role=dialog]").getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= window.innerHeight;`);
+    assert.equal(fits, true, "the dialog lies inside the window");
+    const add = await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space()='Add task']"));
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", add);
+    assert.equal(await driver.executeScript("const b = arguments[0].getBoundingClientRect(); return b.bottom <= window.innerHeight && b.top >= 0;", add), true);
+    await shot("first-use-create-task.png");
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await gone(driver, create);
+  });
+
+  it("previews and opens an artifact from the overview, records the visits and shows the logo on About", { timeout: 120000 }, async () => {
+    const { driver } = app;
+    await driver.get("app://localhost/projects/p-gantt");
+    const entry = By.css("a[href='/projects/p-gantt/actions/chart']");
+    await waitFor(driver, entry, 30000);
+    await waitFor(driver, By.css("ul[aria-label='Scheduled tasks']"));
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", await driver.findElement(entry));
+    assert.match(await driver.findElement(entry).getAttribute("textContent"), /Design review2026-03-02 → 2026-03-06Build the lander/);
+    await shot("first-use-overview-artifacts.png");
+    await click(driver, entry);
+    await waitUntil(async () => (await driver.getCurrentUrl()).endsWith("/projects/p-gantt/actions/chart"));
+
+    await driver.get("app://localhost/home");
+    await waitFor(driver, By.xpath("//*[contains(normalize-space(), 'Project overview')]"), 20000);
+    await waitFor(driver, By.xpath("//*[contains(normalize-space(), 'Launch plan artifact')]"));
+
+    await driver.get("app://localhost/about");
+    const logo = await waitFor(driver, By.css("main img[src='/tavorin_logo.png']"), 20000);
+    assert.ok(await driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth > 0", logo), "the logo loaded");
+    await shot("first-use-about.png");
   });
 
   it("opens the palette above the notifications panel and lets Escape close the palette alone", { timeout: 120000 }, async () => {
@@ -165,7 +202,7 @@ describe("an available update", () => {
     if (work) rmSync(work, { recursive: true, force: true });
   });
 
-  it("reaches the notifications and the account menu's About entry", { timeout: 120000 }, async () => {
+  it("reaches the notifications, the title bar's About link and the account menu's About entry", { timeout: 120000 }, async () => {
     host.host("/desktop/latest.json", {
       version: "9.9.9", notes: "Newer.", pub_date: "2026-12-01T10:00:00Z",
       platforms: { "linux-x86_64": { url: `${host.baseUrl}/tavorin-9.9.9.tar.gz`, signature: Buffer.from("unsigned").toString("base64") } },
@@ -188,6 +225,7 @@ describe("an available update", () => {
       await waitUntil(() => host.requests.includes("/desktop/latest.json"), 30000);
       await click(driver, By.css("[data-tour-id='local-workspace'] button[aria-haspopup=menu]"), 20000);
       await waitFor(driver, By.xpath("//*[@role='menu']//button[.//span[normalize-space()='Update']]"), 20000);
+      await waitFor(driver, By.css("header a[aria-label='About — update available']"));
       await shot("first-use-update-menu.png");
       await driver.actions().sendKeys(Key.ESCAPE).perform();
 

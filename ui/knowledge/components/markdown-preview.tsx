@@ -1,5 +1,6 @@
 // The rendered side of the Markdown editor: GitHub-flavoured Markdown with every
-// single line break kept. Raw HTML in a note is shown as text, never rendered;
+// single line break kept. Raw HTML in a note is shown as text, never rendered,
+// except the <u>…</u> pairs the Underline tool writes;
 // links open in the user's browser through the link command, never in the
 // window; task boxes can be ticked without changing the note.
 import { Suspense, lazy, type ReactNode } from "react";
@@ -7,6 +8,7 @@ import ReactMarkdown, { type Components } from "react-markdown";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
 import { openExternalUrl } from "../../bridge";
+import { remarkUnderline } from "../services/remark-underline";
 
 const MarkdownCodeBlock = lazy(() => import("./markdown-code-block"));
 
@@ -48,7 +50,7 @@ export function MarkdownPreview({ value, isDarkTheme }: { value: string; isDarkT
   };
   return (
     <div className="knowledge-markdown text-sm leading-6 text-fg">
-      <ReactMarkdown remarkPlugins={[remarkGfm, remarkBreaks]} components={components}>
+      <ReactMarkdown remarkPlugins={[remarkGfm, remarkBreaks, remarkUnderline]} components={components}>
         {value.trim() ? value : "_Start writing to see the preview._"}
       </ReactMarkdown>
     </div>
