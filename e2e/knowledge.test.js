@@ -1,6 +1,7 @@
 // The knowledge base in the real window: a generated PDF uploaded through the
 // file input lands, searched by a phrase of page 7, on page 7 with the query in
-// the find bar, and its result steps through its matches; a note written in
+// the find bar and only the matched words marked on the page, its result steps
+// through its matches and the page slider follows a drag; a note written in
 // the editor is autosaved and still there after a relaunch; a row dragged by
 // its handle keeps its place after a reload; an item pinned in the Waypoints
 // shows in the sidebar, and one opened in a new tab has its tab; screenshots
@@ -78,7 +79,22 @@ describe("the knowledge base", () => {
       await waitUntil(async () => /of \d+/.test(await driver.findElement(By.css("[aria-label='Find status']")).getText()), 30000);
       const window = await findWindow("^Tavorin$");
       await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
+      // Only the matched words are marked, not the whole line.
+      await waitUntil(async () => (await driver.executeScript(
+        "return [...document.querySelectorAll(\"[aria-label='PDF page'] mark.pdf-hit\")].map((m) => m.textContent).join('|')")) === "harbour crane contract", 20000);
       screenshotWindow(window, path.join(shots, "knowledge-pdf.png"));
+
+      // Pressing low on the page slider picks a later page; dragging up the
+      // track follows the pointer back to the first page.
+      const track = await driver.executeScript(`
+        const box = document.querySelector("[role=slider][aria-label^='Page, ']").getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), top: Math.ceil(box.top) + 4, bottom: Math.floor(Math.min(box.bottom, window.innerHeight)) - 40 };`);
+      const at = (y) => ({ origin: "viewport", x: track.x, y });
+      const pageNumber = () => driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value");
+      // (A press alone would leave a later page.)
+      await driver.actions().move(at(track.bottom)).press().pause(300).move(at(Math.round((track.top + track.bottom) / 2))).pause(300)
+        .move(at(track.top)).release().perform();
+      await waitUntil(async () => (await pageNumber()) === "1", 10000);
 
       await click(driver, byButton("New Note"));
       await click(driver, byButton("Edit note"));
