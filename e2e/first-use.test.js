@@ -136,9 +136,14 @@ describe("what a new user meets", () => {
       const box = document.querySelector("[role=dialog]").getBoundingClientRect();
       return box.top >= 0 && box.bottom <= window.innerHeight;`);
     assert.equal(fits, true, "the dialog lies inside the window");
+    // Its button stays in view while the form scrolls under it.
     const add = await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space()='Add task']"));
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", add);
-    assert.equal(await driver.executeScript("const b = arguments[0].getBoundingClientRect(); return b.bottom <= window.innerHeight && b.top >= 0;", add), true);
+    const inView = () => driver.executeScript(`
+      const b = arguments[0].getBoundingClientRect();
+      return b.top >= 0 && b.bottom <= window.innerHeight && document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2) === arguments[0];`, add);
+    assert.equal(await inView(), true, "the button shows before scrolling");
+    await driver.executeScript("arguments[0].closest('[role=dialog] > div:last-child').scrollTop = 10000", add);
+    assert.equal(await inView(), true, "the button shows after scrolling");
     await shot("first-use-create-task.png");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(driver, create);
