@@ -1,7 +1,8 @@
 // The knowledge base in the real window: a generated PDF uploaded through the
 // file input lands, searched by a phrase of page 7, on page 7 with the query in
 // the find bar and only the matched words marked on the page, its result steps
-// through its matches and the page slider follows a drag; a note written in
+// through its matches, the search is recorded once and the page slider
+// follows a drag; a note written in
 // the editor is autosaved and still there after a relaunch; a row dragged by
 // its handle keeps its place after a reload; an item pinned in the Waypoints
 // shows in the sidebar, and one opened in a new tab has its tab; screenshots
@@ -73,6 +74,9 @@ describe("the knowledge base", () => {
       await waitUntil(async () => (await driver.findElement(counter).getText().catch(() => "")) === "1/4", 20000);
       await click(driver, By.xpath("//section[@aria-label='Search results']//button[@aria-label='Next match']"));
       await waitUntil(async () => (await driver.findElement(counter).getText()) === "2/4", 5000);
+      // The search is recorded once, for what was typed in the end.
+      const searches = await select(app, "SELECT json_extract(metadata, '$.title') AS title FROM progression_events WHERE action = 'knowledge_search_performed'");
+      assert.deepEqual(searches.map((row) => row.title), ["harbour crane contract"]);
       await click(driver, result, 60000);
       await waitUntil(async () => (await driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value")) === "7", 60000);
       assert.equal(await driver.findElement(By.css("input[aria-label='Search this file']")).getAttribute("value"), "harbour crane contract");
