@@ -2,9 +2,9 @@
 // file input lands, searched by a phrase of page 7, on page 7 with the query in
 // the find bar and only the matched words marked on the page, its result steps
 // through its matches, the search is recorded once and the page slider
-// follows a drag; a note written in
-// the editor is autosaved and still there after a relaunch; a row dragged by
-// its handle keeps its place after a reload; an item pinned in the Waypoints
+// follows a drag; a note written in the editor is autosaved and still there
+// after a relaunch; a row dragged by its handle keeps its place after a
+// reload; an item pinned in the Waypoints
 // shows in the sidebar, and one opened in a new tab has its tab; screenshots
 // of the page, the editor in split mode, the PDF and the Vector Database
 // settings.
