@@ -1,11 +1,13 @@
 // What a new user meets in the real window: Home with the workspace XP bar,
 // the progression card and the reward vault; the New project dialog closing on
-// Escape until something is typed; a momentum project's section with the
-// momentum strip and the reason a disabled button waits; a project tree and an
-// account menu without entries that open "Page not found"; a Gantt chart that
-// offers the project's dated tasks held by the board; the palette above the
-// notifications panel; an available update reaching the notifications and the
-// account menu.
+// Escape until something is typed and offering the icons the user's level
+// unlocked; a momentum project's section with the momentum strip and the
+// reason a disabled button waits; a project tree and an account menu without
+// entries that open "Page not found"; a Gantt chart that offers the project's
+// dated tasks held by the board, and a create dialog that fits the window; the
+// overview's artifact preview and link, the visits it records and About's
+// logo; the palette above the notifications panel; an available update
+// reaching the notifications, the title bar and the account menu.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -72,7 +74,10 @@ describe("what a new user meets", () => {
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(driver, dialogNamed("New project"));
 
-    await click(driver, byButton("Create new project"));
+    // A user at level 3 is offered the icons that level unlocked.
+    await sql(app, "UPDATE progression_profiles SET level = 3, sub_rank = 1 WHERE scope = 'user'");
+    await driver.navigate().refresh();
+    await click(driver, byButton("Create new project"), 20000);
     await driver.findElement(By.css("input[aria-label='Project name']")).sendKeys("Orbit");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await pause(300);
@@ -81,6 +86,8 @@ describe("what a new user meets", () => {
     await click(driver, By.xpath("//button[@role='radio'][.//span[normalize-space()='Momentum']]"));
     await click(driver, byButton("Next"));
     await waitFor(driver, byText("Icon Effect"));
+    const icons = await driver.findElements(By.css("[role=dialog] [role=radiogroup][aria-label=Icon] [role=radio]"));
+    assert.equal(icons.length, 22, "rank 7 unlocks 10 + 6 x 2 icons");
     await click(driver, byButton("Create project"));
     await waitUntil(async () => /\/projects\/project-[0-9a-f-]+$/.test(await driver.getCurrentUrl()), 20000);
     const projectId = (await driver.getCurrentUrl()).split("/").pop();
