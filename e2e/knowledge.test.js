@@ -4,8 +4,8 @@
 // through its matches, the search is recorded once and the page slider
 // follows a drag; a note written in the editor is autosaved and still there
 // after a relaunch; a row dragged by its handle keeps its place after a
-// reload; an item pinned in the Waypoints
-// shows in the sidebar, and one opened in a new tab has its tab; screenshots
+// reload; History lists the upload and each note once; an item pinned in the
+// Waypoints shows in the sidebar, and one opened in a new tab has its tab; screenshots
 // of the page, the editor in split mode, the PDF and the Vector Database
 // settings.
 import assert from "node:assert/strict";
@@ -143,6 +143,15 @@ describe("the knowledge base", () => {
       assert.match(await driver.getCurrentUrl(), /\/projects\/p1\/knowledge\/note\/note-/);
       // A note's tab used to read "Untitled note.md" whatever the note was called.
       await waitFor(driver, noteTab("Untitled note 2.md"));
+
+      // The upload and the notes are in History, each once.
+      await driver.get("app://localhost/history");
+      await waitFor(driver, By.xpath("//*[contains(normalize-space(), 'Harbour report.pdf')]"), 20000);
+      const history = await driver.executeScript("return document.querySelector('main').innerText");
+      assert.equal((history.match(/Document created\n.*\n.*\n.*\nHarbour report\.pdf/g) ?? []).length, 1, history);
+      for (const title of ["Untitled note 1", "Untitled note 2"]) {
+        assert.equal((history.match(new RegExp(`Note created\\n.*\\n.*\\n.*\\n${title}\\n`, "g")) ?? []).length, 1, history);
+      }
       await app.close();
 
       app = await launchIntoApp({ home });

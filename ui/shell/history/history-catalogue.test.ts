@@ -58,6 +58,16 @@ describe("the history catalogue", () => {
     expect(entries.filter((entry) => entry.entityId === "n1").map((entry) => entry.title)).toEqual(["Launch plan", "Launch plan", "Launch plan"]);
   });
 
+  it("lists a note's recorded creation once beside the one it derives", () => {
+    const p = project("p1", "2026-03-01T00:00:00.000Z");
+    const note = { id: "n1", title: "Plan", createdAt: "2026-03-03T00:00:00.000Z", updatedAt: "2026-03-03T00:00:00.000Z" } as Note;
+    const recorded: HistoryEvent = {
+      id: "note:created:n1", action: "created", entityType: "note", entityId: "n1", projectId: "p1", timestamp: note.createdAt, title: "Plan",
+    };
+    const entries = buildHistoryCatalogue(sources({ storeEvents: [recorded], workspaces: [{ project: p, notes: [note], tasks: [] }] }));
+    expect(entries.filter((entry) => entry.entityId === "n1").map((entry) => entry.label)).toEqual(["Note created"]);
+  });
+
   it("keeps only the newest visit of an entity and hides visits until access is shown", () => {
     const entries = buildHistoryCatalogue(sources({
       storeEvents: [visit("2026-03-10T12:00:00.000Z", "Project overview"), visit("2026-03-10T09:00:00.000Z", "Project overview")],
