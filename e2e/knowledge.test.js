@@ -1,9 +1,11 @@
 // The knowledge base in the real window: a generated PDF uploaded through the
 // file input lands, searched by a phrase of page 7, on page 7 with the query in
-// the find bar, and its result steps through its matches; a note written in
-// the editor is autosaved and still there after a relaunch; a row dragged by
-// its handle keeps its place after a reload; an item pinned in the Waypoints
-// shows in the sidebar, and one opened in a new tab has its tab; screenshots
+// the find bar and only the matched words marked on the page, its result steps
+// through its matches, the search is recorded once and the page slider
+// follows a drag; a note written in the editor is autosaved and still there
+// after a relaunch; a row dragged by its handle keeps its place after a
+// reload; History lists the upload and each note once; an item pinned in the
+// Waypoints shows in the sidebar, and one opened in a new tab has its tab; screenshots
 // of the page, the editor in split mode, the PDF and the Vector Database
 // settings.
 import assert from "node:assert/strict";
@@ -72,13 +74,31 @@ describe("the knowledge base", () => {
       await waitUntil(async () => (await driver.findElement(counter).getText().catch(() => "")) === "1/4", 20000);
       await click(driver, By.xpath("//section[@aria-label='Search results']//button[@aria-label='Next match']"));
       await waitUntil(async () => (await driver.findElement(counter).getText()) === "2/4", 5000);
+      // The search is recorded once, for what was typed in the end.
+      const searches = await select(app, "SELECT json_extract(metadata, '$.title') AS title FROM progression_events WHERE action = 'knowledge_search_performed'");
+      assert.deepEqual(searches.map((row) => row.title), ["harbour crane contract"]);
       await click(driver, result, 60000);
       await waitUntil(async () => (await driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value")) === "7", 60000);
       assert.equal(await driver.findElement(By.css("input[aria-label='Search this file']")).getAttribute("value"), "harbour crane contract");
       await waitUntil(async () => /of \d+/.test(await driver.findElement(By.css("[aria-label='Find status']")).getText()), 30000);
       const window = await findWindow("^Tavorin$");
       await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
+      // Only the matched words are marked, not the whole line.
+      await waitUntil(async () => (await driver.executeScript(
+        "return [...document.querySelectorAll(\"[aria-label='PDF page'] mark.pdf-hit\")].map((m) => m.textContent).join('|')")) === "harbour crane contract", 20000);
       screenshotWindow(window, path.join(shots, "knowledge-pdf.png"));
+
+      // Pressing low on the page slider picks a later page; dragging up the
+      // track follows the pointer back to the first page.
+      const track = await driver.executeScript(`
+        const box = document.querySelector("[role=slider][aria-label^='Page, ']").getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), top: Math.ceil(box.top) + 4, bottom: Math.floor(Math.min(box.bottom, window.innerHeight)) - 40 };`);
+      const at = (y) => ({ origin: "viewport", x: track.x, y });
+      const pageNumber = () => driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value");
+      // (A press alone would leave a later page.)
+      await driver.actions().move(at(track.bottom)).press().pause(300).move(at(Math.round((track.top + track.bottom) / 2))).pause(300)
+        .move(at(track.top)).release().perform();
+      await waitUntil(async () => (await pageNumber()) === "1", 10000);
 
       await click(driver, byButton("New Note"));
       await click(driver, byButton("Edit note"));
@@ -123,6 +143,15 @@ describe("the knowledge base", () => {
       assert.match(await driver.getCurrentUrl(), /\/projects\/p1\/knowledge\/note\/note-/);
       // A note's tab used to read "Untitled note.md" whatever the note was called.
       await waitFor(driver, noteTab("Untitled note 2.md"));
+
+      // The upload and the notes are in History, each once.
+      await driver.get("app://localhost/history");
+      await waitFor(driver, By.xpath("//*[contains(normalize-space(), 'Harbour report.pdf')]"), 20000);
+      const history = await driver.executeScript("return document.querySelector('main').innerText");
+      assert.equal((history.match(/Document created\n.*\n.*\n.*\nHarbour report\.pdf/g) ?? []).length, 1, history);
+      for (const title of ["Untitled note 1", "Untitled note 2"]) {
+        assert.equal((history.match(new RegExp(`Note created\\n.*\\n.*\\n.*\\n${title}\\n`, "g")) ?? []).length, 1, history);
+      }
       await app.close();
 
       app = await launchIntoApp({ home });

@@ -8,6 +8,7 @@ export { Card, EmptyStateCard, type CardProps, type EmptyStateCardProps } from "
 export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
+export { useSettledValue, typingPauseMs } from "./use-settled-value";
 export { clampWholeNumber } from "./whole-number-input";
 export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";
 export { RouteLoadingFallback, RouteNotFound } from "./route-fallbacks";
@@ -22,7 +23,7 @@ export { experienceModeOptions, toggleStreakDay, type ExperienceModeOption } fro
 export * from "./appearance/project-appearance";
 export { ProjectIcon, type ProjectIconProps, type ProjectIconSize } from "./appearance/project-icon";
 export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./appearance/appearance-pickers";
-export { appVersion, productName } from "./app-identity";
+export { appVersion, productLogoPath, productName } from "./app-identity";
 export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history-format";
 export { FieldBlock, ProjectAppearanceFields, type ProjectAppearanceFieldsProps, type ProjectAppearanceValue } from "./appearance/project-appearance-fields";
 export { ActivityList, type ActivityEntry } from "./activity-list";

@@ -29,7 +29,7 @@ export {
   type UpdateFrameworkSectionInput, type NewFrameworkSection, type FrameworkSectionWrite
 } from "./api/planning/framework-repository";
 export {
-  scqaTemplateSchema, swotTemplateSchema, builtinFrameworkTemplates, builtinTemplateById,
+  scqaTemplateSchema, swotTemplateSchema, builtinFrameworkTemplates, builtinTemplateById, builtinSectionLabel,
   type BuiltinFrameworkTemplate
 } from "./api/planning/builtin-framework-templates";
 export { opordTemplateSchema } from "./api/planning/opord-template-schema";

@@ -78,7 +78,11 @@ function SafeHtml({ documentId, html, className }: { documentId: string; html: s
   );
 }
 
-function ZoomFrame({ title, min, max, start, children }: { title: string; min: number; max: number; start: number; children: ReactNode }) {
+// A "View Only" frame zoomed in steps of 10 between its bounds; the percentage
+// resets to 100, and a frame with a fit level offers "Fit" to go there.
+export function ZoomFrame({ title, min, max, start, fit, children }: {
+  title: string; min: number; max: number; start: number; fit?: number; children: ReactNode;
+}) {
   const [zoom, setZoom] = useState(start);
   return (
     <div className="rounded-lg border border-line bg-surface-muted">
@@ -89,6 +93,7 @@ function ZoomFrame({ title, min, max, start, children }: { title: string; min: n
           <button type="button" className="knowledge-tool" aria-label="Zoom out" onClick={() => setZoom(Math.max(min, zoom - 10))}>-</button>
           <button type="button" className="knowledge-tool" aria-label="Reset zoom" onClick={() => setZoom(100)}>{zoom}%</button>
           <button type="button" className="knowledge-tool" aria-label="Zoom in" onClick={() => setZoom(Math.min(max, zoom + 10))}>+</button>
+          {fit !== undefined && <button type="button" className="knowledge-tool" onClick={() => setZoom(fit)}>Fit</button>}
         </div>
       </div>
       <div className="overflow-auto p-4">
@@ -122,7 +127,7 @@ export function DocumentPreview({ document, anchor, focused = false }: { documen
     case "pdf": return <PdfViewer data={loaded.data} extractedText={document.kind === "pdf" ? document.extractedText : ""} anchor={anchor} />;
     case "html":
       return loaded.word ? (
-        <ZoomFrame title="Word Preview" min={60} max={200} start={focused ? 100 : 90}>
+        <ZoomFrame title="Word Preview" min={60} max={200} start={focused ? 100 : 90} fit={focused ? 110 : 90}>
           <SafeHtml documentId={document.id} html={loaded.html} className="docx-preview knowledge-markdown mx-auto max-w-3xl bg-white p-10 text-black shadow" />
         </ZoomFrame>
       ) : (

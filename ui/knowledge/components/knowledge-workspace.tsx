@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { Plus, Upload } from "lucide-react";
-import { Button, Card, EmptyStateCard, errorMessageOf, showToast } from "../../components";
+import { Button, Card, EmptyStateCard, errorMessageOf, showToast, useResolvedTheme, useSettledValue } from "../../components";
 import {
   applyStoredOrder, readKnowledgeItemOrder, writeKnowledgeItemOrder, useAppStore, useKnowledgeSelectionStore,
   shellWindowEvents,
@@ -14,7 +14,6 @@ import {
   useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
 } from "../hooks/knowledge-queries";
 import { knowledgeItemPath, useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
-import { useSettledText } from "../hooks/use-settled-text";
 import { KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT } from "../services/document-kinds";
 import { knowledgeItems, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 import { extractWikiLinks } from "../services/note-text";
@@ -26,9 +25,6 @@ import { KnowledgeItemList, movedKeys } from "./knowledge-item-list";
 import { MarkdownPreview } from "./markdown-preview";
 import type { PdfAnchor } from "./pdf-viewer";
 import { SearchResults } from "./search-results";
-
-// How long typing must pause before the search runs.
-const searchSettleMs = 250;
 
 // The saved order of the project's items, following changes made elsewhere.
 function useStoredOrder(projectId: string): [string[], (keys: string[]) => void] {
@@ -66,7 +62,11 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
   const [adding, setAdding] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
-  const searchedQuery = useSettledText(query, searchSettleMs);
+  // The search runs, and is recorded, once the user stops typing; clearing the
+  // box shows every item at once.
+  const settledQuery = useSettledValue(query);
+  const theme = useResolvedTheme();
+  const searchedQuery = query.trim().length > 1 ? settledQuery : query;
   const search = useKnowledgeSearch(projectId, searchedQuery);
   const selected = useKnowledgeSelectionStore((state) => state.selectedKnowledgeItems[projectId] ?? null);
   const select = useKnowledgeSelectionStore((state) => state.setSelectedKnowledgeItem);
@@ -90,9 +90,12 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
     if (keys.join("|") !== storedOrder.join("|")) saveOrder(keys);
   }, [items, loaded, storedOrder]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  const searching = query.trim().length > 1;
+  const searching = searchedQuery.trim().length > 1;
   const resultKeys = new Set((search.data ?? []).map((hit) => `${hit.sourceType}:${hit.id}`));
-  const shown = searching ? items.filter((item) => resultKeys.has(item.key)) : items;
+  // Until the first results arrive the list stays whole, so it never flashes
+  // "No matching files" for a search that has not answered yet.
+  const filtering = searching && search.data !== undefined;
+  const shown = filtering ? items.filter((item) => resultKeys.has(item.key)) : items;
   const current = items.find((item) => selected && item.id === selected.itemId && item.itemType === selected.itemType) ?? items[0] ?? null;
 
   const selectItem = (item: KnowledgeItem | null) => select(projectId, item ? { itemId: item.id, itemType: item.itemType } : null);
@@ -183,11 +186,11 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
           {searching && (
             <>
               <p className="text-xs text-fg-muted" title="Clear search to reorder">Reordering disabled while searching</p>
-              <SearchResults key={`${projectId}\n${searchedQuery.trim()}`} results={search.data} pending={search.isPending || searchedQuery !== query} items={items} query={searchedQuery} onOpen={openResult} />
+              <SearchResults key={`${projectId}\n${searchedQuery.trim()}`} results={search.data} pending={search.isPending} items={items} query={searchedQuery} onOpen={openResult} />
             </>
           )}
           {loading ? <p className="text-sm text-fg-muted">Loading knowledge base...</p> : shown.length === 0 ? (
-            searching ? <EmptyStateCard title="No matching files" description="Try a different search to find the file you need." />
+            filtering ? <EmptyStateCard title="No matching files" description="Try a different search to find the file you need." />
               : <EmptyStateCard title="No files yet" description="Add documents or create a markdown note to start building this knowledge base." />
           ) : (
             <KnowledgeItemList
@@ -225,7 +228,7 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
                   <Button onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>Edit note</Button>
                 </div>
               </div>
-              <MarkdownPreview value={current.note.content} isDarkTheme={false} imagesKey={current.note.id} />
+              <MarkdownPreview value={current.note.content} isDarkTheme={theme === "dark"} imagesKey={current.note.id} />
             </Card>
           ) : (
             <Card className="flex flex-col gap-3">

@@ -1,5 +1,6 @@
 // The rendered side of the Markdown editor: GitHub-flavoured Markdown with every
-// single line break kept. Raw HTML in a note is shown as text, never rendered;
+// single line break kept. Raw HTML in a note is shown as text, never rendered,
+// except the <u>…</u> pairs the Underline tool writes;
 // links open in the user's browser through the link command, never in the
 // window; task boxes can be ticked without changing the note. Remote images
 // stay unloaded, their alternative text in their place, until the user asks
@@ -11,6 +12,7 @@ import remarkGfm from "remark-gfm";
 import { openExternalUrl } from "../../bridge";
 import { useRemoteImageConsent } from "../stores/remote-image-consent";
 import { RemoteImagesNotice } from "./remote-images-notice";
+import { remarkUnderline } from "../services/remark-underline";
 
 const MarkdownCodeBlock = lazy(() => import("./markdown-code-block"));
 
@@ -76,7 +78,7 @@ export function MarkdownPreview({ value, isDarkTheme, imagesKey }: { value: stri
   return (
     <div className="knowledge-markdown text-sm leading-6 text-fg">
       {held && !allowed && <RemoteImagesNotice onShow={() => (imagesKey ? allow(imagesKey) : setAllowedHere(true))} />}
-      <ReactMarkdown remarkPlugins={[remarkGfm, remarkBreaks]} components={components}>
+      <ReactMarkdown remarkPlugins={[remarkGfm, remarkBreaks, remarkUnderline]} components={components}>
         {value.trim() ? value : "_Start writing to see the preview._"}
       </ReactMarkdown>
     </div>

@@ -7,6 +7,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Search, ZoomIn, ZoomOut } from "lucide-react";
 import { splitPagesByMarker } from "../services/knowledge-text";
+import { highlightPdfText } from "../services/pdf-text-highlight";
 import { openPdf, pageText, pdfjs, type PdfDocument } from "../services/pdf-library";
 import { findPdfMatches, zoomChoices, zoomStep } from "./pdf-find";
 
@@ -133,7 +134,7 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
       await new pdfjs.TextLayer({ textContentSource: await pdfPage.getTextContent(), container: textLayer, viewport }).render();
       if (cancelled) return;
       target.replaceChildren(layer);
-      highlight(textLayer, query);
+      highlightPdfText(textLayer, query);
     };
     draw().catch((failure: unknown) => !cancelled && setError(failure instanceof Error ? failure.message : "Could not load PDF."));
     return () => {
@@ -143,7 +144,7 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
 
   useEffect(() => {
     const layer = stage.current?.querySelector<HTMLElement>(".textLayer");
-    if (layer) highlight(layer, query);
+    if (layer) highlightPdfText(layer, query);
   }, [query, page]);
 
   const goTo = (next: number) => {
@@ -242,8 +243,12 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
             aria-valuenow={page}
             className="relative my-2 mr-1 w-2 cursor-pointer rounded bg-line"
             onPointerDown={(event) => {
-              const box = event.currentTarget.getBoundingClientRect();
-              goTo(Math.min(pageCount, Math.max(1, Math.ceil(((event.clientY - box.top) / box.height) * pageCount))));
+              // The track follows the pointer until it is released.
+              event.currentTarget.setPointerCapture?.(event.pointerId);
+              goTo(pageAtPointer(event.currentTarget, event.clientY, pageCount));
+            }}
+            onPointerMove={(event) => {
+              if (event.currentTarget.hasPointerCapture?.(event.pointerId)) goTo(pageAtPointer(event.currentTarget, event.clientY, pageCount));
             }}
             onKeyDown={(event) => {
               if (event.key === "ArrowUp" || event.key === "ArrowLeft") goTo(page - 1);
@@ -261,17 +266,9 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
   );
 }
 
-function highlight(layer: HTMLElement, query: string): void {
-  const needle = query.trim().toLowerCase();
-  const spans = [...layer.querySelectorAll<HTMLElement>("span")];
-  for (const span of spans) span.classList.remove("pdf-hit");
-  if (!needle) return;
-  let hits = spans.filter((span) => span.textContent?.toLowerCase().includes(needle));
-  if (!hits.length) {
-    const words = needle.split(/\s+/).filter(Boolean);
-    hits = spans.filter((span) => words.some((word) => span.textContent?.toLowerCase().includes(word)));
-  }
-  for (const span of hits) span.classList.add("pdf-hit");
+function pageAtPointer(track: HTMLElement, clientY: number, pageCount: number): number {
+  const box = track.getBoundingClientRect();
+  return Math.min(pageCount, Math.max(1, Math.ceil(((clientY - box.top) / Math.max(1, box.height)) * pageCount)));
 }
 
 function Thumbnails({ document, current, onPick }: { document: PdfDocument; current: number; onPick: (page: number) => void }) {

@@ -1,12 +1,22 @@
 // The knowledge base's reads and changes through the shared query cache. Each
 // change refreshes what it alters by key prefix: the project's notes or
 // documents, its workspace view and its searches.
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import {
   knowledgeNotesKey, momentumKeyPrefixes, queryKeyPrefixes, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, type Document, type Note,
 } from "../../data";
+import { recordHistoryEvent } from "../../stores";
 import { knowledgeService, type CreateKnowledgeNoteInput, type KnowledgeNotePatch } from "../services/knowledge-service";
 import { clearNoteDraft } from "../stores/note-draft";
+
+// History events carry the item's own times, so History shows one entry for
+// a change it also derives from the stored note.
+function recordNoteEvent(note: Note, action: "created" | "updated"): void {
+  recordHistoryEvent({
+    action, entityType: "note", entityId: note.id, projectId: note.projectId ?? undefined,
+    timestamp: action === "created" ? note.createdAt : note.updatedAt, title: note.title || "Untitled note",
+  });
+}
 
 export { knowledgeNotesKey, useKnowledgeDocuments, useKnowledgeNotes };
 export const knowledgeSearchPrefix = (projectId: string) => [...queryKeyPrefixes.knowledgeSearch, projectId] as const;
@@ -18,6 +28,8 @@ export function useKnowledgeSearch(projectId: string, query: string) {
     queryFn: () => knowledgeService.search(projectId, trimmed),
     enabled: trimmed.length > 1,
     staleTime: 10_000,
+    // The last results stay in view while the next query runs.
+    placeholderData: keepPreviousData,
   });
 }
 
@@ -34,7 +46,10 @@ export function useCreateKnowledgeNote(projectId: string) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (input: Omit<CreateKnowledgeNoteInput, "projectId">) => knowledgeService.createNote({ ...input, projectId }),
-    onSuccess: () => refresh(client, projectId, "notes", true),
+    onSuccess: (note: Note) => {
+      recordNoteEvent(note, "created");
+      refresh(client, projectId, "notes", true);
+    },
   });
 }
 
@@ -43,6 +58,7 @@ export function useUpdateKnowledgeNote(projectId: string) {
   return useMutation({
     mutationFn: ({ noteId, patch }: { noteId: string; patch: KnowledgeNotePatch }) => knowledgeService.updateNote(noteId, patch),
     onSuccess: (note: Note) => {
+      recordNoteEvent(note, "updated");
       client.setQueryData<Note[]>(knowledgeNotesKey(projectId), (notes) => notes?.map((entry) => (entry.id === note.id ? note : entry)));
       refresh(client, projectId, "notes", false);
     },
@@ -53,7 +69,12 @@ export function useUploadKnowledgeDocument(projectId: string) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (file: File) => knowledgeService.uploadDocument(projectId, file),
-    onSuccess: (_document: Document) => refresh(client, projectId, "documents", true),
+    onSuccess: (document: Document) => {
+      recordHistoryEvent({
+        action: "created", entityType: "document", entityId: document.id, projectId, timestamp: document.createdAt, title: document.name,
+      });
+      refresh(client, projectId, "documents", true);
+    },
   });
 }
 

@@ -4,7 +4,7 @@ import {
 } from "../../data";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { ProgressionRepository } from "../api/progression-repository";
-import { missionPool, dailyMissionDefinitions } from "../rules/missions";
+import { dailyMissionDefinitions } from "../rules/missions";
 import { rewardMessages } from "../rules/rewards";
 import type { ProgressionCelebration } from "../types";
 import { bootstrapSettingKey, ProgressionService } from "./progression-service";
@@ -114,18 +114,19 @@ describe("ProgressionService over the real workspace database", () => {
   });
 
   it("completes today's mission of a momentum project with its dialog", async () => {
-    const project = await projects.create({ name: "Missions", experienceMode: "momentum" });
+    // Every weekday counts, so today's first mission starts the streak whatever the day.
+    const project = await projects.create({ name: "Missions", experienceMode: "momentum", metadata: { momentumStreakActiveWeekdays: [0, 1, 2, 3, 4, 5, 6] } });
     const { service, celebrations } = serviceWithCelebrations();
     const medium = dailyMissionDefinitions(project.id, new Date())[1]!;
     const action = medium.actions[0]!;
     const metadata = { contentLength: 200, normalizedContent: "mission work", taskAgeMs: 86_400_000, aiGenerated: false };
     await service.recordAction({ action, entityId: "thing-1", projectId: project.id, occurredAt: new Date().toISOString(), metadata });
     const dialog = celebrations.flat().find((item) => item.presentation === "mission_modal");
-    expect(dialog).toMatchObject({ title: "Mission complete", body: "+175 XP awarded.", missionTitle: medium.title, awardedXp: 175 });
+    expect(dialog).toMatchObject({ title: "Mission complete", body: "+175 XP awarded.", missionTitle: medium.title, missionDifficulty: "medium", awardedXp: 175 });
     const view = await service.getProjectMomentumView(project.id);
     expect(view?.dailyMissions.find((mission) => mission.id === medium.id)?.completed).toBe(true);
-    expect(view?.profile.streakDays).toBeGreaterThanOrEqual(0);
-    expect(missionPool.some((mission) => mission.id === medium.id)).toBe(true);
+    expect(view?.profile.streakDays).toBe(1);
+    expect((await service.getUserProfile()).streakDays).toBe(1);
 
     const before = celebrations.length;
     await service.recordAction({ action, entityId: "thing-2", projectId: project.id, occurredAt: new Date().toISOString(), metadata: { ...metadata, normalizedContent: "more" } });

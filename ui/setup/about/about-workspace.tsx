@@ -1,9 +1,9 @@
 // The About page: the product, the machine it runs on, and the updater's
 // check result with the install of a newer release.
 import { useEffect, useState, type ReactNode } from "react";
-import { Compass, Download, ExternalLink, Loader2, RefreshCw } from "lucide-react";
+import { Download, ExternalLink, Loader2, RefreshCw } from "lucide-react";
 import { invoke, openExternalUrl } from "../../bridge";
-import { Button, Card, cx, appVersion, productName } from "../../components";
+import { Button, Card, cx, appVersion, productLogoPath, productName } from "../../components";
 import { notifyAppUpdate, progressBarPercent, publishedText, type AppUpdateCheckResult, type InstallProgress } from "./app-update";
 import { ReleaseNotes } from "./release-notes";
 import { useAppUpdater } from "./use-app-updater";
@@ -103,9 +103,7 @@ export function AboutWorkspace() {
   return (
     <div className="mx-auto max-w-3xl space-y-5 px-2 py-4">
       <Card className="flex items-center gap-4">
-        <div className="flex size-14 shrink-0 items-center justify-center rounded-xl bg-accent text-white" aria-hidden>
-          <Compass className="size-8" />
-        </div>
+        <img src={productLogoPath} alt="" width={56} height={56} className="size-14 shrink-0 rounded-xl" />
         <div className="space-y-1">
           <div className="text-xs font-medium uppercase tracking-wide text-fg-subtle">About</div>
           <h1 className="text-2xl font-semibold text-fg">{productName}</h1>

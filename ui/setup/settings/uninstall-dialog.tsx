@@ -173,7 +173,7 @@ export function UninstallDialog({ wizard }: { wizard: UninstallWizardState }) {
   const needsPreview = step === "confirm" || step === "components";
   const canGoBack = step === "components" || step === "review" || (step === "progress" && Boolean(wizard.progress.error));
   return (
-    <Modal title="Uninstall Tavorin" open={wizard.open} onClose={() => !running && wizard.close()}>
+    <Modal title="Uninstall Tavorin" open={wizard.open} onClose={() => !running && wizard.close()} busy={running}>
       <div className="space-y-4">
         <ol className="flex flex-wrap gap-1.5" aria-label="Uninstall steps">
           {pills.map((p) => (

@@ -47,6 +47,27 @@ describe("the history catalogue", () => {
     ]);
   });
 
+  it("lists a renamed note under its current title, also in entries written before the rename", () => {
+    const p = project("p1", "2026-03-01T00:00:00.000Z");
+    const note = { id: "n1", title: "Launch plan", createdAt: "2026-03-03T00:00:00.000Z", updatedAt: "2026-03-03T00:00:00.000Z" } as Note;
+    const opened: HistoryEvent = {
+      id: "note:accessed:n1", action: "accessed", entityType: "note", entityId: "n1", projectId: "p1", timestamp: "2026-03-05T00:00:00.000Z", title: "Untitled note 1",
+    };
+    const edited = progression({ action: "note_updated", entityId: "n1", metadata: { title: "Untitled note 1" } });
+    const entries = buildHistoryCatalogue(sources({ storeEvents: [opened], progressionEvents: [edited], workspaces: [{ project: p, notes: [note], tasks: [] }] }));
+    expect(entries.filter((entry) => entry.entityId === "n1").map((entry) => entry.title)).toEqual(["Launch plan", "Launch plan", "Launch plan"]);
+  });
+
+  it("lists a note's recorded creation once beside the one it derives", () => {
+    const p = project("p1", "2026-03-01T00:00:00.000Z");
+    const note = { id: "n1", title: "Plan", createdAt: "2026-03-03T00:00:00.000Z", updatedAt: "2026-03-03T00:00:00.000Z" } as Note;
+    const recorded: HistoryEvent = {
+      id: "note:created:n1", action: "created", entityType: "note", entityId: "n1", projectId: "p1", timestamp: note.createdAt, title: "Plan",
+    };
+    const entries = buildHistoryCatalogue(sources({ storeEvents: [recorded], workspaces: [{ project: p, notes: [note], tasks: [] }] }));
+    expect(entries.filter((entry) => entry.entityId === "n1").map((entry) => entry.label)).toEqual(["Note created"]);
+  });
+
   it("keeps only the newest visit of an entity and hides visits until access is shown", () => {
     const entries = buildHistoryCatalogue(sources({
       storeEvents: [visit("2026-03-10T12:00:00.000Z", "Project overview"), visit("2026-03-10T09:00:00.000Z", "Project overview")],
@@ -64,6 +85,8 @@ describe("the history catalogue", () => {
     ["the seven-day streak", progression({ action: "streak_7" }), []],
     ["an action history does not list", progression({ action: "xp_bonus" }), []],
     ["a mission without a title", progression({ action: "mission_completed", entityId: null, metadata: { missionTitle: " Daily five " } }), [["Mission completed", "Daily five", "progression:fp:2026-03-10T10:00:00.000Z", "fp"]]],
+    ["a SWOT field's edit", progression({ action: "planning_narrative_updated", entityId: "s1", metadata: { title: "threats.risks" } }), [["Strategy narrative updated", "Threats · External Risks", "progression:fp:2026-03-10T10:00:00.000Z", "s1"]]],
+    ["a custom template's field", progression({ action: "planning_narrative_updated", entityId: "s1", metadata: { title: "launch.window" } }), [["Strategy narrative updated", "launch.window", "progression:fp:2026-03-10T10:00:00.000Z", "s1"]]],
   ])("shows %s from the momentum mode as listed", (_name, event, expected) => {
     const entries = buildHistoryCatalogue(sources({ progressionEvents: [event] }));
     expect(entries.map((entry) => [entry.label, entry.title, entry.id, entry.entityId])).toEqual(expected);

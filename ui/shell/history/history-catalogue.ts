@@ -2,7 +2,7 @@
 // events derived from the workspace rows (projects, notes, tasks) and the
 // user's AI queries, turned into one list of `HistoryEntry`, newest first, with
 // the newest visit per entity and no exact duplicates.
-import type { Project, ProjectWorkspace } from "../../data";
+import { builtinSectionLabel, type Project, type ProjectWorkspace } from "../../data";
 import type { AssistantThread } from "../../ai";
 import { capitalize, collapseWhiteSpace } from "../format/truncate-text";
 import type { HistoryEntry, HistoryEvent, HistoryImportance } from "../../stores/history-types";
@@ -50,7 +50,9 @@ function fromProgressionEvent(event: ProgressionHistoryEvent, projectNames: Read
   if (event.status !== "awarded") return null;
   const kind = progressionHistoryKind(event.action);
   if (!kind) return null;
-  const title = nonBlank(event.metadata.title);
+  const storedTitle = nonBlank(event.metadata.title);
+  // A framework section's edit carries the field's key; people read its label.
+  const title = storedTitle && event.action === "planning_narrative_updated" ? (builtinSectionLabel(storedTitle.trim()) ?? storedTitle) : storedTitle;
   const missionTitle = nonBlank(event.metadata.missionTitle);
   return {
     id: `progression:${event.fingerprint}:${event.occurredAt}`,
@@ -152,5 +154,12 @@ export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
     for (const task of tasks) entries.push(...derivedPair("task", task, task.title, project, "normal"));
   }
   for (const thread of sources.threads) entries.push(...assistantQueries(thread, projectNames));
-  return dedupeHistoryEntries(entries);
+  // Entries about a note that still exists carry its current title, so a
+  // renamed note is not listed under the name it had when it was opened.
+  const noteTitles = new Map(sources.workspaces.flatMap(({ notes }) => notes.map((note) => [note.id, note.title || "Untitled note"] as const)));
+  const titled = entries.map((entry) => {
+    const current = entry.entityType === "note" ? noteTitles.get(entry.entityId) : undefined;
+    return current === undefined || current === entry.title ? entry : { ...entry, title: current };
+  });
+  return dedupeHistoryEntries(titled);
 }

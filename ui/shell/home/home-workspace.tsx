@@ -1,13 +1,16 @@
 // The home page: the workspace overview as a grid of card stacks the user adds,
 // edits, deletes, drags and resizes. The layout lives in local storage; the
 // cards read the workspace through the shared query cache. Customisation steps
-// are reported to the momentum mode, never awaited.
+// are reported to the momentum mode, never awaited. Above the header sits the
+// workspace XP bar; below the grid the user's progression and reward vault,
+// which stand here until the account page exists.
 import { useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import { Button, useMediaQuery } from "../../components";
 import { CardCarousel, StackDashboard, type DashboardStack } from "../../components/dashboard";
 import { useShellNavigate } from "../../routing";
 import { useAppStore } from "../../stores";
+import { RewardVaultCard, UserProgressionCard, WorkspaceXpPanel, userLevelTable, useUserProgressionProfile } from "../../momentum";
 import { HomeCard } from "./home-card";
 import { highlightsStackId, homeCardCatalogue, homeDashboardConfig, homeTemplate } from "./home-dashboard-layout";
 import { NeedsAttentionDialog } from "./needs-attention-dialog";
@@ -25,6 +28,9 @@ export function HomeWorkspace() {
   const homeTabState = useAppStore((state) => state.homeTabState);
   const setHomeTabState = useAppStore((state) => state.setHomeTabState);
   const [addOpen, setAddOpen] = useState(false);
+  // Shown again on every visit.
+  const [progressShown, setProgressShown] = useState(true);
+  const profile = useUserProgressionProfile();
   const [attention, setAttention] = useState<ProjectActivitySummary | null>(null);
 
   const window = { amount: data.settings.needsAttentionWindowAmount, unit: data.settings.needsAttentionWindowUnit };
@@ -63,6 +69,9 @@ export function HomeWorkspace() {
 
   return (
     <div className="flex flex-col gap-6 pb-8 pt-6">
+      {progressShown && (
+        <WorkspaceXpPanel label="Workspace" ladder={userLevelTable} profile={profile.data} loading={profile.isLoading} />
+      )}
       <header data-tour-id="home-overview" className="flex flex-wrap items-end gap-4">
         <div className="min-w-0 flex-1 space-y-1">
           <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Home</p>
@@ -71,6 +80,9 @@ export function HomeWorkspace() {
         </div>
         <div data-tour-id="home-customize" className="flex gap-2">
           <Button onClick={() => setAddOpen(true)}><Plus className="size-4" aria-hidden />Add Card</Button>
+          <Button variant="secondary" onClick={() => setProgressShown(!progressShown)}>
+            {progressShown ? "Hide Progress Bar" : "Show Progress Bar"}
+          </Button>
         </div>
       </header>
       <StackDashboard
@@ -91,6 +103,10 @@ export function HomeWorkspace() {
           </div>
         )}
       />
+      <div className="grid gap-4 xl:grid-cols-2">
+        <UserProgressionCard />
+        <RewardVaultCard />
+      </div>
       <NeedsAttentionDialog
         summary={attention}
         settings={data.settings}

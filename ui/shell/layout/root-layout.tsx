@@ -19,6 +19,21 @@ import { useDocumentTheme } from "../../components/theme";
 import { TitleBar, type TitleBarPanels } from "./title-bar";
 import { ShellOverlays } from "../toasts/shell-overlays";
 import { LazyAttentionCountWriter, LazyNotificationsPanel } from "../notifications/lazy-notifications";
+import { MomentumStrip } from "../../momentum";
+import { pathPieces } from "../../routing/editor-tab-location";
+import { useRouteAccessHistory } from "../history/route-access-history";
+
+// Under every page of a momentum project other than its overview, which shows
+// the full momentum header instead.
+function ProjectMomentumStrip({ pathname }: { pathname: string }) {
+  const [first, projectId, section] = pathPieces(pathname);
+  if (first !== "projects" || !projectId || !section || section === "overview") return null;
+  return (
+    <div className="mb-4 empty:hidden">
+      <MomentumStrip projectId={projectId} />
+    </div>
+  );
+}
 
 // Reads the stored theme and panel behaviour once per start of the front end,
 // then writes the panel behaviour back whenever it changes.
@@ -35,8 +50,14 @@ function useStartupPreferences() {
   useEffect(() => writePreference(uiPreferenceKeys.contextPanelBehavior, behavior), [behavior]);
 }
 
+// The side panels arrive with their own parts; until then the frame has none
+// and neither the title bar nor the sidebar offers a toggle for them.
+const framePanels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: true };
+
 function ApplicationFrame() {
   const navigate = useShellNavigate();
+  const pathname = useRouterState({ select: (state) => state.location.pathname });
+  useRouteAccessHistory(pathname);
   const tab = useLocationTab();
   const narrow = useMediaQuery(narrowWindowQuery);
   const sidebarOpen = useAppStore((state) => state.sidebarOpen);
@@ -47,10 +68,8 @@ function ApplicationFrame() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
   usePaletteShortcut(paletteOpen, setPaletteOpen);
-  // The side panels arrive with their own parts; until then the frame has none
-  // and neither the title bar nor the sidebar offers a toggle for them.
   const rightPanel = null;
-  const panels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: true };
+  const panels = framePanels;
 
   return (
     <>
@@ -64,6 +83,7 @@ function ApplicationFrame() {
       rightPanelShown={miniChatPanelOpen && !narrow}
       onCloseRightPanel={() => setMiniChatPanelOpen(false)}
     >
+      <ProjectMomentumStrip pathname={pathname} />
       <Outlet />
     </MainFrame>
     <CommandPalette open={paletteOpen} onClose={closePalette} activeProjectId={activeProjectId} navigate={navigate} />
@@ -84,7 +104,7 @@ export function RootLayout() {
       <AppUpdateNotifier />
       <ApplicationFrame />
       <ProductTourController />
-      <LazyNotificationsPanel />
+      <LazyNotificationsPanel miniChat={framePanels.miniChat} />
     </>
   );
 }

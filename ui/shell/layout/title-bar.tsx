@@ -5,6 +5,7 @@
 import { Link } from "@tanstack/react-router";
 import { Bell, Info, MessageSquare, Moon, Settings, Sun } from "lucide-react";
 import { cx, startWindowDrag, WindowControls } from "../../components";
+import { useAvailableUpdate } from "../../setup";
 import { useAppStore } from "../../stores";
 import { EditorTabStrip } from "../tabs/editor-tab-strip";
 import type { ShellNavigate } from "../../routing";
@@ -28,6 +29,7 @@ export function TitleBar({ navigate, panels }: { navigate: ShellNavigate; panels
   const toggleMiniChatPanel = useAppStore((state) => state.toggleMiniChatPanel);
   const toggleNotificationsPanel = useAppStore((state) => state.toggleNotificationsPanel);
   const attentionCount = useAppStore((state) => state.contextPanelNotificationsAttentionCount);
+  const updateAvailable = useAvailableUpdate().available;
   const theme = useResolvedTheme();
   const themeLabel = theme === "light" ? "Dark mode" : "Light mode";
 
@@ -58,9 +60,16 @@ export function TitleBar({ navigate, panels }: { navigate: ShellNavigate; panels
         <Link to="/settings" aria-label="Settings" title="Settings" className={itemClasses} data-tour-id="settings-link">
           <Settings className="size-4" aria-hidden />
         </Link>
-        <Link to="/about" aria-label="About" title="About" className={itemClasses}>
-          <Info className="size-4" aria-hidden />
-        </Link>
+        {updateAvailable ? (
+          <Link to="/about" aria-label="About — update available" title="About — update available"
+            className={cx(itemClasses, "w-auto gap-1 rounded-full bg-orange-500 px-2 text-white hover:bg-orange-600 hover:text-white")}>
+            <Info className="size-4" aria-hidden /><span className="text-xs font-semibold">Update</span>
+          </Link>
+        ) : (
+          <Link to="/about" aria-label="About" title="About" className={itemClasses}>
+            <Info className="size-4" aria-hidden />
+          </Link>
+        )}
         {panels.miniChat && (
           <button
             type="button"

@@ -14,7 +14,7 @@ import { insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../
 import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
-  openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection,
+  openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection, projectSectionHasPage,
 } from "../../routing/project-navigation";
 import {
   documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
@@ -210,7 +210,7 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
 
   return (
     <div role="group" aria-label={`${project.name} folders`}>
-      {settings.projectFolderOrder.map((folder) => {
+      {settings.projectFolderOrder.filter(projectSectionHasPage).map((folder) => {
         const base = shellSectionLabels[folder];
         const label = counts[folder] > 0 ? `${base} (${counts[folder]})` : base;
         return (

@@ -32,12 +32,12 @@ export function LazyAttentionCountWriter() {
   );
 }
 
-export function LazyNotificationsPanel() {
+export function LazyNotificationsPanel({ miniChat }: { miniChat: boolean }) {
   const open = useAppStore((state) => state.notificationsPanelOpen);
   if (!open) return null;
   return (
     <Suspense fallback={null}>
-      <Panel />
+      <Panel miniChat={miniChat} />
     </Suspense>
   );
 }

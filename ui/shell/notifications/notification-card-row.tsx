@@ -20,7 +20,8 @@ export const notificationCategoryLabels: Record<NotificationCategory, string> = 
 
 export interface NotificationCardRowProps {
   card: NotificationCard;
-  onActivate: (card: NotificationCard) => void;
+  // null for a card that leads nowhere yet: it is shown, not offered.
+  onActivate: ((card: NotificationCard) => void) | null;
   onDismiss: (card: NotificationCard) => void;
   // The project's badge, when its appearance is known.
   projectBadge?: ReactNode;
@@ -50,6 +51,8 @@ function Avatar({ card, projectBadge }: { card: NotificationCard; projectBadge?:
   return <span className="size-7 shrink-0 rounded-full border border-line bg-surface-muted" aria-hidden />;
 }
 
+const bodyClasses = "flex min-w-0 flex-1 items-start gap-2.5 py-2.5 pr-8 pl-2.5";
+
 export function NotificationCardRow({ card, onActivate, onDismiss, projectBadge, showProject, now }: NotificationCardRowProps) {
   const source = notificationSource(card);
   const time = relativeTimeLabel(card.triggeredAt, now);
@@ -57,24 +60,31 @@ export function NotificationCardRow({ card, onActivate, onDismiss, projectBadge,
   const line = [showProject || card.scope === "global" ? source : null, notificationCategoryLabels[card.category], time]
     .filter(Boolean)
     .join(" · ");
+  const content = (body: string) => (
+    <>
+      <Avatar card={card} projectBadge={projectBadge} />
+      <span className="flex min-w-0 flex-1 flex-col gap-0.5">
+        <span className="truncate text-[0.6875rem] text-fg-subtle">{line}</span>
+        <span className="text-sm leading-snug font-semibold text-fg">{card.headline}</span>
+        <span className="line-clamp-2 text-xs leading-snug text-fg-muted">{body}</span>
+      </span>
+    </>
+  );
   return (
     <div className="group relative flex items-stretch overflow-hidden rounded-lg border border-line bg-surface hover:bg-surface-muted/60">
       <span className={cx("w-[3px] shrink-0", stripeClass(card))} aria-hidden />
-      <button
-        type="button"
-        aria-label={`${source}, ${card.headline}, ${time}`}
-        className="flex min-w-0 flex-1 items-start gap-2.5 py-2.5 pr-8 pl-2.5 text-left focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-accent/50 focus-visible:ring-inset"
-        onClick={() => onActivate(card)}
-      >
-        <Avatar card={card} projectBadge={projectBadge} />
-        <span className="flex min-w-0 flex-1 flex-col gap-0.5">
-          <span className="truncate text-[0.6875rem] text-fg-subtle">{line}</span>
-          <span className="text-sm leading-snug font-semibold text-fg">{card.headline}</span>
-          <span className="line-clamp-2 text-xs leading-snug text-fg-muted">
-            {caughtUp ? `${card.body} — tap to ask what to focus on.` : card.body}
-          </span>
-        </span>
-      </button>
+      {onActivate ? (
+        <button
+          type="button"
+          aria-label={`${source}, ${card.headline}, ${time}`}
+          className={cx(bodyClasses, "text-left focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-accent/50 focus-visible:ring-inset")}
+          onClick={() => onActivate(card)}
+        >
+          {content(caughtUp ? `${card.body} — tap to ask what to focus on.` : card.body)}
+        </button>
+      ) : (
+        <div className={bodyClasses}>{content(card.body)}</div>
+      )}
       {!caughtUp && (
         <button
           type="button"

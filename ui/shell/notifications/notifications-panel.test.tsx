@@ -44,6 +44,12 @@ describe("a notification card row", () => {
     expect(screen.getByText("Nothing needs attention right now. — tap to ask what to focus on.")).toBeTruthy();
     expect(screen.queryByRole("button", { name: /^Dismiss/ })).toBeNull();
   });
+
+  it("shows the caught-up card without its promise when there is nothing to ask", () => {
+    render(<NotificationCardRow card={caughtUp!} onActivate={null} onDismiss={vi.fn()} showProject />);
+    expect(screen.queryByRole("button")).toBeNull();
+    expect(screen.getByText("Nothing needs attention right now.")).toBeTruthy();
+  });
 });
 
 describe("navigation to a card's target", () => {

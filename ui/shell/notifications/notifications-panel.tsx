@@ -68,13 +68,15 @@ function PanelMessage({ title, body }: { title: string; body: string }) {
   );
 }
 
-export function NotificationsPanel() {
+// `miniChat`: whether the window has the mini-chat panel, which the caught-up
+// card asks what to focus on; without it that card is shown, not offered.
+export function NotificationsPanel({ miniChat = false }: { miniChat?: boolean }) {
   const open = useAppStore((state) => state.notificationsPanelOpen);
   if (!open || typeof document === "undefined") return null;
-  return createPortal(<OpenNotificationsPanel />, document.body);
+  return createPortal(<OpenNotificationsPanel miniChat={miniChat} />, document.body);
 }
 
-function OpenNotificationsPanel() {
+function OpenNotificationsPanel({ miniChat }: { miniChat: boolean }) {
   const navigate = useShellNavigate();
   const store = useAppStore.getState();
   const close = () => store.setNotificationsPanelOpen(false);
@@ -129,7 +131,7 @@ function OpenNotificationsPanel() {
           <NotificationCardRow
             key={card.id}
             card={card}
-            onActivate={activate}
+            onActivate={card.id === caughtUpCardId && !miniChat ? null : activate}
             onDismiss={dismiss}
             projectBadge={card.scope === "project" && card.projectId ? projectBadge(projectsById.get(card.projectId), "sm", true) : undefined}
             showProject={!filterId}

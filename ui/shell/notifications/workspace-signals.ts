@@ -1,8 +1,9 @@
 // The two workspace-wide signals of the notifications: a sync failure and an
 // available update. Sync runs only for a signed-in user and this build has no
-// sign-in, so sync never reports an error; the updater is not part of this
-// build, so no update is ever announced.
+// sign-in, so sync never reports an error; an update is announced once the
+// updater's check has found one.
 import { useMemo } from "react";
+import { useAvailableUpdate } from "../../setup";
 import type { GlobalNotificationSignals } from "./notification-types";
 
 export interface WorkspaceSignalFacts {
@@ -12,7 +13,8 @@ export interface WorkspaceSignalFacts {
 }
 
 export function useWorkspaceSignalFacts(): WorkspaceSignalFacts {
-  return { syncError: false, updateAvailable: false, updateVersion: null };
+  const update = useAvailableUpdate();
+  return { syncError: false, updateAvailable: update.available, updateVersion: update.version };
 }
 
 // Rebuilt only when a signal changes, so the check times stay put between

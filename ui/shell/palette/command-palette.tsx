@@ -47,17 +47,20 @@ export function CommandPalette({ open, onClose, activeProjectId, navigate }: Com
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape" || isPaletteShortcut(event)) {
         event.preventDefault();
+        // The palette lies above the notifications panel: its Escape closes
+        // the palette alone.
+        event.stopPropagation();
         onClose();
       }
     };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
   }, [open, onClose]);
   if (!open) return null;
 
   return createPortal(
     <div
-      className="fixed inset-0 z-[60] flex items-start justify-center bg-black/40 px-4 pt-[15vh]"
+      className="fixed inset-0 z-[130] flex items-start justify-center bg-black/40 px-4 pt-[15vh]"
       onMouseDown={(event) => (pressedOnBackdrop.current = event.target === event.currentTarget)}
       onMouseUp={(event) => {
         if (pressedOnBackdrop.current && event.target === event.currentTarget) onClose();

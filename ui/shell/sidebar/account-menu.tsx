@@ -1,11 +1,12 @@
 // The account footer of the pane, the rail's round account button and the menu
-// both open: Account, Settings, About, Sync status and, where the window has
-// the panel, Notifications.
+// both open: Settings, About and, where the window has the panel,
+// Notifications. The account page and its sync section are not built yet, so
+// their entries are left out; the footer still shows the sync status icon.
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { Bell, ChevronUp, CircleUser, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings, UserRound } from "lucide-react";
+import { Bell, ChevronUp, CircleUser, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings } from "lucide-react";
 import { cx } from "../../components";
-import { syncStatusLongLabel, syncStatusShortLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
+import { syncStatusLongLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
 import { useAppStore } from "../../stores";
 import { useSidebarModel } from "./sidebar-model";
 
@@ -69,7 +70,7 @@ function useAccountMenu(account: AccountState) {
   return { open, setOpen, status, trigger, menu };
 }
 
-function MenuItems({ account, status, onDone }: { account: AccountState; status: SyncRailStatus; onDone: () => void }) {
+function MenuItems({ account, onDone }: { account: AccountState; onDone: () => void }) {
   const { navigate } = useSidebarModel();
   const attention = useAppStore((state) => state.contextPanelNotificationsAttentionCount);
   const setNotificationsPanelOpen = useAppStore((state) => state.setNotificationsPanelOpen);
@@ -81,9 +82,6 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
   const item = "flex h-8 w-full items-center gap-2.5 rounded-md px-2 text-left text-sm text-fg hover:bg-surface-muted";
   return (
     <div role="menu" aria-label="Account menu" className="p-1">
-      <button type="button" role="menuitem" className={item} onClick={() => go("/account")}>
-        <UserRound className="size-4 text-fg-muted" aria-hidden /> Account
-      </button>
       <button type="button" role="menuitem" className={item} onClick={() => go("/settings")}>
         <Settings className="size-4 text-fg-muted" aria-hidden /> Settings
       </button>
@@ -91,11 +89,7 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
         <Info className="size-4" aria-hidden /> <span className="flex-1">About</span>
         {account.updateAvailable && <span className="rounded-full bg-orange-500 px-2 text-[10px] font-semibold leading-4 text-white">Update</span>}
       </button>
-      <div className="my-1 h-px bg-line" role="separator" />
-      <button type="button" role="menuitem" className={item} onClick={() => go("/account", { section: "sync" })}>
-        <SyncStatusIcon status={status} /> <span className="flex-1">Sync status</span>
-        <span className="text-xs text-fg-subtle">{syncStatusShortLabel(status)}</span>
-      </button>
+      {account.notificationsPanel && <div className="my-1 h-px bg-line" role="separator" />}
       {account.notificationsPanel && (
         <button
           type="button"
@@ -127,7 +121,7 @@ export function AccountFooter({ account }: { account: AccountState }) {
     <div role="region" aria-label={account.signedIn ? "Account" : "Local workspace"} data-tour-id="local-workspace" className="relative border-t border-line p-2">
       {open && (
         <div ref={menu} className="absolute inset-x-2 bottom-full mb-1 rounded-lg border border-line bg-surface shadow-xl">
-          <MenuItems account={account} status={status} onDone={() => setOpen(false)} />
+          <MenuItems account={account} onDone={() => setOpen(false)} />
         </div>
       )}
       <button
@@ -204,7 +198,7 @@ export function RailAccountButton({ account }: { account: AccountState }) {
       </button>
       {open && (
         <FloatingMenu anchor={trigger} menuRef={menu}>
-          <MenuItems account={account} status={status} onDone={() => setOpen(false)} />
+          <MenuItems account={account} onDone={() => setOpen(false)} />
         </FloatingMenu>
       )}
     </>

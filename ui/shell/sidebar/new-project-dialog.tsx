@@ -4,10 +4,11 @@
 import { useEffect, useState } from "react";
 import { Check } from "lucide-react";
 import {
-  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, appearanceUnlocks, cx,
+  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, cx,
   type ProjectIconEffect,
 } from "../../components";
 import { useCreateProject, type ExperienceMode } from "../../data";
+import { useAppearanceUnlocks } from "../../momentum";
 import { defaultStreakDays } from "../../components/experience/experience-modes";
 import { openProjectOverview } from "../../routing";
 import { useSidebarModel } from "./sidebar-model";
@@ -64,7 +65,7 @@ export function NewProjectDialog() {
   const [error, setError] = useState<string | null>(null);
   const open = model.newProjectOpen;
   const creating = createProject.isPending;
-  const unlocks = appearanceUnlocks(null);
+  const unlocks = useAppearanceUnlocks();
   const momentum = draft.experience === "momentum";
   const nameBlank = draft.name.trim() === "";
   const edit = (patch: Partial<Draft>) => setDraft((current) => ({ ...current, ...patch }));
@@ -116,7 +117,7 @@ export function NewProjectDialog() {
   };
 
   return (
-    <Modal title="New project" open={open} onClose={close} contentClassName="space-y-4">
+    <Modal title="New project" open={open} onClose={close} busy={creating} contentClassName="space-y-4">
       <p className="-mt-1 text-sm text-fg-muted">Set up your project in a few quick steps.</p>
       <StepIndicator current={draft.step} />
       {draft.step === 1 && (

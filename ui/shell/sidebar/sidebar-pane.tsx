@@ -3,6 +3,7 @@
 import { Fragment } from "react";
 import { Link } from "@tanstack/react-router";
 import { PanelLeftClose } from "lucide-react";
+import { productLogoPath } from "../../components";
 import { WaypointsSection } from "../waypoints/waypoints-section";
 import { AccountFooter, type AccountState } from "./account-menu";
 import { ProjectsSection } from "./projects-section";
@@ -10,7 +11,7 @@ import { RecentsSection } from "./recents-section";
 import { ControlsSection } from "./sidebar-controls";
 import { useSidebarModel } from "./sidebar-model";
 
-export const logoPath = "/tavorin_logo.png";
+export const logoPath = productLogoPath;
 
 const sectionViews = {
   controls: ControlsSection,

@@ -3,6 +3,7 @@
 // over the left edge.
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
+import { useAvailableUpdate } from "../../setup";
 import { useAppStore } from "../../stores";
 import type { AccountState } from "./account-menu";
 import { CollapsedRail } from "./collapsed-rail";
@@ -17,8 +18,8 @@ export interface SidebarProps {
 }
 
 // Until the account part is built, this is a local workspace with no sign-in.
-const localAccount = (notificationsPanel: boolean): AccountState => ({
-  signedIn: false, email: "", updateAvailable: false, notificationsPanel,
+const localAccount = (notificationsPanel: boolean, updateAvailable: boolean): AccountState => ({
+  signedIn: false, email: "", updateAvailable, notificationsPanel,
 });
 
 function NarrowPopover({ account, onClose }: { account: AccountState; onClose: () => void }) {
@@ -47,7 +48,7 @@ function SidebarBody({ forceCollapsed, notificationsPanel }: SidebarProps) {
   const sidebarOpen = useAppStore((state) => state.sidebarOpen);
   const setSidebarOpen = useAppStore((state) => state.setSidebarOpen);
   const [popoverOpen, setPopoverOpen] = useState(false);
-  const account = localAccount(notificationsPanel);
+  const account = localAccount(notificationsPanel, useAvailableUpdate().available);
   useEffect(() => {
     if (!forceCollapsed) setPopoverOpen(false);
   }, [forceCollapsed]);

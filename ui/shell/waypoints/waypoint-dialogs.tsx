@@ -1,7 +1,8 @@
 // The waypoints' dialogs: confirming a folder deletion or a removal, and the
 // folder's icon and colour.
 import { useState } from "react";
-import { Button, Modal, appearanceUnlocks, ProjectColorPicker, ProjectIconPicker } from "../../components";
+import { Button, Modal, ProjectColorPicker, ProjectIconPicker } from "../../components";
+import { useAppearanceUnlocks } from "../../momentum";
 
 export interface ConfirmRequest {
   title: string;
@@ -43,8 +44,8 @@ export function FolderAppearanceDialog({ folder, onChange, onClose }: {
   onChange: (changes: { icon?: string; color?: string }) => void;
   onClose: () => void;
 }) {
+  const unlocks = useAppearanceUnlocks();
   if (!folder) return null;
-  const unlocks = appearanceUnlocks(null);
   return (
     <Modal title="Folder appearance" open onClose={onClose} contentClassName="space-y-4">
       <section className="space-y-2">

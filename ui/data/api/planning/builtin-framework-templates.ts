@@ -90,3 +90,23 @@ export const builtinFrameworkTemplates: readonly BuiltinFrameworkTemplate[] = [
 export function builtinTemplateById(id: string): BuiltinFrameworkTemplate | undefined {
   return builtinFrameworkTemplates.find((template) => template.id === id);
 }
+
+// The label a person reads for the key of a built-in template's field: the
+// group's label and the field's ("Threats · External Risks"), or the label
+// of an ungrouped field. Null for a key no built-in template has.
+let sectionLabels: Map<string, string> | null = null;
+
+export function builtinSectionLabel(sectionKey: string): string | null {
+  if (!sectionLabels) {
+    sectionLabels = new Map();
+    const visit = (definitions: readonly FrameworkSectionDefinition[], parent: string | null) => {
+      for (const definition of definitions) {
+        const label = parent ? `${parent} · ${definition.label}` : definition.label;
+        if (!sectionLabels!.has(definition.key)) sectionLabels!.set(definition.key, label);
+        if (definition.children) visit(definition.children, definition.label);
+      }
+    };
+    for (const template of builtinFrameworkTemplates) visit(template.schema.sections, null);
+  }
+  return sectionLabels.get(sectionKey) ?? null;
+}

@@ -2,6 +2,8 @@
 // time: strategy frameworks, knowledge files and artifacts. An entry links to
 // its page once that page exists.
 import { openKnowledgeItem } from "../../../routing";
+import { openArtifact, openFramework } from "../../../routing/project-navigation";
+import { ArtifactPreview } from "./artifact-preview";
 import {
   knowledgeCardEntries, readProjectArtifacts, relativeDay, strategyCardEntries, artifactTypeLabel,
 } from "../services/project-overview-model";
@@ -25,13 +27,17 @@ export function StrategyCard(props: ProjectCardProps) {
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
       <CardHead title={props.title} description={description} />
-      <article className="min-h-0 flex-1 space-y-1 overflow-y-auto rounded-lg border border-line p-3">
-        <div className="flex flex-wrap items-center gap-2">
-          <h3 className="text-sm font-semibold text-fg">{entry.name}</h3>
+      <LinkRow
+        href={`/projects/${props.data.project.id}/planning/${entry.frameworkId}`}
+        onOpen={() => openFramework(props.navigate, props.data.project.id, entry.frameworkId)}
+        className="min-h-0 flex-1 space-y-1 overflow-y-auto border border-line p-3"
+      >
+        <span className="flex flex-wrap items-center gap-2">
+          <span className="text-sm font-semibold text-fg">{entry.name}</span>
           <Chip>{entry.templateName}</Chip>
-        </div>
-        <p className="line-clamp-5 text-sm text-fg-muted">{entry.preview}</p>
-      </article>
+        </span>
+        <span className="line-clamp-5 block text-sm text-fg-muted">{entry.preview}</span>
+      </LinkRow>
       <StepControls index={stepper.index} count={entries.length} noun="strategy framework" onPrevious={stepper.previous} onNext={stepper.next}
         extra={`Updated ${relativeDay(entry.updatedAt)}`} />
     </div>
@@ -89,13 +95,18 @@ export function ArtifactsCard(props: ProjectCardProps) {
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
       <CardHead title={props.title} description={props.description} />
-      <article className="min-h-0 flex-1 space-y-1 overflow-y-auto rounded-lg border border-line p-3">
-        <div className="flex flex-wrap items-center gap-2">
-          <h3 className="text-sm font-semibold text-fg">{artifact.title}</h3>
+      <LinkRow
+        href={`/projects/${props.data.project.id}/actions/${artifact.id}`}
+        onOpen={() => openArtifact(props.navigate, props.data.project.id, artifact.id)}
+        className="min-h-0 flex-1 space-y-2 overflow-y-auto border border-line p-3"
+      >
+        <span className="flex flex-wrap items-center gap-2">
+          <span className="text-sm font-semibold text-fg">{artifact.title}</span>
           <Chip>{artifactTypeLabel(artifact.type)}</Chip>
-        </div>
-        {artifact.description && <p className="line-clamp-4 text-sm text-fg-muted">{artifact.description}</p>}
-      </article>
+        </span>
+        {artifact.description && <span className="line-clamp-2 block text-sm text-fg-muted">{artifact.description}</span>}
+        <ArtifactPreview artifact={artifact} tasks={props.data.tasks} />
+      </LinkRow>
       <StepControls index={stepper.index} count={artifacts.length} noun="artifact" onPrevious={stepper.previous} onNext={stepper.next} />
     </div>
   );

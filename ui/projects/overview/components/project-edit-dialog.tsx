@@ -5,13 +5,13 @@
 // project on the General tab.
 import { useEffect, useState } from "react";
 import {
-  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, appearanceUnlocks, cx,
+  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, cx,
   errorMessageOf, readProjectAppearance, showToast, type ProjectIconEffect,
 } from "../../../components";
 import {
   sameWeekdays, streakActiveWeekdays, useDeleteProject, useUpdateProject, type ExperienceMode, type Project, type ProjectStatus,
 } from "../../../data";
-import { useUserProgressionProfile } from "../../../momentum";
+import { useAppearanceUnlocks } from "../../../momentum";
 import { useShellNavigate } from "../../../routing";
 import { useAppStore } from "../../../stores";
 import { removeProjectOverviewLayout } from "../services/project-overview-layout";
@@ -69,7 +69,7 @@ export function DeleteProjectDialog({ project, open, onClose, onDeleted }: {
     }
   };
   return (
-    <Modal title="Delete project?" open={open} onClose={() => !deleteProject.isPending && onClose()} contentClassName="space-y-3">
+    <Modal title="Delete project?" open={open} onClose={() => !deleteProject.isPending && onClose()} busy={deleteProject.isPending} contentClassName="space-y-3">
       <p className="text-sm text-fg">
         This action cannot be undone. Type <strong className="font-semibold">{project.name}</strong> to confirm deletion.
       </p>
@@ -88,7 +88,6 @@ export function DeleteProjectDialog({ project, open, onClose, onDeleted }: {
 export function ProjectEditDialog({ project, open, onClose }: { project: Project; open: boolean; onClose(): void }) {
   const navigate = useShellNavigate();
   const updateProject = useUpdateProject();
-  const profile = useUserProgressionProfile().data;
   const [tab, setTab] = useState<Tab>("General");
   const [draft, setDraft] = useState<Draft>(() => draftOf(project));
   const [error, setError] = useState<string | null>(null);
@@ -111,9 +110,7 @@ export function ProjectEditDialog({ project, open, onClose }: { project: Project
 
   const edit = (patch: Partial<Draft>) => setDraft((current) => ({ ...current, ...patch }));
   const momentum = draft.experienceMode === "momentum";
-  const unlocks = appearanceUnlocks(profile ? {
-    level: profile.level, subRank: profile.subRank, bonusColorIds: profile.activeBoosts.bonusColorIds, bonusIconIds: profile.activeBoosts.bonusIconIds,
-  } : null);
+  const unlocks = useAppearanceUnlocks();
   const nameBlank = draft.name.trim() === "";
 
   const save = async () => {
@@ -155,7 +152,7 @@ export function ProjectEditDialog({ project, open, onClose }: { project: Project
 
   return (
     <>
-      <Modal title="Edit project" open={open && !deleteOpen && !askingStreak} onClose={onClose} contentClassName="space-y-4">
+      <Modal title="Edit project" open={open && !deleteOpen && !askingStreak} onClose={onClose} busy={updateProject.isPending} contentClassName="space-y-4">
         <div role="tablist" aria-label="Project settings" className="flex gap-1 border-b border-line">
           {tabs.map((name) => (
             <button key={name} type="button" role="tab" aria-selected={tab === name} onClick={() => setTab(name)}

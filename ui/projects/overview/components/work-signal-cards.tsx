@@ -1,10 +1,11 @@
 // The overview cards over work and outside signals: the sortable work-item
 // list, the trends snapshot, the rotating analysis summary and the insights
 // line drawn from the SCQA entries.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { readAssistantThreads } from "../../../ai";
-import { openProjectSection } from "../../../routing";
-import { analysisEntries } from "../services/project-analysis";
+import { openKnowledgeItem, openProjectSection } from "../../../routing";
+import { openArtifact } from "../../../routing/project-navigation";
+import { analysisEntries, type AnalysisEntry } from "../services/project-analysis";
 import {
   isRisk, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal, type WorkItemOrder,
 } from "../services/project-overview-model";
@@ -63,6 +64,26 @@ export function TrendsCard(props: ProjectCardProps) {
 
 const analysisStepMs = 5000;
 
+// A document or an artifact opens its page; a chat query has no page yet and
+// stays a plain box.
+function AnalysisEntryBox({ entry, projectId, navigate, children }: {
+  entry: AnalysisEntry; projectId: string; navigate: ProjectCardProps["navigate"]; children: ReactNode;
+}) {
+  const box = "space-y-1 border border-line p-3";
+  if (entry.documentId) {
+    const documentId = entry.documentId;
+    return (
+      <LinkRow href={`/projects/${projectId}/knowledge/document/${documentId}`} className={box}
+        onOpen={() => openKnowledgeItem(navigate, projectId, "document", documentId)}>{children}</LinkRow>
+    );
+  }
+  if (entry.artifactId) {
+    const artifactId = entry.artifactId;
+    return <LinkRow href={`/projects/${projectId}/actions/${artifactId}`} className={box} onOpen={() => openArtifact(navigate, projectId, artifactId)}>{children}</LinkRow>;
+  }
+  return <div className={`${box} rounded-lg`}>{children}</div>;
+}
+
 export function AnalysisCard(props: ProjectCardProps) {
   const { project, documents } = props.data;
   const entries = useMemo(() => {
@@ -84,16 +105,16 @@ export function AnalysisCard(props: ProjectCardProps) {
       {!entry ? (
         <EmptyText>Add knowledge documents, artifacts, or project-context chat queries to surface a random summary here.</EmptyText>
       ) : (
-        <article className="space-y-1 rounded-lg border border-line p-3">
-          <div className="flex flex-wrap items-center gap-2">
+        <AnalysisEntryBox entry={entry} projectId={project.id} navigate={props.navigate}>
+          <span className="flex flex-wrap items-center gap-2">
             <Chip>{entry.kind}</Chip>
-            <h3 className="min-w-0 flex-1 truncate text-sm font-semibold text-fg">{entry.title}</h3>
-          </div>
-          <p className="text-sm text-fg-muted">{entry.summary}</p>
-          <p className="text-[11px] text-fg-subtle">
+            <span className="min-w-0 flex-1 truncate text-sm font-semibold text-fg">{entry.title}</span>
+          </span>
+          <span className="block text-sm text-fg-muted">{entry.summary}</span>
+          <span className="block text-[11px] text-fg-subtle">
             {`${(index % count) + 1} of ${count} · rotates every 5 seconds · ${relativeDay(entry.time)}`}
-          </p>
-        </article>
+          </span>
+        </AnalysisEntryBox>
       )}
     </div>
   );

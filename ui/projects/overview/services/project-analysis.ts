@@ -18,6 +18,7 @@ export interface AnalysisEntry {
   summary: string;
   time: string;
   documentId?: string;
+  artifactId?: string;
 }
 
 const sentenceLimit = 320;
@@ -80,6 +81,7 @@ export function analysisEntries(documents: readonly Document[], artifacts: reado
     })),
     ...artifacts.slice(0, 6).map((artifact) => ({
       key: `artifact:${artifact.id}`, kind: "Artifact" as const, title: artifact.title, summary: artifactSummary(artifact), time: artifact.createdAt,
+      artifactId: artifact.id,
     })),
     ...newestFirst(threads).slice(0, 6).map((thread) => ({
       key: `thread:${thread.id}`, kind: "Chat query" as const, title: thread.title.trim() || "Project conversation",

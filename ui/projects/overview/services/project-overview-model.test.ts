@@ -66,9 +66,17 @@ describe("relative days", () => {
 });
 
 describe("what the cards read from the project", () => {
-  it("reads artifacts with ids only, and takes their creation times for freshness", () => {
-    const metadata = { actionItems: [{ id: "a1", title: "Board", type: "kanban_board", createdAt: "2026-02-01T00:00:00Z" }, { title: "no id" }, "junk"] };
-    expect(readProjectArtifacts(metadata).map((artifact) => artifact.id)).toEqual(["a1"]);
+  it("reads artifacts by the Artifacts page's rules, and takes their creation times for freshness", () => {
+    const entry = (patch: Record<string, unknown>) => ({ id: "a1", title: "Board", type: "kanban_board", description: "", createdAt: "2026-02-01T00:00:00Z", ...patch });
+    const metadata = {
+      actionItems: [
+        entry({}), entry({ id: "legacy", type: "waterfall_chart", title: " " }), { title: "no id" }, "junk",
+        entry({ id: "no-description", description: undefined }), entry({ id: "unknown-type", type: "mind_map" }), entry({ id: "bad-metadata", metadata: [] }),
+      ],
+    };
+    expect(readProjectArtifacts(metadata).map((artifact) => [artifact.id, artifact.type, artifact.title])).toEqual([
+      ["a1", "kanban_board", "Board"], ["legacy", "gantt_chart", "Untitled artifact"],
+    ]);
     expect(newestProjectTime(project({ metadata }), [], [], [])).toBe("2026-02-01T00:00:00Z");
     expect(newestProjectTime(project({ updatedAt: "bad" }), [], [], [])).toBeNull();
   });
@@ -116,7 +124,7 @@ describe("the analysis summaries", () => {
   it("orders documents newest first, then artifacts, then threads", () => {
     const entries = analysisEntries(
       [document({ id: "old" }), document({ id: "new", updatedAt: "2026-02-01T00:00:00Z" })],
-      [{ id: "a", title: "Board", type: "kanban", description: "", createdAt: "" }],
+      [{ id: "a", title: "Board", type: "kanban_board", description: "", createdAt: "" }],
       [{ id: "t", title: "", updatedAt: "", messages: [] }],
     );
     expect(entries.map((entry) => [entry.key, entry.kind])).toEqual([

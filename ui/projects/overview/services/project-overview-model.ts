@@ -5,6 +5,7 @@
 import { boardColumnOfStatus, type Document, type JsonObject, type Note, type Project, type ScqaEntry, type Task } from "../../../data";
 import { frameworkDisplayName } from "../../../workspace/planning/framework-names";
 import { parentStatusLabel } from "../../../workspace/work-items/kanban-columns";
+import { readActionItems, type ActionItem } from "../../../workspace/work-items/artifacts";
 import { readRiskLikelihood, riskLikelihoodLabels } from "../../../workspace/work-items/risk-likelihood";
 import { initialRiskRating } from "../../../workspace/work-items/risk-model";
 import type { PlanningNarrative, ProjectFramework } from "../../../workspace/planning/planning-types";
@@ -26,28 +27,12 @@ export function relativeDay(iso: string | null | undefined, now = Date.now()): s
   return new Date(time).toLocaleDateString();
 }
 
-export interface ProjectArtifact {
-  id: string;
-  title: string;
-  type: string;
-  description: string;
-  createdAt: string;
-}
+export type ProjectArtifact = ActionItem;
 
-const text = (value: unknown) => (typeof value === "string" ? value : "");
-
-// The artifacts of a project as its metadata lists them; entries without an id
-// are not artifacts anyone can open.
+// The artifacts as the Artifacts page reads them: an entry that page would not
+// show is not counted or previewed here either.
 export function readProjectArtifacts(metadata: JsonObject): ProjectArtifact[] {
-  const list = metadata.actionItems;
-  if (!Array.isArray(list)) return [];
-  return list.flatMap((entry) => {
-    if (typeof entry !== "object" || entry === null || Array.isArray(entry)) return [];
-    const record = entry as JsonObject;
-    const id = text(record.id).trim();
-    if (!id) return [];
-    return [{ id, title: text(record.title).trim() || "Untitled artifact", type: text(record.type), description: text(record.description), createdAt: text(record.createdAt) }];
-  });
+  return readActionItems(metadata).map((item) => ({ ...item, title: item.title.trim() || "Untitled artifact" }));
 }
 
 export const artifactTypeLabel = (type: string) =>

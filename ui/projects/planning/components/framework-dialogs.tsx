@@ -58,7 +58,7 @@ export function DeleteFrameworkDialog({ name, busy, onCancel, onConfirm }: {
   name: string | null; busy: boolean; onCancel(): void; onConfirm(): void;
 }) {
   return (
-    <Modal title="Delete Framework" open={name !== null} onClose={onCancel}>
+    <Modal title="Delete Framework" open={name !== null} onClose={onCancel} busy={busy}>
       <p className="text-sm text-fg">Delete {name} from this project? This will remove its saved strategy content.</p>
       <div className="mt-4 flex justify-end gap-2">
         <Button variant="secondary" onClick={onCancel}>Cancel</Button>

@@ -27,6 +27,12 @@ import { StrategySearchPanel } from "./strategy-search-panel";
 
 type View = StrategySectionId | "framework";
 const gateText = "Fill out Intent, Situation, and Gaps & Needs before creating or generating frameworks.";
+const sectionRefineGate = "Fill out Intent, Situation, and Gaps & Needs before refining.";
+
+// A disabled button shows no tooltip, so the reason it waits stands beside it.
+function DisabledReason({ text }: { text: string }) {
+  return <p role="note" className="text-xs text-fg-muted">{text}</p>;
+}
 const questions: Record<StrategySectionId, string> = {
   intent: "What are we trying to accomplish?",
   situation: "What is true right now?",
@@ -199,6 +205,8 @@ export function PlanningWorkspace({ projectId }: { projectId: string }) {
   const inSection = view !== "framework";
   const frameworkGenerateTitle = !complete ? gateText : frameworks.length > 0 ? "Generate framework content from canonical strategy." : "Add a framework to generate.";
   const frameworkRefineTitle = !complete ? gateText : !selected ? "Choose a framework before refining." : selectedNarrative ? "Refine this framework." : "Generate or save framework content before refining.";
+  const frameworkGenerateEnabled = complete && frameworks.length > 0;
+  const frameworkRefineEnabled = complete && Boolean(selected) && Boolean(selectedNarrative);
   const builtinTypes: PreviewType[] = ["SCQA", "OPORD", "SWOT"];
 
   return (
@@ -210,23 +218,31 @@ export function PlanningWorkspace({ projectId }: { projectId: string }) {
           <p className="text-sm text-fg-muted">Capture the base strategy, then package it into reusable frameworks.</p>
         </div>
         {inSection ? (
-          <div className="flex gap-2">
-            <Button onClick={() => setWizard("generate")}><Sparkles className="size-4" aria-hidden />Generate</Button>
-            <Button variant="secondary" disabled={!complete} onClick={() => setWizard("refine")}
-              title={complete ? "Refine the canonical strategy with AI." : "Fill out Intent, Situation, and Gaps & Needs before refining."}>
-              <Wand2 className="size-4" aria-hidden />Refine
-            </Button>
+          <div className="flex max-w-sm flex-col items-end gap-1">
+            <div className="flex gap-2">
+              <Button onClick={() => setWizard("generate")}><Sparkles className="size-4" aria-hidden />Generate</Button>
+              <Button variant="secondary" disabled={!complete} onClick={() => setWizard("refine")}
+                title={complete ? "Refine the canonical strategy with AI." : sectionRefineGate}>
+                <Wand2 className="size-4" aria-hidden />Refine
+              </Button>
+            </div>
+            {!complete && <DisabledReason text={sectionRefineGate} />}
           </div>
         ) : (
-          <div className="flex gap-2">
-            <Button disabled={!complete || frameworks.length === 0} title={frameworkGenerateTitle}
-              onClick={() => (selected ? openFramework(selected.instance.id, "generate") : useAppStore.getState().openPlanningFrameworkPicker(projectId))}>
-              <Sparkles className="size-4" aria-hidden />Generate
-            </Button>
-            <Button variant="secondary" disabled={!complete || !selected || !selectedNarrative} title={frameworkRefineTitle}
-              onClick={() => selected && openFramework(selected.instance.id, "revise")}>
-              <Wand2 className="size-4" aria-hidden />Refine
-            </Button>
+          <div className="flex max-w-sm flex-col items-end gap-1">
+            <div className="flex gap-2">
+              <Button disabled={!frameworkGenerateEnabled} title={frameworkGenerateTitle}
+                onClick={() => (selected ? openFramework(selected.instance.id, "generate") : useAppStore.getState().openPlanningFrameworkPicker(projectId))}>
+                <Sparkles className="size-4" aria-hidden />Generate
+              </Button>
+              <Button variant="secondary" disabled={!frameworkRefineEnabled} title={frameworkRefineTitle}
+                onClick={() => selected && openFramework(selected.instance.id, "revise")}>
+                <Wand2 className="size-4" aria-hidden />Refine
+              </Button>
+            </div>
+            {/* The missing brief is said once, beside "Add Framework". */}
+            {complete && !frameworkGenerateEnabled && <DisabledReason text={frameworkGenerateTitle} />}
+            {complete && frameworkGenerateEnabled && !frameworkRefineEnabled && <DisabledReason text={frameworkRefineTitle} />}
           </div>
         )}
       </header>
@@ -280,6 +296,7 @@ export function PlanningWorkspace({ projectId }: { projectId: string }) {
             <Button variant="secondary" disabled={!selected} onClick={() => selected && openFramework(selected.instance.id)}>Open</Button>
             <Button variant="secondary" disabled={!selected} onClick={() => selected && setDeleting(selected.instance.id)}>Delete</Button>
           </div>
+          {!complete && <DisabledReason text={gateText} />}
           {frameworksQuery.isPending ? <p className="text-sm text-fg-muted">Loading strategy frameworks...</p> : (
             <>
               <div>

@@ -44,7 +44,7 @@ export function WizardFrame(props: WizardFrameProps) {
   const { step, running, action } = props;
   const last = step === props.steps.length - 1;
   return (
-    <Modal title={props.title} open onClose={props.onDismiss}>
+    <Modal title={props.title} open onClose={props.onDismiss} busy={running}>
       <div className="space-y-4">
         {props.intro}
         <WizardError message={props.error} />

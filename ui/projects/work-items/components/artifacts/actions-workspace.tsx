@@ -55,7 +55,7 @@ export function ActionsWorkspace({ projectId, artifactId, initialTaskId, initial
     if (!artifact || recorded.current === artifact.id) return;
     recorded.current = artifact.id;
     recordHistoryEvent({
-      action: "accessed", entityType: "artifact", entityId: `${projectId}:actions:${artifact.id}`, projectId,
+      action: "accessed", entityType: "section", entityId: `${projectId}:actions:${artifact.id}`, projectId,
       projectName: artifacts.project.data?.name, title: `${artifact.title} artifact`, timestamp: nowIso(),
     });
   }, [artifact, projectId, artifacts.project.data?.name]);

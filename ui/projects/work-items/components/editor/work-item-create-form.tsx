@@ -48,7 +48,8 @@ export function WorkItemCreateForm(props: WorkItemCreateFormProps) {
     >
       <WorkItemFields type={type} state={state} onChange={change} offered={offered} requiredArtifactId={required}
         dependencies={existing} compact={compact} />
-      <div className="flex justify-end">
+      {/* Stays in view at the foot of a scrolling dialog. */}
+      <div className="sticky -bottom-4 -mb-4 flex justify-end border-t border-line bg-surface py-3">
         <Button type="submit" disabled={!state.title.trim() || create.isPending}>{type === "risk" ? "Add risk" : "Add task"}</Button>
       </div>
     </form>

@@ -10,7 +10,7 @@ import { readActionItems, type ActionItem } from "../../../../workspace/work-ite
 import { clampGanttColumnWidth } from "../../services/gantt/gantt-badges";
 import { clampGanttZoom } from "../../services/gantt/gantt-range";
 import { ganttRowsOf } from "../../services/gantt/gantt-rows";
-import { belongsToArtifact, bySortOrder } from "../../../../workspace/work-items/work-item-metadata";
+import { appliedArtifactIds, belongsToArtifact, bySortOrder } from "../../../../workspace/work-items/work-item-metadata";
 import { MenuItem, ToolbarMenu, useOutsideClose } from "../artifacts/toolbar-menu";
 import { TaskEditorModeToggle, WorkItemEditor, type TaskEditorMode } from "../editor/work-item-editor";
 import { WorkItemList } from "../editor/work-item-list";
@@ -43,6 +43,9 @@ export function GanttArtifactView({ actionItem, projectId, hideHeader, zoomLevel
 
   const all = useMemo(() => bySortOrder(tasks.data ?? []), [tasks.data]);
   const rows = useMemo(() => ganttRowsOf(all, (task) => belongsToArtifact(task, actionItem)), [all, actionItem]);
+  // Dated tasks that are applied to other artifacts only: an item's list names
+  // the artifacts it belongs to, so adding this chart keeps the others.
+  const unapplied = useMemo(() => ganttRowsOf(all, (task) => !belongsToArtifact(task, actionItem)), [all, actionItem]);
   const shown = useMemo(
     () => ({ ...options, zoom: clampGanttZoom(zoomLevel ?? options.zoom) }),
     [options, zoomLevel],
@@ -57,6 +60,13 @@ export function GanttArtifactView({ actionItem, projectId, hideHeader, zoomLevel
     void Promise.all(changes.map(({ id, sortOrder }) => update.mutateAsync({ taskId: id, input: { sortOrder } }))).catch((error) =>
       showToast("Could not reorder tasks", errorMessageOf(error), "error"),
     );
+  };
+
+  const applyDated = () => {
+    void Promise.all(unapplied.map((task) => update.mutateAsync({
+      taskId: task.id,
+      input: { metadata: { appliedArtifactIds: [...(appliedArtifactIds(task) ?? []), actionItem.id] } },
+    }))).catch((error) => showToast("Could not apply tasks", errorMessageOf(error), "error"));
   };
 
   return (
@@ -90,6 +100,8 @@ export function GanttArtifactView({ actionItem, projectId, hideHeader, zoomLevel
         }}
         onReorder={reorder}
         onOpenCreateTask={hideHeader ? undefined : () => setCreating(true)}
+        unappliedDatedCount={unapplied.length}
+        onApplyDated={hideHeader ? undefined : applyDated}
       />
       <Modal
         title={editingTask ? `Edit ${editingTask.title}` : ""}

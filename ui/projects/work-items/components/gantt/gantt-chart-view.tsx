@@ -6,6 +6,7 @@ import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, us
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Plus } from "lucide-react";
 import { useCallback, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
+import { Button } from "../../../../components";
 import type { Task } from "../../../../data";
 import { clampGanttColumnWidth, type GanttOptions } from "../../services/gantt/gantt-badges";
 import { panDaysForPointer, panOffsetAfter } from "../../services/gantt/gantt-range";
@@ -30,6 +31,10 @@ export interface GanttChartViewProps {
   onOpenTask: (task: Task) => void;
   onReorder: (changes: { id: string; sortOrder: number }[]) => void;
   onOpenCreateTask?: () => void;
+  // The project's dated tasks that other artifacts hold but this chart does
+  // not, and how to add them to it.
+  unappliedDatedCount?: number;
+  onApplyDated?: () => void;
 }
 
 function Header() {
@@ -49,6 +54,27 @@ function Legend() {
       <li className="flex items-center gap-1.5"><span className="size-2.5 rotate-45 bg-violet-500" />Follow-up</li>
       <li className="flex items-center gap-1.5"><span className="h-3 w-0.5 bg-red-500" />Today</li>
     </ul>
+  );
+}
+
+function EmptyChart({ unapplied, onApply }: { unapplied: number; onApply?: () => void }) {
+  if (unapplied === 0) {
+    return (
+      <div className="rounded-lg border border-dashed border-line p-8 text-center">
+        <h3 className="text-base font-semibold text-fg">No scheduled tasks yet</h3>
+        <p className="text-sm text-fg-muted">Add start and due dates to tasks to populate the Gantt chart.</p>
+      </div>
+    );
+  }
+  const tasks = unapplied === 1 ? "1 dated task" : `${unapplied} dated tasks`;
+  return (
+    <div className="flex flex-col items-center gap-2 rounded-lg border border-dashed border-line p-8 text-center">
+      <h3 className="text-base font-semibold text-fg">No tasks are applied to this chart</h3>
+      <p className="text-sm text-fg-muted">
+        This project has {tasks} applied to other artifacts only. Apply them here to lay them on the timeline; they stay on their other artifacts too.
+      </p>
+      {onApply && <Button onClick={onApply}>Apply {tasks} to this chart</Button>}
+    </div>
   );
 }
 
@@ -121,10 +147,7 @@ export function GanttChartView(props: GanttChartViewProps) {
     return (
       <section aria-label="Gantt chart">
         {hideHeader ? null : <Header />}
-        <div className="rounded-lg border border-dashed border-line p-8 text-center">
-          <h3 className="text-base font-semibold text-fg">No scheduled tasks yet</h3>
-          <p className="text-sm text-fg-muted">Add start and due dates to tasks to populate the Gantt chart.</p>
-        </div>
+        <EmptyChart unapplied={props.unappliedDatedCount ?? 0} onApply={props.onApplyDated} />
         <AddTaskRow onClick={props.onOpenCreateTask} />
       </section>
     );

@@ -134,7 +134,7 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
 
   const canGenerate = !running && model !== "" && brief.trim() !== "";
   return (
-    <Modal title={kind === "risk" ? "Generate risks" : "Generate tasks"} open={open} onClose={running ? cancel : close} wide>
+    <Modal title={kind === "risk" ? "Generate risks" : "Generate tasks"} open={open} onClose={running ? cancel : close} busy={running} wide>
       <div className="space-y-5">
         <section className="space-y-1">
           <h3 className="text-sm font-semibold text-fg">Generation brief</h3>

@@ -10,7 +10,7 @@ import type { Task } from "../../../../data";
 import type { CardFieldId } from "../../services/kanban-card-fields";
 import type { KanbanColumn } from "../../../../workspace/work-items/kanban-columns";
 import { KanbanCard } from "./kanban-card";
-import { stackBackground, stackColorHex } from "./stack-colors";
+import { stackBackground, stackColorHex } from "../../../../workspace/work-items/stack-colors";
 
 export interface KanbanColumnViewProps {
   column: KanbanColumn;

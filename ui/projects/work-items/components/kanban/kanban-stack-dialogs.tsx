@@ -8,7 +8,7 @@ import { createId, taskStatusLabels } from "../../../../data";
 import {
   defaultColumnColor, parentStatuses, type KanbanColumn, type ParentStatus,
 } from "../../../../workspace/work-items/kanban-columns";
-import { stackSwatches } from "./stack-colors";
+import { stackSwatches } from "../../../../workspace/work-items/stack-colors";
 
 export function newStack(title: string, parentStatus: ParentStatus): KanbanColumn {
   return {

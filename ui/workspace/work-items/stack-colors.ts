@@ -1,6 +1,6 @@
 // The swatches of kanban stacks, in picker order. A stack's background is its
 // colour at 14 % (yellow 15 %, which reads weaker at the same opacity).
-import type { KanbanColor } from "../../../../workspace/work-items/kanban-columns";
+import type { KanbanColor } from "./kanban-columns";
 
 export const stackSwatches: readonly { id: KanbanColor; label: string; hex: string }[] = [
   { id: "blue", label: "Blue", hex: "#3b82f6" },
