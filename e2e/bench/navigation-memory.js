@@ -101,6 +101,17 @@ async function settledReading(pid) {
   return samples.sort((a, b) => a.total - b.total)[1];
 }
 
+// WebKit refuses more than 100 pushState calls in 10 s; the fastest pages are
+// kept to one navigation per 110 ms.
+const minimumSpacingMs = 110;
+let lastNavigation = 0;
+async function spacedNavigate(driver, pathname) {
+  const wait = lastNavigation + minimumSpacingMs - Date.now();
+  if (wait > 0) await pause(wait);
+  lastNavigation = Date.now();
+  return navigate(driver, pathname);
+}
+
 const app = await launchIntoApp();
 try {
   await app.driver.manage().setTimeouts({ script: 30000 });
@@ -108,11 +119,11 @@ try {
   const pid = appPid(app.home);
   let count = 0;
   // One visit of each page first: idle is the app with every page's code loaded once.
-  for (const pathname of pages) await navigate(app.driver, pathname);
+  for (const pathname of pages) await spacedNavigate(app.driver, pathname);
   const readings = [];
   for (const mark of marks) {
     while (count < mark) {
-      await navigate(app.driver, pages[count % pages.length]);
+      await spacedNavigate(app.driver, pages[count % pages.length]);
       count += 1;
       if (count % 100 === 0) progress(`${count} navigations`);
     }
