@@ -15,6 +15,7 @@ import { closeSync, openSync, readFileSync, readSync, readdirSync } from "node:f
 import path from "node:path";
 import { appBinary, killAppsOf, launchIntoApp, privateHome } from "../harness.js";
 import { pause } from "../window-tools.js";
+import { anonymousKb, memoryKinds, memoryOf, processTree } from "./process-memory.js";
 
 const rounds = Number(process.env.ROUNDS ?? 7);
 const idleMs = Number(process.env.IDLE_MS ?? 6000);
@@ -23,60 +24,6 @@ const programs = { app: appBinary, bare: bareBinary };
 if (process.env.TAVORIN_APP_BASELINE) programs.baseline = process.env.TAVORIN_APP_BASELINE;
 const label = { app: "app", bare: "bare window", baseline: "baseline app" };
 const now = () => performance.timeOrigin + performance.now();
-
-function parentsOf() {
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      parents.set(Number(entry), Number(fields[1]));
-    } catch {}
-  }
-  return parents;
-}
-
-// The process and everything it started (WebKit's web and network processes).
-function processTree(root) {
-  const parents = parentsOf();
-  const tree = [root];
-  for (let i = 0; i < tree.length; i += 1)
-    for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
-  return tree;
-}
-
-// The kinds of memory a process holds, as PSS in kB. Only the anonymous kinds
-// (the heap, other anonymous mappings such as the JavaScript heap and the
-// allocator arenas, and JIT code) are the process's own whatever else runs on
-// the machine; the PSS of mapped files (libraries, the executable, fonts) falls
-// as other processes map the same files, by tens of MB on a shared machine.
-const memoryKinds = ["heap", "anonymous", "jit", "files", "shared"];
-
-function kindOf(perms, name) {
-  if (name === "[heap]") return "heap";
-  if (name === "" || name.startsWith("[anon") || name.startsWith("[stack")) return perms.includes("x") ? "jit" : "anonymous";
-  if (name.startsWith("[")) return "files"; // vdso and the like
-  if (name.startsWith("/SYSV") || name.startsWith("/dev/shm/") || name.startsWith("/memfd:") || name.startsWith("/dev/dri/"))
-    return "shared";
-  return "files";
-}
-
-function memoryOf(pid) {
-  const kinds = Object.fromEntries(memoryKinds.map((kind) => [kind, 0]));
-  try {
-    const name = readFileSync(`/proc/${pid}/comm`, "latin1").trim();
-    let kind = null;
-    for (const line of readFileSync(`/proc/${pid}/smaps`, "latin1").split("\n")) {
-      const mapping = /^[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
-      if (mapping) kind = kindOf(mapping[1], mapping[2].trim());
-      else if (kind && line.startsWith("Pss:")) kinds[kind] += Number(/(\d+)/.exec(line)[1]);
-    }
-    return { name, kinds };
-  } catch {
-    return { name: "gone", kinds };
-  }
-}
 
 // The physical pages the process tree holds, each counted once however many of
 // its processes map it (/proc/<pid>/pagemap; frame numbers need root): unlike
@@ -111,7 +58,6 @@ function treeResidentKb(pids) {
 }
 
 const sum = (values) => values.reduce((a, b) => a + b, 0);
-const ownKb = (kinds) => kinds.heap + kinds.anonymous + kinds.jit;
 
 function treePss(root) {
   const byName = {};
@@ -123,7 +69,7 @@ function treePss(root) {
     const seen = (byName[name] ??= Object.fromEntries(memoryKinds.map((kind) => [kind, 0])));
     for (const kind of memoryKinds) seen[kind] += kinds[kind];
     total += sum(Object.values(kinds));
-    own += ownKb(kinds);
+    own += anonymousKb(kinds);
   }
   return { total, own, resident: treeResidentKb(pids), byName };
 }

@@ -1,0 +1,150 @@
+// Benchmark (not a test): the anonymous memory of the app's process tree while
+// in-app navigation cycles through ten pages of a seeded project (200 tasks,
+// 30 notes): home, the project overview, planning, actions, knowledge, a note,
+// history, search, settings and About. The same pages hold the same data on
+// every cycle, so what grows is retained, not needed. Printed at 0 (idle, after
+// one visit of each page), 200, 600 and 1,000 navigations, each after the
+// window has settled, beside the idle figure of the same run. Under Xvfb:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/navigation-memory.js
+// MARKS (default 0,200,600,1000) the navigation counts to report at; SETTLE_MS
+// (default 15000) the wait before each reading.
+import { readFileSync, readdirSync } from "node:fs";
+import { launchIntoApp } from "../harness.js";
+import { pause } from "../window-tools.js";
+import { treeAnonymousKb } from "./process-memory.js";
+
+const marks = (process.env.MARKS ?? "0,200,600,1000").split(",").map(Number);
+const settleMs = Number(process.env.SETTLE_MS ?? 15000);
+const progress = (text) => process.stderr.write(`${text}\n`);
+const mb = (kb) => (kb / 1024).toFixed(1);
+
+async function seed(invoke) {
+  const run = async (query, bindValues = []) => {
+    const result = await invoke("workspace_db_execute", { query, bindValues });
+    if (!result.ok) throw new Error(`${query}: ${result.error}`);
+  };
+  const now = new Date().toISOString();
+  await run(
+    "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', 'A seeded project', 'active', 'standard', $1, $1, '{}')",
+    [now],
+  );
+  const statuses = "CASE i % 4 WHEN 0 THEN 'todo' WHEN 1 THEN 'in_progress' WHEN 2 THEN 'in_review' ELSE 'done' END";
+  await run(
+    `INSERT INTO tasks (id, project_id, title, description, status, priority, start_date, due_date, sort_order, created_at, updated_at)
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+     SELECT 'task-' || i, 'p1', 'Task number ' || i, 'What task ' || i || ' is about', ${statuses}, 'medium',
+            date('2026-01-01', '+' || (i % 90) || ' days'), date('2026-01-08', '+' || (i % 90) || ' days'), i, $1, $1 FROM n`,
+    [now],
+  );
+  await run(
+    `INSERT INTO notes (id, title, content, project_id, created_at, updated_at, metadata)
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)
+     SELECT 'note-' || i, 'Note number ' || i, '<p>Notes on topic ' || i || '</p>', 'p1', $1, $1, '{}' FROM n`,
+    [now],
+  );
+}
+
+const pages = [
+  "/home",
+  "/projects/p1",
+  "/projects/p1/planning",
+  "/projects/p1/actions",
+  "/projects/p1/knowledge",
+  "/projects/p1/knowledge/note/note-1",
+  "/history",
+  "/search",
+  "/settings",
+  "/about",
+];
+
+// The app's own process (its WebKit processes are its children), found by the
+// private runtime folder the harness gave it.
+function appPid(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/comm`, "latin1").trim() !== "tavorin") continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (environ.includes(`XDG_RUNTIME_DIR=${home.env.XDG_RUNTIME_DIR}`)) return Number(entry);
+    } catch {}
+  }
+  throw new Error("the app's process was not found");
+}
+
+// Navigates in the page as the router's own links do (the history's pushState),
+// then waits until the page's content has changed and is no longer a loading
+// placeholder, and two frames more.
+const navigate = (driver, pathname) =>
+  driver.executeAsyncScript(
+    `const [pathname, done] = arguments;
+     const shown = () => document.querySelector("main")?.innerText ?? "";
+     const before = shown();
+     window.history.pushState({ __TSR_index: (window.history.state?.__TSR_index ?? 0) + 1 }, "", pathname);
+     const started = performance.now();
+     const check = () => {
+       const now = shown();
+       if ((now !== before && now.trim() !== "" && !/Loading [^\\n]*\\.\\.\\./.test(now)) || performance.now() - started > 5000)
+         requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - started)));
+       else setTimeout(check, 10);
+     };
+     check();`,
+    pathname,
+  );
+
+async function settledReading(pid) {
+  await pause(settleMs);
+  const samples = [];
+  for (let i = 0; i < 3; i += 1) {
+    samples.push(treeAnonymousKb(pid));
+    await pause(1000);
+  }
+  return samples.sort((a, b) => a.total - b.total)[1];
+}
+
+// WebKit refuses more than 100 pushState calls in 10 s; the fastest pages are
+// kept to one navigation per 110 ms.
+const minimumSpacingMs = 110;
+let lastNavigation = 0;
+async function spacedNavigate(driver, pathname) {
+  const wait = lastNavigation + minimumSpacingMs - Date.now();
+  if (wait > 0) await pause(wait);
+  lastNavigation = Date.now();
+  return navigate(driver, pathname);
+}
+
+const app = await launchIntoApp();
+try {
+  await app.driver.manage().setTimeouts({ script: 30000 });
+  await seed(app.invoke);
+  const pid = appPid(app.home);
+  let count = 0;
+  // One visit of each page first: idle is the app with every page's code loaded once.
+  for (const pathname of pages) await spacedNavigate(app.driver, pathname);
+  const readings = [];
+  for (const mark of marks) {
+    while (count < mark) {
+      await spacedNavigate(app.driver, pages[count % pages.length]);
+      count += 1;
+      if (count % 100 === 0) progress(`${count} navigations`);
+    }
+    const reading = await settledReading(pid);
+    readings.push({ mark, reading });
+    progress(`at ${mark}: ${mb(reading.total)} MB (${Object.entries(reading.byName).map(([n, kb]) => `${n} ${mb(kb)}`).join(", ")})`);
+  }
+  const idle = readings[0].reading.total;
+  console.log("\nAnonymous memory (heap, anonymous mappings and JIT code, PSS) of the app's process tree");
+  console.log("navigations  MB      × idle   growth since the previous reading");
+  let previous = idle;
+  for (const { mark, reading } of readings) {
+    console.log(
+      `${String(mark).padStart(11)}  ${mb(reading.total).padStart(6)}  ${(reading.total / idle).toFixed(2).padStart(6)}   ${(mb(reading.total - previous)).padStart(6)} MB`,
+    );
+    previous = reading.total;
+  }
+  const last = readings.at(-1);
+  const first = readings.find((r) => r.mark > 0) ?? last;
+  if (last.mark > first.mark)
+    console.log(`growth after the first reading: ${mb(((last.reading.total - first.reading.total) * 1000) / (last.mark - first.mark))} MB per 1,000 navigations`);
+} finally {
+  await app.close();
+}
