@@ -82,4 +82,15 @@ Result<Url> Url::with_path(std::string_view path) const {
   return copy;
 }
 
+Result<Url> Url::resolve(std::string_view relative) const {
+  if (!handle_) return fail("no URL");
+  Url copy(*this);
+  if (copy.empty()) return fail("out of memory");
+  std::string owned(relative);
+  CURLUcode rc = loaded().curl_url_set(as_curlu(copy.handle_), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (rc == CURLUE_NO_HOST) return fail(std::string(kUrlWithoutHost));
+  if (rc != CURLUE_OK) return fail(loaded().curl_url_strerror(rc));
+  return copy;
+}
+
 }  // namespace tavorin::http

@@ -41,6 +41,10 @@ class Url {
   // The same URL with its path replaced by `path` (query and fragment kept).
   Result<Url> with_path(std::string_view path) const;
 
+  // A relative reference resolved against this URL as a base, by the URL
+  // standard's joining rules ("auth/refresh" under ".../v1/" is ".../v1/auth/refresh").
+  Result<Url> resolve(std::string_view relative) const;
+
   // The libcurl handle (CURLU*) for the client; nullptr when empty.
   void* native() const { return handle_; }
 
