@@ -1,6 +1,7 @@
 // The program's commands, one line each: name, mode, handler. A command enters
 // this table when it is built; any other name is answered "Command NAME not found".
 #include "auth/keyring_commands.h"
+#include "auth/session_commands.h"
 #include "files/file_asset_commands.h"
 #include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
@@ -83,6 +84,10 @@ constexpr CommandSpec kCommands[] = {
     {"request_openai_embeddings", kTask, &providers::request_openai_embeddings},
     {"tavily_search", kTask, &providers::tavily_search},
     {"validate_tavily_api_key", kTask, &providers::validate_tavily_api_key},
+    // Account and hosted services
+    {"auth_status", kTask, &auth::auth_status},
+    {"auth_logout", kTask, &auth::auth_logout},
+    {"auth_revoke_session", kTask, &auth::auth_revoke_session},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
