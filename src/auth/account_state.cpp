@@ -1,5 +1,6 @@
 #include "auth/account_state.h"
 
+#include "auth/background_refresh.h"
 #include "common/deep_links.h"
 
 namespace tavorin::auth {
@@ -86,6 +87,7 @@ Status init_auth(App& app) {
   if (!built) return fail(built.error().message());
   std::shared_ptr<AccountState> state = std::move(built).value();
   app.manage(state);
+  state->start_background([](AccountState& account) { background_session_refresh(account); });
   std::weak_ptr<AccountState> weak = state;
   app.listen(kDeepLinkEvent, [weak](const Json& payload) {
     auto account = weak.lock();

@@ -92,7 +92,8 @@ AuthResult<std::shared_ptr<AccountState>> build_auth_state(const AccountSettings
                                                            std::shared_ptr<CredentialStore> store, EventSink emit,
                                                            Clock clock);
 
-// Builds the state from the environment's settings, registers it, listens for "deep-link://new-url" and hands the
+// Builds the state from the environment's settings, registers it, starts the
+// background session refresh, listens for "deep-link://new-url" and hands the
 // links present at launch to the pending sign-in slot. Main thread.
 Status init_auth(App& app);
 
