@@ -1,5 +1,7 @@
 #include "auth/background_refresh.h"
 
+#include <algorithm>
+
 #include "auth/keyring.h"
 #include "auth/session_refresh.h"
 
@@ -12,8 +14,7 @@ std::chrono::nanoseconds next_refresh_delay(AccountState& state) {
   if (!expiry) return kLongestWait;
   WallTime now = state.now();
   if (*expiry <= now) return kLongestWait;
-  auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      std::min(*expiry - now, WallTime::duration(kLongestWait) + kExpiryMargin));
+  auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*expiry - now);
   if (left <= kExpiryMargin) return kLongestWait;
   return std::min<std::chrono::nanoseconds>(left - kExpiryMargin, kLongestWait);
 }

@@ -74,6 +74,31 @@ TEST(BackgroundRefresh, APassRenewsAMissingOrExpiredSessionAndAnnouncesIt) {
   EXPECT_EQ(f.count_events(kSessionRefreshedEvent), 1);
 }
 
+// The keyring as it looks while its collection is locked: entries are there,
+// their secrets are not handed out without an unlock.
+class LockedStore : public CredentialStore {
+ public:
+  explicit LockedStore(std::shared_ptr<CredentialStore> real) : real_(std::move(real)) {}
+  AuthResult<std::optional<std::string>> get(const std::string& key) override { return real_->get(key); }
+  AuthStatusResult set(const std::string& key, const std::string& value) override { return real_->set(key, value); }
+  AuthStatusResult remove(const std::string& key) override { return real_->remove(key); }
+  AuthResult<PeekedCredential> peek(const std::string&) override { return PeekedCredential{true, std::nullopt}; }
+
+ private:
+  std::shared_ptr<CredentialStore> real_;
+};
+
+TEST(BackgroundRefresh, ALockedKeyringSkipsThePassInsteadOfAskingToUnlock) {
+  AccountFixture f;
+  REQUIRE_ACCOUNT_PEERS(f);
+  f.sign_in({{"email", "ann@example.com"}});
+  auto state = f.make_state(std::make_shared<LockedStore>(f.keyring));
+  f.fake.clear_requests();
+  EXPECT_EQ(background_refresh_pass(*state), seconds(300));
+  EXPECT_TRUE(f.fake.requests().empty());
+  EXPECT_EQ(state->session(), std::nullopt);
+}
+
 TEST(BackgroundRefresh, ShortLivedTokensAreRenewedAMinuteBeforeTheyExpire) {
   AccountFixture f;
   REQUIRE_ACCOUNT_PEERS(f);

@@ -109,7 +109,8 @@ TEST(SignOut, RevokesTheTokenThatIsLiveAfterTheRefresh) {
   EXPECT_EQ(rotated, seeded["refreshToken"].get<std::string>());
   std::string revoked = (*parse_json(log[1]["body"].get<std::string>()))["refreshToken"];
   EXPECT_NE(revoked, rotated) << "the rotated-out token was revoked instead of the live one";
-  for (const auto& t : f.fake.control("GET", "refresh-tokens")["tokens"]) EXPECT_NE(t["state"], "live") << t;
+  Json tokens = f.fake.control("GET", "refresh-tokens")["tokens"];
+  for (const auto& t : tokens) EXPECT_NE(t["state"], "live") << t;
 
   EXPECT_EQ(state->session(), std::nullopt);
   for (const char* gone : {kRefreshTokenKey, kUserEmailKey, kUserNameKey, kUserAvatarUrlKey})

@@ -92,6 +92,27 @@ TEST(Velomar, FailuresTable) {
   }
 }
 
+// Two calls refused at the same moment share one renewal: the second no longer
+// empties the session the first has just renewed, which forced a second refresh.
+TEST(Velomar, CallsRefusedTogetherShareOneRefresh) {
+  AccountFixture f;
+  REQUIRE_ACCOUNT_PEERS(f);
+  f.sign_in({{"email", "ann@example.com"}});
+  auto state = f.make_state();
+  ASSERT_TRUE(valid_session(*state).ok());
+  f.fake.clear_requests();
+  f.fake.next({{"path", "/v1/velomar/usage"}, {"status", 401}, {"delayMs", 300}, {"times", 2}});
+  auto first = std::async(std::launch::async, [&] { return velomar_get(*state, "velomar/usage"); });
+  auto second = std::async(std::launch::async, [&] { return velomar_get(*state, "velomar/usage"); });
+  auto a = first.get();
+  auto b = second.get();
+  ASSERT_TRUE(a.ok()) << a.error().message();
+  ASSERT_TRUE(b.ok()) << b.error().message();
+  auto log = f.fake.requests();
+  EXPECT_EQ(requests_to(log, "/v1/auth/refresh").size(), 1u);
+  EXPECT_EQ(requests_to(log, "/v1/velomar/usage").size(), 4u);
+}
+
 TEST(Velomar, SendsTheDeviceHeaderOnlyForAUsableSyncDeviceId) {
   AccountFixture f;
   REQUIRE_ACCOUNT_PEERS(f);
