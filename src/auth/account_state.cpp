@@ -9,11 +9,8 @@ AccountState::AccountState(AccountClient client, std::shared_ptr<CredentialStore
     : client_(std::move(client)), store_(std::move(store)), emit_(std::move(emit)), clock_(std::move(clock)) {}
 
 AccountState::~AccountState() {
-  if (background_.joinable()) {
-    background_.request_stop();
-    stop_cv_.notify_all();
-    background_.join();
-  }
+  stop_.request_stop();
+  if (background_.joinable()) background_.join();
 }
 
 std::optional<AuthSession> AccountState::session() {
@@ -62,11 +59,11 @@ bool AccountState::sign_in_pending() {
 }
 
 void AccountState::start_background(std::function<void(AccountState&)> loop) {
-  background_ = std::jthread([this, loop = std::move(loop)](std::stop_token) { loop(*this); });
+  background_ = std::thread([this, loop = std::move(loop)] { loop(*this); });
 }
 
 bool AccountState::wait_for(std::chrono::nanoseconds delay) {
-  std::stop_token stop = background_.get_stop_token();
+  std::stop_token stop = stop_.get_token();
   std::unique_lock lock(stop_mutex_);
   stop_cv_.wait_for(lock, stop, delay, [] { return false; });
   return !stop.stop_requested();

@@ -81,9 +81,12 @@ class AccountState {
   bool sign_in_waiting_ = false;
   std::optional<std::string> pending_callback_;
 
+  // Made before the thread starts, so the thread never reads the member that
+  // is still being assigned its handle.
+  std::stop_source stop_;
   std::mutex stop_mutex_;
   std::condition_variable_any stop_cv_;
-  std::jthread background_;
+  std::thread background_;
 };
 
 // The state with an empty session, or the error of a base address that does
