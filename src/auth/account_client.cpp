@@ -62,8 +62,19 @@ AuthError refusal(const http::Outcome& outcome, bool token_endpoint) {
 }  // namespace
 
 struct AccountClient::Connections {
+  std::string web_text, api_text;
+  std::once_flag parsed;
+  std::optional<AuthResult<http::Url>> web, api;
+
   std::mutex mutex;
   std::vector<std::unique_ptr<http::Client>> idle;
+
+  void parse_bases() {
+    std::call_once(parsed, [this] {
+      web = normalize_base_url(web_text);
+      api = normalize_base_url(api_text);
+    });
+  }
 };
 
 AccountSettings account_settings_from_environment() {
@@ -74,11 +85,30 @@ AccountSettings account_settings_from_environment() {
   return settings;
 }
 
-AuthResult<http::Url> normalize_base_url(std::string_view text) {
+namespace {
+
+std::string normalized_base_text(std::string_view text) {
   std::string url(text);
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url = "https://" + url;
-  if (url.empty() || url.back() != '/') url += '/';
-  auto parsed = http::Url::parse(url);
+  if (url.back() != '/') url += '/';
+  return url;
+}
+
+// What can be told of a base address without the URL parser.
+AuthResult<std::string> checked_base_text(std::string_view text) {
+  std::string url = normalized_base_text(text);
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return invalid_response("the URL holds a blank or a control character");
+  std::string_view rest = std::string_view(url).substr(url.find("://") + 3);
+  if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#')
+    return invalid_response(std::string(http::kUrlWithoutHost));
+  return url;
+}
+
+}  // namespace
+
+AuthResult<http::Url> normalize_base_url(std::string_view text) {
+  auto parsed = http::Url::parse(normalized_base_text(text));
   if (!parsed) return invalid_response(parsed.error());
   return std::move(parsed).value();
 }
@@ -141,27 +171,31 @@ AuthResult<TokenResponse> read_token_response(const http::Outcome& outcome) {
   return std::move(parsed).value();
 }
 
-AccountClient::AccountClient(http::Url web, http::Url api, std::string ca_bundle)
-    : web_base_(std::move(web)),
-      api_base_(std::move(api)),
-      ca_bundle_(std::move(ca_bundle)),
-      connections_(std::make_shared<Connections>()) {}
+AccountClient::AccountClient(std::string web, std::string api, std::string ca_bundle)
+    : ca_bundle_(std::move(ca_bundle)), connections_(std::make_shared<Connections>()) {
+  connections_->web_text = std::move(web);
+  connections_->api_text = std::move(api);
+}
 
 AuthResult<AccountClient> AccountClient::create(const AccountSettings& settings) {
-  TAVORIN_AUTH_TRY(http::Url web, normalize_base_url(settings.web_base));
-  TAVORIN_AUTH_TRY(http::Url api, normalize_base_url(settings.api_base));
+  TAVORIN_AUTH_TRY(std::string web, checked_base_text(settings.web_base));
+  TAVORIN_AUTH_TRY(std::string api, checked_base_text(settings.api_base));
   return AccountClient(std::move(web), std::move(api), settings.ca_bundle);
 }
 
 AuthResult<http::Url> AccountClient::api_endpoint_url(std::string_view path) const {
+  connections_->parse_bases();
+  TAVORIN_AUTH_TRY(const http::Url& base, *connections_->api);
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  auto url = api_base_.resolve(path);
+  auto url = base.resolve(path);
   if (!url) return invalid_response(url.error());
   return std::move(url).value();
 }
 
 AuthResult<std::string> AccountClient::forgot_password_url() const {
-  auto url = web_base_.resolve("forgot-password");
+  connections_->parse_bases();
+  TAVORIN_AUTH_TRY(const http::Url& base, *connections_->web);
+  auto url = base.resolve("forgot-password");
   if (!url) return invalid_response(url.error());
   return url->text();
 }

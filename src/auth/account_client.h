@@ -74,12 +74,13 @@ AuthResult<Json> read_api_response(const http::Outcome& outcome);
 // means the refresh token or code was refused (ReLoginRequired).
 AuthResult<TokenResponse> read_token_response(const http::Outcome& outcome);
 
+// The client checks its base addresses when it is made only as far as that
+// needs no URL parser (a host after the scheme, no blank or control
+// character), and parses them on first use: the parser lives in libcurl, which
+// the program loads only once something is sent.
 class AccountClient {
  public:
   static AuthResult<AccountClient> create(const AccountSettings& settings);
-
-  const http::Url& web_base() const { return web_base_; }
-  const http::Url& api_base() const { return api_base_; }
 
   // The API base joined with `path`, its leading "/" removed.
   AuthResult<http::Url> api_endpoint_url(std::string_view path) const;
@@ -96,12 +97,10 @@ class AccountClient {
 
  private:
   struct Connections;
-  AccountClient(http::Url web, http::Url api, std::string ca_bundle);
+  AccountClient(std::string web, std::string api, std::string ca_bundle);
   http::Request request_to(const http::Url& url, const char* method) const;
   http::Outcome send(const http::Request& request) const;
 
-  http::Url web_base_;
-  http::Url api_base_;
   std::string ca_bundle_;
   std::shared_ptr<Connections> connections_;
 };

@@ -42,7 +42,15 @@ TEST(AccountClient, BaseAddresses) {
   EXPECT_EQ(client->api_endpoint_url("velomar/sync/manifest?since=3")->text(),
             "https://api.tavorin.app/v1/velomar/sync/manifest?since=3");
   EXPECT_EQ(*client->forgot_password_url(), "https://tavorin.app/forgot-password");
-  EXPECT_EQ(AccountClient::create({"https://tavorin.app", "https://[::1", ""}).error().kind, kInvalidResponse);
+  // Made without the URL parser: a missing host is told at once, a text only
+  // the parser refuses at the first use.
+  auto hostless = AccountClient::create({"https://tavorin.app", "https:///v1", ""});
+  ASSERT_FALSE(hostless.ok());
+  EXPECT_EQ(hostless.error().message(), "The auth server returned an invalid response: the URL has no host");
+  EXPECT_EQ(AccountClient::create({"tavorin .app", "https://api.tavorin.app/v1", ""}).error().kind, kInvalidResponse);
+  auto unparsable = AccountClient::create({"https://tavorin.app", "https://[::1", ""});
+  ASSERT_TRUE(unparsable.ok());
+  EXPECT_EQ(unparsable->api_endpoint_url("auth/refresh").error().kind, kInvalidResponse);
 }
 
 TEST(AccountClient, AuthorizationHeaders) {
