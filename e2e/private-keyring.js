@@ -54,6 +54,15 @@ export async function startPrivateKeyring() {
       });
       return out.status === 0 ? out.stdout : null;
     },
+    // Stores a text under a credential-store key, as another client of the store would.
+    store(key, value) {
+      const out = spawnSync("secret-tool", ["store", "--label", `Tavorin: ${key}`, "service", keyringService, "username", key], {
+        env: { ...process.env, ...env, HOME: started.home },
+        input: value,
+        encoding: "utf8",
+      });
+      if (out.status !== 0) throw new Error(`secret-tool store failed: ${out.stderr}`);
+    },
     stop,
   };
 }

@@ -10,11 +10,11 @@ namespace {
 // An item carries exactly the two attributes service and username (no schema
 // name), so an entry written by another client of the same service and key
 // (secret-tool, an earlier release) is the same entry: a store replaces it
-// instead of adding a second one beside it. The table borrows the key's
-// characters: it must not outlive `key`.
-GHashTable* attributes_of(const std::string& key) {
+// instead of adding a second one beside it. The table borrows the texts'
+// characters: it must not outlive `service` or `key`.
+GHashTable* attributes_of(const std::string& service, const std::string& key) {
   GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
-  g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(kKeyringService));
+  g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
   g_hash_table_insert(table, const_cast<char*>("username"), const_cast<char*>(key.c_str()));
   return table;
 }
@@ -31,9 +31,9 @@ Error store_failure(const GError* e) {
 
 // More than one item for one service and key cannot be told apart: refuse
 // rather than read or overwrite an arbitrary one.
-Status check_unambiguous(const std::string& key) {
+Status check_unambiguous(const std::string& service, const std::string& key) {
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GHashTable) attributes = attributes_of(key);
+  g_autoptr(GHashTable) attributes = attributes_of(service, key);
   g_autolist(SecretItem) items =
       secret_service_search_sync(nullptr, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
   if (error) return store_failure(error);
@@ -52,10 +52,10 @@ Status check_unambiguous(const std::string& key) {
 
 std::string keyring_error(const std::string& description) { return kKeyringErrorPrefix + description; }
 
-Result<std::optional<std::string>> keyring_get(const std::string& key) {
-  TAVORIN_CHECK(check_unambiguous(key));
+Result<std::optional<std::string>> keyring_get(const std::string& key, const std::string& service) {
+  TAVORIN_CHECK(check_unambiguous(service, key));
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GHashTable) attributes = attributes_of(key);
+  g_autoptr(GHashTable) attributes = attributes_of(service, key);
   g_autoptr(SecretValue) value = secret_service_lookup_sync(nullptr, nullptr, attributes, nullptr, &error);
   if (error) return store_failure(error);
   if (!value) return std::optional<std::string>();
@@ -65,27 +65,58 @@ Result<std::optional<std::string>> keyring_get(const std::string& key) {
   return std::optional<std::string>(std::string(bytes, size));
 }
 
-Status keyring_set(const std::string& key, const std::string& value) {
+Result<KeyringPeek> keyring_peek(const std::string& key, const std::string& service) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GHashTable) attributes = attributes_of(service, key);
+  // Without SECRET_SEARCH_UNLOCK the service never shows a prompt; a locked
+  // item is found but its secret is not loaded.
+  g_autolist(SecretItem) items = secret_service_search_sync(
+      nullptr, nullptr, attributes, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+      nullptr, &error);
+  if (error) return store_failure(error);
+  KeyringPeek peek;
+  guint count = g_list_length(items);
+  if (count == 0) return peek;
+  if (count > 1) {
+    Status checked = check_unambiguous(service, key);
+    if (!checked) return checked.take_error();
+    return peek;  // the others went away meanwhile; the next pass reads it
+  }
+  SecretItem* item = SECRET_ITEM(items->data);
+  if (secret_item_get_locked(item)) {
+    peek.locked = true;
+    return peek;
+  }
+  g_autoptr(SecretValue) value = secret_item_get_secret(item);
+  if (!value) return peek;
+  gsize size = 0;
+  const gchar* bytes = secret_value_get(value, &size);
+  if (!g_utf8_validate(bytes, static_cast<gssize>(size), nullptr)) return fail(keyring_error(kNotUtf8));
+  peek.value = std::string(bytes, size);
+  return peek;
+}
+
+Status keyring_set(const std::string& key, const std::string& value, const std::string& service) {
   // The reading side validates the bytes as text, and GLib's validation stops at
   // an embedded U+0000.
   if (value.find('\0') != std::string::npos) return fail(keyring_error(kContainsNul));
   if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr)) return fail(keyring_error(kNotUtf8));
-  TAVORIN_CHECK(check_unambiguous(key));
+  TAVORIN_CHECK(check_unambiguous(service, key));
   g_autoptr(GError) error = nullptr;
   g_autoptr(SecretValue) secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
   std::string label = "Tavorin: " + key;
-  g_autoptr(GHashTable) attributes = attributes_of(key);
+  g_autoptr(GHashTable) attributes = attributes_of(service, key);
   secret_service_store_sync(nullptr, nullptr, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr,
                             &error);
   if (error) return store_failure(error);
   return ok_status();
 }
 
-Status keyring_delete(const std::string& key) {
-  TAVORIN_CHECK(check_unambiguous(key));
+Status keyring_delete(const std::string& key, const std::string& service) {
+  TAVORIN_CHECK(check_unambiguous(service, key));
   g_autoptr(GError) error = nullptr;
   // FALSE without an error means there was nothing to remove: success.
-  g_autoptr(GHashTable) attributes = attributes_of(key);
+  g_autoptr(GHashTable) attributes = attributes_of(service, key);
   secret_service_clear_sync(nullptr, nullptr, attributes, nullptr, &error);
   if (error) return store_failure(error);
   return ok_status();

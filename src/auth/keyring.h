@@ -40,13 +40,24 @@ inline constexpr const char* kKeyringErrorPrefix = "Could not store credentials 
 inline constexpr const char* kNotUtf8 = "Data is not UTF-8 encoded";
 inline constexpr const char* kContainsNul = "Data contains the character U+0000, which the store cannot keep";
 
+// Every call addresses the program's service unless given another (tests keep
+// apart from each other under service names of their own).
+
 // The stored text, or nullopt when there is no entry.
-Result<std::optional<std::string>> keyring_get(const std::string& key);
+Result<std::optional<std::string>> keyring_get(const std::string& key, const std::string& service = kKeyringService);
 // Stores `value` exactly, replacing an earlier one. A value that could never be
 // read back as text (invalid UTF-8, or holding U+0000) is refused before the
 // store is reached, so every acknowledged store can be read.
-Status keyring_set(const std::string& key, const std::string& value);
+Status keyring_set(const std::string& key, const std::string& value, const std::string& service = kKeyringService);
 // Removes the entry; a missing entry counts as success.
-Status keyring_delete(const std::string& key);
+Status keyring_delete(const std::string& key, const std::string& service = kKeyringService);
+
+// Reads the entry without ever prompting: when its collection is locked the
+// answer says so instead of asking the user to unlock it.
+struct KeyringPeek {
+  bool locked = false;
+  std::optional<std::string> value;
+};
+Result<KeyringPeek> keyring_peek(const std::string& key, const std::string& service = kKeyringService);
 
 }  // namespace tavorin::auth

@@ -41,8 +41,9 @@ class Url {
   // The same URL with its path replaced by `path` (query and fragment kept).
   Result<Url> with_path(std::string_view path) const;
 
-  // A Location header's reference, absolute or relative to this URL, resolved
-  // against it. Failures: the parser's text.
+  // A reference, absolute or relative to this URL, resolved against it by the
+  // URL standard's joining rules (a Location header; "auth/refresh" under
+  // ".../v1/" is ".../v1/auth/refresh"). Failures: the parser's text.
   Result<Url> resolve(std::string_view reference) const;
 
   // The libcurl handle (CURLU*) for the client; nullptr when empty.

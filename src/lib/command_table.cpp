@@ -1,6 +1,8 @@
 // The program's commands, one line each: name, mode, handler. A command enters
 // this table when it is built; any other name is answered "Command NAME not found".
 #include "auth/keyring_commands.h"
+#include "auth/session_commands.h"
+#include "auth/velomar_commands.h"
 #include "files/file_asset_commands.h"
 #include "files/recording_asset_commands.h"
 #include "lib/dispatcher.h"
@@ -96,6 +98,20 @@ constexpr CommandSpec kCommands[] = {
     {"get_google_search_trends_dependency_status", kBlocking, &trends::get_google_search_trends_dependency_status},
     {"install_google_search_trends_dependencies", kBlocking, &trends::install_google_search_trends_dependencies},
     {"get_google_search_trends", kTask, &trends::get_google_search_trends},
+    // Account and hosted services
+    {"auth_status", kTask, &auth::auth_status},
+    {"auth_logout", kTask, &auth::auth_logout},
+    {"auth_revoke_session", kTask, &auth::auth_revoke_session},
+    {"velomar_usage_get", kTask, &auth::velomar_usage_get},
+    {"velomar_tolvan_usage", kTask, &auth::velomar_tolvan_usage},
+    {"velomar_tolvan_models", kTask, &auth::velomar_tolvan_models},
+    {"velomar_marlux_status", kTask, &auth::velomar_marlux_status},
+    {"velomar_marlux_usage", kTask, &auth::velomar_marlux_usage},
+    {"velomar_marlux_models", kTask, &auth::velomar_marlux_models},
+    {"velomar_marlux_route", kTask, &auth::velomar_marlux_route},
+    {"velomar_zevra_search", kTask, &auth::velomar_zevra_search},
+    {"velomar_zevra_email_send", kTask, &auth::velomar_zevra_email_send},
+    {"velomar_zevra_email_schedule", kTask, &auth::velomar_zevra_email_schedule},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},

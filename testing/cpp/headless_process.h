@@ -42,6 +42,7 @@ class HeadlessProcess {
   std::vector<Json> side_lines;
   // Everything the process wrote to standard error so far (after finish()).
   std::string stderr_text() const;
+  pid_t pid() const { return pid_; }
 
  private:
   std::string read_line();
