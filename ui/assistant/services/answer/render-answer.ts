@@ -22,7 +22,7 @@ export function linkCitations(markdown: string, citations: readonly string[]): s
 export function renderAnswerMarkdown(markdown: string, options: { citations?: readonly string[] } = {}): string {
   const linked = linkCitations(markdown, options.citations ?? []);
   const html = marked.parse(linked, { async: false, gfm: true, breaks: true });
-  return sanitizeHtmlWithImagesAsLinks(html);
+  return sanitizeHtmlWithImagesAsLinks(html).trim();
 }
 
 export const streamingCursorHtml = '<span aria-hidden="true" data-streaming-cursor="true"></span>';
