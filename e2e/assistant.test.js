@@ -6,7 +6,10 @@
 // with its generated title is there again after a relaunch, where a reply
 // left waiting for follow-ups gets the canned prompts.
 import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
+import { jsPDF } from "jspdf";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
@@ -224,6 +227,24 @@ describe("the assistant in the window", () => {
     });
     await waitFor(driver, byText("Context Window: 1984/32768 tokens (6.05% full)"));
     screenshotWindow(window, path.join(shots, "tavorin-assistant-finished-reply.png"));
+  });
+
+  it("sends a PDF attached in the composer to the model as its extracted text", async () => {
+    const { driver } = app;
+    const pdf = new jsPDF();
+    pdf.text("The fuel dock opens on the first of May.", 20, 30);
+    const file = path.join(mkdtempSync(path.join(tmpdir(), "tavorin-assistant-")), "Dock notice.pdf");
+    writeFileSync(file, Buffer.from(pdf.output("arraybuffer")));
+    ollama.scriptChat([last("The dock opens in May.")]);
+    await driver.findElement({ css: "input[type=file][aria-label='Files to attach']" }).sendKeys(file);
+    await waitFor(driver, { css: "[aria-label='Composer attachments'] [data-parse-status=ready]" }, 60000);
+    screenshotWindow(window, path.join(shots, "tavorin-assistant-attached.png"));
+    await ask("When does the dock open?");
+    await waitFor(driver, byText("The dock opens in May."), 30000);
+    const sent = streamed().at(-1).body.messages.at(-1).content;
+    assert.match(sent, /When does the dock open\?/);
+    assert.match(sent, /\[ATTACHED FILES\][\s\S]*Dock notice\.pdf[\s\S]*The fuel dock opens on the first of May\./);
+    await waitFor(driver, byText("Attached file · Dock notice.pdf"));
   });
 
   it("shows the thread with its title again after a relaunch", async () => {

@@ -153,7 +153,7 @@ export function AssistantMessageView({ message, streaming = false, onFollowUp }:
                 <li key={attachment.id} className="rounded border border-line px-1.5 py-0.5">
                   {attachment.kind === "image" && attachment.dataUrl?.startsWith("data:image/")
                     ? <img src={attachment.dataUrl} alt={attachment.name} className="h-12 w-12 rounded object-cover" />
-                    : <span>Attached file · {attachment.name}</span>}
+                    : <span>{`Attached file · ${attachment.name}`}</span>}
                 </li>
               ))}
             </ul>
