@@ -59,6 +59,12 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSe
           className="max-h-36 flex-1"
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
+          onPaste={(event) => {
+            const pictures = [...event.clipboardData.files].filter((file) => /^image\/(png|jpeg)$/.test(file.type));
+            if (pictures.length === 0) return;
+            event.preventDefault();
+            files.addFiles(pictures);
+          }}
           onKeyDown={(event) => {
             if (event.key === "Enter" && !event.shiftKey) {
               event.preventDefault();

@@ -49,6 +49,16 @@ describe("composer attachments", () => {
     expect(drafts()).toEqual([]);
   });
 
+  it("reads a picture as an image attachment without the document readers", async () => {
+    const { result } = renderHook(() => useComposerAttachments());
+    act(() => result.current.addFiles([new File([new Uint8Array([137, 80, 78, 71])], "", { type: "image/png" })]));
+    await waitFor(() => expect(result.current.parsing).toBe(false));
+    expect(drafts()).toEqual([{
+      id: expect.stringMatching(/^assistant-image-0-/), kind: "image", name: "image-1.png", mimeType: "image/png", dataUrl: "data:image/png;base64,iVBORw==",
+    }]);
+    expect(reads.size).toBe(0);
+  });
+
   it("climbs in smaller steps and holds below complete", () => {
     const seen = [8];
     for (let step = 0; step < 30; step += 1) seen.push(nextParseProgress(seen.at(-1)!));

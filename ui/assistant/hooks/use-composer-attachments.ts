@@ -90,7 +90,7 @@ export function useComposerAttachments() {
           stopTimer(id);
           const live = useAssistantStore.getState();
           if (!live.draftAttachments.some((held) => held.id === id)) return;
-          live.updateDraftAttachment(id, attachment);
+          live.replaceDraftAttachment(id, attachment);
           setState(id, null);
         },
         (error: unknown) => {
