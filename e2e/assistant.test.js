@@ -6,7 +6,10 @@
 // with its generated title is there again after a relaunch, where a reply
 // left waiting for follow-ups gets the canned prompts.
 import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
+import { jsPDF } from "jspdf";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
@@ -80,7 +83,7 @@ describe("the assistant in the window", () => {
   const oneShots = (systemStart) => chatRequests().filter((request) =>
     request.body?.stream === false && String(request.body.messages?.[0]?.content ?? "").startsWith(systemStart));
   const shownReply = () => app.driver.executeScript(
-    "const all = document.querySelectorAll('[data-message-role=assistant] [data-message-text]'); return all.length ? all[all.length - 1].textContent : ''");
+    "const all = document.querySelectorAll('[data-message-role=assistant] [data-answer-text]'); return all.length ? all[all.length - 1].textContent : ''");
   const ask = async (text) => {
     const box = await waitFor(app.driver, { css: "textarea[aria-label='Message']" });
     await box.sendKeys(text, Key.ENTER);
@@ -150,6 +153,100 @@ describe("the assistant in the window", () => {
     assert.match(prompt, /\[1\] Marina rates rise\nURL: https:\/\/news.example\/rates/);
   });
 
+  it("renders a hostile answer as inert Markdown and keeps the window where it is when a link is clicked", async () => {
+    const { driver } = app;
+    ollama.scriptChat([
+      chunk("<think>The user wants the hostile corpus.</think>Insight: Costs are rising.\n\n"),
+      chunk("<img src=x onerror=\"window.__ran='img'\"> <details open ontoggle=\"window.__ran='details'\"><summary>more</summary>x</details>\n\n"),
+      chunk("<svg><animate onbegin=\"window.__ran='svg'\" attributeName=x dur=1s></animate></svg>\n\n"),
+      chunk("[script](javascript:window.__ran='link') and <a href=\"data:text/html,<script>parent.__ran='data'</script>\">data</a>\n\n"),
+      last("![leak](https://tracker.example/p.png?d=berths) <a href=\"https://docs.example/guide\">guide</a>"),
+    ]);
+    await ask("Show me the hostile corpus");
+    await waitFor(driver, byText("Costs are rising."), 30000);
+    await waitUntil(async () => driver.executeScript("return document.querySelector('[data-streaming=true]') === null"), 30000);
+    const reply = "const all = document.querySelectorAll('[data-message-role=assistant]'); const reply = all[all.length - 1];";
+    const found = await driver.executeScript(`${reply}
+      return {
+        handlers: document.querySelectorAll('[onerror],[ontoggle],[onbegin],[onpointerover],[onload]').length,
+        scriptLinks: [...document.querySelectorAll('a[href]')].filter((a) => /^\\s*(javascript|data):/i.test(a.getAttribute('href'))).length,
+        images: reply.querySelectorAll('img, image, [data-answer-text] svg').length,
+        leakLink: reply.querySelector('a[href^="https://tracker.example/"]')?.textContent,
+        insight: reply.querySelector('[data-assistant-block-type=insight]')?.textContent,
+        reasoning: reply.querySelector('[data-testid=reasoning]')?.textContent,
+        usage: reply.querySelector('[data-testid=token-usage]')?.textContent,
+        ran: window.__ran ?? null,
+      };`);
+    assert.deepEqual(found, {
+      handlers: 0, scriptLinks: 0, images: 0, leakLink: "leak", insight: "InsightCosts are rising.",
+      reasoning: "ReasoningThe user wants the hostile corpus.",
+      usage: found.usage, ran: null,
+    });
+    assert.match(found.usage, /Input tokens: 50.*Output tokens: 20.*Context Window: 70\/\d+ tokens \(\d+\.\d{2}% full\)/);
+    screenshotWindow(window, path.join(shots, "tavorin-assistant-hostile-answer.png"));
+    const before = await driver.getCurrentUrl();
+    await driver.executeScript(`${reply} reply.querySelector('a[href="https://docs.example/guide"]').click(); reply.querySelector('a:not([href])')?.click();`);
+    assert.equal(await driver.getCurrentUrl(), before, "a link in an answer never navigates the window");
+    assert.equal(await driver.executeScript("return window.__ran ?? null"), null);
+  });
+
+  it("shows a finished reply's reasoning, numbered sources and usage", async () => {
+    const { driver } = app;
+    await driver.executeScript(`
+      const stored = JSON.parse(localStorage.getItem("tavorin-assistant-store"));
+      const asked = new Date(Date.now() - 60000).toISOString();
+      stored.state.threads.unshift({
+        id: "assistant-thread-sourced", title: "Berth pricing", createdAt: asked, updatedAt: asked,
+        initialProjectContextProjectId: null, projectContextProjectId: null,
+        messages: [
+          { id: "s-user", role: "user", content: "How should we price berths this summer?", createdAt: asked, requestedWebSearch: true },
+          { id: "s-reply", role: "assistant", createdAt: asked, modelProvider: "perplexity", modelId: "sonar-pro", usedWebSearch: true,
+            content: "<think>Compare the two marinas, then weigh demand.</think>Harbors nearby raised rates by 8% [1], and demand stays high in July [2].\\n\\nRecommendation: Raise high-season rates by 5% and keep spring rates. We can (a) add a weekly rate, (b) offer early booking, or (c) bundle fuel.\\n\\nWarning:\\n\\nA bigger rise risks losing regular visitors [3].",
+            citations: ["https://news.example/rates", "https://stats.example/july", "https://forum.example/visitors"],
+            tokenUsage: { inputTokens: 1820, outputTokens: 164 }, contextWindowSize: 32768,
+            followUpPrompts: ["What do nearby marinas charge?", "How early should booking open?", "Which visitors return every year?"] },
+        ],
+      });
+      localStorage.setItem("tavorin-assistant-store", JSON.stringify(stored));`);
+    await driver.get("app://localhost/assistant/assistant-thread-sourced");
+    await waitFor(driver, byText("View sources"), 20000);
+    await driver.executeScript("document.querySelector('[data-testid=reasoning]').open = true");
+    const shown = await driver.executeScript(`
+      const reply = document.querySelector('[data-message-role=assistant]');
+      return {
+        citations: [...reply.querySelectorAll('a.assistant-citation')].map((a) => a.textContent + ' ' + a.getAttribute('href')),
+        sources: [...reply.querySelectorAll('[aria-label=Sources] li')].length,
+        blocks: [...reply.querySelectorAll('[data-answer-text] [data-assistant-block-type]')].map((b) => b.dataset.assistantBlockType),
+        list: [...reply.querySelectorAll('[data-assistant-block-type=recommendation] li')].map((li) => li.textContent),
+      };`);
+    assert.deepEqual(shown, {
+      citations: ["1 https://news.example/rates", "2 https://stats.example/july", "3 https://forum.example/visitors"],
+      sources: 3,
+      blocks: ["markdown", "recommendation", "warning"],
+      list: ["add a weekly rate", "offer early booking", "bundle fuel"],
+    });
+    await waitFor(driver, byText("Context Window: 1984/32768 tokens (6.05% full)"));
+    screenshotWindow(window, path.join(shots, "tavorin-assistant-finished-reply.png"));
+  });
+
+  it("sends a PDF attached in the composer to the model as its extracted text", async () => {
+    const { driver } = app;
+    const pdf = new jsPDF();
+    pdf.text("The fuel dock opens on the first of May.", 20, 30);
+    const file = path.join(mkdtempSync(path.join(tmpdir(), "tavorin-assistant-")), "Dock notice.pdf");
+    writeFileSync(file, Buffer.from(pdf.output("arraybuffer")));
+    ollama.scriptChat([last("The dock opens in May.")]);
+    await driver.findElement({ css: "input[type=file][aria-label='Files to attach']" }).sendKeys(file);
+    await waitFor(driver, { css: "[aria-label='Composer attachments'] [data-parse-status=ready]" }, 60000);
+    screenshotWindow(window, path.join(shots, "tavorin-assistant-attached.png"));
+    await ask("When does the dock open?");
+    await waitFor(driver, byText("The dock opens in May."), 30000);
+    const sent = streamed().at(-1).body.messages.at(-1).content;
+    assert.match(sent, /When does the dock open\?/);
+    assert.match(sent, /\[ATTACHED FILES\][\s\S]*Dock notice\.pdf[\s\S]*The fuel dock opens on the first of May\./);
+    await waitFor(driver, byText("Attached file · Dock notice.pdf"));
+  });
+
   it("shows the thread with its title again after a relaunch", async () => {
     await app.close();
     app = await launchIntoApp({ home, extraEnv: app.extraEnv });
@@ -178,8 +275,8 @@ describe("the assistant in the window", () => {
       localStorage.setItem("tavorin-assistant-store", JSON.stringify(stored));`);
     await driver.get("app://localhost/assistant/assistant-thread-pending");
     await waitFor(driver, byText("Six months."), 20000);
-    await waitUntil(async () => (await driver.findElements({ css: "[aria-label='Follow-up prompts'] button" })).length === 3, 20000);
-    const prompts = await driver.executeScript("return [...document.querySelectorAll(\"[aria-label='Follow-up prompts'] button\")].map((b) => b.textContent)");
+    await waitUntil(async () => (await driver.findElements({ css: "[aria-label='Follow-up prompts'] [data-follow-up]" })).length === 3, 20000);
+    const prompts = await driver.executeScript("return [...document.querySelectorAll(\"[aria-label='Follow-up prompts'] [data-follow-up]\")].map((b) => b.textContent)");
     assert.match(prompts[0], /^Can you (expand|take|unpack)/);
     assert.match(prompts[1], /example/);
   });

@@ -65,6 +65,23 @@ export function sanitizeHtmlWithoutRemote(html: string): SanitizedHtml {
   }
 }
 
+// For text written by a model, which outside text can steer: pictures become
+// plain links (an image that loads would tell its host whatever the model put
+// in its address) and nothing else loads from another host either.
+export function sanitizeHtmlWithImagesAsLinks(html: string): string {
+  const page = document.createElement("template");
+  page.innerHTML = sanitizeHtml(html);
+  for (const image of [...page.content.querySelectorAll("img")]) {
+    const source = image.getAttribute("src") ?? "";
+    const label = image.getAttribute("alt")?.trim() || source;
+    const replacement = allowedTarget(source, false) && source ? document.createElement("a") : document.createElement("span");
+    if (replacement instanceof HTMLAnchorElement) replacement.setAttribute("href", source);
+    replacement.textContent = label;
+    image.replaceWith(replacement);
+  }
+  return sanitizeHtmlWithoutRemote(page.innerHTML).html;
+}
+
 export function sanitizeHtml(html: string): string {
   configure();
   return DOMPurify.sanitize(html, {

@@ -3,6 +3,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerKnowledgeCleanup } from "../knowledge/services/knowledge-cleanup";
+import { knowledgeFileTextExtraction } from "../knowledge/services/file-text-extraction";
 import { knowledgeIndexSync, knowledgeSearch } from "../knowledge/services/knowledge-search";
 import { addProjectDeletionHook } from "../data";
 import { registerPlanningCleanup } from "../workspace/planning/planning-cleanup";
@@ -10,6 +11,7 @@ import { registerProjectOverviewCleanup } from "../projects/overview/services/pr
 import { removeKnowledgeItemOrder } from "../stores/item-order";
 import { registerKnowledgeIndexSync } from "../workspace/knowledge-index-sync";
 import { registerKnowledgeSearch } from "../workspace/knowledge-search";
+import { registerFileTextExtraction } from "../workspace/file-text-extraction";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
@@ -26,6 +28,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   registerKnowledgeCleanup();
   registerKnowledgeSearch(knowledgeSearch);
   registerKnowledgeIndexSync(knowledgeIndexSync);
+  registerFileTextExtraction(knowledgeFileTextExtraction);
   registerProjectOverviewCleanup();
   addProjectDeletionHook(({ projectId }) => removeKnowledgeItemOrder(projectId));
   registerShellFeedback();

@@ -9,6 +9,7 @@ import { Button, cx } from "../../components";
 import { useAssistantSettings, useProjects } from "../../data";
 import { useAppStore } from "../../stores";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
+import { useComposerAttachments } from "../hooks/use-composer-attachments";
 import { useOllamaModels } from "../hooks/use-ollama-models";
 import { usePendingFollowUps } from "../hooks/use-pending-follow-ups";
 import { useProjectContext } from "../hooks/use-project-context";
@@ -66,6 +67,7 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
     if (threadId && thread) useAssistantStore.getState().setActiveThreadId(threadId);
   }, [threadId, thread]);
 
+  const files = useComposerAttachments();
   const blocked = models?.chat ? sendBlockedReason(models.chat, settings!.reasoningLevel) : null;
   const canSend = Boolean(settings && models?.chat) && !blocked && !replying && !context.loading && !context.error;
   const send = (text: string) => {
@@ -119,6 +121,7 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
             onWebSearchChange={setWebSearch}
             onSend={send}
             onStop={() => sender.stop()}
+            files={files}
           />
         </div>
       </section>

@@ -1,7 +1,14 @@
-// The composer: the draft, the web search switch and Send, or Stop while a
-// reply is produced. Enter sends; Shift+Enter starts a new line.
+// The composer: the draft with its attached files, the web search switch and
+// Send, or Stop while a reply is produced. Enter sends; Shift+Enter starts a
+// new line.
+import { Paperclip } from "lucide-react";
+import { useRef } from "react";
 import { Button, TextArea } from "../../components";
+import { fileTextAccept } from "../../workspace/file-text-extraction";
+import type { useComposerAttachments } from "../hooks/use-composer-attachments";
+import { parseFailuresText } from "../hooks/use-composer-attachments";
 import { useAssistantStore } from "../stores/assistant-store";
+import { ComposerAttachments } from "./composer-attachments";
 
 export interface ComposerProps {
   canSend: boolean;
@@ -10,41 +17,69 @@ export interface ComposerProps {
   onWebSearchChange: (on: boolean) => void;
   onSend: (text: string) => void;
   onStop: () => void;
+  files: ReturnType<typeof useComposerAttachments>;
 }
 
-export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSend, onStop }: ComposerProps) {
+export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSend, onStop, files }: ComposerProps) {
   const draft = useAssistantStore((state) => state.draft);
-  const hasFiles = useAssistantStore((state) => state.draftAttachments.length > 0);
+  const attachments = useAssistantStore((state) => state.draftAttachments);
   const setDraft = useAssistantStore((state) => state.setDraft);
+  const picker = useRef<HTMLInputElement>(null);
+  const hasFiles = attachments.length > 0;
   return (
-    <form
-      className="flex items-end gap-2"
-      onSubmit={(event) => {
-        event.preventDefault();
-        onSend(draft);
-      }}
-    >
-      <TextArea
-        aria-label="Message"
-        placeholder="Reply..."
-        rows={2}
-        className="max-h-36 flex-1"
-        value={draft}
-        onChange={(event) => setDraft(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter" && !event.shiftKey) {
-            event.preventDefault();
-            onSend(draft);
-          }
+    <div className="space-y-2">
+      <ComposerAttachments attachments={attachments} parseStates={files.parseStates} onRemove={files.remove} />
+      {files.failures > 0 && <p role="alert" className="text-xs text-red-600">{parseFailuresText(files.failures)}</p>}
+      <form
+        className="flex items-end gap-2"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (!files.parsing && files.failures === 0) onSend(draft);
         }}
-      />
-      <label className="flex items-center gap-1 pb-2 text-xs text-fg-muted">
-        <input type="checkbox" checked={webSearch} onChange={(event) => onWebSearchChange(event.target.checked)} />
-        Web search
-      </label>
-      {replying
-        ? <Button variant="secondary" onClick={onStop}>Stop</Button>
-        : <Button type="submit" disabled={!canSend || (draft.trim() === "" && !hasFiles)}>Send</Button>}
-    </form>
+      >
+        <input
+          ref={picker}
+          type="file"
+          multiple
+          accept={fileTextAccept()}
+          className="hidden"
+          aria-label="Files to attach"
+          onChange={(event) => {
+            files.addFiles([...(event.target.files ?? [])]);
+            event.target.value = "";
+          }}
+        />
+        <Button variant="secondary" aria-label="Attach files" title="Attach files" className="px-2" onClick={() => picker.current?.click()}>
+          <Paperclip aria-hidden="true" className="h-4 w-4" />
+        </Button>
+        <TextArea
+          aria-label="Message"
+          placeholder="Reply..."
+          rows={2}
+          className="max-h-36 flex-1"
+          value={draft}
+          onChange={(event) => setDraft(event.target.value)}
+          onPaste={(event) => {
+            const pictures = [...event.clipboardData.files].filter((file) => /^image\/(png|jpeg)$/.test(file.type));
+            if (pictures.length === 0) return;
+            event.preventDefault();
+            files.addFiles(pictures);
+          }}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && !event.shiftKey) {
+              event.preventDefault();
+              if (!files.parsing && files.failures === 0) onSend(draft);
+            }
+          }}
+        />
+        <label className="flex items-center gap-1 pb-2 text-xs text-fg-muted">
+          <input type="checkbox" checked={webSearch} onChange={(event) => onWebSearchChange(event.target.checked)} />
+          Web search
+        </label>
+        {replying
+          ? <Button variant="secondary" onClick={onStop}>Stop</Button>
+          : <Button type="submit" disabled={!canSend || files.parsing || files.failures > 0 || (draft.trim() === "" && !hasFiles)}>Send</Button>}
+      </form>
+    </div>
   );
 }

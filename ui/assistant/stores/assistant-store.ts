@@ -29,6 +29,7 @@ export interface AssistantStoreActions {
   setPendingResponse(pending: PendingResponse | null): void;
   addDraftAttachment(attachment: AssistantAttachment): void;
   updateDraftAttachment(id: string, patch: Partial<AssistantAttachment>): void;
+  replaceDraftAttachment(id: string, attachment: AssistantAttachment): void;
   removeDraftAttachment(id: string): void;
   clearDraftAttachments(): void;
   upsertThread(thread: AssistantChatThread): void;
@@ -73,6 +74,9 @@ export function createAssistantStore(storage: Storage | null = globalThis.localS
     addDraftAttachment: (attachment) => set((state) => ({ draftAttachments: [...state.draftAttachments, attachment] })),
     updateDraftAttachment: (id, patch) => set((state) => ({
       draftAttachments: state.draftAttachments.map((attachment) => (attachment.id === id ? { ...attachment, ...patch } : attachment)),
+    })),
+    replaceDraftAttachment: (id, attachment) => set((state) => ({
+      draftAttachments: state.draftAttachments.map((held) => (held.id === id ? attachment : held)),
     })),
     removeDraftAttachment: (id) => set((state) => ({ draftAttachments: state.draftAttachments.filter((attachment) => attachment.id !== id) })),
     clearDraftAttachments: () => set({ draftAttachments: [] }),

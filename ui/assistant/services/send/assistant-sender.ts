@@ -26,6 +26,7 @@ import { sendBlockedReason } from "./send-models";
 import type { SendRequest } from "./send-types";
 import { fallbackThreadTitle, generateThreadTitle } from "./thread-title";
 import { Typewriter } from "./typewriter";
+import { withStructuredAnswer } from "../answer/structure-answer";
 
 export const stoppedBeforeOutput = "Response stopped before any output was received.";
 
@@ -171,7 +172,7 @@ export class AssistantSender {
       followUpPromptsPending: false,
       followUpPromptsError: false,
     };
-    this.deps.store.getState().addMessageToThread(active.threadId, message);
+    this.deps.store.getState().addMessageToThread(active.threadId, withStructuredAnswer(message));
   }
 
   private async plan(request: SendRequest, active: ActiveReply, chatModel: ModelOption, historyCharacters: number) {
@@ -275,7 +276,7 @@ export class AssistantSender {
         usedWebSearch,
       };
       const store = this.deps.store.getState();
-      store.addMessageToThread(active.threadId, final);
+      store.addMessageToThread(active.threadId, withStructuredAnswer(final));
       store.setPendingResponse(null);
       if (final.followUpPromptsPending && request.models.followUp) {
         void this.runFollowUps(active.threadId, final.id, exchange, request, request.models.followUp, planned);
