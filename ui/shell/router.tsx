@@ -6,6 +6,7 @@
 // error view of its own gets the one that shows the sentence and a retry.
 import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, createRouter, redirect, type RouterHistory } from "@tanstack/react-router";
+import { createInsightsRoutes } from "../insights/routes/insights-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
 import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
@@ -44,6 +45,7 @@ export const routeTree = rootRoute.addChildren([
   ...createKnowledgeRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),
   ...createActionsRoutes(rootRoute),
+  ...createInsightsRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -1,0 +1,130 @@
+// A project's News Feed in the real window, against publishers served on
+// 127.0.0.1: the project tree lists only the built insights panel, a feed is
+// added (a duplicate written differently is refused), Refresh paints its cards
+// (screenshot) while a missing feed keeps its error, a keyword filters the
+// cards, and a bookmark shows under Bookmarks and in the project tree.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { spawnSync } from "node:child_process";
+import { after, before, describe, it } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { atomDocument, rssDocument, startFakeFeedServer } from "../testing/node/fake-feed-server.js";
+import { launchIntoApp } from "./harness.js";
+import { byButton, byHeading, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+
+const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
+const now = Date.now();
+const story = (prefix, i, title, summary) => ({
+  title, link: `https://${prefix}.example/story-${i}`, date: new Date(now - i * 3_600_000).toISOString(), summary,
+});
+
+describe("the news feed panel", () => {
+  let stopWindowManager;
+  let feeds;
+  before(async () => {
+    stopWindowManager = await startWindowManager();
+    feeds = await startFakeFeedServer();
+  });
+  after(async () => {
+    await feeds?.close();
+    await stopWindowManager?.();
+  });
+
+  it("adds a feed, refreshes it into cards, filters them and keeps a bookmark", { timeout: 240000 }, async () => {
+    const rssUrl = feeds.serve("/harbour/rss.xml", rssDocument("Harbour Gazette", [
+      story("gazette", 0, "Tide gauge upgrade approved", "The council approved new <b>tide gauges</b> for the outer harbour."),
+      story("gazette", 1, "Ferry timetable changes", "Winter ferry times start next week."),
+      story("gazette", 2, "Lighthouse restoration begins", "Scaffolding goes up around the old light."),
+    ]));
+    const atomUrl = feeds.serve("/pilots/atom.xml", atomDocument("Pilots Weekly", [
+      story("pilots", 3, "Pilot boarding moves to the outer mark", "Boarding for deep-draught ships moves seaward."),
+    ]));
+    const app = await launchIntoApp({ extraEnv: { TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer } });
+    try {
+      const { driver } = app;
+      const window = await findWindow("^Tavorin$");
+      spawnSync("xdotool", ["windowsize", window, "1600", "1000"]);
+      const stamp = new Date().toISOString();
+      const created = await app.invoke("workspace_db_execute", {
+        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p-news', 'Harbour Watch', '', 'active', 'standard', $1, $1, '{}')",
+        bindValues: [stamp],
+      });
+      assert.equal(created.ok, true, JSON.stringify(created));
+      await driver.navigate().refresh();
+      await waitFor(driver, byHeading("Workspace overview"), 20000);
+
+      // The project tree lists the News Feed panel and no panel that is not built.
+      await click(driver, byButton("Expand Harbour Watch"));
+      await click(driver, byButton("Expand Insights"));
+      const insightLinks = await driver.executeScript(
+        "return [...document.querySelectorAll('a[href^=\"/projects/p-news/insights/\"]')].map((link) => link.getAttribute('href'))");
+      assert.deepEqual(insightLinks, ["/projects/p-news/insights/news-feed"]);
+      await click(driver, By.css("a[href='/projects/p-news/insights/news-feed']"));
+      await waitFor(driver, byHeading("News Feed"), 20000);
+      await waitFor(driver, byText("No feeds saved yet"));
+
+      // Links: the form refuses what is no address and the same feed written differently.
+      await click(driver, byButton("Links"));
+      const field = await waitFor(driver, By.css("input[aria-label='Feed URL']"));
+      const addFeed = async (text, outcome) => {
+        await field.sendKeys(text, Key.ENTER);
+        if (outcome) await waitFor(driver, byText(outcome));
+        else await waitUntil(async () => (await field.getAttribute("value")) === "");
+        await field.clear();
+      };
+      await addFeed("harbour news", "Enter a valid URL, including http:// or https://.");
+      await addFeed(rssUrl);
+      await addFeed(`${rssUrl.replace("http://", "HTTP://")}/`, "That feed has already been added to this project.");
+      await addFeed(`${feeds.baseUrl}/gone.xml`);
+      await addFeed(atomUrl);
+      await waitUntil(async () => (await driver.findElements(byButton("Remove"))).length === 3);
+      const stored = await app.invoke("workspace_db_select", { query: "SELECT metadata FROM projects WHERE id = 'p-news'", bindValues: [] });
+      const storedFeeds = JSON.parse(stored.value[0].metadata).newsFeed.feeds.map((feed) => feed.url);
+      assert.deepEqual(storedFeeds, [atomUrl, `${feeds.baseUrl}/gone.xml`, rssUrl]);
+
+      // Feed: Refresh paints the cards of both publishers; the missing feed needs attention.
+      await click(driver, byButton("Feed"));
+      await waitFor(driver, By.xpath("//article[@aria-label='Tide gauge upgrade approved']"), 30000);
+      await waitFor(driver, By.xpath("//article[@aria-label='Pilot boarding moves to the outer mark']"));
+      await waitFor(driver, byText("Showing 4 of 4 saved articles across your selected sources."));
+      await waitFor(driver, byText("Needs attention"));
+      await waitFor(driver, byText("The council approved new tide gauges for the outer harbour."));
+      assert.equal(await driver.executeScript("return document.querySelector('article b') === null"), true);
+      await pause(300);
+      screenshotWindow(window, path.join(shots, "tavorin-news-feed.png"));
+
+      // A saved keyword filters the cards.
+      await click(driver, byButton("Add Keyword"));
+      await (await waitFor(driver, By.css("input[placeholder='Example: procurement']"))).sendKeys("  dredging   works ", Key.ENTER);
+      await waitFor(driver, byText("Showing 0 of 4 saved articles across your selected sources."));
+      await click(driver, byButton("Remove keyword dredging works"));
+      await click(driver, byButton("Add Keyword"));
+      await (await waitFor(driver, By.css("input[placeholder='Example: procurement']"))).sendKeys("ferry", Key.ENTER);
+      await waitFor(driver, byText("Showing 1 of 4 saved articles across your selected sources."));
+
+      // A pin shows under Waypoints; a bookmark under Bookmarks and in the project tree.
+      await click(driver, By.xpath("//article[@aria-label='Ferry timetable changes']//button[@aria-label='Add article to Waypoints']"));
+      await waitFor(driver, By.xpath("//section[@aria-label='Waypoints']//*[normalize-space()='Ferry timetable changes']"));
+      await click(driver, By.xpath("//article[@aria-label='Ferry timetable changes']//button[@aria-label='Save bookmark']"));
+      await waitFor(driver, By.xpath("//article[@aria-label='Ferry timetable changes']//button[@aria-label='Remove bookmark']"));
+      await click(driver, byButton("Bookmarks"));
+      await waitFor(driver, By.xpath("//article[@aria-label='Ferry timetable changes']"));
+      await waitFor(driver, byText("1 saved"));
+      // On the panel's own address its bookmarks are open in the tree.
+      await waitFor(driver, byButton("Collapse News Feed"));
+      await waitFor(driver, By.xpath("//a[normalize-space()='Ferry timetable changes']"));
+
+      // The preferences live in the project: a reload keeps the keyword filter.
+      await driver.navigate().refresh();
+      await waitFor(driver, byHeading("News Feed"), 20000);
+      await waitFor(driver, byText("Showing 1 of 4 saved articles across your selected sources."), 30000);
+      const rows = await app.invoke("workspace_db_select", { query: "SELECT count(*) AS n FROM news_articles WHERE project_id = 'p-news'", bindValues: [] });
+      assert.equal(rows.value[0].n, 4);
+
+      await driver.get("app://localhost/projects/p-news/insights/trends");
+      await waitFor(driver, byText("Page not found"));
+    } finally {
+      await app.close();
+    }
+  });
+});
