@@ -2,7 +2,8 @@
 // 127.0.0.1: the project tree lists only the built insights panel, a feed is
 // added (a duplicate written differently is refused), Refresh paints its cards
 // (screenshot) while a missing feed keeps its error, a keyword filters the
-// cards, and a bookmark shows under Bookmarks and in the project tree.
+// cards, a pin and a bookmark show in the sidebar, and the review reminder
+// shows on a first visit only.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
@@ -62,11 +63,13 @@ describe("the news feed panel", () => {
       await click(driver, By.css("a[href='/projects/p-news/insights/news-feed']"));
       await waitFor(driver, byHeading("News Feed"), 20000);
       await waitFor(driver, byText("No feeds saved yet"));
+      // A first visit is a due one.
+      await waitFor(driver, byText("You haven't checked News Feed in more than 2 days. Review recent sources and refresh if you want the latest external signal for this project."));
 
       // Links: the form refuses what is no address and the same feed written differently.
       await click(driver, byButton("Links"));
-      const field = await waitFor(driver, By.css("input[aria-label='Feed URL']"));
       const addFeed = async (text, outcome) => {
+        const field = await waitFor(driver, By.css("input[aria-label='Feed URL']"));
         await field.sendKeys(text, Key.ENTER);
         if (outcome) await waitFor(driver, byText(outcome));
         else await waitUntil(async () => (await field.getAttribute("value")) === "");
@@ -76,6 +79,20 @@ describe("the news feed panel", () => {
       await addFeed(rssUrl);
       await addFeed(`${rssUrl.replace("http://", "HTTP://")}/`, "That feed has already been added to this project.");
       await addFeed(`${feeds.baseUrl}/gone.xml`);
+
+      // Clearing the sources hides every card; choosing all again stores an explicit selection,
+      // which a feed added afterwards joins.
+      await click(driver, byButton("Feed"));
+      await waitFor(driver, By.xpath("//article[@aria-label='Tide gauge upgrade approved']"), 30000);
+      await click(driver, byButton("Clear"));
+      await waitFor(driver, byText("No sources selected"));
+      await click(driver, byButton("All"));
+      await waitFor(driver, By.xpath("//article[@aria-label='Tide gauge upgrade approved']"));
+      await waitUntil(async () => {
+        const answer = await app.invoke("workspace_db_select", { query: "SELECT metadata FROM projects WHERE id = 'p-news'", bindValues: [] });
+        return JSON.parse(answer.value[0].metadata).newsFeed.selectedSourceIds?.length === 2;
+      });
+      await click(driver, byButton("Links"));
       await addFeed(atomUrl);
       await waitUntil(async () => (await driver.findElements(byButton("Remove"))).length === 3);
       const stored = await app.invoke("workspace_db_select", { query: "SELECT metadata FROM projects WHERE id = 'p-news'", bindValues: [] });
@@ -88,6 +105,7 @@ describe("the news feed panel", () => {
       await waitFor(driver, By.xpath("//article[@aria-label='Pilot boarding moves to the outer mark']"));
       await waitFor(driver, byText("Showing 4 of 4 saved articles across your selected sources."));
       await waitFor(driver, byText("Needs attention"));
+      assert.equal(await driver.executeScript("return [...document.querySelectorAll('input[type=checkbox]:not([role=switch])')].filter((box) => box.checked).length"), 3);
       await waitFor(driver, byText("The council approved new tide gauges for the outer harbour."));
       assert.equal(await driver.executeScript("return document.querySelector('article b') === null"), true);
       await pause(300);
@@ -118,6 +136,8 @@ describe("the news feed panel", () => {
       await driver.navigate().refresh();
       await waitFor(driver, byHeading("News Feed"), 20000);
       await waitFor(driver, byText("Showing 1 of 4 saved articles across your selected sources."), 30000);
+      assert.equal((await driver.findElements(By.xpath("//p[starts-with(normalize-space(), \"You haven't checked News Feed\")]"))).length, 0,
+        "a visit just made is not due again");
       const rows = await app.invoke("workspace_db_select", { query: "SELECT count(*) AS n FROM news_articles WHERE project_id = 'p-news'", bindValues: [] });
       assert.equal(rows.value[0].n, 4);
 

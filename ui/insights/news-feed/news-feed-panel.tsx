@@ -2,21 +2,22 @@
 // stream of retained articles with source, search, keyword and time filters,
 // its bookmarks, and the list of feeds itself. Feed fields are shown as text
 // only; links open in the system browser.
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Bookmark, BookmarkCheck, ExternalLink, Link2, Pin, PinOff, RefreshCw } from "lucide-react";
 import { openExternalUrl } from "../../bridge";
 import { Button, Card, Modal, TextInput, cx, showToast } from "../../components";
 import {
-  nowIso, queryKeys, reportAction, toggleWaypointPin, useNavigationPaneSettings, useUpdateNavigationPaneSettings,
+  nowIso, queryKeys, reportAction, toggleWaypointPin, useInsightsSettings, useNavigationPaneSettings, useUpdateNavigationPaneSettings,
   waypointLimits, type NewsArticle, type NewsBookmark, type Project, type WaypointPin,
 } from "../../data";
 import { newsArticleRouteId } from "../../routing";
 import {
-  collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
+  addFeed, collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
   type NewsFeedPreferences, type NewsFeedSource,
 } from "../../workspace/insights/news-feed-metadata";
 import { fetchProjectNewsFeed, subtractTimeframe, type NewsFeedRefreshResult } from "../../workspace/insights/news-feed-service";
+import { isNewsFeedDue, markNewsFeedVisited, revisitWindowText } from "../../workspace/insights/review-states";
 import { useNewsFeedState } from "./use-news-feed-state";
 import { feedKey, visibleArticles } from "./visible-articles";
 
@@ -53,15 +54,39 @@ function useProjectWrites(project: Project) {
   const saveFeeds = useCallback(
     (feeds: NewsFeedSource[]) => writeFeeds(project.id, feeds).then(landed),
     [project.id, landed]);
+  const saveNewFeed = useCallback(
+    (source: NewsFeedSource) => addFeed(project.id, source).then(landed),
+    [project.id, landed]);
   const savePreferences = useCallback(
     (preferences: NewsFeedPreferences) => void writePreferences(project.id, preferences).then(landed).catch(() => undefined),
     [project.id, landed]);
-  return { saveFeeds, savePreferences };
+  return { saveFeeds, saveNewFeed, savePreferences };
+}
+
+// Once per opening of a project's panel: whether a look was due, told before
+// the visit is marked, so the reminder shows for this opening only.
+function useReviewReminder(projectId: string): string | null {
+  const settings = useInsightsSettings();
+  const reviewed = useRef<string | null>(null);
+  const [dueWindow, setDueWindow] = useState<string | null>(null);
+  useEffect(() => {
+    if (!settings.data || reviewed.current === projectId) return;
+    reviewed.current = projectId;
+    const due = isNewsFeedDue(projectId, settings.data);
+    setDueWindow(due ? revisitWindowText(settings.data.newsFeedRefreshAmount, settings.data.newsFeedRefreshUnit) : null);
+    markNewsFeedVisited(projectId);
+    reportAction({
+      action: "news_feed_reviewed", entityId: `news-feed:${projectId}`, projectId, occurredAt: nowIso(),
+      metadata: { normalizedContent: `news-feed|${projectId}`, title: "News Feed reviewed" },
+    });
+  }, [projectId, settings.data]);
+  return dueWindow;
 }
 
 export function NewsFeedPanel({ project, view }: { project: Project; view: NewsFeedView }) {
   const sources = useMemo(() => readFeeds(project), [project]);
-  const { saveFeeds, savePreferences } = useProjectWrites(project);
+  const dueWindow = useReviewReminder(project.id);
+  const { saveFeeds, saveNewFeed, savePreferences } = useProjectWrites(project);
   const [state, setState] = useNewsFeedState(project, savePreferences);
   const feed = useQuery({
     queryKey: newsFeedQueryKey(project.id, sources),
@@ -73,13 +98,18 @@ export function NewsFeedPanel({ project, view }: { project: Project; view: NewsF
 
   return (
     <div className="flex flex-col gap-4">
+      {dueWindow && (
+        <p role="status" className="rounded-lg border border-border bg-surface-muted px-3 py-2 text-sm">
+          {`You haven't checked News Feed in more than ${dueWindow}. Review recent sources and refresh if you want the latest external signal for this project.`}
+        </p>
+      )}
       <PanelHeader state={state} change={change} sources={sources} feed={feed.data} fetching={feed.isFetching}
         refresh={() => void feed.refetch()} />
       {view === "feed" && <FeedView project={project} sources={sources} state={state} change={change} feed={feed.data}
         loading={feed.isPending && feed.fetchStatus !== "idle"} />}
       {view === "bookmarks" && <BookmarksView projectId={project.id} />}
       {view === "links" && <LinksView project={project} sources={sources} feed={feed.data} fetching={feed.isFetching}
-        saveFeeds={saveFeeds} select={(id) => change({ selectedSourceIds: [...state.selectedSourceIds, id] })} />}
+        saveFeeds={saveFeeds} saveNewFeed={saveNewFeed} />}
     </div>
   );
 }
@@ -473,7 +503,7 @@ interface LinksViewProps {
   feed: NewsFeedRefreshResult | undefined;
   fetching: boolean;
   saveFeeds: (feeds: NewsFeedSource[]) => Promise<unknown>;
-  select: (id: string) => void;
+  saveNewFeed: (source: NewsFeedSource) => Promise<unknown>;
 }
 
 export function addFeedError(text: string, sources: readonly NewsFeedSource[]): string | null {
@@ -484,7 +514,7 @@ export function addFeedError(text: string, sources: readonly NewsFeedSource[]): 
   return null;
 }
 
-function LinksView({ project, sources, feed, fetching, saveFeeds, select }: LinksViewProps) {
+function LinksView({ project, sources, feed, fetching, saveFeeds, saveNewFeed }: LinksViewProps) {
   const [text, setText] = useState("");
   const [error, setError] = useState<string | null>(null);
   const add = async () => {
@@ -492,11 +522,10 @@ function LinksView({ project, sources, feed, fetching, saveFeeds, select }: Link
     if (problem) return setError(problem);
     const source = createNewsFeedSource(text);
     try {
-      await saveFeeds([source, ...sources]);
+      await saveNewFeed(source);
     } catch {
       return setError("The feed could not be saved.");
     }
-    select(source.id);
     const address = source.url.toLowerCase();
     reportAction({
       action: "news_feed_source_added", entityId: `news-feed-source:${address}`, projectId: project.id, occurredAt: nowIso(),

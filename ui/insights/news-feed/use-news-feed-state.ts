@@ -1,8 +1,9 @@
 // The panel's working copy of the project's news-feed preferences. It starts
-// from the stored preferences, is written back whenever it differs from them,
-// and starts again from the store whenever the stored values or the feed list
-// change while no write of this project is waiting.
-import { useEffect, useMemo, useState } from "react";
+// from the stored preferences, is written back when the user changes it so that
+// it differs from them, and starts again from the store whenever the stored
+// values or the feed list change while no write of this project is waiting.
+// A change of the store alone never writes: that would put an older copy back.
+import { useEffect, useMemo, useRef, useState } from "react";
 import type { Project } from "../../data";
 import {
   hasStoredSourceSelection, isNewsFeedWritePending, readFeeds, readPreferences, type NewsFeedPreferences,
@@ -32,16 +33,21 @@ export function useNewsFeedState(project: Project, save: (preferences: NewsFeedP
   const sourceIds = readFeeds(project).map((source) => source.id).join("|");
   const storedJson = JSON.stringify(stored);
   const [state, setState] = useState(() => initialState(project));
+  const fromStore = useRef(state);
+  const latestStored = useRef(stored);
+  latestStored.current = stored;
 
   useEffect(() => {
-    if (!isNewsFeedWritePending(project.id)) setState(initialState(project));
+    if (isNewsFeedWritePending(project.id)) return;
+    fromStore.current = initialState(project);
+    setState(fromStore.current);
     // Only a change of what is stored starts the working copy again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [project.id, storedJson, sourceIds]);
 
   useEffect(() => {
-    if (!samePreferences(state, stored)) save(state);
-  }, [state, stored, save]);
+    if (state !== fromStore.current && !samePreferences(state, latestStored.current)) save(state);
+  }, [state, save]);
 
   return [state, setState] as const;
 }

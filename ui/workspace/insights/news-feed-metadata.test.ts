@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { JsonObject, Project } from "../../data";
 import {
-  normalizeFeedUrl, normalizePreferences, readFeeds, sameFeedUrl, updateNewsFeed, writeFeeds, writePreferences,
+  addFeed, normalizeFeedUrl, normalizePreferences, readFeeds, sameFeedUrl, updateNewsFeed, writeFeeds, writePreferences,
   type NewsFeedMetadataStore,
 } from "./news-feed-metadata";
 
@@ -62,5 +62,20 @@ describe("news feed metadata", () => {
       failing.catch(() => undefined),
     ]);
     expect(metadata).toMatchObject({ other: 1, newsFeed: { extra: true, feeds: [{ id: "f" }], savedKeywords: ["solar", "wind"] } });
+  });
+
+  it.each([
+    ["joins an explicit selection", { selectedSourceIds: ["old"] }, ["old", "new"]],
+    ["leaves an absent selection absent, so every feed stays selected", {}, undefined],
+  ])("puts a new feed first and %s", async (_, selection, expected) => {
+    let metadata: JsonObject = { newsFeed: { feeds: [{ id: "old", url: "https://old.example", addedAt: "t" }], ...selection } };
+    const store: NewsFeedMetadataStore = {
+      getProject: async () => ({ id: "p", metadata } as unknown as Project),
+      updateProject: async (_, patch) => ({ id: "p", metadata: (metadata = patch.metadata) } as unknown as Project),
+    };
+    await addFeed("p", { id: "new", url: "https://new.example", addedAt: "t" }, store);
+    const newsFeed = metadata.newsFeed as Record<string, unknown>;
+    expect(readFeeds({ metadata } as Project).map((feed) => feed.id)).toEqual(["new", "old"]);
+    expect(newsFeed.selectedSourceIds).toEqual(expected);
   });
 });

@@ -152,5 +152,14 @@ export const isNewsFeedWritePending = (projectId: string) => queues.has(projectI
 export const writeFeeds = (projectId: string, feeds: NewsFeedSource[], store?: NewsFeedMetadataStore) =>
   updateNewsFeed(projectId, (newsFeed) => ({ ...newsFeed, feeds }), store);
 
+// A new feed goes first; when the project keeps an explicit source selection,
+// the feed joins it in the same write.
+export const addFeed = (projectId: string, source: NewsFeedSource, store?: NewsFeedMetadataStore) =>
+  updateNewsFeed(projectId, (newsFeed) => {
+    const current = readFeeds({ metadata: { newsFeed: newsFeed as JsonObject } });
+    const selection = Array.isArray(newsFeed.selectedSourceIds) ? { selectedSourceIds: [...newsFeed.selectedSourceIds, source.id] } : {};
+    return { ...newsFeed, ...selection, feeds: [source, ...current] };
+  }, store);
+
 export const writePreferences = (projectId: string, preferences: NewsFeedPreferences, store?: NewsFeedMetadataStore) =>
   updateNewsFeed(projectId, (newsFeed) => ({ ...newsFeed, ...normalizePreferences(preferences) }), store);
