@@ -34,12 +34,22 @@ describe("the news feed panel", () => {
   it("adds a feed, refreshes it into cards, filters them and keeps a bookmark", { timeout: 240000 }, async () => {
     const rssUrl = feeds.serve("/harbour/rss.xml", rssDocument("Harbour Gazette", [
       story("gazette", 0, "Tide gauge upgrade approved", "The council approved new <b>tide gauges</b> for the outer harbour."),
-      story("gazette", 1, "Ferry timetable changes", "Winter ferry times start next week."),
+      { ...story("gazette", 1, "Ferry timetable changes", "Winter ferry times start next week."), link: `${feeds.baseUrl}/news/2026/ferry.html` },
       story("gazette", 2, "Lighthouse restoration begins", "Scaffolding goes up around the old light."),
     ]));
     const atomUrl = feeds.serve("/pilots/atom.xml", atomDocument("Pilots Weekly", [
       story("pilots", 3, "Pilot boarding moves to the outer mark", "Boarding for deep-draught ships moves seaward."),
     ]));
+    feeds.serve("/news/2026/ferry.html", `<!doctype html><html><head><title>Gazette</title>
+      <meta property="og:title" content="Winter ferry timetable">
+      <meta http-equiv="refresh" content="0;url=javascript:parent.document.title='owned'">
+      <script>parent.document.title = "owned"; window.webkit?.messageHandlers?.ipc?.postMessage("x");</script></head>
+      <body><h1>Winter ferry timetable</h1>
+      <p onclick="parent.document.title='owned'">${"The winter timetable for the harbour ferries starts on Monday, with fewer crossings at night. ".repeat(4)}</p>
+      <p><a id="rel" href="../timetables/winter.pdf">Full timetable</a> · <a id="js" href="JAVASCRIPT:parent.document.title='owned'">Subscribe</a>
+      · <a id="tab" href="java	script:alert(1)">More</a></p>
+      <img src="/images/ferry.png" alt="Ferry"><form action="javascript:alert(1)"><input name="q"></form>
+      <svg><use href="data:image/svg+xml,<svg id='x'/>#x"></use></svg></body></html>`, "text/html; charset=utf-8");
     const app = await launchIntoApp({ extraEnv: { TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer } });
     try {
       const { driver } = app;
@@ -131,6 +141,25 @@ describe("the news feed panel", () => {
       // On the panel's own address its bookmarks are open in the tree.
       await waitFor(driver, byButton("Collapse News Feed"));
       await waitFor(driver, By.xpath("//a[normalize-space()='Ferry timetable changes']"));
+
+      // The article opens in the reader as a cleaned copy in a frame that may run no script.
+      await click(driver, byButton("Feed"));
+      await click(driver, By.xpath("//article[@aria-label='Ferry timetable changes']//button[normalize-space()='Open article']"));
+      await waitFor(driver, byHeading("Winter ferry timetable"), 30000);
+      const frame = await waitFor(driver, By.css("iframe[title='Winter ferry timetable']"), 30000);
+      assert.equal(await frame.getAttribute("sandbox"), "allow-forms allow-popups allow-popups-to-escape-sandbox");
+      const copy = await frame.getAttribute("srcdoc");
+      assert.doesNotMatch(copy, /<script|onclick|javascript:|java\s*script|<form|<meta|http-equiv|data:image\/svg/i);
+      assert.match(copy, new RegExp(`href="${feeds.baseUrl}/news/timetables/winter.pdf" target="_blank"`));
+      assert.match(copy, new RegExp(`src="${feeds.baseUrl}/images/ferry.png"`));
+      assert.equal(await driver.getTitle(), "Tavorin");
+      await driver.switchTo().frame(frame);
+      await waitFor(driver, By.xpath("//p[starts-with(normalize-space(), 'The winter timetable for the harbour ferries')]"));
+      await driver.switchTo().defaultContent();
+      await waitFor(driver, By.css(`input[aria-label='Article URL'][value='${feeds.baseUrl}/news/2026/ferry.html']`));
+      await pause(300);
+      screenshotWindow(window, path.join(shots, "tavorin-article-reader.png"));
+      await click(driver, By.xpath("//a[contains(@href, '/insights/news-feed')] | //a[normalize-space()='News Feed']"));
 
       // The preferences live in the project: a reload keeps the keyword filter.
       await driver.navigate().refresh();

@@ -71,9 +71,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   bool main_frame = webkit_navigation_action_get_frame_name(action) == nullptr;
-  bool allowed =
-      on_app_origin(uri) ||
-      (!main_frame && uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0));
+  // "about:srcdoc" is only ever the document of a frame given its source inline
+  // (the article reader's cleaned copy); no navigation of the window reaches it.
+  bool allowed = on_app_origin(uri) || (uri && std::strcmp(uri, "about:srcdoc") == 0) ||
+                 (!main_frame && uri && std::strcmp(uri, "about:blank") == 0);
   if (allowed)
     webkit_policy_decision_use(decision);
   else

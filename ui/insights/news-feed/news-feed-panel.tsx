@@ -1,23 +1,23 @@
 // The News Feed panel of a project's insights: its feeds refreshed into one
 // stream of retained articles with source, search, keyword and time filters,
 // its bookmarks, and the list of feeds itself. Feed fields are shown as text
-// only; links open in the system browser.
+// only; an article opens in the reader.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { Bookmark, BookmarkCheck, ExternalLink, Link2, Pin, PinOff, RefreshCw } from "lucide-react";
-import { openExternalUrl } from "../../bridge";
-import { Button, Card, Modal, TextInput, cx, showToast } from "../../components";
+import { BookOpen, Bookmark, BookmarkCheck, Link2, Pin, PinOff, RefreshCw } from "lucide-react";
+import { Button, Card, Modal, TextInput, cx } from "../../components";
 import {
   nowIso, queryKeys, reportAction, toggleWaypointPin, useInsightsSettings, useNavigationPaneSettings, useUpdateNavigationPaneSettings,
   waypointLimits, type NewsArticle, type NewsBookmark, type Project, type WaypointPin,
 } from "../../data";
-import { newsArticleRouteId } from "../../routing";
+import { newsArticleRouteId, openNewsArticle, useShellNavigate } from "../../routing";
 import {
   addFeed, collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
   type NewsFeedPreferences, type NewsFeedSource,
 } from "../../workspace/insights/news-feed-metadata";
 import { fetchProjectNewsFeed, subtractTimeframe, type NewsFeedRefreshResult } from "../../workspace/insights/news-feed-service";
 import { isNewsFeedDue, markNewsFeedVisited, revisitWindowText } from "../../workspace/insights/review-states";
+import { useArticleActions } from "./article-actions";
 import { useNewsFeedState } from "./use-news-feed-state";
 import { feedKey, visibleArticles } from "./visible-articles";
 
@@ -190,39 +190,6 @@ function PanelHeader({ state, change, sources, feed, fetching, refresh }: Header
   );
 }
 
-function useBookmarksAndPins(projectId: string) {
-  const settings = useNavigationPaneSettings();
-  const update = useUpdateNavigationPaneSettings();
-  const bookmarks = (settings.data?.newsBookmarks ?? []).filter((bookmark) => bookmark.projectId === projectId);
-  const pins = settings.data?.waypointPins ?? [];
-  const isBookmarked = (articleId: string) => bookmarks.some((bookmark) => bookmark.articleId === articleId);
-  const isPinned = (articleId: string) =>
-    pins.some((pin) => pin.kind === "news-article" && pin.projectId === projectId && pin.articleId === articleId);
-  const toggleBookmark = (bookmark: NewsBookmark) => {
-    const all = settings.data?.newsBookmarks ?? [];
-    const present = all.some((stored) => stored.projectId === projectId && stored.articleId === bookmark.articleId);
-    if (present) {
-      update.mutate({ newsBookmarks: all.filter((stored) => !(stored.projectId === projectId && stored.articleId === bookmark.articleId)) });
-      return;
-    }
-    if (all.length >= waypointLimits.bookmarks) {
-      showToast("Bookmark not saved", `At most ${waypointLimits.bookmarks} articles can be bookmarked.`, "error");
-      return;
-    }
-    const savedAt = nowIso();
-    update.mutate({ newsBookmarks: [...all, { ...bookmark, savedAt }] });
-    reportAction({
-      action: "news_article_saved", entityId: bookmark.articleId, projectId, occurredAt: savedAt,
-      metadata: { normalizedContent: `${bookmark.title ?? ""}|${bookmark.url}`.toLowerCase(), title: bookmark.title ?? "" },
-    });
-  };
-  const togglePin = (pin: WaypointPin, on: boolean) => {
-    if (!settings.data) return;
-    update.mutate(toggleWaypointPin(settings.data, pin, on));
-  };
-  return { bookmarks, isBookmarked, isPinned, toggleBookmark, togglePin };
-}
-
 interface CardArticle {
   routeId: string;
   title: string;
@@ -236,7 +203,7 @@ interface CardArticle {
 interface ArticleCardProps {
   article: CardArticle;
   projectId: string;
-  actions: ReturnType<typeof useBookmarksAndPins>;
+  actions: ReturnType<typeof useArticleActions>;
   onOpened?: () => void;
 }
 
@@ -259,9 +226,14 @@ function ArticleCard({ article, projectId, actions, onOpened }: ArticleCardProps
     setCopied(true);
     setTimeout(() => setCopied(false), 1400);
   };
-  const open = () =>
-    openExternalUrl(article.link).then(onOpened, () =>
-      showToast("Could not open the article", "The link is not a web address the browser can open.", "error"));
+  const navigate = useShellNavigate();
+  const open = () => {
+    onOpened?.();
+    openNewsArticle(navigate, projectId, {
+      articleId: article.routeId, url: article.link, title: article.title,
+      ...(article.feedTitle ? { feedTitle: article.feedTitle } : {}), ...(article.publishedAt ? { publishedAt: article.publishedAt } : {}),
+    });
+  };
   return (
     <article className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3" aria-label={article.title}>
       <p className="text-xs text-fg-subtle">
@@ -278,7 +250,7 @@ function ArticleCard({ article, projectId, actions, onOpened }: ArticleCardProps
         <Button variant="ghost" aria-label={bookmarked ? "Remove bookmark" : "Save bookmark"} title={bookmarked ? "Remove bookmark" : "Save bookmark"} onClick={() => actions.toggleBookmark(bookmark)}>
           {bookmarked ? <BookmarkCheck className="size-4" aria-hidden /> : <Bookmark className="size-4" aria-hidden />}
         </Button>
-        <Button variant="ghost" onClick={() => void open()}><ExternalLink className="size-4" aria-hidden /> Open in browser</Button>
+        <Button variant="ghost" onClick={open}><BookOpen className="size-4" aria-hidden /> Open article</Button>
         <Button variant="ghost" onClick={() => void copy()}><Link2 className="size-4" aria-hidden /> {copied ? "Link copied" : "Copy website link"}</Button>
       </div>
     </article>
@@ -302,7 +274,7 @@ interface FeedViewProps {
 }
 
 function FeedView({ project, sources, state, change, feed, loading }: FeedViewProps) {
-  const actions = useBookmarksAndPins(project.id);
+  const actions = useArticleActions(project.id);
   const queryClient = useQueryClient();
   // With auto-refresh on, reading an article makes the feed fetch again when the panel is next shown.
   const markStale = () => void queryClient.invalidateQueries({ queryKey: queryKeys.newsFeed(project.id), refetchType: "none" });
@@ -410,7 +382,7 @@ interface ArticleListProps {
   visible: NewsArticle[];
   noneSelected: boolean;
   projectId: string;
-  actions: ReturnType<typeof useBookmarksAndPins>;
+  actions: ReturnType<typeof useArticleActions>;
   onOpened?: () => void;
 }
 
@@ -469,7 +441,7 @@ function KeywordDialog({ open, saved, onClose, onSave }: { open: boolean; saved:
 }
 
 function BookmarksView({ projectId }: { projectId: string }) {
-  const actions = useBookmarksAndPins(projectId);
+  const actions = useArticleActions(projectId);
   const time = (bookmark: NewsBookmark) => (bookmark.savedAt ? Date.parse(bookmark.savedAt) || 0 : 0);
   const bookmarks = [...actions.bookmarks].sort((a, b) => time(b) - time(a)).filter((bookmark) => bookmark.articleId && bookmark.url);
   return (

@@ -7,19 +7,52 @@ import { nowIso, useProject } from "../../data";
 import { insightPanelLabels } from "../../routing";
 import { recordHistoryEvent, useAppStore } from "../../stores";
 import { NewsFeedPanel, type NewsFeedView } from "../news-feed/news-feed-panel";
+import { ArticleReader } from "../reader/article-reader";
 
 const views: Array<[NewsFeedView, string]> = [["feed", "Feed"], ["bookmarks", "Bookmarks"], ["links", "Links"]];
 
-export function InsightsSectionPage({ projectId, panel }: { projectId: string; panel: string }) {
-  const project = useProject(projectId);
-  const [view, setView] = useState<NewsFeedView>("feed");
-  const label = insightPanelLabels[panel as keyof typeof insightPanelLabels] ?? panel;
+function useInsightsSection(projectId: string) {
   useEffect(() => {
     const store = useAppStore.getState();
     store.setActiveProjectId(projectId);
     store.setActiveProjectSection("insights");
     store.setActiveView("projects");
   }, [projectId]);
+}
+
+interface NewsArticlePageProps {
+  projectId: string;
+  articleId: string;
+  url: string;
+  title?: string;
+  feedTitle?: string;
+  publishedAt?: string;
+}
+
+export function NewsArticlePage({ projectId, articleId, ...article }: NewsArticlePageProps) {
+  const project = useProject(projectId);
+  useInsightsSection(projectId);
+  useEffect(() => {
+    recordHistoryEvent({
+      action: "accessed", entityId: `${projectId}:insights:news-feed:article:${articleId}`, entityType: "section", projectId,
+      timestamp: nowIso(), title: `${article.title || "News article"} · News article`,
+    });
+  }, [projectId, articleId, article.title]);
+  if (project.isPending && project.fetchStatus !== "idle") return <Card><p className="text-sm text-fg-muted">Loading article...</p></Card>;
+  if (!project.data) {
+    return <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
+  }
+  if (!article.url) {
+    return <EmptyStateCard title="Article unavailable" description="This article tab is missing its source URL, so the page cannot be rendered." />;
+  }
+  return <ArticleReader projectId={projectId} articleId={articleId} {...article} />;
+}
+
+export function InsightsSectionPage({ projectId, panel }: { projectId: string; panel: string }) {
+  const project = useProject(projectId);
+  const [view, setView] = useState<NewsFeedView>("feed");
+  const label = insightPanelLabels[panel as keyof typeof insightPanelLabels] ?? panel;
+  useInsightsSection(projectId);
   useEffect(() => {
     recordHistoryEvent({
       action: "accessed", entityId: `${projectId}:insights:${panel}`, entityType: "section", projectId, timestamp: nowIso(), title: label,

@@ -1,12 +1,15 @@
-// A project's Insights section: "/projects/$projectId/insights/$insightPanel".
+// A project's Insights section: "/projects/$projectId/insights/$insightPanel",
+// and the article reader at "/projects/$projectId/news/article/$articleId".
 // Only panels that are built are routed; the section's own address opens the
 // first of them, and any other panel is not found.
 import { Suspense, lazy } from "react";
 import { createRoute, notFound, redirect, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
-import { builtInsightPanels } from "../../routing";
+import { builtInsightPanels, normalizeNewsArticleSearch } from "../../routing";
 
-const Section = lazy(async () => ({ default: (await import("./insights-pages")).InsightsSectionPage }));
+const pages = () => import("./insights-pages");
+const Section = lazy(async () => ({ default: (await pages()).InsightsSectionPage }));
+const Article = lazy(async () => ({ default: (await pages()).NewsArticlePage }));
 
 export function createInsightsRoutes(parent: AnyRoute) {
   const section = createRoute({
@@ -29,5 +32,17 @@ export function createInsightsRoutes(parent: AnyRoute) {
       );
     },
   });
-  return [section, panel];
+  const article = createRoute({
+    getParentRoute: () => parent, path: "/projects/$projectId/news/article/$articleId", validateSearch: normalizeNewsArticleSearch,
+    component: () => {
+      const { projectId, articleId } = article.useParams();
+      const search = article.useSearch();
+      return (
+        <Suspense fallback={<RouteLoadingFallback message="Loading article..." />}>
+          <Article key={`${projectId}:${articleId}:${search.url}`} projectId={projectId} articleId={articleId} {...search} />
+        </Suspense>
+      );
+    },
+  });
+  return [section, panel, article];
 }
