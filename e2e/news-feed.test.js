@@ -2,15 +2,17 @@
 // 127.0.0.1: the project tree lists only the built insights panel, a feed is
 // added (a duplicate written differently is refused), Refresh paints its cards
 // (screenshot) while a missing feed keeps its error, a keyword filters the
-// cards, a pin and a bookmark show in the sidebar, and the review reminder
-// shows on a first visit only.
+// cards, a pin and a bookmark show in the sidebar, the review reminder shows
+// on a first visit only, and an article opens in the reader as a cleaned copy
+// (screenshot) whose links reach a recording browser, not a window of the app.
 import assert from "node:assert/strict";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { atomDocument, rssDocument, startFakeFeedServer } from "../testing/node/fake-feed-server.js";
-import { launchIntoApp } from "./harness.js";
+import { launchIntoApp, privateHome } from "./harness.js";
 import { byButton, byHeading, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -31,7 +33,7 @@ describe("the news feed panel", () => {
     await stopWindowManager?.();
   });
 
-  it("adds a feed, refreshes it into cards, filters them and keeps a bookmark", { timeout: 240000 }, async () => {
+  it("adds a feed, refreshes it into cards, filters and keeps them, and opens one in the reader", { timeout: 240000 }, async () => {
     const rssUrl = feeds.serve("/harbour/rss.xml", rssDocument("Harbour Gazette", [
       story("gazette", 0, "Tide gauge upgrade approved", "The council approved new <b>tide gauges</b> for the outer harbour."),
       { ...story("gazette", 1, "Ferry timetable changes", "Winter ferry times start next week."), link: `${feeds.baseUrl}/news/2026/ferry.html` },
@@ -50,7 +52,18 @@ describe("the news feed panel", () => {
       · <a id="tab" href="java	script:alert(1)">More</a></p>
       <img src="/images/ferry.png" alt="Ferry"><form action="javascript:alert(1)"><input name="q"></form>
       <svg><use href="data:image/svg+xml,<svg id='x'/>#x"></use></svg></body></html>`, "text/html; charset=utf-8");
-    const app = await launchIntoApp({ extraEnv: { TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer } });
+    // A recording browser stands in for the user's one.
+    const home = privateHome();
+    const opened = path.join(home.root, "opened.txt");
+    const browser = path.join(home.root, "fake-browser");
+    writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    chmodSync(browser, 0o755);
+    mkdirSync(path.join(home.env.XDG_DATA_HOME, "applications"), { recursive: true });
+    writeFileSync(path.join(home.env.XDG_DATA_HOME, "applications", "fake-browser.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Fake\nExec=${browser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`);
+    writeFileSync(path.join(home.env.XDG_CONFIG_HOME, "mimeapps.list"),
+      "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n");
+    const app = await launchIntoApp({ home, extraEnv: { TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer } });
     try {
       const { driver } = app;
       const window = await findWindow("^Tavorin$");
@@ -155,6 +168,12 @@ describe("the news feed panel", () => {
       assert.equal(await driver.getTitle(), "Tavorin");
       await driver.switchTo().frame(frame);
       await waitFor(driver, By.xpath("//p[starts-with(normalize-space(), 'The winter timetable for the harbour ferries')]"));
+      // A link of the copy opens in the system browser, never in a window of the app.
+      const handles = await driver.getAllWindowHandles();
+      await click(driver, By.xpath("//a[normalize-space()='Full timetable']"));
+      await waitUntil(() => existsSync(opened), 15000);
+      assert.equal(readFileSync(opened, "utf8"), `${feeds.baseUrl}/news/timetables/winter.pdf\n`);
+      assert.deepEqual(await driver.getAllWindowHandles(), handles);
       await driver.switchTo().defaultContent();
       await waitFor(driver, By.css(`input[aria-label='Article URL'][value='${feeds.baseUrl}/news/2026/ferry.html']`));
       await pause(300);
