@@ -15,6 +15,7 @@
 #include "common/app_folders.h"
 #include "common/deep_links.h"
 #include "common/startup_trace.h"
+#include "lib/external_url/url_check.h"
 #include "lib/single_instance.h"
 #include "lib/startup.h"
 #include "shell/allocator_tuning.h"
@@ -60,10 +61,16 @@ bool on_app_origin(const char* uri) {
   return text == kAppOrigin || text.rfind(std::string(kAppOrigin) + "/", 0) == 0;
 }
 
-// Keeps the window on the app origin: navigations elsewhere and new windows are
-// ignored; links leave the app only through open_external_url.
+// Keeps the window on the app origin: navigations elsewhere are ignored and no
+// second web view is ever made. A new window asked for an http or https address
+// (a link of the article reader's copy, which opens every link that way) goes
+// to the system browser instead, as open_external_url would send it.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && lib::validate_http_url(uri, "link")) g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -72,9 +79,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   bool main_frame = webkit_navigation_action_get_frame_name(action) == nullptr;
-  bool allowed =
-      on_app_origin(uri) ||
-      (!main_frame && uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0));
+  // "about:srcdoc" is only ever the document of a frame given its source inline
+  // (the article reader's cleaned copy); no navigation of the window reaches it.
+  bool allowed = on_app_origin(uri) || (uri && std::strcmp(uri, "about:srcdoc") == 0) ||
+                 (!main_frame && uri && std::strcmp(uri, "about:blank") == 0);
   if (allowed)
     webkit_policy_decision_use(decision);
   else

@@ -17,6 +17,9 @@ export const insightPanelLabels = {
 
 export type InsightPanel = keyof typeof insightPanelLabels;
 
+// The panels whose pages exist; only these are routed and listed.
+export const builtInsightPanels: readonly InsightPanel[] = ["news-feed"];
+
 export const isInsightPanel = (value: unknown): value is InsightPanel =>
   typeof value === "string" && Object.hasOwn(insightPanelLabels, value);
 

@@ -10,7 +10,7 @@ import {
   useAppStore, useKnowledgeSelectionStore, type KnowledgeItemType, shellWindowEvents, applyStoredOrder, readKnowledgeItemOrder,
   readPlanningFrameworkOrder,
 } from "../../stores";
-import { insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../../routing";
+import { builtInsightPanels, insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../../routing";
 import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
@@ -177,7 +177,7 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
           );
         });
       case "insights":
-        return settings.insightPanelOrder.map((panel) => {
+        return settings.insightPanelOrder.filter((panel) => builtInsightPanels.includes(panel)).map((panel) => {
           const base = insightPanelLabels[panel];
           const label = panelCounts[panel]! > 0 ? `${base} (${panelCounts[panel]})` : base;
           const onArticle = pathname.startsWith(`${root}/news/article/`);

@@ -1,0 +1,545 @@
+// The News Feed panel of a project's insights: its feeds refreshed into one
+// stream of retained articles with source, search, keyword and time filters,
+// its bookmarks, and the list of feeds itself. Feed fields are shown as text
+// only; an article opens in the reader.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { BookOpen, Bookmark, BookmarkCheck, Link2, Pin, PinOff, RefreshCw } from "lucide-react";
+import { Button, Card, Modal, TextInput, cx } from "../../components";
+import {
+  nowIso, queryKeys, reportAction, toggleWaypointPin, useInsightsSettings, useNavigationPaneSettings, useUpdateNavigationPaneSettings,
+  waypointLimits, type NewsArticle, type NewsBookmark, type Project, type WaypointPin,
+} from "../../data";
+import { newsArticleRouteId, openNewsArticle, useShellNavigate } from "../../routing";
+import {
+  addFeed, collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
+  type NewsFeedPreferences, type NewsFeedSource,
+} from "../../workspace/insights/news-feed-metadata";
+import { fetchProjectNewsFeed, subtractTimeframe, type NewsFeedRefreshResult } from "../../workspace/insights/news-feed-service";
+import { isNewsFeedDue, markNewsFeedVisited, revisitWindowText } from "../../workspace/insights/review-states";
+import { useArticleActions } from "./article-actions";
+import { useNewsFeedState } from "./use-news-feed-state";
+import { feedKey, visibleArticles } from "./visible-articles";
+
+export type NewsFeedView = "feed" | "bookmarks" | "links";
+
+const presets = [
+  ["1:days", "Last 24 hours"], ["3:days", "Last 3 days"], ["1:weeks", "Last week"], ["2:weeks", "Last 2 weeks"],
+  ["1:months", "Last month"], ["3:months", "Last 3 months"], ["6:months", "Last 6 months"], ["1:years", "Last year"],
+] as const;
+
+const plural = (count: number, one: string, many = `${one}s`) => `${count} ${count === 1 ? one : many}`;
+const shortDate = (iso: string | null | undefined) => {
+  const time = iso ? Date.parse(iso) : Number.NaN;
+  return Number.isNaN(time) ? null : new Date(time).toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" });
+};
+const localDate = (date: Date) =>
+  `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
+
+function isUrl(text: string): boolean {
+  try {
+    new URL(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export const newsFeedQueryKey = (projectId: string, sources: readonly NewsFeedSource[]) =>
+  [...queryKeys.newsFeed(projectId), sources.map((source) => source.url).join("|")] as const;
+
+function useProjectWrites(project: Project) {
+  const queryClient = useQueryClient();
+  const landed = useCallback((updated: Project) => queryClient.setQueryData(queryKeys.project(updated.id), updated), [queryClient]);
+  const saveFeeds = useCallback(
+    (feeds: NewsFeedSource[]) => writeFeeds(project.id, feeds).then(landed),
+    [project.id, landed]);
+  const saveNewFeed = useCallback(
+    (source: NewsFeedSource) => addFeed(project.id, source).then(landed),
+    [project.id, landed]);
+  const savePreferences = useCallback(
+    (preferences: NewsFeedPreferences) => void writePreferences(project.id, preferences).then(landed).catch(() => undefined),
+    [project.id, landed]);
+  return { saveFeeds, saveNewFeed, savePreferences };
+}
+
+// Once per opening of a project's panel: whether a look was due, told before
+// the visit is marked, so the reminder shows for this opening only.
+function useReviewReminder(projectId: string): string | null {
+  const settings = useInsightsSettings();
+  const reviewed = useRef<string | null>(null);
+  const [dueWindow, setDueWindow] = useState<string | null>(null);
+  useEffect(() => {
+    if (!settings.data || reviewed.current === projectId) return;
+    reviewed.current = projectId;
+    const due = isNewsFeedDue(projectId, settings.data);
+    setDueWindow(due ? revisitWindowText(settings.data.newsFeedRefreshAmount, settings.data.newsFeedRefreshUnit) : null);
+    markNewsFeedVisited(projectId);
+    reportAction({
+      action: "news_feed_reviewed", entityId: `news-feed:${projectId}`, projectId, occurredAt: nowIso(),
+      metadata: { normalizedContent: `news-feed|${projectId}`, title: "News Feed reviewed" },
+    });
+  }, [projectId, settings.data]);
+  return dueWindow;
+}
+
+export function NewsFeedPanel({ project, view }: { project: Project; view: NewsFeedView }) {
+  const sources = useMemo(() => readFeeds(project), [project]);
+  const dueWindow = useReviewReminder(project.id);
+  const { saveFeeds, saveNewFeed, savePreferences } = useProjectWrites(project);
+  const [state, setState] = useNewsFeedState(project, savePreferences);
+  const feed = useQuery({
+    queryKey: newsFeedQueryKey(project.id, sources),
+    queryFn: () => fetchProjectNewsFeed(project.id, sources),
+    enabled: sources.length > 0,
+    staleTime: 5 * 60_000,
+  });
+  const change = (patch: Partial<NewsFeedPreferences>) => setState((current) => ({ ...current, ...patch }));
+
+  return (
+    <div className="flex flex-col gap-4">
+      {dueWindow && (
+        <p role="status" className="rounded-lg border border-border bg-surface-muted px-3 py-2 text-sm">
+          {`You haven't checked News Feed in more than ${dueWindow}. Review recent sources and refresh if you want the latest external signal for this project.`}
+        </p>
+      )}
+      <PanelHeader state={state} change={change} sources={sources} feed={feed.data} fetching={feed.isFetching}
+        refresh={() => void feed.refetch()} />
+      {view === "feed" && <FeedView project={project} sources={sources} state={state} change={change} feed={feed.data}
+        loading={feed.isPending && feed.fetchStatus !== "idle"} />}
+      {view === "bookmarks" && <BookmarksView projectId={project.id} />}
+      {view === "links" && <LinksView project={project} sources={sources} feed={feed.data} fetching={feed.isFetching}
+        saveFeeds={saveFeeds} saveNewFeed={saveNewFeed} />}
+    </div>
+  );
+}
+
+interface HeaderProps {
+  state: NewsFeedPreferences;
+  change: (patch: Partial<NewsFeedPreferences>) => void;
+  sources: readonly NewsFeedSource[];
+  feed: NewsFeedRefreshResult | undefined;
+  fetching: boolean;
+  refresh: () => void;
+}
+
+function PanelHeader({ state, change, sources, feed, fetching, refresh }: HeaderProps) {
+  const current = `${state.timeframeAmount}:${state.timeframeUnit}`;
+  const value = state.timeframeMode === "custom" ? "custom" : current;
+  const isPreset = presets.some(([preset]) => preset === current);
+  const unitLabel = state.timeframeAmount === 1 ? state.timeframeUnit.replace(/s$/, "") : state.timeframeUnit;
+  const choose = (choice: string) => {
+    if (choice !== "custom") {
+      const [amount, unit] = choice.split(":");
+      change({ timeframeMode: "relative", timeframeAmount: Number(amount), timeframeUnit: unit as NewsFeedPreferences["timeframeUnit"] });
+      return;
+    }
+    const fill = !state.customStartDate && !state.customEndDate;
+    change({
+      timeframeMode: "custom",
+      ...(fill ? {
+        customStartDate: localDate(subtractTimeframe(new Date(), state.timeframeAmount, state.timeframeUnit)), customEndDate: localDate(new Date()),
+      } : {}),
+    });
+  };
+  return (
+    <Card className="flex flex-col gap-3">
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div>
+          <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">RSS Monitor</p>
+          <h2 className="text-lg font-semibold">Track external updates for this project</h2>
+          <p className="text-sm text-fg-muted">
+            Save RSS or Atom feeds, then refresh this panel to pull the latest articles into one project-specific stream.
+          </p>
+        </div>
+        <div className="flex items-center gap-3">
+          <Button onClick={refresh} disabled={sources.length === 0 || fetching}>
+            <RefreshCw className={cx("size-4", fetching && "animate-spin")} aria-hidden /> Refresh
+          </Button>
+          <label className="flex items-center gap-2 text-sm">
+            <input type="checkbox" role="switch" aria-label="Toggle auto-refresh" checked={state.autoRefresh}
+              onChange={(event) => change({ autoRefresh: event.target.checked })} />
+            Auto-refresh
+          </label>
+        </div>
+      </div>
+      <div className="flex flex-wrap items-end gap-3 text-sm">
+        <label className="flex flex-col gap-1">
+          <span className="text-xs text-fg-subtle">Timeframe</span>
+          <select className="rounded border border-border bg-surface px-2 py-1" value={value} onChange={(event) => choose(event.target.value)}>
+            {presets.map(([preset, label]) => <option key={preset} value={preset}>{label}</option>)}
+            {!isPreset && <option value={current}>{`Last ${state.timeframeAmount} ${unitLabel}`}</option>}
+            <option value="custom">Custom range</option>
+          </select>
+        </label>
+        {state.timeframeMode === "custom" && (
+          <>
+            <label className="flex flex-col gap-1"><span className="text-xs text-fg-subtle">Start date</span>
+              <input type="date" className="rounded border border-border bg-surface px-2 py-1" value={state.customStartDate ?? ""}
+                onChange={(event) => change({ customStartDate: event.target.value || null })} /></label>
+            <label className="flex flex-col gap-1"><span className="text-xs text-fg-subtle">End date</span>
+              <input type="date" className="rounded border border-border bg-surface px-2 py-1" value={state.customEndDate ?? ""}
+                onChange={(event) => change({ customEndDate: event.target.value || null })} /></label>
+          </>
+        )}
+        <p className="ml-auto text-fg-muted">
+          {`${plural(sources.length, "feed")} · ${plural(feed?.articles.length ?? 0, "article")}`}
+        </p>
+      </div>
+    </Card>
+  );
+}
+
+interface CardArticle {
+  routeId: string;
+  title: string;
+  link: string;
+  feedTitle?: string;
+  publishedAt?: string | null;
+  author?: string | null;
+  summary?: string;
+}
+
+interface ArticleCardProps {
+  article: CardArticle;
+  projectId: string;
+  actions: ReturnType<typeof useArticleActions>;
+  onOpened?: () => void;
+}
+
+function ArticleCard({ article, projectId, actions, onOpened }: ArticleCardProps) {
+  const [copied, setCopied] = useState(false);
+  const bookmarked = actions.isBookmarked(article.routeId);
+  const pinned = actions.isPinned(article.routeId);
+  const summary = article.summary && article.summary.length > 240 ? `${article.summary.slice(0, 240)}…` : article.summary;
+  const date = shortDate(article.publishedAt);
+  const pin: WaypointPin = {
+    kind: "news-article", projectId, articleId: article.routeId, url: article.link, title: article.title,
+    ...(article.feedTitle ? { feedTitle: article.feedTitle } : {}), ...(article.publishedAt ? { publishedAt: article.publishedAt } : {}),
+  };
+  const bookmark: NewsBookmark = {
+    projectId, articleId: article.routeId, url: article.link, title: article.title, label: article.title,
+    ...(article.feedTitle ? { feedTitle: article.feedTitle } : {}), ...(article.publishedAt ? { publishedAt: article.publishedAt } : {}),
+  };
+  const copy = async () => {
+    await navigator.clipboard.writeText(article.link);
+    setCopied(true);
+    setTimeout(() => setCopied(false), 1400);
+  };
+  const navigate = useShellNavigate();
+  const open = () => {
+    onOpened?.();
+    openNewsArticle(navigate, projectId, {
+      articleId: article.routeId, url: article.link, title: article.title,
+      ...(article.feedTitle ? { feedTitle: article.feedTitle } : {}), ...(article.publishedAt ? { publishedAt: article.publishedAt } : {}),
+    });
+  };
+  return (
+    <article className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3" aria-label={article.title}>
+      <p className="text-xs text-fg-subtle">
+        {[article.feedTitle, date, article.author ? `By ${article.author}` : null].filter(Boolean).join(" · ")}
+      </p>
+      <h3 className="font-semibold">{article.title}</h3>
+      {summary && <p className="text-sm text-fg-muted">{summary}</p>}
+      <div className="flex flex-wrap gap-1">
+        <Button variant="ghost" aria-label={pinned ? "Remove article from Waypoints" : "Add article to Waypoints"}
+          title={pinned ? "Remove article from Waypoints" : "Add article to Waypoints"}
+          onClick={() => actions.togglePin(pin, !pinned)}>
+          {pinned ? <PinOff className="size-4" aria-hidden /> : <Pin className="size-4" aria-hidden />}
+        </Button>
+        <Button variant="ghost" aria-label={bookmarked ? "Remove bookmark" : "Save bookmark"} title={bookmarked ? "Remove bookmark" : "Save bookmark"} onClick={() => actions.toggleBookmark(bookmark)}>
+          {bookmarked ? <BookmarkCheck className="size-4" aria-hidden /> : <Bookmark className="size-4" aria-hidden />}
+        </Button>
+        <Button variant="ghost" onClick={open}><BookOpen className="size-4" aria-hidden /> Open article</Button>
+        <Button variant="ghost" onClick={() => void copy()}><Link2 className="size-4" aria-hidden /> {copied ? "Link copied" : "Copy website link"}</Button>
+      </div>
+    </article>
+  );
+}
+
+const cardOf = (article: NewsArticle): CardArticle => ({
+  routeId: newsArticleRouteId(article), title: article.title, link: article.link, feedTitle: article.feedTitle,
+  publishedAt: article.publishedAt, author: article.author, summary: article.summary,
+});
+
+type SourceOrder = "az" | "za" | "visible" | "total";
+
+interface FeedViewProps {
+  project: Project;
+  sources: readonly NewsFeedSource[];
+  state: NewsFeedPreferences;
+  change: (patch: Partial<NewsFeedPreferences>) => void;
+  feed: NewsFeedRefreshResult | undefined;
+  loading: boolean;
+}
+
+function FeedView({ project, sources, state, change, feed, loading }: FeedViewProps) {
+  const actions = useArticleActions(project.id);
+  const queryClient = useQueryClient();
+  // With auto-refresh on, reading an article makes the feed fetch again when the panel is next shown.
+  const markStale = () => void queryClient.invalidateQueries({ queryKey: queryKeys.newsFeed(project.id), refetchType: "none" });
+  const [search, setSearch] = useState("");
+  const [order, setOrder] = useState<SourceOrder>("az");
+  const [keywordOpen, setKeywordOpen] = useState(false);
+  if (sources.length === 0) {
+    return (
+      <Card>
+        <h3 className="font-semibold">No feeds saved yet</h3>
+        <p className="text-sm text-fg-muted">Switch to Links to add RSS or Atom sources for this project.</p>
+        <p className="text-sm text-fg-muted">Use the Links toggle above to manage RSS sources.</p>
+      </Card>
+    );
+  }
+  const all = feed?.articles ?? [];
+  const visible = visibleArticles(all, { sources, selectedSourceIds: state.selectedSourceIds, search, keywordFilters: state.selectedKeywordFilters, timeframe: state });
+  const countOf = (list: readonly NewsArticle[], source: NewsFeedSource) => list.filter((article) => feedKey(article.feedUrl) === feedKey(source.url)).length;
+  const titleOf = (source: NewsFeedSource) => feed?.feeds.find((result) => result.sourceId === source.id)?.sourceTitle ?? source.title ?? source.url;
+  const byTitle = (a: NewsFeedSource, b: NewsFeedSource) => titleOf(a).localeCompare(titleOf(b));
+  const ordered = [...sources].sort((a, b) => {
+    if (order === "za") return byTitle(b, a);
+    if (order === "visible") return countOf(visible, b) - countOf(visible, a) || byTitle(a, b);
+    if (order === "total") return countOf(all, b) - countOf(all, a) || byTitle(a, b);
+    return byTitle(a, b);
+  });
+  const selectedCount = state.selectedSourceIds.length;
+  const toggleSource = (id: string, on: boolean) =>
+    change({ selectedSourceIds: on ? [...state.selectedSourceIds, id] : state.selectedSourceIds.filter((selected) => selected !== id) });
+  const toggleKeyword = (keyword: string) => {
+    const on = state.selectedKeywordFilters.some((entry) => entry.toLowerCase() === keyword.toLowerCase());
+    change({ selectedKeywordFilters: on ? state.selectedKeywordFilters.filter((entry) => entry.toLowerCase() !== keyword.toLowerCase()) : [...state.selectedKeywordFilters, keyword] });
+  };
+  const removeKeyword = (keyword: string) => {
+    const other = (entry: string) => entry.toLowerCase() !== keyword.toLowerCase();
+    change({ savedKeywords: state.savedKeywords.filter(other), selectedKeywordFilters: state.selectedKeywordFilters.filter(other) });
+  };
+  const chips = [...state.savedKeywords].sort((a, b) => a.toLowerCase().localeCompare(b.toLowerCase()));
+
+  return (
+    <div className="grid gap-4 lg:grid-cols-[18rem_1fr]">
+      <Card className="flex flex-col gap-2 self-start" aria-label="Sources">
+        <div className="flex items-center justify-between">
+          <h3 className="font-semibold">Sources</h3>
+          <span className="rounded bg-surface-muted px-2 text-xs">
+            {selectedCount === sources.length ? "All" : selectedCount === 0 ? "None" : `${selectedCount} selected`}
+          </span>
+        </div>
+        <div className="flex gap-2">
+          <Button variant="secondary" onClick={() => change({ selectedSourceIds: sources.map((source) => source.id) })}>All</Button>
+          <Button variant="secondary" onClick={() => change({ selectedSourceIds: [] })}>Clear</Button>
+        </div>
+        <select aria-label="Source order" className="rounded border border-border bg-surface px-2 py-1 text-sm" value={order}
+          onChange={(event) => setOrder(event.target.value as SourceOrder)}>
+          <option value="az">Sort: A to Z</option><option value="za">Sort: Z to A</option>
+          <option value="visible">Sort: Most visible articles</option><option value="total">Sort: Most total articles</option>
+        </select>
+        {ordered.map((source) => {
+          const failed = feed?.feeds.find((result) => result.sourceId === source.id)?.error;
+          return (
+            <label key={source.id} className="flex items-center gap-2 text-sm">
+              <input type="checkbox" checked={state.selectedSourceIds.includes(source.id)} onChange={(event) => toggleSource(source.id, event.target.checked)} />
+              <span className="min-w-0 flex-1 truncate">{titleOf(source)}</span>
+              <span className="rounded bg-surface-muted px-1.5 text-xs">{countOf(visible, source)}/{countOf(all, source)}</span>
+              {failed && <span className="text-xs text-danger">Needs attention</span>}
+            </label>
+          );
+        })}
+      </Card>
+      <div className="flex flex-col gap-3">
+        <Card className="flex flex-col gap-2">
+          <div className="flex flex-wrap items-center justify-between gap-2">
+            <h3 className="font-semibold">Articles</h3>
+            <p className="text-xs text-fg-subtle">{feed ? `Last refreshed ${new Date(feed.fetchedAt).toLocaleString()}` : "Waiting for first refresh"}</p>
+          </div>
+          <TextInput aria-label="Search articles" placeholder="Search titles, summaries, authors, or sources" value={search}
+            onChange={(event) => setSearch(event.target.value)} />
+          <div className="flex flex-wrap items-center gap-2">
+            <Button variant="secondary" onClick={() => setKeywordOpen(true)}>Add Keyword</Button>
+            {chips.length === 0 && <p className="text-sm text-fg-muted">No saved keywords yet.</p>}
+            {chips.map((keyword) => {
+              const on = state.selectedKeywordFilters.some((entry) => entry.toLowerCase() === keyword.toLowerCase());
+              return (
+                <span key={keyword} className={cx("flex items-center gap-1 rounded-full border px-2 text-sm", on ? "border-accent bg-accent/10" : "border-border")}>
+                  <button type="button" aria-pressed={on} onClick={() => toggleKeyword(keyword)}>{keyword}</button>
+                  <button type="button" aria-label={`Remove keyword ${keyword}`} onClick={() => removeKeyword(keyword)}>×</button>
+                </span>
+              );
+            })}
+          </div>
+          <p className="text-sm text-fg-muted">{`Showing ${visible.length} of ${all.length} saved articles across your selected sources.`}</p>
+        </Card>
+        <ArticleList loading={loading} all={all} visible={visible} noneSelected={selectedCount === 0} projectId={project.id} actions={actions}
+          onOpened={state.autoRefresh ? markStale : undefined} />
+      </div>
+      <KeywordDialog open={keywordOpen} saved={state.savedKeywords} onClose={() => setKeywordOpen(false)}
+        onSave={(keyword) => change({ savedKeywords: [keyword, ...state.savedKeywords], selectedKeywordFilters: [keyword, ...state.selectedKeywordFilters] })} />
+    </div>
+  );
+}
+
+interface ArticleListProps {
+  loading: boolean;
+  all: NewsArticle[];
+  visible: NewsArticle[];
+  noneSelected: boolean;
+  projectId: string;
+  actions: ReturnType<typeof useArticleActions>;
+  onOpened?: () => void;
+}
+
+function ArticleList({ loading, all, visible, noneSelected, projectId, actions, onOpened }: ArticleListProps) {
+  if (loading) return <Card><p className="text-sm text-fg-muted">Loading saved feeds...</p></Card>;
+  const empty = (title: string, body: string) => <Card><h3 className="font-semibold">{title}</h3><p className="text-sm text-fg-muted">{body}</p></Card>;
+  if (all.length === 0) {
+    return empty("No articles available yet",
+      "Refresh the feed list to fetch headlines. If nothing appears, one or more sources may be blocked or temporarily empty.");
+  }
+  if (visible.length === 0) {
+    return noneSelected
+      ? empty("No sources selected", "Choose All or select one or more sources on the left to show articles again.")
+      : empty("No articles match the current filters", "Try selecting more sources, clearing your search, or turning off one or more keyword filters.");
+  }
+  return (
+    <div className="grid gap-3 xl:grid-cols-2">
+      {visible.filter((article) => article.id && article.link).map((article) => (
+        <ArticleCard key={`${article.id}|${article.link}`} article={cardOf(article)} projectId={projectId} actions={actions} onOpened={onOpened} />
+      ))}
+    </div>
+  );
+}
+
+function KeywordDialog({ open, saved, onClose, onSave }: { open: boolean; saved: string[]; onClose: () => void; onSave: (keyword: string) => void }) {
+  const [text, setText] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const close = () => {
+    setText("");
+    setError(null);
+    onClose();
+  };
+  const save = () => {
+    const keyword = collapseKeyword(text);
+    if (!keyword) return setError("Enter a keyword before saving it.");
+    if (saved.some((entry) => entry.toLowerCase() === keyword.toLowerCase())) return setError("That keyword is already saved.");
+    onSave(keyword);
+    close();
+  };
+  return (
+    <Modal title="Add Keyword" open={open} onClose={close}>
+      <form className="flex flex-col gap-3" onSubmit={(event) => { event.preventDefault(); save(); }}>
+        <p className="text-xs font-semibold uppercase text-fg-subtle">Reusable filter</p>
+        <p className="text-sm text-fg-muted">Add a keyword you can quickly reuse to filter this project&apos;s news feed.</p>
+        <label className="flex flex-col gap-1 text-sm">Keyword
+          <TextInput autoFocus placeholder="Example: procurement" value={text} onChange={(event) => setText(event.target.value)} />
+        </label>
+        {error && <p role="alert" className="text-sm text-danger">{error}</p>}
+        <div className="flex justify-end gap-2">
+          <Button variant="secondary" onClick={close}>Cancel</Button>
+          <Button type="submit">Save keyword</Button>
+        </div>
+      </form>
+    </Modal>
+  );
+}
+
+function BookmarksView({ projectId }: { projectId: string }) {
+  const actions = useArticleActions(projectId);
+  const time = (bookmark: NewsBookmark) => (bookmark.savedAt ? Date.parse(bookmark.savedAt) || 0 : 0);
+  const bookmarks = [...actions.bookmarks].sort((a, b) => time(b) - time(a)).filter((bookmark) => bookmark.articleId && bookmark.url);
+  return (
+    <div className="flex flex-col gap-3">
+      <Card>
+        <h3 className="font-semibold">Bookmarks <span className="text-sm font-normal text-fg-muted">{`${bookmarks.length} saved`}</span></h3>
+        <p className="text-sm text-fg-muted">Saved articles stay here under the project&apos;s News Feed dropdown without being added to Waypoints.</p>
+      </Card>
+      {bookmarks.length === 0 ? (
+        <Card>
+          <h3 className="font-semibold">No bookmarked articles yet</h3>
+          <p className="text-sm text-fg-muted">Use the save icon in Feed or on an open article to keep it under this project&apos;s News Feed list.</p>
+        </Card>
+      ) : (
+        <div className="grid gap-3 xl:grid-cols-2">
+          {bookmarks.map((bookmark) => (
+            <ArticleCard key={bookmark.articleId} projectId={projectId} actions={actions} article={{
+              routeId: bookmark.articleId, title: bookmark.title || bookmark.label || "News Article", link: bookmark.url,
+              feedTitle: bookmark.feedTitle, publishedAt: bookmark.publishedAt,
+            }} />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface LinksViewProps {
+  project: Project;
+  sources: readonly NewsFeedSource[];
+  feed: NewsFeedRefreshResult | undefined;
+  fetching: boolean;
+  saveFeeds: (feeds: NewsFeedSource[]) => Promise<unknown>;
+  saveNewFeed: (source: NewsFeedSource) => Promise<unknown>;
+}
+
+export function addFeedError(text: string, sources: readonly NewsFeedSource[]): string | null {
+  const url = normalizeFeedUrl(text);
+  if (!url) return "Enter an RSS or Atom feed URL.";
+  if (!isUrl(url)) return "Enter a valid URL, including http:// or https://.";
+  if (sources.some((source) => sameFeedUrl(source.url, url))) return "That feed has already been added to this project.";
+  return null;
+}
+
+function LinksView({ project, sources, feed, fetching, saveFeeds, saveNewFeed }: LinksViewProps) {
+  const [text, setText] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const add = async () => {
+    const problem = addFeedError(text, sources);
+    if (problem) return setError(problem);
+    const source = createNewsFeedSource(text);
+    try {
+      await saveNewFeed(source);
+    } catch {
+      return setError("The feed could not be saved.");
+    }
+    const address = source.url.toLowerCase();
+    reportAction({
+      action: "news_feed_source_added", entityId: `news-feed-source:${address}`, projectId: project.id, occurredAt: nowIso(),
+      metadata: { normalizedContent: address, title: source.url },
+    });
+    setText("");
+    setError(null);
+  };
+  const remove = (id: string) => void saveFeeds(sources.filter((source) => source.id !== id)).catch(() => undefined);
+  return (
+    <div className="flex flex-col gap-3">
+      <Card>
+        <form className="flex flex-col gap-2" onSubmit={(event) => { event.preventDefault(); void add(); }}>
+          <h3 className="font-semibold">Add feed</h3>
+          <div className="flex gap-2">
+            <TextInput aria-label="Feed URL" placeholder="https://example.com/feed.xml" value={text} onChange={(event) => setText(event.target.value)} />
+            <Button type="submit">Save feed</Button>
+          </div>
+          {error && <p role="alert" className="text-sm text-danger">{error}</p>}
+        </form>
+      </Card>
+      {sources.length === 0 ? (
+        <Card>
+          <h3 className="font-semibold">No feeds saved yet</h3>
+          <p className="text-sm text-fg-muted">Add a source above to start pulling headlines and updates into this project.</p>
+        </Card>
+      ) : sources.map((source) => {
+        const result = feed?.feeds.find((entry) => entry.sourceId === source.id);
+        const status = result?.error ? "Needs attention"
+          : result ? `Updated ${new Date(result.fetchedAt).toLocaleString()}` : fetching ? "Loading" : "Waiting to refresh";
+        return (
+          <Card key={source.id} className="flex items-start justify-between gap-3" aria-label={result?.sourceTitle ?? source.title ?? source.url}>
+            <div className="min-w-0">
+              <h4 className="font-semibold">{result?.sourceTitle ?? source.title ?? source.url}</h4>
+              <p className="truncate text-xs text-fg-subtle">{source.url}</p>
+              <p className="text-sm text-fg-muted">{`${plural(result?.articleCount ?? 0, "article")} · ${status}`}</p>
+              {result?.error && <p className="text-sm text-danger">{result.error}</p>}
+            </div>
+            <Button variant="secondary" onClick={() => remove(source.id)}>Remove</Button>
+          </Card>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,48 @@
+// A project's Insights section: "/projects/$projectId/insights/$insightPanel",
+// and the article reader at "/projects/$projectId/news/article/$articleId".
+// Only panels that are built are routed; the section's own address opens the
+// first of them, and any other panel is not found.
+import { Suspense, lazy } from "react";
+import { createRoute, notFound, redirect, type AnyRoute } from "@tanstack/react-router";
+import { RouteLoadingFallback } from "../../components";
+import { builtInsightPanels, normalizeNewsArticleSearch } from "../../routing";
+
+const pages = () => import("./insights-pages");
+const Section = lazy(async () => ({ default: (await pages()).InsightsSectionPage }));
+const Article = lazy(async () => ({ default: (await pages()).NewsArticlePage }));
+
+export function createInsightsRoutes(parent: AnyRoute) {
+  const section = createRoute({
+    getParentRoute: () => parent, path: "/projects/$projectId/insights",
+    beforeLoad: ({ params }) => {
+      throw redirect({ to: "/projects/$projectId/insights/$insightPanel", params: { projectId: params.projectId, insightPanel: builtInsightPanels[0] } });
+    },
+  });
+  const panel = createRoute({
+    getParentRoute: () => parent, path: "/projects/$projectId/insights/$insightPanel",
+    beforeLoad: ({ params }) => {
+      if (!(builtInsightPanels as readonly string[]).includes(params.insightPanel)) throw notFound();
+    },
+    component: () => {
+      const { projectId, insightPanel } = panel.useParams();
+      return (
+        <Suspense fallback={<RouteLoadingFallback message="Loading insights..." />}>
+          <Section key={projectId} projectId={projectId} panel={insightPanel} />
+        </Suspense>
+      );
+    },
+  });
+  const article = createRoute({
+    getParentRoute: () => parent, path: "/projects/$projectId/news/article/$articleId", validateSearch: normalizeNewsArticleSearch,
+    component: () => {
+      const { projectId, articleId } = article.useParams();
+      const search = article.useSearch();
+      return (
+        <Suspense fallback={<RouteLoadingFallback message="Loading article..." />}>
+          <Article key={`${projectId}:${articleId}:${search.url}`} projectId={projectId} articleId={articleId} {...search} />
+        </Suspense>
+      );
+    },
+  });
+  return [section, panel, article];
+}
