@@ -27,8 +27,10 @@ struct WhisperTestModelShape {
   uint32_t seed = 1;
 };
 
-// The shape of the published ggml-tiny model (about 40 MB as written here).
-inline WhisperTestModelShape tiny_model_shape() { return {384, 6, 4, 100, 1}; }
+// The shape of the published ggml-tiny model (about 40 MB as written here),
+// with 20 s segments: like a trained model, it moves through long audio a
+// window at a time rather than encoding a window for every second.
+inline WhisperTestModelShape tiny_model_shape() { return {384, 6, 4, 2000, 1}; }
 
 // The file's bytes (about 8 MB for the default shape).
 std::string whisper_test_model_bytes(const WhisperTestModelShape& shape = {});
