@@ -3,11 +3,15 @@
 //   - transcribe_full_local on 60 s, first call (model load included) and warm,
 //     beside whisper_init + whisper_full_with_state, and the decode alone;
 //   - a live 3 s chunk beside one whisper_full_with_state on its 3.5 s decode
-//     buffer, and the 200th chunk of a stream beside the 2nd.
+//     buffer, and the 200th chunk of a stream beside the 2nd;
+//   - a 256 MB model download from the fake file host beside the same transfer
+//     read and thrown away by the same HTTP client.
 #include <benchmark/benchmark.h>
 
 #include <whisper.h>
 
+#include "common/http_client.h"
+#include "testing/cpp/fake_download_host.h"
 #include "testing/cpp/speech_fixtures.h"
 #include "testing/cpp/test_app.h"
 #include "testing/cpp/whisper_test_model.h"
@@ -121,6 +125,56 @@ void BM_BareStreamDecode3500ms(benchmark::State& state) {
   state.SetLabel("reference: bare decode of the 3.5 s buffer");
 }
 BENCHMARK(BM_BareStreamDecode3500ms)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr size_t kDownloadBytes = size_t{256} << 20;
+
+testing::fakes::FakeDownloadHost& download_host() {
+  static auto* host = [] {
+    auto* h = new testing::fakes::FakeDownloadHost();
+    h->host("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin",
+            testing::fakes::HostedArtifact{200, std::string(kDownloadBytes, '\x2a')});
+    return h;
+  }();
+  return *host;
+}
+
+void BM_ModelDownload256MB(benchmark::State& state) {
+  auto& host = download_host();
+  testing::SpeechDataHome home;
+  testing::fakes::ScopedEnv base("TAVORIN_HUGGING_FACE_BASE_URL", host.base_url());
+  testing::fakes::ScopedEnv ca("TAVORIN_HUGGING_FACE_CA_BUNDLE", host.ca_bundle());
+  testing::TestApp t;
+  Json args = {
+      {"modelValue", kTinyModelValue}, {"huggingFaceRepo", "ggerganov/whisper.cpp"}, {"filename", "ggml-tiny.bin"}};
+  for (auto _ : state) expect_ok(state, testing::invoke(t.app, "download_transcription_model", args));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadBytes));
+  state.SetLabel("app: file, progress events, rename");
+}
+BENCHMARK(BM_ModelDownload256MB)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DiscardedTransfer256MB(benchmark::State& state) {
+  auto& host = download_host();
+  http::Client client;
+  http::Request request;
+  auto url = http::Url::parse(host.base_url() + "/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin");
+  if (!url) state.SkipWithError(url.error().c_str());
+  request.url = std::move(url).value();
+  request.ca_bundle = host.ca_bundle();
+  request.direct = true;
+  request.max_body_bytes = 0;
+  request.limits.total = std::chrono::milliseconds(0);
+  for (auto _ : state) {
+    uint64_t got = 0;
+    client.stream(request, [&](std::string_view piece) {
+      got += piece.size();
+      return true;
+    });
+    if (got != kDownloadBytes) state.SkipWithError("short transfer");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadBytes));
+  state.SetLabel("reference: the same transfer, thrown away");
+}
+BENCHMARK(BM_DiscardedTransfer256MB)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavorin::transcription
