@@ -1,7 +1,8 @@
 // On-device transcription beside the bare library on the same audio, model,
 // threads and greedy settings, with a generated model of ggml-tiny's shape:
 //   - transcribe_full_local on 60 s, first call (model load included) and warm,
-//     beside whisper_init + whisper_full_with_state, and the decode alone;
+//     beside whisper_init + whisper_full_with_state, and the decode alone (also
+//     on a thread of its own, as the app decodes on its blocking pool);
 //   - a live 3 s chunk beside one whisper_full_with_state on its 3.5 s decode
 //     buffer, and the 200th chunk of a stream beside the 2nd;
 //   - a 256 MB model download from the fake file host beside the same transfer
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <whisper.h>
+
+#include <thread>
 
 #include "common/http_client.h"
 #include "testing/cpp/fake_download_host.h"
@@ -79,18 +82,32 @@ void BM_BareWhisper60s(benchmark::State& state) {
   whisper_context_params cp = whisper_context_default_params();
   cp.use_gpu = false;
   whisper_context* kept = warm ? whisper_init_from_file_with_params_no_state(d.model.c_str(), cp) : nullptr;
-  for (auto _ : state) {
+  auto decode = [&] {
     whisper_context* ctx = warm ? kept : whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
     whisper_state* st = whisper_init_state(ctx);
     whisper_full_with_state(ctx, st, bare_params(false), floats.data(), static_cast<int>(floats.size()));
     benchmark::DoNotOptimize(whisper_full_n_segments_from_state(st));
     whisper_free_state(st);
     if (!warm) whisper_free(ctx);
+  };
+  for (auto _ : state) {
+    if (state.range(1) == 1) {
+      std::thread(decode).join();
+    } else {
+      decode();
+    }
   }
   if (kept) whisper_free(kept);
-  state.SetLabel(warm ? "reference: bare decode, model loaded" : "reference: bare load and decode");
+  std::string where = state.range(1) == 1 ? ", on a thread of its own" : "";
+  state.SetLabel((warm ? "reference: bare decode, model loaded" : "reference: bare load and decode") + where);
 }
-BENCHMARK(BM_BareWhisper60s)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWhisper60s)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // range(0): the chunk measured (2 or 200); chunks before it are sent untimed.
 void BM_StreamChunk3s(benchmark::State& state) {
