@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libargon2-dev argon2 nlohmann-json3-dev libasio-dev
   libcpp-httplib-dev libsecret-1-dev libsndfile1-dev libsamplerate0-dev libbrotli-dev libarchive-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev libidn2-dev
+  libvulkan-dev glslc spirv-headers mesa-vulkan-drivers espeak-ng patch
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth imagemagick fonts-dejavu-core fonts-droid-fallback poppler-utils dbus dbus-x11 gnome-keyring libsecret-tools
   sox libsox-fmt-all pciutils desktop-file-utils xdg-utils xdotool x11-utils openbox minisign

@@ -241,6 +241,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // low-speed check averages over several seconds and reacts late.)
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->request->keep_going && !t->request->keep_going()) {
+    t->stopped = true;
+    return 1;
+  }
   auto silence = t->request->limits.silence;
   if (silence.count() > 0 && std::chrono::steady_clock::now() - t->last_activity > silence) {
     t->went_silent = true;
@@ -361,7 +365,7 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
   libcurl->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   libcurl->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.limits.connect.count()));
   libcurl->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(r.limits.total.count()));
-  if (r.limits.silence.count() > 0) {
+  if (r.limits.silence.count() > 0 || r.keep_going) {
     libcurl->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     libcurl->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
     libcurl->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);

@@ -89,6 +89,9 @@ struct Request {
   // Called once the final 2xx response's headers are in, before its body
   // (names in lower case); a download announces its size from here.
   std::function<void(long status, const std::vector<Header>& headers)> on_final_headers;
+  // Asked about once a second, and while data flows; false stops the exchange
+  // (kStopped) also while the peer sends nothing, as a cancelled download must.
+  std::function<bool()> keep_going;
 };
 
 struct Outcome {

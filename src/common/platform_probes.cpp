@@ -151,7 +151,13 @@ Json to_json(const ComputeBackendOption& o) {
 }
 
 Json accelerator_probe_json() {
-  return Json{{"metal", false}, {"vulkan", true}, {"vulkanBeta", false}, {"cuda", false}, {"hip", false}};
+  // Vulkan is there only when the speech recogniser was built with its backend.
+#ifdef TAVORIN_WHISPER_VULKAN
+  constexpr bool kVulkan = true;
+#else
+  constexpr bool kVulkan = false;
+#endif
+  return Json{{"metal", false}, {"vulkan", kVulkan}, {"vulkanBeta", false}, {"cuda", false}, {"hip", false}};
 }
 
 }  // namespace tavorin

@@ -135,8 +135,14 @@ TEST(HardwareSummary, ReadsTheSystemFilesWithFallbacks) {
 }
 
 TEST(AcceleratorProbe, IsTheConstantOfThisBuild) {
+  // Vulkan is offered exactly when the speech recogniser has its backend.
+#ifdef TAVORIN_WHISPER_VULKAN
+  const std::string vulkan = "true";
+#else
+  const std::string vulkan = "false";
+#endif
   EXPECT_EQ(dump_json(accelerator_probe_json()),
-            R"({"metal":false,"vulkan":true,"vulkanBeta":false,"cuda":false,"hip":false})");
+            R"({"metal":false,"vulkan":)" + vulkan + R"(,"vulkanBeta":false,"cuda":false,"hip":false})");
 }
 
 }  // namespace

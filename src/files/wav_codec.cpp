@@ -67,21 +67,24 @@ std::string describe_open_failure(const Libsndfile& libsndfile, SNDFILE* file) {
 
 // Checks the container and sample encoding, then reads every sample.
 Result<DecodedWav> read_all(const Libsndfile& libsndfile, SNDFILE* file, const SF_INFO& info,
-                            const std::string& open_prefix) {
+                            const WavReadOptions& options) {
+  const std::string& open_prefix = options.open_prefix;
   int container = info.format & SF_FORMAT_TYPEMASK;
   if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) return fail(open_prefix + "not a RIFF/WAVE file");
+  if (info.channels <= 0 || info.samplerate <= 0) return fail(open_prefix + "invalid WAV format header");
+  if (options.check_format) {
+    TAVORIN_CHECK(options.check_format(static_cast<uint32_t>(info.channels), static_cast<uint32_t>(info.samplerate)));
+  }
   switch (info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_16:
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8: break;
-    case SF_FORMAT_PCM_24: return fail(std::string(kReadSampleFailed) + "24-bit samples are wider than 16 bits");
-    case SF_FORMAT_PCM_32: return fail(std::string(kReadSampleFailed) + "32-bit samples are wider than 16 bits");
+    case SF_FORMAT_PCM_24: return fail(options.sample_prefix + "24-bit samples are wider than 16 bits");
+    case SF_FORMAT_PCM_32: return fail(options.sample_prefix + "32-bit samples are wider than 16 bits");
     case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-      return fail(std::string(kReadSampleFailed) + "floating-point samples are not 16-bit integers");
+    case SF_FORMAT_DOUBLE: return fail(options.sample_prefix + "floating-point samples are not 16-bit integers");
     default: return fail(open_prefix + "unsupported WAV sample encoding");
   }
-  if (info.channels <= 0 || info.samplerate <= 0) return fail(open_prefix + "invalid WAV format header");
 
   DecodedWav wav;
   wav.sample_rate = static_cast<uint32_t>(info.samplerate);
@@ -94,8 +97,7 @@ Result<DecodedWav> read_all(const Libsndfile& libsndfile, SNDFILE* file, const S
     if (frames <= 0) break;
     wav.samples.insert(wav.samples.end(), block.begin(), block.begin() + frames * wav.channels);
   }
-  if (libsndfile.sf_error(file) != SF_ERR_NO_ERROR)
-    return fail(std::string(kReadSampleFailed) + libsndfile.sf_strerror(file));
+  if (libsndfile.sf_error(file) != SF_ERR_NO_ERROR) return fail(options.sample_prefix + libsndfile.sf_strerror(file));
   return wav;
 }
 
@@ -109,16 +111,20 @@ Result<DecodedWav> decode_wav_bytes(std::span<const uint8_t> bytes, const std::s
   SF_INFO info{};
   SndfilePtr file(libsndfile->sf_open_virtual(&io, SFM_READ, &info, &memory));
   if (!file) return fail(open_prefix + describe_open_failure(*libsndfile, nullptr));
-  return read_all(*libsndfile, file.get(), info, open_prefix);
+  return read_all(*libsndfile, file.get(), info, WavReadOptions{open_prefix});
 }
 
 Result<DecodedWav> decode_wav_fd(int fd, const std::string& open_prefix) {
+  return decode_wav_fd(fd, WavReadOptions{open_prefix});
+}
+
+Result<DecodedWav> decode_wav_fd(int fd, const WavReadOptions& options) {
   const Result<Libsndfile>& libsndfile = load_libsndfile();
-  if (!libsndfile) return fail(open_prefix + libsndfile.error());
+  if (!libsndfile) return fail(options.open_prefix + libsndfile.error());
   SF_INFO info{};
   SndfilePtr file(libsndfile->sf_open_fd(fd, SFM_READ, &info, /*close_desc=*/0));
-  if (!file) return fail(open_prefix + describe_open_failure(*libsndfile, nullptr));
-  return read_all(*libsndfile, file.get(), info, open_prefix);
+  if (!file) return fail(options.open_prefix + describe_open_failure(*libsndfile, nullptr));
+  return read_all(*libsndfile, file.get(), info, options);
 }
 
 Result<std::vector<int16_t>> resample_to_recording_rate(std::vector<int16_t> mono, uint32_t sample_rate) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ struct DecodedWav {
 Result<DecodedWav> decode_wav_bytes(std::span<const uint8_t> bytes, const std::string& open_prefix);
 // The same from an open file descriptor (not closed here).
 Result<DecodedWav> decode_wav_fd(int fd, const std::string& open_prefix);
+
+// How a reader words its failures, and a check of the format that runs once
+// the file is known to be WAV, before any sample is read (its failure is the
+// answer as it is).
+struct WavReadOptions {
+  std::string open_prefix;
+  std::string sample_prefix = kReadSampleFailed;
+  std::function<Status(uint32_t channels, uint32_t sample_rate)> check_format = {};
+};
+Result<DecodedWav> decode_wav_fd(int fd, const WavReadOptions& options);
 
 // Averages the channels into one and resamples to 16000 Hz; the result has
 // round(frames * 16000 / rate) samples. Error: "Could not resample recording: " + cause.

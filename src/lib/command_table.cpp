@@ -18,6 +18,7 @@
 #include "lib/trends/trends_install.h"
 #include "lib/trends/trends_rate_limit.h"
 #include "lib/updater/updater_commands.h"
+#include "meeting_notes_audio/diarize_commands.h"
 #include "ollama/ollama_commands.h"
 #include "ollama/ollama_lifecycle_commands.h"
 #include "storage/folder_picker_commands.h"
@@ -25,6 +26,9 @@
 #include "storage/purge_commands.h"
 #include "storage/storage_commands.h"
 #include "storage/uninstall_preview_commands.h"
+#include "transcription/local_transcription_commands.h"
+#include "transcription/model_file_commands.h"
+#include "transcription/transcription_stream_commands.h"
 #include "workspace_db/workspace_db_commands.h"
 
 namespace tavorin::lib {
@@ -112,6 +116,17 @@ constexpr CommandSpec kCommands[] = {
     {"velomar_zevra_search", kTask, &auth::velomar_zevra_search},
     {"velomar_zevra_email_send", kTask, &auth::velomar_zevra_email_send},
     {"velomar_zevra_email_schedule", kTask, &auth::velomar_zevra_email_schedule},
+    // Meeting recording and transcription
+    {"transcribe_full_local", kBlocking, &transcription::transcribe_full_local},
+    {"transcribe_chunk_local", kBlocking, &transcription::transcribe_chunk_local},
+    {"start_local_transcription_stream", kBlocking, &transcription::start_local_transcription_stream},
+    {"stream_local_transcription_chunk", kBlocking, &transcription::stream_local_transcription_chunk},
+    {"end_local_transcription_stream", kBlocking, &transcription::end_local_transcription_stream},
+    {"download_transcription_model", kTask, &transcription::download_transcription_model},
+    {"cancel_transcription_model_download", kInline, &transcription::cancel_transcription_model_download},
+    {"list_transcription_model_files", kInline, &transcription::list_transcription_model_files},
+    {"delete_transcription_model", kInline, &transcription::delete_transcription_model},
+    {"diarize_audio", kTask, &meeting_notes_audio::diarize_audio},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},

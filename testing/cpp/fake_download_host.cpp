@@ -33,6 +33,7 @@ void FakeDownloadHost::serve(const HttpRequest& request, HttpResponder& out) {
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request.target);
+    user_agents_.push_back(request.header("user-agent").value_or(""));
     auto it = artifacts_.find(request.target);
     if (it == artifacts_.end()) {
       out.reply(404, "text/plain", "missing");
@@ -50,7 +51,21 @@ void FakeDownloadHost::serve(const HttpRequest& request, HttpResponder& out) {
       out.hold(std::chrono::seconds(5));
     return;
   }
-  out.reply(artifact.status, "application/octet-stream", artifact.bytes);
+  if (artifact.chunked) {
+    if (!out.head(artifact.status, "application/octet-stream", std::nullopt)) return;
+    for (size_t at = 0; at < artifact.bytes.size(); at += artifact.piece_bytes) {
+      if (!out.chunk(std::string_view(artifact.bytes).substr(at, artifact.piece_bytes))) return;
+      if (artifact.pause.count() > 0 && !out.hold(artifact.pause)) return;
+    }
+    out.finish_chunks();
+    return;
+  }
+  if (!out.head(artifact.status, "application/octet-stream", artifact.bytes.size())) return;
+  size_t end = std::min(artifact.cut_after.value_or(artifact.bytes.size()), artifact.bytes.size());
+  for (size_t at = 0; at < end; at += artifact.piece_bytes) {
+    if (!out.write(std::string_view(artifact.bytes).substr(at, std::min(artifact.piece_bytes, end - at)))) return;
+    if (artifact.pause.count() > 0 && !out.hold(artifact.pause)) return;
+  }
 }
 
 std::string FakeDownloadHost::base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
@@ -63,6 +78,11 @@ void FakeDownloadHost::host(const std::string& path, HostedArtifact artifact) {
 std::vector<std::string> FakeDownloadHost::requested_paths() {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::vector<std::string> FakeDownloadHost::user_agents() {
+  std::lock_guard lock(mutex_);
+  return user_agents_;
 }
 
 namespace {

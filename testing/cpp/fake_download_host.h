@@ -25,9 +25,16 @@ struct HostedArtifact {
   std::string bytes;
   // Announce this Content-Length instead, and hold the body back until the
   // client has gone (or the host stops); nothing of it is then sent.
-  std::optional<uint64_t> declared_length;
+  std::optional<uint64_t> declared_length = std::nullopt;
   // Redirect to another path of this host.
-  std::optional<std::string> redirect_to;
+  std::optional<std::string> redirect_to = std::nullopt;
+  // Send the body in chunks, announcing no Content-Length.
+  bool chunked = false;
+  // Announce the whole length but close the connection after this many bytes.
+  std::optional<size_t> cut_after = std::nullopt;
+  // Send the body in pieces of this size with this pause after each one.
+  size_t piece_bytes = 64 * 1024;
+  std::chrono::milliseconds pause{0};
 };
 
 class FakeDownloadHost {
@@ -41,6 +48,8 @@ class FakeDownloadHost {
   void host(const std::string& path, HostedArtifact artifact);
   // Requests received, by path.
   std::vector<std::string> requested_paths();
+  // The User-Agent header of each request received ("" when it had none).
+  std::vector<std::string> user_agents();
 
  private:
   void serve(const HttpRequest& request, HttpResponder& out);
@@ -48,6 +57,7 @@ class FakeDownloadHost {
   std::mutex mutex_;
   std::map<std::string, HostedArtifact> artifacts_;
   std::vector<std::string> requests_;
+  std::vector<std::string> user_agents_;
   std::unique_ptr<LoopbackHttpServer> server_;  // last: stops before the state above goes
   int port_ = 0;
 };
