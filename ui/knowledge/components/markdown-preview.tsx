@@ -5,7 +5,7 @@
 // window; task boxes can be ticked without changing the note. Remote images
 // stay unloaded, their alternative text in their place, until the user asks
 // for them on this note (`imagesKey`; without one, for this preview only).
-import { Suspense, lazy, useCallback, useLayoutEffect, useState, type ReactNode } from "react";
+import { Suspense, lazy, useCallback, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
@@ -45,7 +45,9 @@ export function MarkdownPreview({ value, isDarkTheme, imagesKey }: { value: stri
   const held = heldIn === shown;
   const allowed = allowedForItem || allowedHere;
   const markHeld = useCallback(() => setHeldIn(shown), [shown]);
-  const components: Components = {
+  // The renderers keep their identity between renders: a new `img` function
+  // would remount every held-back image, whose report would render again.
+  const components = useMemo<Components>(() => ({
     img: ({ src, alt }) => {
       const source = typeof src === "string" ? src : "";
       if (!allowed && isRemote(source)) return <HeldBackImage alt={alt ?? ""} onHeld={markHeld} />;
@@ -74,7 +76,7 @@ export function MarkdownPreview({ value, isDarkTheme, imagesKey }: { value: stri
       );
     },
     pre: ({ children }) => <>{children}</>,
-  };
+  }), [allowed, isDarkTheme, markHeld]);
   return (
     <div className="knowledge-markdown text-sm leading-6 text-fg">
       {held && !allowed && <RemoteImagesNotice onShow={() => (imagesKey ? allow(imagesKey) : setAllowedHere(true))} />}

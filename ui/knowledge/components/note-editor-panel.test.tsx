@@ -81,4 +81,23 @@ describe("the note editor", { timeout: 60000 }, () => {
     expect(toasts.filter((toast) => toast.title === "Could not save note")).toHaveLength(1);
     await screen.findByText("Saved", undefined, slow);
   });
+  it("settles once an autosave has stored a note that shows a remote image", async () => {
+    // The editor's record effect used to run again on every render after a
+    // save, and with a held-back image in the preview the page gave up with
+    // "Maximum update depth exceeded".
+    const errors: string[] = [];
+    const original = console.error;
+    console.error = (...args: unknown[]) => void errors.push(args.map(String).join(" "));
+    try {
+      await renderShell("/projects/p1/knowledge/note/note-1");
+      await typeIntoNote("# Visit\n\n![harbour map](http://127.0.0.1:9/note.png)");
+      await waitFor(async () => expect(await storedContent()).toContain("harbour map"), slow);
+      await screen.findByText("Saved", undefined, slow);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    } finally {
+      console.error = original;
+    }
+    expect(errors.filter((error) => error.includes("Maximum update depth"))).toEqual([]);
+    expect(screen.getByRole("button", { name: "Show remote images" })).toBeTruthy();
+  });
 });

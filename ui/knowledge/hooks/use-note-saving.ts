@@ -29,7 +29,10 @@ export interface NoteSaving {
 }
 
 export function useNoteSaving(note: Note, autosave: boolean): NoteSaving {
-  const update = useUpdateKnowledgeNote(note.projectId ?? "");
+  // The mutation's result object is new on every render; its mutateAsync is
+  // stable, and the callbacks below must be, or the record effect runs again
+  // on each render and resets the text without end.
+  const { mutateAsync: updateNote } = useUpdateKnowledgeNote(note.projectId ?? "");
   const [text, setTextState] = useState<NoteText>(() => readNoteDraft(note.id) ?? { title: note.title, content: note.content });
   const [saving, setSaving] = useState(false);
   const [failures, setFailures] = useState(0);
@@ -47,7 +50,7 @@ export function useNoteSaving(note: Note, autosave: boolean): NoteSaving {
       sent.current = draft;
       setSaving(true);
       try {
-        await update.mutateAsync({ noteId, patch: { title: draft.title, content: draft.content } });
+        await updateNote({ noteId, patch: { title: draft.title, content: draft.content } });
         if (shown.current.id === noteId) shown.current.stored = draft;
         const current = shown.current.id === noteId ? latest.current : readNoteDraft(noteId);
         if (!current || sameText(current, draft)) clearNoteDraft(noteId);
@@ -64,7 +67,7 @@ export function useNoteSaving(note: Note, autosave: boolean): NoteSaving {
     })();
     running.current = run;
     return run;
-  }, [update]);
+  }, [updateNote]);
 
   const saveShown = useCallback(async (manual: boolean) => {
     if (running.current) return;
