@@ -56,7 +56,7 @@ export default defineConfig({
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {
     root: ".",
-    include: ["ui/**/*.test.{ts,tsx}"],
+    include: ["ui/**/*.test.{ts,tsx}", "src/shell/*.test.ts"],
     environment: "node",
     // The machine that runs the suite is shared and often heavily loaded; a
     // page test that renders the whole shell may need far more than the 5 s default.
