@@ -42,7 +42,7 @@ test: build native-sanitized
 
 # The front end's structure checks alone (no cycles, the layers' directions).
 lint:
-	npx eslint ui
+	npx eslint ui src/shell
 
 bench: build
 	$(BUILD)/tavorin_bench

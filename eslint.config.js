@@ -85,6 +85,29 @@ export default [
     rules: { "no-restricted-syntax": "off", "react-hooks/rules-of-hooks": "off" },
   },
   {
+    // The page's half of the native bridge: a plain script the window runs
+    // before the page's own, so it may name only what every page has and the
+    // settings the window puts in.
+    files: ["src/shell/*.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: {
+        window: "readonly", location: "readonly", console: "readonly", JSON: "readonly", Object: "readonly",
+        ArrayBuffer: "readonly", Uint8Array: "readonly", Uint8ClampedArray: "readonly", Int16Array: "readonly",
+        DataView: "readonly", Array: "readonly", Map: "readonly", Set: "readonly", Promise: "readonly",
+        String: "readonly", Number: "readonly", Math: "readonly", __TAVORIN_BRIDGE_SETTINGS__: "readonly",
+      },
+    },
+    rules: {
+      "no-undef": "error", "no-unused-vars": "error", "prefer-const": "error", "eqeqeq": "error",
+      "no-var": "error", "strict": ["error", "never"],
+    },
+  },
+  {
+    files: ["src/shell/*.test.ts"],
+    languageOptions: { parser: typescriptParser },
+  },
+  {
     // A page test may render the assembled shell around what it tests.
     files: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
     rules: { "import-x/no-restricted-paths": ["error", { zones: boundaryZones({ shellAllowed: true }) }] },

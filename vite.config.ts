@@ -2,6 +2,10 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import type { Plugin } from "vite";
+import { readFileSync } from "node:fs";
+
+// The version is written once, in package.json; the native build reads it there too.
+const { version } = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")) as { version: string };
 
 // The built page draws the main frame's outline before any of the front end's
 // code runs (ui/public/starting-outline.js). The window paints it as soon as
@@ -37,6 +41,7 @@ function outlineFirst(): Plugin {
 // is addressed by absolute path and the output is embedded into the executable.
 export default defineConfig({
   root: "ui",
+  define: { __TAVORIN_VERSION__: JSON.stringify(version) },
   base: "/",
   plugins: [react(), tailwindcss(), outlineFirst()],
   publicDir: "public",
@@ -65,7 +70,7 @@ export default defineConfig({
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {
     root: ".",
-    include: ["ui/**/*.test.{ts,tsx}"],
+    include: ["ui/**/*.test.{ts,tsx}", "src/shell/*.test.ts"],
     environment: "node",
     // The machine that runs the suite is shared and often heavily loaded; a
     // page test that renders the whole shell may need far more than the 5 s default.

@@ -46,7 +46,7 @@ echo "== type check"
 npx tsc --noEmit -p . || status=1
 
 echo "== structure checks"
-npx eslint ui || status=1
+npx eslint ui src/shell || status=1
 node --test scripts/lint/ || status=1
 
 echo "== front-end tests"

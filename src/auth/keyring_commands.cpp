@@ -1,7 +1,7 @@
 #include "auth/keyring_commands.h"
 
 #include "auth/keyring.h"
-#include "workspace_db/sql_guard.h"
+#include "common/unicode_space.h"
 
 namespace tavorin::auth {
 namespace {
@@ -29,7 +29,7 @@ bool keeps(unsigned char c) {
 }  // namespace
 
 std::string assistant_secret_key(std::string_view secret_id) {
-  std::string_view trimmed = workspace_db::trim_unicode_white_space(secret_id);
+  std::string_view trimmed = trim_unicode_space(secret_id);
   if (trimmed.empty()) return "";
   std::string key = kAssistantKeyPrefix;
   for (size_t i = 0; i < trimmed.size();) {

@@ -44,6 +44,8 @@ TEST(AssistantSecretKey, Table) {
       {"\xC3\xA9", "tavorin.assistant._"},
       {"x\xF0\x9F\x98\x80y", "tavorin.assistant.x_y"},
       {" \xE2\x80\x83 ", ""},
+      // An overlong space is no space: the id keeps it and names another key.
+      {"\xC0\xA0key", "tavorin.assistant._key"},
       {"", ""},
   };
   for (const auto& [id, key] : cases) EXPECT_EQ(assistant_secret_key(id), key) << id;

@@ -1,7 +1,5 @@
 #include "shell/ipc_parts.h"
 
-#include "shell/part_reads.h"
-
 namespace tavorin::shell {
 namespace {
 

@@ -18,10 +18,8 @@ inline constexpr const char* kOneStatementOnly = "Only one database statement ma
 inline constexpr const char* kReadOnlySelect = "Read command only accepts SELECT statements.";
 inline constexpr const char* kStatementNotAllowed = "Database statement is not allowed.";
 
-// Only reads the text. In read mode the text must begin with "select" or "with".
+// Only reads the text, trimmed of Unicode white space over strictly decoded
+// UTF-8 (common/unicode_space.h). In read mode the text must begin with "select" or "with".
 Status check_sql_statement(std::string_view sql, bool read_mode);
-
-// `text` without Unicode white space at either end.
-std::string_view trim_unicode_white_space(std::string_view text);
 
 }  // namespace tavorin::workspace_db

@@ -28,6 +28,13 @@ TEST(SqlGuard, Table) {
       {"PRAGMA  journal_mode", false, ""},
       {"VACUUM main INTO 'x'", false, ""},
       {"ATTACH\n'x' AS y", false, ""},
+      // An overlong spelling of a space is not a space: it is not trimmed, so
+      // the read command sees no SELECT and a second statement stays visible.
+      {"\xC0\xA0SELECT 1", true, kReadOnlySelect},
+      {"\xE0\x80\xA0SELECT 1", true, kReadOnlySelect},
+      {"\xF0\x80\x80\xA0SELECT 1", true, kReadOnlySelect},
+      {"\xC0\xA0", false, ""},
+      {"SELECT 1\xC0\xA0;\xC0\xA0", true, kOneStatementOnly},
   };
   for (const auto& c : cases) {
     auto result = check_sql_statement(c.sql, c.read_mode);

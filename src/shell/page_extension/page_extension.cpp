@@ -22,7 +22,7 @@
 #include <string>
 
 #include "shell/bridge_wire.h"
-#include "shell/part_reads.h"
+#include "shell/ipc_parts.h"
 
 namespace {
 
