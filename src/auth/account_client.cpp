@@ -212,12 +212,17 @@ AuthResult<http::Url> AccountClient::api_endpoint_url(std::string_view path) con
   return std::move(url).value();
 }
 
-AuthResult<std::string> AccountClient::forgot_password_url() const {
+AuthResult<http::Url> AccountClient::web_page_url(std::string_view page) const {
   connections_->parse_bases();
   TAVORIN_AUTH_TRY(const http::Url& base, *connections_->web);
-  auto url = base.resolve("forgot-password");
+  auto url = base.resolve(page);
   if (!url) return invalid_response(url.error());
-  return url->text();
+  return std::move(url).value();
+}
+
+AuthResult<std::string> AccountClient::forgot_password_url() const {
+  TAVORIN_AUTH_TRY(http::Url url, web_page_url("forgot-password"));
+  return url.text();
 }
 
 http::Request AccountClient::request_to(const http::Url& url, const char* method) const {

@@ -91,6 +91,8 @@ class AccountClient {
 
   // The API base joined with `path`, its leading "/" removed.
   AuthResult<http::Url> api_endpoint_url(std::string_view path) const;
+  // A page of the sign-in web site: `page` joined with the web base.
+  AuthResult<http::Url> web_page_url(std::string_view page) const;
   AuthResult<std::string> forgot_password_url() const;
 
   AuthResult<Json> send_authorized_get(std::string_view path, const std::string& access_token,
