@@ -171,6 +171,26 @@ AuthResult<TokenResponse> read_token_response(const http::Outcome& outcome) {
   return std::move(parsed).value();
 }
 
+AuthResult<TokenResponse> read_password_login_response(const http::Outcome& outcome) {
+  if (!outcome.completed()) return transport_failure(outcome);
+  if (http::is_success(outcome.status)) {
+    auto parsed = parse_token_response(outcome.body);
+    if (!parsed) return invalid_response(kUndecodableBody);
+    return std::move(parsed).value();
+  }
+  if (outcome.status == 429) return auth_error(AuthErrorKind::kRateLimited);
+  std::string code = parse_api_error_code(outcome.body);
+  if (outcome.status == 401 || code == "invalid_grant" || code == "wrong_password" || code == "user_not_found" ||
+      code == "invalid_credentials")
+    return auth_error(AuthErrorKind::kInvalidCredentials);
+  if (outcome.status == 409 || code == "email_already_exists")
+    return auth_error(AuthErrorKind::kMessage, "An account with this email already exists. Sign in instead.");
+  if (auto message = error_message_from_body(outcome.body); message && !trim_unicode_space(*message).empty())
+    return auth_error(AuthErrorKind::kMessage, normalize_login_message(*message));
+  if (outcome.status == 404) return invalid_response("Sign-in is not available on this server yet.");
+  return invalid_response("Sign-in failed (HTTP " + std::to_string(outcome.status) + "). Try again later.");
+}
+
 AccountClient::AccountClient(std::string web, std::string api, std::string ca_bundle)
     : ca_bundle_(std::move(ca_bundle)), connections_(std::make_shared<Connections>()) {
   connections_->web_text = std::move(web);
@@ -192,12 +212,17 @@ AuthResult<http::Url> AccountClient::api_endpoint_url(std::string_view path) con
   return std::move(url).value();
 }
 
-AuthResult<std::string> AccountClient::forgot_password_url() const {
+AuthResult<http::Url> AccountClient::web_page_url(std::string_view page) const {
   connections_->parse_bases();
   TAVORIN_AUTH_TRY(const http::Url& base, *connections_->web);
-  auto url = base.resolve("forgot-password");
+  auto url = base.resolve(page);
   if (!url) return invalid_response(url.error());
-  return url->text();
+  return std::move(url).value();
+}
+
+AuthResult<std::string> AccountClient::forgot_password_url() const {
+  TAVORIN_AUTH_TRY(http::Url url, web_page_url("forgot-password"));
+  return url.text();
 }
 
 http::Request AccountClient::request_to(const http::Url& url, const char* method) const {
@@ -262,6 +287,13 @@ AuthResult<TokenResponse> AccountClient::post_token_request(std::string_view pat
   http::Request request = request_to(url, "POST");
   request.body = dump_json(body);
   return read_token_response(send(request));
+}
+
+AuthResult<TokenResponse> AccountClient::post_password_login(std::string_view path, const Json& body) const {
+  TAVORIN_AUTH_TRY(http::Url url, api_endpoint_url(path));
+  http::Request request = request_to(url, "POST");
+  request.body = dump_json(body);
+  return read_password_login_response(send(request));
 }
 
 }  // namespace tavorin::auth

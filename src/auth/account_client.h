@@ -74,6 +74,13 @@ AuthResult<Json> read_api_response(const http::Outcome& outcome);
 // means the refresh token or code was refused (ReLoginRequired).
 AuthResult<TokenResponse> read_token_response(const http::Outcome& outcome);
 
+// The reading of a password sign-in's or registration's answer: 2xx a token
+// answer, 429 RateLimited, then the first of: 401 or a refused-credentials code
+// InvalidCredentials; 409 or "email_already_exists" the existing-account
+// sentence; a non-blank "message" in its normalised form; 404 "Sign-in is not
+// available on this server yet."; else "Sign-in failed (HTTP N). Try again later.".
+AuthResult<TokenResponse> read_password_login_response(const http::Outcome& outcome);
+
 // The client checks its base addresses when it is made only as far as that
 // needs no URL parser (a host after the scheme, no blank or control
 // character), and parses them on first use: the parser lives in libcurl, which
@@ -84,6 +91,8 @@ class AccountClient {
 
   // The API base joined with `path`, its leading "/" removed.
   AuthResult<http::Url> api_endpoint_url(std::string_view path) const;
+  // A page of the sign-in web site: `page` joined with the web base.
+  AuthResult<http::Url> web_page_url(std::string_view page) const;
   AuthResult<std::string> forgot_password_url() const;
 
   AuthResult<Json> send_authorized_get(std::string_view path, const std::string& access_token,
@@ -94,6 +103,8 @@ class AccountClient {
   AuthResult<Json> revoke_refresh_token(const std::string& access_token, const std::string& refresh_token) const;
   // An unauthorised JSON POST to a token endpoint ("auth/refresh", "auth/token").
   AuthResult<TokenResponse> post_token_request(std::string_view path, const Json& body) const;
+  // An unauthorised JSON POST to "auth/login" or "auth/register".
+  AuthResult<TokenResponse> post_password_login(std::string_view path, const Json& body) const;
 
  private:
   struct Connections;

@@ -1,6 +1,7 @@
 // The program's commands, one line each: name, mode, handler. A command enters
 // this table when it is built; any other name is answered "Command NAME not found".
 #include "auth/keyring_commands.h"
+#include "auth/password_commands.h"
 #include "auth/session_commands.h"
 #include "auth/velomar_commands.h"
 #include "files/file_asset_commands.h"
@@ -106,6 +107,8 @@ constexpr CommandSpec kCommands[] = {
     {"auth_status", kTask, &auth::auth_status},
     {"auth_logout", kTask, &auth::auth_logout},
     {"auth_revoke_session", kTask, &auth::auth_revoke_session},
+    {"auth_login_with_password", kTask, &auth::auth_login_with_password},
+    {"auth_register_with_password", kTask, &auth::auth_register_with_password},
     {"velomar_usage_get", kTask, &auth::velomar_usage_get},
     {"velomar_tolvan_usage", kTask, &auth::velomar_tolvan_usage},
     {"velomar_tolvan_models", kTask, &auth::velomar_tolvan_models},
