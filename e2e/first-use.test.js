@@ -92,12 +92,12 @@ describe("what a new user meets", () => {
     await waitUntil(async () => /\/projects\/project-[0-9a-f-]+$/.test(await driver.getCurrentUrl()), 20000);
     const projectId = (await driver.getCurrentUrl()).split("/").pop();
 
-    // The tree offers the built sections only.
+    // The tree offers the built sections, each opening its page.
     const tree = By.css(`[role=group][aria-label='Orbit folders']`);
     await waitFor(driver, tree, 20000);
     const folders = await driver.executeScript("return document.querySelector(\"[role=group][aria-label='Orbit folders']\").textContent");
     assert.match(folders, /Strategy/);
-    assert.doesNotMatch(folders, /Insights/);
+    assert.match(folders, /Insights/);
 
     await driver.get(`app://localhost/projects/${projectId}/planning`);
     await waitFor(driver, byText("Strategy Workspace"), 20000);

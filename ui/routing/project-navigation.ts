@@ -8,11 +8,6 @@ import { isInsightPanel, projectIdFromSearch } from "./route-params";
 import { pathPieces } from "./editor-tab-location";
 import type { SidebarRecentPage } from "./recents";
 
-// The project sections with a page of their own. The sidebar leaves the others
-// out, so no entry of the tree opens "Page not found".
-const sectionsWithoutPage: ReadonlySet<ProjectSection> = new Set(["insights"]);
-export const projectSectionHasPage = (section: ProjectSection): boolean => !sectionsWithoutPage.has(section);
-
 function enterProject(projectId: string, section: ProjectSection, view: ActiveView = "projects") {
   const store = useAppStore.getState();
   store.setActiveProjectId(projectId);

@@ -14,7 +14,7 @@ import { builtInsightPanels, insightPanelLabels, projectIdFromSearch, shellSecti
 import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
-  openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection, projectSectionHasPage,
+  openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection,
 } from "../../routing/project-navigation";
 import {
   documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
@@ -210,7 +210,7 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
 
   return (
     <div role="group" aria-label={`${project.name} folders`}>
-      {settings.projectFolderOrder.filter(projectSectionHasPage).map((folder) => {
+      {settings.projectFolderOrder.map((folder) => {
         const base = shellSectionLabels[folder];
         const label = counts[folder] > 0 ? `${base} (${counts[folder]})` : base;
         return (
