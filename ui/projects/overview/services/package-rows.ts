@@ -121,7 +121,7 @@ function bindValueOf(spec: TableSpec, column: string, value: unknown, now: strin
   return JSON.stringify(value);
 }
 
-// One INSERT of `record` into the spec's table; `set` gives columns their value
+// One INSERT of `record` into the table the row layout names; `set` gives columns their value
 // outright (ids remapped, the target project).
 export function insertRow(spec: TableSpec, record: JsonObject, set: Record<string, BindValue> = {}, now = new Date().toISOString()): BatchStatement {
   const values = spec.columns.map((column) =>
