@@ -90,7 +90,8 @@ Status refuse_repeated_keys(std::string_view body) {
     }
     return true;
   };
-  (void)Json::parse(body.begin(), body.end(), watch, false);
+  // Only the callback's findings matter here; the parsed value is dropped.
+  [[maybe_unused]] Json walked = Json::parse(body.begin(), body.end(), watch, false);
   if (repeated) return fail("duplicate field `" + *repeated + "`");
   return ok_status();
 }
