@@ -27,3 +27,4 @@ export { appVersion, productLogoPath, productName } from "./app-identity";
 export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history-format";
 export { FieldBlock, ProjectAppearanceFields, type ProjectAppearanceFieldsProps, type ProjectAppearanceValue } from "./appearance/project-appearance-fields";
 export { ActivityList, type ActivityEntry } from "./activity-list";
+export { TrendsLineChart, chartPoints, labelIndices } from "./trends-line-chart";

@@ -128,5 +128,12 @@ export {
   type InsightRecommendation, type StoredRecommendations
 } from "./services/insight-records";
 export {
+  trendsKeywordBankKey, trendsLastQueryKey, trendsDraftKeywordKey, trendsLastSnapshotKey, trendsStorageChangedEvent,
+  collapseTrendKeyword, normalizeTrendKeyword, normalizeKeywordBank, readKeywordBank, writeKeywordBank, normalizeTimeframeAmount,
+  normalizeLastQuery, readLastQuery, writeLastQuery, readDraftKeyword, writeDraftKeyword, normalizeTrendsResult, normalizeSnapshot,
+  readLatestSnapshot, readKeywordSnapshot, listSnapshots, writeSnapshot, buildTrendsTimeframe, trendSeries,
+  type TrendKeyword, type TrendsLastQuery, type GoogleTrendsResult, type TrendsSnapshot, type TrendsTimeframeUnit, type TrendSeries
+} from "./services/trends-records";
+export {
   knowledgeNotesKey, listKnowledgeNotes, listKnowledgeDocuments, useKnowledgeNotes, useKnowledgeDocuments
 } from "./hooks/knowledge-reads";

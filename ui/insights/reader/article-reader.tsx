@@ -96,7 +96,7 @@ export function ArticleReader({ projectId, articleId, url, title, feedTitle, pub
         <Card><p className="text-sm text-fg-muted">Loading article...</p></Card>
       ) : copy ? (
         <iframe title={shownTitle} sandbox={articleFrameSandbox} referrerPolicy="strict-origin-when-cross-origin" srcDoc={copy}
-          className="h-[75vh] w-full rounded-lg border border-border bg-white" />
+          className="h-[75vh] w-full rounded-lg border border-line bg-white" />
       ) : (
         <Card>
           <h3 className="font-semibold">{page.isError ? "The article could not be fetched" : "This page has too little text to show here"}</h3>

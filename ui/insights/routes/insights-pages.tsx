@@ -8,6 +8,7 @@ import { insightPanelLabels } from "../../routing";
 import { recordHistoryEvent, useAppStore } from "../../stores";
 import { NewsFeedPanel, type NewsFeedView } from "../news-feed/news-feed-panel";
 import { ArticleReader } from "../reader/article-reader";
+import { TrendsAnalysisPanel } from "../trends/trends-analysis-panel";
 
 const views: Array<[NewsFeedView, string]> = [["feed", "Feed"], ["bookmarks", "Bookmarks"], ["links", "Links"]];
 
@@ -63,6 +64,7 @@ export function InsightsSectionPage({ projectId, panel }: { projectId: string; p
   if (!project.data) {
     return <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
   }
+  if (panel === "trends") return <TrendsAnalysisPanel key={projectId} project={project.data} />;
   return (
     <div className="flex flex-col gap-4 p-4">
       <header className="flex flex-wrap items-end justify-between gap-3">
