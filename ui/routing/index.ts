@@ -6,4 +6,4 @@ export { buildEditorTabForLocation, noteFileTitle } from "./editor-tab-location"
 export { activateEditorTab, closeEditorTab, type ShellNavigate } from "./editor-tab-actions";
 export { readSidebarRecents, writeSidebarRecents, type SidebarRecentPage } from "./recents";
 export { useShellNavigate } from "./use-shell-navigate";
-export { openKnowledgeItem, openNewsArticle, openProjectOverview, openProjectSection } from "./project-navigation";
+export { openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectOverview, openProjectSection } from "./project-navigation";

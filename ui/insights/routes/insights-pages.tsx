@@ -8,6 +8,7 @@ import { insightPanelLabels } from "../../routing";
 import { recordHistoryEvent, useAppStore } from "../../stores";
 import { NewsFeedPanel, type NewsFeedView } from "../news-feed/news-feed-panel";
 import { ArticleReader } from "../reader/article-reader";
+import { InsightsOverview } from "../overview/insights-overview";
 import { TrendsAnalysisPanel } from "../trends/trends-analysis-panel";
 
 const views: Array<[NewsFeedView, string]> = [["feed", "Feed"], ["bookmarks", "Bookmarks"], ["links", "Links"]];
@@ -47,6 +48,21 @@ export function NewsArticlePage({ projectId, articleId, ...article }: NewsArticl
     return <EmptyStateCard title="Article unavailable" description="This article tab is missing its source URL, so the page cannot be rendered." />;
   }
   return <ArticleReader projectId={projectId} articleId={articleId} {...article} />;
+}
+
+export function InsightsOverviewPage({ projectId }: { projectId: string }) {
+  const project = useProject(projectId);
+  useInsightsSection(projectId);
+  useEffect(() => {
+    recordHistoryEvent({
+      action: "accessed", entityId: `${projectId}:insights`, entityType: "section", projectId, timestamp: nowIso(), title: "Insights",
+    });
+  }, [projectId]);
+  if (project.isPending && project.fetchStatus !== "idle") return <Card><p className="text-sm text-fg-muted">Loading project...</p></Card>;
+  if (!project.data) {
+    return <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
+  }
+  return <InsightsOverview project={project.data} />;
 }
 
 export function InsightsSectionPage({ projectId, panel }: { projectId: string; panel: string }) {

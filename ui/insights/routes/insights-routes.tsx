@@ -1,21 +1,27 @@
 // A project's Insights section: "/projects/$projectId/insights/$insightPanel",
 // and the article reader at "/projects/$projectId/news/article/$articleId".
-// Only panels that are built are routed; the section's own address opens the
-// first of them, and any other panel is not found.
+// Only panels that are built are routed; the section's own address shows the
+// overview of their highlight cards, and any other panel is not found.
 import { Suspense, lazy } from "react";
-import { createRoute, notFound, redirect, type AnyRoute } from "@tanstack/react-router";
+import { createRoute, notFound, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
 import { builtInsightPanels, normalizeNewsArticleSearch } from "../../routing";
 
 const pages = () => import("./insights-pages");
 const Section = lazy(async () => ({ default: (await pages()).InsightsSectionPage }));
 const Article = lazy(async () => ({ default: (await pages()).NewsArticlePage }));
+const Overview = lazy(async () => ({ default: (await pages()).InsightsOverviewPage }));
 
 export function createInsightsRoutes(parent: AnyRoute) {
   const section = createRoute({
     getParentRoute: () => parent, path: "/projects/$projectId/insights",
-    beforeLoad: ({ params }) => {
-      throw redirect({ to: "/projects/$projectId/insights/$insightPanel", params: { projectId: params.projectId, insightPanel: builtInsightPanels[0] } });
+    component: () => {
+      const { projectId } = section.useParams();
+      return (
+        <Suspense fallback={<RouteLoadingFallback message="Loading insights..." />}>
+          <Overview key={projectId} projectId={projectId} />
+        </Suspense>
+      );
     },
   });
   const panel = createRoute({

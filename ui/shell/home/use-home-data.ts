@@ -6,12 +6,15 @@ import { useMemo } from "react";
 import { useQueries } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  newsArticleRepository, normalizeHomePageSettings, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings,
+  normalizeHomePageSettings, projectService, projectWorkspaceKey, useHomePageSettings,
   type HomePageSettings, type Project, type Task, useProjects,
 } from "../../data";
 import type { AssistantThread } from "../../ai";
 import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import type { HistoryEntry } from "../../stores/history-types";
+import { newsFeedQueryKey } from "../../insights/news-feed/news-feed-panel";
+import { readFeeds } from "../../workspace/insights/news-feed-metadata";
+import { fetchProjectNewsFeed } from "../../workspace/insights/news-feed-service";
 import { useWorkspaceHistory } from "../history/use-workspace-history";
 import { buildNewsSpotlightCandidates, readProjectNewsFeed, type NewsSpotlightCandidate } from "./news-spotlight";
 import { rankProjectActivity, type ProjectActivitySummary } from "./project-activity";
@@ -54,16 +57,15 @@ export function useHomeData(): HomeData {
     [tasksKey],
   );
   const feeds = useMemo(
-    () => projects.map((project) => ({ project, ...readProjectNewsFeed(project.metadata) })).filter((feed) => feed.feedUrls.length > 0),
+    () => projects.map((project) => ({ project, sources: readFeeds(project), ...readProjectNewsFeed(project.metadata) }))
+      .filter((feed) => feed.sources.length > 0),
     [projects],
   );
+  // The same refresh, under the same key, as the project's News Feed panel.
   const newsQueries = useQueries({
     queries: feeds.map((feed) => ({
-      queryKey: [...queryKeys.newsFeed(feed.project.id), feed.feedUrls.join("|")],
-      queryFn: async () => {
-        const articles = await newsArticleRepository.listRetainedByProject(feed.project.id, "");
-        return articles.filter((article) => feed.feedUrls.includes(article.feedUrl));
-      },
+      queryKey: newsFeedQueryKey(feed.project.id, feed.sources),
+      queryFn: () => fetchProjectNewsFeed(feed.project.id, feed.sources),
       enabled: desktop,
       staleTime: newsStaleMs,
       refetchInterval: newsRefetchMs,
@@ -71,7 +73,7 @@ export function useHomeData(): HomeData {
   });
   const newsKey = newsQueries.map((query) => query.dataUpdatedAt).join(",");
   const newsCandidates = useMemo(
-    () => buildNewsSpotlightCandidates(feeds.map((feed, index) => ({ ...feed, articles: newsQueries[index]?.data ?? [] }))),
+    () => buildNewsSpotlightCandidates(feeds.map((feed, index) => ({ ...feed, articles: newsQueries[index]?.data?.articles ?? [] }))),
     [feeds, newsKey],
   );
   const settingsData = useHomePageSettings().data;

@@ -12,6 +12,7 @@ export interface InsightSignals {
   newsFeedLastVisitedAt: string | null;
   progressGenerationLastAt: string | null;
   analysisGenerationLastAt: string | null;
+  staleChecks?: { progress: boolean; analysis: boolean };
 }
 
 export const untrackedInsightSignals: InsightSignals = {

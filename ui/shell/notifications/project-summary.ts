@@ -87,5 +87,6 @@ export function buildProjectNotificationSummary(facts: ProjectFacts, now: number
     opportunityCandidates: [...facts.opportunityCandidates],
     planningTracked: facts.narratives !== null,
     insightsTracked: insights.tracked,
+    ...(insights.staleChecks ? { insightStaleChecks: insights.staleChecks } : {}),
   };
 }

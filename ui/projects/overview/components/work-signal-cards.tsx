@@ -3,7 +3,10 @@
 // line drawn from the SCQA entries.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { readAssistantThreads } from "../../../ai";
-import { openKnowledgeItem, openProjectSection } from "../../../routing";
+import { TrendsLineChart } from "../../../components";
+import { normalizeSnapshot, readLatestSnapshot, trendSeries } from "../../../data";
+import { openInsightPanel, openKnowledgeItem, openProjectSection } from "../../../routing";
+import { useAppStore } from "../../../stores";
 import { openArtifact } from "../../../routing/project-navigation";
 import { analysisEntries, type AnalysisEntry } from "../services/project-analysis";
 import {
@@ -53,11 +56,28 @@ export function WorkItemsCard(props: ProjectCardProps) {
   );
 }
 
+// The latest snapshot: the one a fetch just put in the app store, else the stored one.
 export function TrendsCard(props: ProjectCardProps) {
+  const projectId = props.data.project.id;
+  const mirrored = useAppStore((state) => state.latestTrendsSnapshotByProjectId[projectId]);
+  const snapshot = useMemo(() => normalizeSnapshot(mirrored) ?? readLatestSnapshot(projectId), [mirrored, projectId]);
+  const series = snapshot ? trendSeries(snapshot) : null;
   return (
     <div className="space-y-3">
       <CardHead title={props.title} description={props.description} />
-      <EmptyText>{props.mounted ? "Fetch a trend in Insights to pin the most recent graph here." : "Loading trends…"}</EmptyText>
+      {!props.mounted ? <EmptyText>Loading trends…</EmptyText> : !series ? (
+        <EmptyText>Fetch a trend in Insights to pin the most recent graph here.</EmptyText>
+      ) : (
+        <LinkRow href={`/projects/${projectId}/insights/trends`} onOpen={() => openInsightPanel(props.navigate, projectId, "trends")}
+          className="block space-y-1 border border-line p-3">
+          <span className="block text-sm font-semibold text-fg">{`${series.key} interest`}</span>
+          <span className="block text-xs text-fg-muted">
+            {[series.timeframeSummary ?? "Custom timeframe", series.peakInfo ? `Peak ${series.peakInfo.value} on ${series.peakInfo.date}` : null]
+              .filter(Boolean).join(" · ")}
+          </span>
+          <TrendsLineChart dates={series.dates} values={series.values} />
+        </LinkRow>
+      )}
     </div>
   );
 }
