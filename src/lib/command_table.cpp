@@ -99,6 +99,7 @@ constexpr CommandSpec kCommands[] = {
     // Research feeds and insights
     {"fetch_rss_feed", kTask, &news::fetch_rss_feed},
     {"fetch_article_html", kTask, &news::fetch_article_html},
+    {"get_news_aggregator_search_url", kInline, &news::get_news_aggregator_search_url},
     {"get_google_search_trends_rate_limit_status", kTask, &trends::get_google_search_trends_rate_limit_status},
     {"get_google_search_trends_dependency_status", kBlocking, &trends::get_google_search_trends_dependency_status},
     {"install_google_search_trends_dependencies", kBlocking, &trends::install_google_search_trends_dependencies},

@@ -10,7 +10,9 @@ export interface FakeFeedItem {
 export interface FakeFeedServer {
   baseUrl: string;
   peer: string;
+  caBundle: string | null;
   requests: string[];
+  targets: string[];
   serve(path: string, body: string, type?: string): string;
   close(): Promise<void>;
 }
@@ -18,4 +20,4 @@ export interface FakeFeedServer {
 export function rssDocument(title: string, items: FakeFeedItem[]): string;
 export function rdfDocument(title: string, items: FakeFeedItem[]): string;
 export function atomDocument(title: string, entries: FakeFeedItem[]): string;
-export function startFakeFeedServer(): Promise<FakeFeedServer>;
+export function startFakeFeedServer(options?: { tls?: boolean }): Promise<FakeFeedServer>;

@@ -1,7 +1,15 @@
 // A loopback web server standing in for news publishers: RSS 2.0, RDF and Atom
 // documents at paths the test chooses, and publisher pages. Documents can be
 // replaced while it runs, so a test can let a feed move on between refreshes.
+// With `tls` it speaks HTTPS under a certificate for 127.0.0.1 made for this
+// run, whose file the core is told to trust (`caBundle`), as a news
+// aggregator's search feeds need.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { createServer as createTlsServer } from "node:https";
+import { tmpdir } from "node:os";
+import path from "node:path";
 
 const escapeXml = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 
@@ -30,12 +38,24 @@ export function atomDocument(title, entries) {
     `<link href="https://atom.example/"/>${body}</feed>`;
 }
 
-export async function startFakeFeedServer() {
+function loopbackCertificate() {
+  const folder = mkdtempSync(path.join(tmpdir(), "tavorin-feed-tls-"));
+  const key = path.join(folder, "key.pem");
+  const cert = path.join(folder, "cert.pem");
+  execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
+    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-addext", "basicConstraints=critical,CA:TRUE"], { stdio: "ignore" });
+  return { key: readFileSync(key), cert: readFileSync(cert), file: cert };
+}
+
+export async function startFakeFeedServer({ tls = false } = {}) {
   const documents = new Map();
   const requests = [];
-  const server = createServer((request, response) => {
+  const targets = [];
+  const certificate = tls ? loopbackCertificate() : null;
+  const handle = (request, response) => {
     const path = new URL(request.url ?? "/", "http://127.0.0.1").pathname;
     requests.push(path);
+    targets.push(request.url ?? "/");
     const document = documents.get(path);
     if (!document) {
       response.writeHead(404, { "content-type": "text/plain" });
@@ -44,14 +64,17 @@ export async function startFakeFeedServer() {
     }
     response.writeHead(200, { "content-type": document.type });
     response.end(document.body);
-  });
+  };
+  const server = certificate ? createTlsServer({ key: certificate.key, cert: certificate.cert }, handle) : createServer(handle);
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
-  const baseUrl = `http://127.0.0.1:${port}`;
+  const baseUrl = `${tls ? "https" : "http"}://127.0.0.1:${port}`;
   return {
     baseUrl,
     peer: `127.0.0.1:${port}`,
+    caBundle: certificate?.file ?? null,
     requests,
+    targets,
     serve(path, body, type = "application/xml; charset=utf-8") {
       documents.set(path, { body, type });
       return `${baseUrl}${path}`;

@@ -36,4 +36,10 @@ Result<Json> fetch_rss_feed(CommandCall& call) {
   return Json(std::move(body));
 }
 
+std::string aggregator_search_url(const AggregatorHost& host) { return "https://" + host.authority() + "/rss/search"; }
+
+Result<Json> get_news_aggregator_search_url(CommandCall&) {
+  return Json(aggregator_search_url(aggregator_host_from_environment()));
+}
+
 }  // namespace tavorin::lib::news

@@ -7,6 +7,7 @@
 #include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
+#include "lib/news/news_links.h"
 #include "lib/news/page_fetch.h"
 
 namespace tavorin::lib::news {
@@ -28,5 +29,11 @@ Result<std::string> fetch_feed(const std::string& url, const FetchSettings& sett
 // Args: url (text). Answers the feed document as a string. Errors: those of
 // fetch_feed. Task only (it waits on the network).
 Result<Json> fetch_rss_feed(CommandCall& call);
+
+// The news aggregator's RSS search address, "https://" + its host (the
+// aggregator host setting) + "/rss/search", for the page that suggests search
+// feeds and cannot read the environment. Args: none.
+std::string aggregator_search_url(const AggregatorHost& host);
+Result<Json> get_news_aggregator_search_url(CommandCall& call);
 
 }  // namespace tavorin::lib::news

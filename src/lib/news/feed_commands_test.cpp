@@ -225,5 +225,18 @@ TEST(FetchFeed, GivesUpABodyStillArrivingAfterFifteenSeconds) {
   EXPECT_EQ(got.error().rfind("Could not read RSS feed response: ", 0), 0u) << got.error();
 }
 
+// The page builds its search feeds on the host the core is set to, so a test's
+// fake aggregator is the one asked and the public host only by default.
+TEST(FetchFeed, AnswersTheAggregatorSearchAddressOfTheHostSetting) {
+  testing::TestApp test;
+  unsetenv(kAggregatorHostVariable);
+  EXPECT_EQ(testing::value_of(testing::call_registered(test.app, "get_news_aggregator_search_url", Json::object())),
+            Json("https://news.google.com/rss/search"));
+  setenv(kAggregatorHostVariable, "127.0.0.1:8443", 1);
+  EXPECT_EQ(testing::value_of(testing::call_registered(test.app, "get_news_aggregator_search_url", Json::object())),
+            Json("https://127.0.0.1:8443/rss/search"));
+  unsetenv(kAggregatorHostVariable);
+}
+
 }  // namespace
 }  // namespace tavorin::lib::news

@@ -4,19 +4,21 @@
 // only; an article opens in the reader.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { BookOpen, Bookmark, BookmarkCheck, Link2, Pin, PinOff, RefreshCw } from "lucide-react";
-import { Button, Card, Modal, TextInput, cx } from "../../components";
+import { BookOpen, Bookmark, BookmarkCheck, Link2, Pause, Pin, PinOff, Play, RefreshCw } from "lucide-react";
+import { Button, Card, Modal, TextInput, cx, useMediaQuery } from "../../components";
 import {
   nowIso, queryKeys, reportAction, toggleWaypointPin, useInsightsSettings, useNavigationPaneSettings, useUpdateNavigationPaneSettings,
   waypointLimits, type NewsArticle, type NewsBookmark, type Project, type WaypointPin,
 } from "../../data";
 import { newsArticleRouteId, openNewsArticle, useShellNavigate } from "../../routing";
 import {
-  addFeed, collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
+  addFeed, addFeeds, collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
   type NewsFeedPreferences, type NewsFeedSource,
 } from "../../workspace/insights/news-feed-metadata";
 import { fetchProjectNewsFeed, subtractTimeframe, type NewsFeedRefreshResult } from "../../workspace/insights/news-feed-service";
 import { isNewsFeedDue, markNewsFeedVisited, revisitWindowText } from "../../workspace/insights/review-states";
+import { FeedWizard } from "../wizards/feed-wizard";
+import { KeywordWizard } from "../wizards/keyword-wizard";
 import { useArticleActions } from "./article-actions";
 import { useNewsFeedState } from "./use-news-feed-state";
 import { feedKey, visibleArticles } from "./visible-articles";
@@ -60,7 +62,18 @@ function useProjectWrites(project: Project) {
   const savePreferences = useCallback(
     (preferences: NewsFeedPreferences) => void writePreferences(project.id, preferences).then(landed).catch(() => undefined),
     [project.id, landed]);
-  return { saveFeeds, saveNewFeed, savePreferences };
+  const saveWizardFeeds = useCallback(async (feeds: Array<{ title: string; url: string }>) => {
+    const { project: updated, added } = await addFeeds(project.id, feeds);
+    landed(updated);
+    for (const source of added) {
+      const address = source.url.toLowerCase();
+      reportAction({
+        action: "news_feed_source_added", entityId: `news-feed-source:${address}`, projectId: project.id, occurredAt: nowIso(),
+        metadata: { normalizedContent: address, title: source.title ?? source.url },
+      });
+    }
+  }, [project.id, landed]);
+  return { saveFeeds, saveNewFeed, savePreferences, saveWizardFeeds };
 }
 
 // Once per opening of a project's panel: whether a look was due, told before
@@ -86,7 +99,7 @@ function useReviewReminder(projectId: string): string | null {
 export function NewsFeedPanel({ project, view }: { project: Project; view: NewsFeedView }) {
   const sources = useMemo(() => readFeeds(project), [project]);
   const dueWindow = useReviewReminder(project.id);
-  const { saveFeeds, saveNewFeed, savePreferences } = useProjectWrites(project);
+  const { saveFeeds, saveNewFeed, savePreferences, saveWizardFeeds } = useProjectWrites(project);
   const [state, setState] = useNewsFeedState(project, savePreferences);
   const feed = useQuery({
     queryKey: newsFeedQueryKey(project.id, sources),
@@ -99,7 +112,7 @@ export function NewsFeedPanel({ project, view }: { project: Project; view: NewsF
   return (
     <div className="flex flex-col gap-4">
       {dueWindow && (
-        <p role="status" className="rounded-lg border border-border bg-surface-muted px-3 py-2 text-sm">
+        <p role="status" className="rounded-lg border border-line bg-surface-muted px-3 py-2 text-sm">
           {`You haven't checked News Feed in more than ${dueWindow}. Review recent sources and refresh if you want the latest external signal for this project.`}
         </p>
       )}
@@ -109,7 +122,7 @@ export function NewsFeedPanel({ project, view }: { project: Project; view: NewsF
         loading={feed.isPending && feed.fetchStatus !== "idle"} />}
       {view === "bookmarks" && <BookmarksView projectId={project.id} />}
       {view === "links" && <LinksView project={project} sources={sources} feed={feed.data} fetching={feed.isFetching}
-        saveFeeds={saveFeeds} saveNewFeed={saveNewFeed} />}
+        saveFeeds={saveFeeds} saveNewFeed={saveNewFeed} saveWizardFeeds={saveWizardFeeds} />}
     </div>
   );
 }
@@ -166,7 +179,7 @@ function PanelHeader({ state, change, sources, feed, fetching, refresh }: Header
       <div className="flex flex-wrap items-end gap-3 text-sm">
         <label className="flex flex-col gap-1">
           <span className="text-xs text-fg-subtle">Timeframe</span>
-          <select className="rounded border border-border bg-surface px-2 py-1" value={value} onChange={(event) => choose(event.target.value)}>
+          <select className="rounded border border-line bg-surface px-2 py-1" value={value} onChange={(event) => choose(event.target.value)}>
             {presets.map(([preset, label]) => <option key={preset} value={preset}>{label}</option>)}
             {!isPreset && <option value={current}>{`Last ${state.timeframeAmount} ${unitLabel}`}</option>}
             <option value="custom">Custom range</option>
@@ -175,10 +188,10 @@ function PanelHeader({ state, change, sources, feed, fetching, refresh }: Header
         {state.timeframeMode === "custom" && (
           <>
             <label className="flex flex-col gap-1"><span className="text-xs text-fg-subtle">Start date</span>
-              <input type="date" className="rounded border border-border bg-surface px-2 py-1" value={state.customStartDate ?? ""}
+              <input type="date" className="rounded border border-line bg-surface px-2 py-1" value={state.customStartDate ?? ""}
                 onChange={(event) => change({ customStartDate: event.target.value || null })} /></label>
             <label className="flex flex-col gap-1"><span className="text-xs text-fg-subtle">End date</span>
-              <input type="date" className="rounded border border-border bg-surface px-2 py-1" value={state.customEndDate ?? ""}
+              <input type="date" className="rounded border border-line bg-surface px-2 py-1" value={state.customEndDate ?? ""}
                 onChange={(event) => change({ customEndDate: event.target.value || null })} /></label>
           </>
         )}
@@ -235,7 +248,7 @@ function ArticleCard({ article, projectId, actions, onOpened }: ArticleCardProps
     });
   };
   return (
-    <article className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3" aria-label={article.title}>
+    <article className="flex flex-col gap-2 rounded-lg border border-line bg-surface p-3" aria-label={article.title}>
       <p className="text-xs text-fg-subtle">
         {[article.feedTitle, date, article.author ? `By ${article.author}` : null].filter(Boolean).join(" · ")}
       </p>
@@ -281,6 +294,7 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
   const [search, setSearch] = useState("");
   const [order, setOrder] = useState<SourceOrder>("az");
   const [keywordOpen, setKeywordOpen] = useState(false);
+  const [generateOpen, setGenerateOpen] = useState(false);
   if (sources.length === 0) {
     return (
       <Card>
@@ -327,7 +341,7 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
           <Button variant="secondary" onClick={() => change({ selectedSourceIds: sources.map((source) => source.id) })}>All</Button>
           <Button variant="secondary" onClick={() => change({ selectedSourceIds: [] })}>Clear</Button>
         </div>
-        <select aria-label="Source order" className="rounded border border-border bg-surface px-2 py-1 text-sm" value={order}
+        <select aria-label="Source order" className="rounded border border-line bg-surface px-2 py-1 text-sm" value={order}
           onChange={(event) => setOrder(event.target.value as SourceOrder)}>
           <option value="az">Sort: A to Z</option><option value="za">Sort: Z to A</option>
           <option value="visible">Sort: Most visible articles</option><option value="total">Sort: Most total articles</option>
@@ -339,7 +353,7 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
               <input type="checkbox" checked={state.selectedSourceIds.includes(source.id)} onChange={(event) => toggleSource(source.id, event.target.checked)} />
               <span className="min-w-0 flex-1 truncate">{titleOf(source)}</span>
               <span className="rounded bg-surface-muted px-1.5 text-xs">{countOf(visible, source)}/{countOf(all, source)}</span>
-              {failed && <span className="text-xs text-danger">Needs attention</span>}
+              {failed && <span className="text-xs text-red-600">Needs attention</span>}
             </label>
           );
         })}
@@ -354,17 +368,10 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
             onChange={(event) => setSearch(event.target.value)} />
           <div className="flex flex-wrap items-center gap-2">
             <Button variant="secondary" onClick={() => setKeywordOpen(true)}>Add Keyword</Button>
+            <Button variant="secondary" onClick={() => setGenerateOpen(true)}>Generate Keywords</Button>
             {chips.length === 0 && <p className="text-sm text-fg-muted">No saved keywords yet.</p>}
-            {chips.map((keyword) => {
-              const on = state.selectedKeywordFilters.some((entry) => entry.toLowerCase() === keyword.toLowerCase());
-              return (
-                <span key={keyword} className={cx("flex items-center gap-1 rounded-full border px-2 text-sm", on ? "border-accent bg-accent/10" : "border-border")}>
-                  <button type="button" aria-pressed={on} onClick={() => toggleKeyword(keyword)}>{keyword}</button>
-                  <button type="button" aria-label={`Remove keyword ${keyword}`} onClick={() => removeKeyword(keyword)}>×</button>
-                </span>
-              );
-            })}
           </div>
+          {chips.length > 0 && <KeywordMarquee chips={chips} filters={state.selectedKeywordFilters} onToggle={toggleKeyword} onRemove={removeKeyword} />}
           <p className="text-sm text-fg-muted">{`Showing ${visible.length} of ${all.length} saved articles across your selected sources.`}</p>
         </Card>
         <ArticleList loading={loading} all={all} visible={visible} noneSelected={selectedCount === 0} projectId={project.id} actions={actions}
@@ -372,8 +379,81 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
       </div>
       <KeywordDialog open={keywordOpen} saved={state.savedKeywords} onClose={() => setKeywordOpen(false)}
         onSave={(keyword) => change({ savedKeywords: [keyword, ...state.savedKeywords], selectedKeywordFilters: [keyword, ...state.selectedKeywordFilters] })} />
+      <KeywordWizard open={generateOpen} project={project} onClose={() => setGenerateOpen(false)}
+        onKeywords={(keywords) => change(mergeGeneratedKeywords(state, keywords))} />
     </div>
   );
+}
+
+interface KeywordMarqueeProps {
+  chips: string[];
+  filters: string[];
+  onToggle: (keyword: string) => void;
+  onRemove: (keyword: string) => void;
+}
+
+// The chips scroll as a loop when they are wider than their row, unless the
+// user prefers reduced motion; hovering, focusing or the pause button holds them.
+function KeywordMarquee({ chips, filters, onToggle, onRemove }: KeywordMarqueeProps) {
+  const row = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const [overflowing, setOverflowing] = useState(false);
+  const [paused, setPaused] = useState(false);
+  const reducedMotion = useMediaQuery("(prefers-reduced-motion: reduce)");
+  useEffect(() => {
+    const measure = () => setOverflowing((list.current?.scrollWidth ?? 0) > (row.current?.clientWidth ?? 0) + 1);
+    measure();
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    if (row.current) observer?.observe(row.current);
+    return () => observer?.disconnect();
+  }, [chips]);
+  const moving = overflowing && !reducedMotion;
+  const chip = (keyword: string, copy: boolean) => {
+    const on = filters.some((entry) => entry.toLowerCase() === keyword.toLowerCase());
+    return (
+      <span key={`${copy ? "copy:" : ""}${keyword}`} className={cx("flex shrink-0 items-center gap-1 rounded-full border px-2 text-sm", on ? "border-accent bg-accent/10" : "border-line")}>
+        <button type="button" tabIndex={copy ? -1 : undefined} aria-pressed={on} onClick={() => onToggle(keyword)}>{keyword}</button>
+        <button type="button" tabIndex={copy ? -1 : undefined} aria-label={`Remove keyword ${keyword}`} onClick={() => onRemove(keyword)}>×</button>
+      </span>
+    );
+  };
+  return (
+    <div className="flex items-center gap-2">
+      <div ref={row} className="min-w-0 flex-1 overflow-hidden" aria-label="Saved keywords">
+        <div className={cx("flex w-max gap-2", moving && "keyword-marquee")} data-paused={paused}
+          style={{ ["--marquee-duration" as string]: `${Math.max(20, chips.length * 4)}s` }}>
+          <div ref={list} className="flex gap-2 pr-2">{chips.map((keyword) => chip(keyword, false))}</div>
+          {moving && <div className="flex gap-2 pr-2" aria-hidden inert>{chips.map((keyword) => chip(keyword, true))}</div>}
+        </div>
+      </div>
+      {moving && (
+        <Button variant="ghost" aria-label={paused ? "Play keyword marquee" : "Pause keyword marquee"} onClick={() => setPaused(!paused)}>
+          {paused ? <Play className="size-4" aria-hidden /> : <Pause className="size-4" aria-hidden />}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+// Each new keyword goes to the front in turn; the filters become the generated
+// keywords followed by the earlier filters not among them.
+export function mergeGeneratedKeywords(
+  state: Pick<NewsFeedPreferences, "savedKeywords" | "selectedKeywordFilters">, generated: readonly string[],
+): Pick<NewsFeedPreferences, "savedKeywords" | "selectedKeywordFilters"> {
+  const same = (a: string) => (b: string) => a.toLowerCase() === b.toLowerCase();
+  let saved = [...state.savedKeywords];
+  const keywords: string[] = [];
+  for (const entry of generated) {
+    const keyword = collapseKeyword(entry);
+    if (!keyword || keywords.some(same(keyword))) continue;
+    keywords.push(keyword);
+    if (!saved.some(same(keyword))) saved = [keyword, ...saved];
+  }
+  const filters = keywords.map((keyword) => saved.find(same(keyword)) ?? keyword);
+  return {
+    savedKeywords: saved,
+    selectedKeywordFilters: [...filters, ...state.selectedKeywordFilters.filter((entry) => !filters.some(same(entry)))],
+  };
 }
 
 interface ArticleListProps {
@@ -430,7 +510,7 @@ function KeywordDialog({ open, saved, onClose, onSave }: { open: boolean; saved:
         <label className="flex flex-col gap-1 text-sm">Keyword
           <TextInput autoFocus placeholder="Example: procurement" value={text} onChange={(event) => setText(event.target.value)} />
         </label>
-        {error && <p role="alert" className="text-sm text-danger">{error}</p>}
+        {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={close}>Cancel</Button>
           <Button type="submit">Save keyword</Button>
@@ -476,6 +556,7 @@ interface LinksViewProps {
   fetching: boolean;
   saveFeeds: (feeds: NewsFeedSource[]) => Promise<unknown>;
   saveNewFeed: (source: NewsFeedSource) => Promise<unknown>;
+  saveWizardFeeds: (feeds: Array<{ title: string; url: string }>) => Promise<void>;
 }
 
 export function addFeedError(text: string, sources: readonly NewsFeedSource[]): string | null {
@@ -486,7 +567,8 @@ export function addFeedError(text: string, sources: readonly NewsFeedSource[]): 
   return null;
 }
 
-function LinksView({ project, sources, feed, fetching, saveFeeds, saveNewFeed }: LinksViewProps) {
+function LinksView({ project, sources, feed, fetching, saveFeeds, saveNewFeed, saveWizardFeeds }: LinksViewProps) {
+  const [wizardOpen, setWizardOpen] = useState(false);
   const [text, setText] = useState("");
   const [error, setError] = useState<string | null>(null);
   const add = async () => {
@@ -516,9 +598,19 @@ function LinksView({ project, sources, feed, fetching, saveFeeds, saveNewFeed }:
             <TextInput aria-label="Feed URL" placeholder="https://example.com/feed.xml" value={text} onChange={(event) => setText(event.target.value)} />
             <Button type="submit">Save feed</Button>
           </div>
-          {error && <p role="alert" className="text-sm text-danger">{error}</p>}
+          {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
         </form>
       </Card>
+      <Card className="flex flex-wrap items-center justify-between gap-3" aria-label="Find sources">
+        <div>
+          <h3 className="font-semibold">Find sources</h3>
+          <p className="text-sm text-fg-muted">
+            Launch a guided search that uses project context to suggest RSS feeds worth adding, including Google News and other relevant publishers.
+          </p>
+        </div>
+        <Button onClick={() => setWizardOpen(true)}>Find Sources</Button>
+      </Card>
+      <FeedWizard open={wizardOpen} project={project} sources={sources} onClose={() => setWizardOpen(false)} onAdd={saveWizardFeeds} />
       {sources.length === 0 ? (
         <Card>
           <h3 className="font-semibold">No feeds saved yet</h3>
@@ -534,7 +626,7 @@ function LinksView({ project, sources, feed, fetching, saveFeeds, saveNewFeed }:
               <h4 className="font-semibold">{result?.sourceTitle ?? source.title ?? source.url}</h4>
               <p className="truncate text-xs text-fg-subtle">{source.url}</p>
               <p className="text-sm text-fg-muted">{`${plural(result?.articleCount ?? 0, "article")} · ${status}`}</p>
-              {result?.error && <p className="text-sm text-danger">{result.error}</p>}
+              {result?.error && <p className="text-sm text-red-600">{result.error}</p>}
             </div>
             <Button variant="secondary" onClick={() => remove(source.id)}>Remove</Button>
           </Card>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { JsonObject, Project } from "../../data";
 import {
-  addFeed, normalizeFeedUrl, normalizePreferences, readFeeds, sameFeedUrl, updateNewsFeed, writeFeeds, writePreferences,
+  addFeed, addFeeds, normalizeFeedUrl, normalizePreferences, readFeeds, sameFeedUrl, updateNewsFeed, writeFeeds, writePreferences,
   type NewsFeedMetadataStore,
 } from "./news-feed-metadata";
 
@@ -77,5 +77,19 @@ describe("news feed metadata", () => {
     const newsFeed = metadata.newsFeed as Record<string, unknown>;
     expect(readFeeds({ metadata } as Project).map((feed) => feed.id)).toEqual(["new", "old"]);
     expect(newsFeed.selectedSourceIds).toEqual(expected);
+  });
+
+  it("adds a wizard's feeds in its order before the existing ones, skipping repeats in any case and within the batch", async () => {
+    let metadata: JsonObject = { newsFeed: { feeds: [{ id: "old", url: "https://old.example/rss", addedAt: "t" }] } };
+    const store: NewsFeedMetadataStore = {
+      getProject: async () => ({ id: "p", metadata } as unknown as Project),
+      updateProject: async (_, patch) => ({ id: "p", metadata: (metadata = patch.metadata) } as unknown as Project),
+    };
+    const { added } = await addFeeds("p", [
+      { url: "https://b.example/feed", title: " B " }, { url: "HTTPS://OLD.example/rss/" }, { url: "  " },
+      { url: "https://a.example/atom" }, { url: "https://B.example/feed/" },
+    ], store);
+    expect(added.map((source) => [source.url, source.title])).toEqual([["https://b.example/feed", "B"], ["https://a.example/atom", undefined]]);
+    expect(readFeeds({ metadata } as Project).map((feed) => feed.url)).toEqual(["https://b.example/feed", "https://a.example/atom", "https://old.example/rss"]);
   });
 });

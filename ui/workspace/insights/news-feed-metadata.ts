@@ -163,3 +163,25 @@ export const addFeed = (projectId: string, source: NewsFeedSource, store?: NewsF
 
 export const writePreferences = (projectId: string, preferences: NewsFeedPreferences, store?: NewsFeedMetadataStore) =>
   updateNewsFeed(projectId, (newsFeed) => ({ ...newsFeed, ...normalizePreferences(preferences) }), store);
+
+// Feeds a wizard chose, in its order, before the existing ones: empty
+// addresses and addresses already present or earlier in the batch (in any
+// letter case) are skipped. Answers the project and the sources added.
+export function addFeeds(
+  projectId: string, feeds: ReadonlyArray<{ url: string; title?: string }>, store?: NewsFeedMetadataStore, now = new Date(),
+): Promise<{ project: Project; added: NewsFeedSource[] }> {
+  let added: NewsFeedSource[] = [];
+  return updateNewsFeed(projectId, (newsFeed) => {
+    const current = readFeeds({ metadata: { newsFeed: newsFeed as JsonObject } });
+    const taken = new Set(current.map((source) => normalizeFeedUrl(source.url).toLowerCase()));
+    added = feeds.flatMap((feed) => {
+      const key = normalizeFeedUrl(feed.url).toLowerCase();
+      if (!key || taken.has(key)) return [];
+      taken.add(key);
+      return [createNewsFeedSource(feed.url, feed.title, now)];
+    });
+    const selection = Array.isArray(newsFeed.selectedSourceIds)
+      ? { selectedSourceIds: [...newsFeed.selectedSourceIds, ...added.map((source) => source.id)] } : {};
+    return { ...newsFeed, ...selection, feeds: [...added, ...current] };
+  }, store).then((project) => ({ project, added }));
+}
