@@ -3,7 +3,8 @@
 // is installed through the panel (the fake answers pip), a keyword typed with
 // stray spaces is fetched collapsed and drawn as a chart (screenshot) under the
 // hourly limit's banner, it joins the keyword bank and the news feed's saved
-// keywords, and with no request left the fetch button is disabled.
+// keywords, the section's overview shows the graph (screenshot), and with no
+// request left the fetch button is disabled.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
@@ -82,6 +83,18 @@ describe("the trends panel", () => {
         const newsFeed = JSON.parse(rows.value[0].metadata).newsFeed ?? {};
         return JSON.stringify([newsFeed.savedKeywords, newsFeed.selectedKeywordFilters]) === JSON.stringify([["Solar Power"], ["Solar Power"]]);
       }, 10000);
+
+      // The section's overview rotates through both panels; choosing one stops it on the trend graph.
+      await driver.get("app://localhost/projects/p-sun/insights");
+      await waitFor(driver, byHeading("Overview"), 20000);
+      await click(driver, byButton("Show Trends & Analysis"));
+      await waitFor(driver, By.css("[aria-label='Trends & Analysis highlight'] svg[aria-label='Search trends line chart']"), 20000);
+      await waitFor(driver, byButton("Resume carousel"));
+      screenshotWindow(window, path.join(shots, "insights-overview.png"));
+      await click(driver, byButton("Show News Feed"));
+      await waitFor(driver, byText("Add RSS or Atom feeds in the full news feed panel to surface a project article here."));
+      await driver.get("app://localhost/projects/p-sun/insights/trends");
+      await waitFor(driver, byText("Solar Power interest"), 20000);
 
       // Four more requests use up the hour; the panel then refuses to fetch.
       for (const keyword of ["wind", "tide", "wave", "geothermal"]) {

@@ -111,6 +111,18 @@ describe("NewsArticleRepository", () => {
     await news.pruneRetainedArticlesBefore(projectId, since);
     expect((await news.listRetainedByProject(projectId, "0")).map((row) => row.id)).toEqual(["A", "b", "unpublished", "old"]);
   });
+  it("writes a refresh's articles together or not at all", async () => {
+    const { id: projectId } = await new ProjectRepository().create({ name: "P" });
+    // A project that does not exist breaks the foreign key on the second row.
+    const refused = news.upsertRetainedArticles(projectId, [article({ id: "ok", link: "l1" })], "2024-05-01T00:00:00.000Z")
+      .then(() => new NewsArticleRepository().upsertRetainedArticles("missing-project", [article({ id: "x", link: "l2" })], "2024-05-01T00:00:00.000Z"));
+    await expect(refused).rejects.toThrow();
+    const both = news.upsertRetainedArticles(projectId, [
+      article({ id: "kept?", link: "l3" }), { ...article({ id: "bad", link: "l4" }), title: null as unknown as string },
+    ], "2024-05-02T00:00:00.000Z");
+    await expect(both).rejects.toThrow();
+    expect((await news.listRetainedByProject(projectId, "0")).map((row) => row.id)).toEqual(["ok"]);
+  });
 });
 
 describe("ScqaRepository", () => {

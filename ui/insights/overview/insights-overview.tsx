@@ -78,7 +78,7 @@ export function InsightsOverview({ project }: { project: Project }) {
             <Button variant="ghost" aria-label="Previous insight" onClick={() => carousel.goTo(carousel.index - 1)}><ChevronLeft className="size-4" aria-hidden /></Button>
             {panels.map((entry, position) => (
               <button key={entry} type="button" aria-label={`Show ${insightPanelLabels[entry]}`} aria-current={position === carousel.index}
-                className={cx("size-2.5 rounded-full", position === carousel.index ? "bg-accent" : "bg-surface-raised")}
+                className={cx("size-2.5 rounded-full", position === carousel.index ? "bg-accent" : "bg-fg-subtle/40")}
                 onClick={() => carousel.goTo(position)} />
             ))}
             <Button variant="ghost" aria-label={carousel.paused ? "Resume carousel" : "Pause carousel"} onClick={carousel.togglePause}>

@@ -30,30 +30,48 @@ function bareName(name: string): string {
   return colon >= 0 ? trimmed.slice(colon + 1) : trimmed;
 }
 
+// A wanted name, lower-cased, with and without its prefix.
+interface WantedName {
+  name: string;
+  bare: string;
+}
+
+const wantedName = (name: string): WantedName => ({ name: name.trim().toLowerCase(), bare: bareName(name) });
+
 // "dc:date" matches an element `date` in any namespace and the other way round.
-function matches(element: Element, name: string): boolean {
-  const wanted = name.trim().toLowerCase();
+function matchesWanted(element: Element, wanted: WantedName): boolean {
   const local = element.localName.toLowerCase();
+  if (wanted.name === local || wanted.bare === local) return true;
   const qualified = element.nodeName.toLowerCase();
-  if (wanted === local || wanted === qualified) return true;
-  const bare = bareName(wanted);
-  return bare === bareName(local) || bare === bareName(qualified);
+  return wanted.name === qualified || wanted.bare === bareName(local) || wanted.bare === bareName(qualified);
 }
 
-function* selfAndDescendants(scope: Element): Generator<Element> {
-  yield scope;
-  yield* Array.from(scope.getElementsByTagName("*"));
-}
+const matches = (element: Element, name: string) => matchesWanted(element, wantedName(name));
 
+// The live collection is walked in place, so a search that finds its element
+// early never copies the rest of a large document.
 function first(scope: Element, names: readonly string[]): Element | null {
+  const descendants = scope.getElementsByTagName("*");
   for (const name of names) {
-    for (const element of selfAndDescendants(scope)) if (matches(element, name)) return element;
+    const wanted = wantedName(name);
+    if (matchesWanted(scope, wanted)) return scope;
+    for (let index = 0; index < descendants.length; index += 1) {
+      const element = descendants[index];
+      if (element && matchesWanted(element, wanted)) return element;
+    }
   }
   return null;
 }
 
-function all(scope: Element, name: string): Element[] {
-  return Array.from(scope.getElementsByTagName("*")).filter((element) => matches(element, name));
+function all(scope: Element, name: string, limit = Number.POSITIVE_INFINITY): Element[] {
+  const wanted = wantedName(name);
+  const descendants = scope.getElementsByTagName("*");
+  const found: Element[] = [];
+  for (let index = 0; index < descendants.length && found.length < limit; index += 1) {
+    const element = descendants[index];
+    if (element && matchesWanted(element, wanted)) found.push(element);
+  }
+  return found;
 }
 
 function textOf(element: Element | null): string | null {
@@ -109,9 +127,9 @@ function readRss(root: Element, feedUrl: string, fallbackTitle: string | undefin
   const channel = first(root, ["channel"]);
   const scope = channel ?? root;
   const title = feedTitle(scope, feedUrl, fallbackTitle);
-  let items = all(scope, "item");
+  let items = all(scope, "item", maxItemsPerDocument);
   // RDF keeps its items beside the channel, not inside it.
-  if (channel && items.length === 0) items = all(root, "item");
+  if (channel && items.length === 0) items = all(root, "item", maxItemsPerDocument);
   const articles: FeedItem[] = [];
   items.slice(0, maxItemsPerDocument).forEach((item, index) => {
     const link = firstText(item, "link") ?? atomLink(item) ?? firstText(item, "guid");
@@ -136,7 +154,7 @@ function readRss(root: Element, feedUrl: string, fallbackTitle: string | undefin
 function readAtom(root: Element, feedUrl: string, fallbackTitle: string | undefined): ParsedFeed {
   const title = feedTitle(root, feedUrl, fallbackTitle);
   const articles: FeedItem[] = [];
-  all(root, "entry").slice(0, maxItemsPerDocument).forEach((entry, index) => {
+  all(root, "entry", maxItemsPerDocument).forEach((entry, index) => {
     const link = atomLink(entry);
     if (!link) return;
     const publishedAt = isoDate(firstText(entry, "published", "updated"));
@@ -158,9 +176,9 @@ function readAtom(root: Element, feedUrl: string, fallbackTitle: string | undefi
 export function parseFeedDocument(text: string, feedUrl: string, fallbackTitle?: string): ParsedFeed {
   const document = new DOMParser().parseFromString(text, "application/xml");
   const root = document.documentElement;
-  if (!root || document.getElementsByTagName("parsererror").length > 0) throw new Error(feedNotXml);
+  if (!root || document.getElementsByTagName("parsererror")[0]) throw new Error(feedNotXml);
   const rootName = bareName(root.localName);
-  if (rootName === "feed" || all(root, "entry").length > 0) return readAtom(root, feedUrl, fallbackTitle);
+  if (rootName === "feed" || all(root, "entry", 1).length > 0) return readAtom(root, feedUrl, fallbackTitle);
   if (rootName === "rss" || rootName === "rdf" || first(root, ["channel", "item"])) return readRss(root, feedUrl, fallbackTitle);
   throw new Error(feedNotSupported);
 }

@@ -53,23 +53,21 @@ export class NewsArticleRepository {
     return rows.map(mapNewsArticle);
   }
 
-  // One statement per article, in order; a refused article stops the call and
-  // leaves the ones before it written.
+  // One statement per article, in order, sent as one batch: one call and one
+  // transaction, so a refused article leaves none of the refresh written.
   async upsertRetainedArticles(projectId: string, articles: readonly RetainedArticleInput[], now: string): Promise<void> {
     if (articles.length === 0) return;
     const db = await this.executorFactory();
-    for (const article of articles) {
-      await db.execute(
-        `INSERT INTO news_articles (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $12)
+    await db.executeBatch(articles.map((article) => ({
+      query: `INSERT INTO news_articles (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $12)
          ON CONFLICT(project_id, article_key) DO UPDATE SET
            article_id = excluded.article_id, title = excluded.title, link = excluded.link,
            published_at = excluded.published_at, summary = excluded.summary, author = excluded.author,
            feed_title = excluded.feed_title, feed_url = excluded.feed_url, last_seen_at = excluded.last_seen_at`,
-        [createId("news-article"), projectId, articleKey(article.link, article.title), article.id, article.title,
-          article.link, article.publishedAt ?? null, article.summary, article.author ?? null, article.feedTitle,
-          article.feedUrl, now],
-      );
-    }
+      bindValues: [createId("news-article"), projectId, articleKey(article.link, article.title), article.id, article.title,
+        article.link, article.publishedAt ?? null, article.summary, article.author ?? null, article.feedTitle,
+        article.feedUrl, now],
+    })));
   }
 
   async pruneRetainedArticlesBefore(projectId: string, cutoff: string): Promise<void> {
