@@ -3,7 +3,8 @@
 // first, every suggestion is fetched once from publishers on 127.0.0.1 (over
 // TLS, as the aggregator speaks), a saved feed reads "Already added", a
 // missing one "Unavailable", an ftp one is dropped, and "Add selected feeds"
-// saves the validated ones (screenshot).
+// saves the validated ones (screenshot); Generate Keywords then turns a
+// knowledge document into saved keyword filters.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
@@ -44,10 +45,11 @@ describe("the find sources dialog", () => {
     const savedFeed = feeds.serve("/gazette/rss.xml", rssDocument("Harbour Gazette", [story(5, "Tides")]));
     const missingFeed = `${feeds.baseUrl}/missing/rss.xml`;
     const suggestion = (title, url) => ({ title, url, category: "industry", rationale: `${title} follows the harbour.` });
-    ollama.answerOneShot(() => `<think>The project watches a harbour.</think>\n\`\`\`json\n${JSON.stringify({ suggestions: [
+    const keywordAnswer = "```json\n{\"keywords\": [\"dredging\", \" tide gauges \", \"Port Authority\"]}\n```";
+    ollama.answerOneShot((body) => (body.format?.required?.[0] === "keywords" ? keywordAnswer : `<think>The project watches a harbour.</think>\n\`\`\`json\n${JSON.stringify({ suggestions: [
       suggestion("Port Authority", portFeed), suggestion("Gazette again", `${savedFeed.toUpperCase().replace("HTTPS", "https")}/`),
       suggestion("Closed feed", missingFeed), suggestion("Old archive", "ftp://files.example/harbour.xml"),
-    ] })}\n\`\`\``);
+    ] })}\n\`\`\``));
 
     const app = await launchIntoApp({ extraEnv: {
       TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer, TAVORIN_FETCH_CA_BUNDLE: feeds.caBundle, TAVORIN_NEWS_AGGREGATOR_HOST: feeds.peer,
@@ -60,6 +62,7 @@ describe("the find sources dialog", () => {
       const metadata = { newsFeed: { feeds: [{ id: "feed-saved", url: savedFeed, title: "Harbour Gazette", addedAt: now }] } };
       await sql(app, "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p-harbour', ' Harbour Watch ', 'Port operations and tides', 'active', 'standard', $1, $1, $2)",
         [now, JSON.stringify(metadata)]);
+      await sql(app, "INSERT INTO documents (id, project_id, name, file_path, mime_type, kind, extracted_text, summary) VALUES ('doc-tides', 'p-harbour', 'Tide survey.pdf', 'tavorin-files://document/doc-tides', 'application/pdf', 'pdf', 'Tide gauges along the quay', 'Survey of tide gauges and dredging depths')");
       await sql(app, "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
         JSON.stringify({ ollamaBaseUrl: ollama.baseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b" }),
       ]);
@@ -93,6 +96,25 @@ describe("the find sources dialog", () => {
       const urls = JSON.parse(stored[0].metadata).newsFeed.feeds.map((feed) => feed.url);
       assert.deepEqual(urls, [`${feeds.baseUrl}/rss/search?q=Harbour+Watch&hl=en-US&gl=US&ceid=US%3Aen`, portFeed, savedFeed]);
       await waitFor(driver, byText("Port Authority News"), 30000);
+
+      // Generate Keywords: the document grounds the model, whose fenced list becomes saved filters.
+      await click(driver, byButton("Feed"));
+      await click(driver, byButton("Generate Keywords"));
+      await waitFor(driver, byText("Tide survey.pdf"), 20000);
+      await waitUntil(async () => (await driver.executeScript(
+        "return [...document.querySelectorAll('[role=dialog] select')].some((s) => s.value === 'ollama::fake:1b')")), 20000);
+      await click(driver, byButton("Generate keywords"));
+      await waitUntil(async () => (await driver.findElements(By.css("[role=dialog]"))).length === 0, 30000);
+      const keywordRequest = ollama.requests.filter((entry) => entry.path === "/api/chat").at(-1);
+      assert.deepEqual([keywordRequest.body.options.temperature, keywordRequest.body.options.num_predict], [0.35, 1200]);
+      assert.match(keywordRequest.body.messages[1].content, /\[KNOWLEDGE DOCUMENTS\]\n### Tide survey\.pdf\nSurvey of tide gauges and dredging depths/);
+      await waitUntil(async () => {
+        const after = await sql(app, "SELECT metadata FROM projects WHERE id = 'p-harbour'", [], "workspace_db_select");
+        const newsFeed = JSON.parse(after[0].metadata).newsFeed;
+        return JSON.stringify([newsFeed.savedKeywords, newsFeed.selectedKeywordFilters])
+          === JSON.stringify([["Port Authority", "tide gauges", "dredging"], ["dredging", "tide gauges", "Port Authority"]]);
+      }, 20000);
+      await waitFor(driver, By.xpath("//button[@aria-pressed='true'][normalize-space()='tide gauges']"));
     } finally {
       await app.close();
     }
