@@ -15,7 +15,7 @@ import {
   addFeed, addFeeds, collapseKeyword, createNewsFeedSource, normalizeFeedUrl, readFeeds, sameFeedUrl, writeFeeds, writePreferences,
   type NewsFeedPreferences, type NewsFeedSource,
 } from "../../workspace/insights/news-feed-metadata";
-import { fetchProjectNewsFeed, subtractTimeframe, type NewsFeedRefreshResult } from "../../workspace/insights/news-feed-service";
+import { fetchProjectNewsFeed, newsFeedQueryKey, subtractTimeframe, type NewsFeedRefreshResult } from "../../workspace/insights/news-feed-service";
 import { isNewsFeedDue, markNewsFeedVisited, revisitWindowText } from "../../workspace/insights/review-states";
 import { FeedWizard } from "../wizards/feed-wizard";
 import { KeywordWizard } from "../wizards/keyword-wizard";
@@ -47,8 +47,6 @@ function isUrl(text: string): boolean {
   }
 }
 
-export const newsFeedQueryKey = (projectId: string, sources: readonly NewsFeedSource[]) =>
-  [...queryKeys.newsFeed(projectId), sources.map((source) => source.url).join("|")] as const;
 
 function useProjectWrites(project: Project) {
   const queryClient = useQueryClient();

@@ -12,9 +12,8 @@ import {
 import type { AssistantThread } from "../../ai";
 import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import type { HistoryEntry } from "../../stores/history-types";
-import { newsFeedQueryKey } from "../../insights/news-feed/news-feed-panel";
 import { readFeeds } from "../../workspace/insights/news-feed-metadata";
-import { fetchProjectNewsFeed } from "../../workspace/insights/news-feed-service";
+import { fetchProjectNewsFeed, newsFeedQueryKey } from "../../workspace/insights/news-feed-service";
 import { useWorkspaceHistory } from "../history/use-workspace-history";
 import { buildNewsSpotlightCandidates, readProjectNewsFeed, type NewsSpotlightCandidate } from "./news-spotlight";
 import { rankProjectActivity, type ProjectActivitySummary } from "./project-activity";

@@ -6,12 +6,16 @@
 // current sources are answered.
 import { invokeChecked, z } from "../../bridge";
 import {
-  newsArticleRepository, settingsService, type NewsArticle, type NewsArticleRepository, type NewsFeedSettings, type TimeUnit,
+  newsArticleRepository, queryKeys, settingsService, type NewsArticle, type NewsArticleRepository, type NewsFeedSettings, type TimeUnit,
 } from "../../data";
 import { feedNotSupported, feedNotXml, hostLabel, parseFeedDocument, type FeedItem } from "./feed-document";
 import type { NewsFeedSource } from "./news-feed-metadata";
 
 export const feedNotLoaded = "The feed could not be loaded.";
+
+// Where a project's refresh is cached: every reader of the same sources shares it.
+export const newsFeedQueryKey = (projectId: string, sources: readonly NewsFeedSource[]) =>
+  [...queryKeys.newsFeed(projectId), sources.map((source) => source.url).join("|")] as const;
 const maxArticlesPerRefresh = 36;
 
 export interface NewsFeedSourceResult<A = FeedItem | NewsArticle> {
