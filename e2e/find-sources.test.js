@@ -99,6 +99,7 @@ describe("the find sources dialog", () => {
 
       // Generate Keywords: the document grounds the model, whose fenced list becomes saved filters.
       await click(driver, byButton("Feed"));
+      await click(driver, byButton("Show keyword actions"));
       await click(driver, byButton("Generate Keywords"));
       await waitFor(driver, byText("Tide survey.pdf"), 20000);
       await waitUntil(async () => (await driver.executeScript(

@@ -135,10 +135,12 @@ describe("the news feed panel", () => {
       screenshotWindow(window, path.join(shots, "tavorin-news-feed.png"));
 
       // A saved keyword filters the cards.
+      await click(driver, byButton("Show keyword actions"));
       await click(driver, byButton("Add Keyword"));
       await (await waitFor(driver, By.css("input[placeholder='Example: procurement']"))).sendKeys("  dredging   works ", Key.ENTER);
       await waitFor(driver, byText("Showing 0 of 4 saved articles across your selected sources."));
       await click(driver, byButton("Remove keyword dredging works"));
+      await click(driver, byButton("Show keyword actions"));
       await click(driver, byButton("Add Keyword"));
       await (await waitFor(driver, By.css("input[placeholder='Example: procurement']"))).sendKeys("ferry", Key.ENTER);
       await waitFor(driver, byText("Showing 1 of 4 saved articles across your selected sources."));

@@ -365,8 +365,7 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
           <TextInput aria-label="Search articles" placeholder="Search titles, summaries, authors, or sources" value={search}
             onChange={(event) => setSearch(event.target.value)} />
           <div className="flex flex-wrap items-center gap-2">
-            <Button variant="secondary" onClick={() => setKeywordOpen(true)}>Add Keyword</Button>
-            <Button variant="secondary" onClick={() => setGenerateOpen(true)}>Generate Keywords</Button>
+            <KeywordActions onAdd={() => setKeywordOpen(true)} onGenerate={() => setGenerateOpen(true)} />
             {chips.length === 0 && <p className="text-sm text-fg-muted">No saved keywords yet.</p>}
           </div>
           {chips.length > 0 && <KeywordMarquee chips={chips} filters={state.selectedKeywordFilters} onToggle={toggleKeyword} onRemove={removeKeyword} />}
@@ -379,6 +378,44 @@ function FeedView({ project, sources, state, change, feed, loading }: FeedViewPr
         onSave={(keyword) => change({ savedKeywords: [keyword, ...state.savedKeywords], selectedKeywordFilters: [keyword, ...state.selectedKeywordFilters] })} />
       <KeywordWizard open={generateOpen} project={project} onClose={() => setGenerateOpen(false)}
         onKeywords={(keywords) => change(mergeGeneratedKeywords(state, keywords))} />
+    </div>
+  );
+}
+
+// "Add Keyword" and "Generate Keywords" behind one toggle, closed again by a
+// click outside or Escape.
+function KeywordActions({ onAdd, onGenerate }: { onAdd: () => void; onGenerate: () => void }) {
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const outside = (event: PointerEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
+    };
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === "Escape") setOpen(false);
+    };
+    document.addEventListener("pointerdown", outside);
+    document.addEventListener("keydown", escape);
+    return () => {
+      document.removeEventListener("pointerdown", outside);
+      document.removeEventListener("keydown", escape);
+    };
+  }, [open]);
+  const run = (action: () => void) => () => {
+    setOpen(false);
+    action();
+  };
+  return (
+    <div ref={box} className="relative flex items-center gap-2">
+      <Button variant="secondary" aria-expanded={open} aria-label={open ? "Hide keyword actions" : "Show keyword actions"}
+        onClick={() => setOpen(!open)}>Keywords</Button>
+      {open && (
+        <div className="flex gap-2">
+          <Button variant="secondary" onClick={run(onAdd)}>Add Keyword</Button>
+          <Button variant="secondary" onClick={run(onGenerate)}>Generate Keywords</Button>
+        </div>
+      )}
     </div>
   );
 }
