@@ -109,11 +109,12 @@ Result<std::string> export_file_bytes(const ProjectExportFile& file, const Expor
   return fail(kUnsupportedEncoding + file.encoding);
 }
 
-// Each file is written under a temporary name beside its target; once the
-// files are written, one flush of the file system makes them durable and each
-// is renamed over its final name. A failed or interrupted write so never
-// leaves half a file under a final name (nor a partial one of its own), at
-// the cost of one flush per folder of the export rather than one per file.
+// Each file is written under a temporary name beside its target and, once the
+// files of its folder are written, renamed over its final name. A failed or
+// interrupted write so never leaves half a file under a final name (nor a
+// partial one of its own). Nothing is flushed to the disk: an export copies
+// what the workspace keeps, as a file copy does, and a flush of the file
+// system took seconds on a busy machine (it waits for every program's writes).
 class PendingFiles {
  public:
   explicit PendingFiles(int root) : root_(root) {}
@@ -141,16 +142,9 @@ class PendingFiles {
     return ok_status();
   }
 
-  // Flushes and renames every file written so far, in the order written (of
-  // two with one name the later wins).
+  // Renames every file written so far, in the order written (of two with one
+  // name the later wins).
   Status publish() {
-    if (pending_.empty()) return ok_status();
-    if (::syncfs(root_) != 0) {
-      int error = errno;
-      std::string shown = pending_.front().shown_path;
-      discard(0);
-      return write_failed(shown, error);
-    }
     for (size_t i = 0; i < pending_.size(); ++i) {
       const auto& file = pending_[i];
       if (::renameat(file.folder, file.partial.c_str(), file.folder, file.name.c_str()) != 0) {
