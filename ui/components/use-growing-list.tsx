@@ -5,6 +5,11 @@
 // quickly for ten thousand items as for a hundred, and the main thread is never
 // held by drawing rows nobody sees. Where the browser cannot watch the marker,
 // every item is drawn.
+//
+// The watched element covers the last two screens' height of what is drawn
+// (reaching upwards from the end, so it adds nothing to scroll): the lists sit
+// in scrolling panes, which clip what the observer sees, so a margin around the
+// viewport would not let it look ahead.
 import { useCallback, useEffect, useState } from "react";
 
 export const growingListStep = 100;
@@ -28,7 +33,7 @@ export function useGrowingList(total: number, step: number = growingListStep): G
     if (!element || !hasMore) return;
     const observer = new IntersectionObserver((entries) => {
       if (entries.some((entry) => entry.isIntersecting)) setWanted((current) => current + step);
-    }, { rootMargin: "100% 0px" });
+    });
     observer.observe(element);
     return () => observer.disconnect();
   }, [element, hasMore, count, step]);
@@ -36,8 +41,18 @@ export function useGrowingList(total: number, step: number = growingListStep): G
   return { count, marker, hasMore };
 }
 
-// The marker element itself, for lists whose items are plain blocks.
+// What is watched, inside a marker that takes no room; it lets every pointer
+// event through to the items it lies over.
+export function GrowingListLookahead({ list }: { list: GrowingList }) {
+  return <div ref={list.marker} className="pointer-events-none absolute inset-x-0 bottom-0 h-[200vh]" />;
+}
+
+// The marker itself, for lists whose items are plain blocks.
 export function GrowingListMarker({ list }: { list: GrowingList }) {
   if (!list.hasMore) return null;
-  return <div ref={list.marker} aria-hidden data-growing-list-marker className="h-px w-full" />;
+  return (
+    <div aria-hidden data-growing-list-marker className="relative h-0 w-full">
+      <GrowingListLookahead list={list} />
+    </div>
+  );
 }

@@ -7,7 +7,7 @@ import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, us
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { FileImage, FileSpreadsheet, FileText, GripVertical, NotebookText, Presentation, type LucideIcon } from "lucide-react";
-import { cx, useGrowingList } from "../../components";
+import { GrowingListLookahead, cx, useGrowingList } from "../../components";
 import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 
 const iconGroups: [readonly string[], LucideIcon][] = [
@@ -98,7 +98,9 @@ export function KnowledgeItemList({ items, selectedKey, sortable, onSelect, onRe
           {shown.map((item) => (
             <Row key={item.key} item={item} selected={item.key === selectedKey} sortable={sortable} onSelect={() => onSelect(item)} buttons={buttonsFor(item)} />
           ))}
-          {count < items.length && <li ref={list.marker} aria-hidden data-growing-list-marker className="h-px shrink-0" />}
+          {count < items.length && (
+            <li aria-hidden data-growing-list-marker className="relative h-0 shrink-0"><GrowingListLookahead list={list} /></li>
+          )}
         </ul>
       </SortableContext>
     </DndContext>

@@ -10,7 +10,7 @@ import {
 } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
-import { useGrowingList } from "../../../../components";
+import { GrowingListLookahead, useGrowingList } from "../../../../components";
 import type { Task } from "../../../../data";
 import type { ActionItem } from "../../../../workspace/work-items/artifacts";
 import { planRowMove } from "../../services/sort-order";
@@ -133,7 +133,11 @@ export function WorkItemTable(props: WorkItemTableProps) {
                   cell={(id) => tableCell(id, task, context)}
                   onOpen={() => { if (!dragging.current) props.onOpen(task); }} />
               ))}
-              {list.hasMore && <tr ref={list.marker} aria-hidden data-growing-list-marker><td colSpan={columns.length} className="h-px p-0" /></tr>}
+              {list.hasMore && (
+                <tr aria-hidden data-growing-list-marker>
+                  <td colSpan={columns.length} className="relative h-0 p-0"><GrowingListLookahead list={list} /></td>
+                </tr>
+              )}
             </tbody>
           </SortableContext>
         </table>
