@@ -2,15 +2,17 @@
 // real window until its text is searchable, timed from the moment the page
 // receives the chosen file until the chunk holding a phrase of its last page
 // is in the vector index; then that phrase searched through the page's search
-// box until the document's result shows. References measured in the same run: the same
-// bytes stored through `save_document_blob` from the page (the byte transfer
-// alone) and pdf.js reading the text of the same file in Node (the extraction
-// alone, outside the window). Every phase also counts the chunk vectors it
-// wrote (vec0 numbers each written vector). After the runs, once the embedding
-// provider's 60 s backoff has run out (no Ollama runs here, so every chunk fell
-// back to the hash embedding), the phrase of the first file is searched once
-// more: that search must not embed the fallen-back files again while the
-// provider still fails. Run under Xvfb:
+// box until the document's result shows. The embedder is the fake Ollama of
+// testing/ on a loopback port. References measured in the same run, each part
+// of an upload alone: the same bytes stored through `save_document_blob` from
+// the page (the byte transfer), pdf.js reading the text of the same file in
+// Node (the extraction, outside the window), the document's chunks embedded
+// from the page through the same embedder in the index's batches, and their
+// rows and vectors written in one `workspace_db_execute_batch`. The goal: an
+// upload within 1.5 times the sum of its parts. Every phase also counts the
+// chunk vectors it wrote (vec0 numbers each written vector). After the runs,
+// once a minute has passed, the phrase of the first file is searched once
+// more: that search must embed nothing again. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/knowledge-upload.js
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -18,6 +20,7 @@ import path from "node:path";
 import { By } from "selenium-webdriver";
 import { launchIntoApp } from "../harness.js";
 import { byText, waitFor } from "../window-tools.js";
+import { startFakeOllama } from "../../testing/node/fake-ollama.js";
 import { largePdf } from "./large-pdf.js";
 
 Promise.withResolvers ??= function withResolvers() {
@@ -47,6 +50,7 @@ const files = Array.from({ length: runs }, (_, run) => {
 });
 const megabytes = (readFileSync(files[0]).length / 1024 / 1024).toFixed(1);
 
+const ollama = await startFakeOllama({ embeddings: true });
 const app = await launchIntoApp();
 const { driver, invoke } = app;
 // An upload of this size can take longer than the driver's default 30 s script limit on a busy machine.
@@ -57,6 +61,11 @@ const created = await invoke("workspace_db_execute", {
   bindValues: [stamp],
 });
 if (!created.ok) throw new Error(String(created.error));
+const assistantSettings = await invoke("workspace_db_execute", {
+  query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)",
+  bindValues: [JSON.stringify({ ollamaBaseUrl: ollama.baseUrl })],
+});
+if (!assistantSettings.ok) throw new Error(String(assistantSettings.error));
 await driver.get("app://localhost/projects/bench/knowledge");
 await waitFor(driver, byText("No files yet"), 30000);
 
@@ -130,7 +139,56 @@ for (let run = 0; run < runs; run += 1) {
       done(performance.now() - start);
     })();`, readFileSync(files[run]).toString("base64")));
 }
+
+// The embedding alone and the rows alone, for the first file's chunks: the
+// index's batches of 16 sent through the same command, then every chunk's row
+// and vector written in one batch under other ids.
+const embedding = [];
+const rowWrites = [];
+let chunkCount = 0;
+for (let run = 0; run < runs; run += 1) {
+  const [embedMs, writeMs, count] = await driver.executeAsyncScript(`
+    const [baseUrl, name, done] = arguments;
+    (async () => {
+      const ipc = window.__TAVORIN_IPC__;
+      const chunks = await ipc.invoke("workspace_db_select", {
+        query: "SELECT m.id, m.snippet, m.chunk_index FROM knowledge_chunk_map m JOIN documents d ON d.id = m.source_id WHERE d.name = $1 ORDER BY m.chunk_index",
+        bindValues: [name],
+      });
+      const vectors = [];
+      const embedStart = performance.now();
+      for (let start = 0; start < chunks.length; start += 16) {
+        const reply = await ipc.invoke("request_ollama_json", {
+          baseUrl, path: "/api/embed", method: "POST",
+          body: { model: "nomic-embed-text", input: chunks.slice(start, start + 16).map((chunk) => chunk.snippet) },
+        });
+        for (const vector of reply.embeddings) vectors.push(vector.slice(0, 64));
+      }
+      const embedMs = performance.now() - embedStart;
+      const statements = chunks.flatMap((chunk, index) => {
+        const id = "bench-reference:" + chunk.id;
+        return [
+          { query: "INSERT INTO knowledge_chunk_map (id, project_id, source_type, source_id, title, snippet, chunk_index, updated_at) VALUES ($1, 'bench', 'document', 'bench-reference', 'Reference', $2, $3, datetime('now')) ON CONFLICT(id) DO UPDATE SET snippet = excluded.snippet", bindValues: [id, chunk.snippet, chunk.chunk_index] },
+          { query: "DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", bindValues: [id] },
+          { query: "INSERT INTO knowledge_chunk_vec (chunk_id, project_id, source_type, embedding) VALUES ($1, 'bench', 'document', $2)", bindValues: [id, JSON.stringify(vectors[index])] },
+        ];
+      });
+      const writeStart = performance.now();
+      await ipc.invoke("workspace_db_execute_batch", { statements });
+      const writeMs = performance.now() - writeStart;
+      await ipc.invoke("workspace_db_execute_batch", { statements: [
+        { query: "DELETE FROM knowledge_chunk_vec WHERE chunk_id IN (SELECT id FROM knowledge_chunk_map WHERE source_id = 'bench-reference')", bindValues: [] },
+        { query: "DELETE FROM knowledge_chunk_map WHERE source_id = 'bench-reference'", bindValues: [] },
+      ] });
+      done([embedMs, writeMs, chunks.length]);
+    })().catch((error) => done([NaN, NaN, String(error)]));`, ollama.baseUrl, `Harbour survey ${run + 1}.pdf`);
+  if (typeof count !== "number") throw new Error(count);
+  embedding.push(embedMs);
+  rowWrites.push(writeMs);
+  chunkCount = count;
+}
 await app.close();
+await ollama.close();
 
 // The extraction alone: pdf.js over the same file, page after page, in Node.
 const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
@@ -150,3 +208,8 @@ console.log(`  search for its last page's phrase shown: ${median(searches).toFix
 console.log(`  the same search after the provider's backoff ran out: ${lateSearch.toFixed(0)} ms, ${lateVectors} chunk vectors written again`);
 console.log(`  reference, save_document_blob of the bytes from the page: ${median(transfer).toFixed(0)} ms`);
 console.log(`  reference, pdf.js text of all pages in Node:             ${median(extraction).toFixed(0)} ms`);
+console.log(`  reference, ${chunkCount} chunks embedded in batches of 16:        ${median(embedding).toFixed(0)} ms`);
+console.log(`  reference, their rows and vectors in one transaction:     ${median(rowWrites).toFixed(0)} ms`);
+const parts = median(transfer) + median(extraction) + median(embedding) + median(rowWrites);
+console.log(`  upload ${median(uploads).toFixed(0)} ms against the sum of its parts ${parts.toFixed(0)} ms: ` +
+  `${(median(uploads) / parts).toFixed(2)}x (goal: at most 1.5x)`);

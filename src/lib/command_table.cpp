@@ -11,6 +11,7 @@
 #include "lib/news/article_commands.h"
 #include "lib/news/feed_commands.h"
 #include "lib/platform/platform_probe_commands.h"
+#include "lib/project_export/package_asset_import.h"
 #include "lib/project_export/project_export_commands.h"
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
@@ -82,6 +83,7 @@ constexpr CommandSpec kCommands[] = {
     // Projects
     {"write_project_export", kTask, &write_project_export},
     {"read_project_export_folder", kTask, &read_project_export_folder},
+    {"import_project_package_file", kTask, &import_project_package_file},
     // AI providers
     {"check_ollama_status", kTask, &ollama::check_ollama_status},
     {"get_install_environment", kTask, &ollama::get_install_environment},

@@ -15,4 +15,4 @@ export interface FakeOllama {
   close(): Promise<void>;
 }
 
-export function startFakeOllama(): Promise<FakeOllama>;
+export function startFakeOllama(options?: { embeddings?: boolean }): Promise<FakeOllama>;

@@ -7,12 +7,21 @@
 // and a `{ delayMs: n }` entry pauses it, as a model's pace would.
 // A one-shot request (`stream` false) gets the scripted pieces joined into one
 // reply, unless `answerOneShot(body => content)` answers those itself (the
-// follow-up and title requests of the assistant are one-shot). GET /api/tags
-// lists one model. Every request is recorded with its parsed body and the
+// follow-up and title requests of the assistant are one-shot). Started with
+// `{ embeddings: true }`, POST /api/embed answers one vector per input (a text
+// or a list of texts), the same for the same text; otherwise it is not found,
+// as on a server without an embedding model. GET /api/tags lists one model. Every request is recorded with its parsed body and the
 // time it had arrived whole.
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 
-export async function startFakeOllama() {
+const embeddingDimensions = 768;
+function embeddingOf(text) {
+  const seed = createHash("sha256").update(String(text)).digest();
+  return Array.from({ length: embeddingDimensions }, (_, index) => (seed[index % seed.length] - 127.5) / 127.5);
+}
+
+export async function startFakeOllama({ embeddings = false } = {}) {
   const requests = [];
   let script = [{ message: { role: "assistant", content: "Hello" }, done: true }];
   let releaseGate = () => {};
@@ -31,6 +40,12 @@ export async function startFakeOllama() {
       if (req.method === "GET" && req.url === "/api/tags") {
         res.writeHead(200, { "Content-Type": "application/json" });
         res.end(JSON.stringify({ models: [{ name: "fake:1b", size: 1, modified_at: "2026-01-01T00:00:00Z" }] }));
+        return;
+      }
+      if (embeddings && req.method === "POST" && req.url === "/api/embed") {
+        const inputs = Array.isArray(body?.input) ? body.input : [body?.input ?? ""];
+        res.writeHead(200, { "Content-Type": "application/json" });
+        res.end(JSON.stringify({ model: body?.model, embeddings: inputs.map(embeddingOf) }));
         return;
       }
       if (req.method !== "POST" || req.url !== "/api/chat") {

@@ -9,6 +9,7 @@ export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
 export { useSettledValue, typingPauseMs } from "./use-settled-value";
+export { GrowingListLookahead, GrowingListMarker, growingListStep, useGrowingList, type GrowingList } from "./use-growing-list";
 export { clampWholeNumber } from "./whole-number-input";
 export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";
 export { RouteLoadingFallback, RouteNotFound } from "./route-fallbacks";

@@ -20,6 +20,9 @@
 #include "common/file_descriptor.h"
 #include "common/random_name.h"
 #include "common/utf8.h"
+#include "files/blob_store.h"
+#include "files/recording_store.h"
+#include "lib/project_export/package_asset_import.h"
 
 namespace tavorin::lib {
 namespace {
@@ -94,7 +97,9 @@ Result<UniqueFd> open_parent_folders(int root, const std::vector<std::string>& p
   return current;
 }
 
-Result<std::string> export_file_bytes(const ProjectExportFile& file) {
+Result<std::string> export_file_bytes(const ProjectExportFile& file, const ExportAssetReader& read_asset) {
+  if (read_asset && (file.encoding == kDocumentAssetEncoding || file.encoding == kRecordingAssetEncoding))
+    return read_asset(file);
   if (file.encoding == "base64") {
     auto decoded = base64_decode(file.content);
     if (!decoded) return fail(kDecodeExportFile + file.path + ": " + decoded.error());
@@ -104,11 +109,12 @@ Result<std::string> export_file_bytes(const ProjectExportFile& file) {
   return fail(kUnsupportedEncoding + file.encoding);
 }
 
-// Each file is written under a temporary name beside its target; once the
-// files are written, one flush of the file system makes them durable and each
-// is renamed over its final name. A failed or interrupted write so never
-// leaves half a file under a final name (nor a partial one of its own), at
-// the cost of one flush per folder of the export rather than one per file.
+// Each file is written under a temporary name beside its target and, once the
+// files of its folder are written, renamed over its final name. A failed or
+// interrupted write so never leaves half a file under a final name (nor a
+// partial one of its own). Nothing is flushed to the disk: an export copies
+// what the workspace keeps, as a file copy does, and a flush of the file
+// system took seconds on a busy machine (it waits for every program's writes).
 class PendingFiles {
  public:
   explicit PendingFiles(int root) : root_(root) {}
@@ -116,7 +122,7 @@ class PendingFiles {
   PendingFiles& operator=(const PendingFiles&) = delete;
   ~PendingFiles() { discard(0); }
 
-  Status write(const std::vector<std::string>& parts, const std::string& bytes, const std::string& shown_path) {
+  Status write(const std::vector<std::string>& parts, std::string_view bytes, const std::string& shown_path) {
     TAVORIN_TRY(int folder, folder_of(parts));
     std::string partial = "." + parts.back() + ".partial-" + random_uuid_v4();
     UniqueFd fd(::openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -136,16 +142,9 @@ class PendingFiles {
     return ok_status();
   }
 
-  // Flushes and renames every file written so far, in the order written (of
-  // two with one name the later wins).
+  // Renames every file written so far, in the order written (of two with one
+  // name the later wins).
   Status publish() {
-    if (pending_.empty()) return ok_status();
-    if (::syncfs(root_) != 0) {
-      int error = errno;
-      std::string shown = pending_.front().shown_path;
-      discard(0);
-      return write_failed(shown, error);
-    }
     for (size_t i = 0; i < pending_.size(); ++i) {
       const auto& file = pending_[i];
       if (::renameat(file.folder, file.partial.c_str(), file.folder, file.name.c_str()) != 0) {
@@ -197,6 +196,16 @@ class PendingFiles {
   std::vector<Pending> pending_;
 };
 
+// A stored document's bytes collected straight into the text the writer takes.
+struct StringByteSink final : ByteSink {
+  void expect(uint64_t size) override { bytes.reserve(size); }
+  Status append(std::span<const uint8_t> piece) override {
+    bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    return ok_status();
+  }
+  std::string bytes;
+};
+
 // --- reading ----------------------------------------------------------------
 
 struct ImportWalk {
@@ -240,6 +249,12 @@ bool wants_base64(const std::vector<std::string>& parts, std::string_view bytes)
 
 Status add_import_file(ImportWalk& walk, const fs::path& full, const std::string& relative) {
   TAVORIN_TRY(auto checked, normalize_export_relative_path(relative));
+  if (is_package_byte_file(checked)) {
+    struct stat info {};
+    if (::lstat(full.c_str(), &info) != 0) return fail(kReadExportFile + full.string() + ": " + errno_text(errno));
+    walk.files.push_back(Json{{"path", checked}, {"encoding", kPackageFileEncoding}, {"size", info.st_size}});
+    return ok_status();
+  }
   TAVORIN_TRY(auto bytes, read_regular_file(full, kMaxImportBytes - walk.total_bytes));
   walk.total_bytes += bytes.size();
   auto parts = *relative_components(checked);
@@ -371,8 +386,28 @@ Result<fs::path> create_unique_export_folder(const fs::path& parent, const std::
   return fail(kCreateExportFolderFailed + errno_text(EEXIST));
 }
 
+bool is_package_byte_file(std::string_view checked_path) {
+  return checked_path.starts_with("knowledge/files/") || checked_path.starts_with("knowledge/recordings/");
+}
+
+ExportAssetReader files_database_asset_reader() {
+  return [](const ProjectExportFile& file) -> Result<std::string> {
+    TAVORIN_TRY(auto location, files::current_files_db());
+    TAVORIN_CHECK(files::check_asset_id(file.content));
+    if (file.encoding == kRecordingAssetEncoding) {
+      auto wav = files::read_recording_wav_bytes(location, file.content);
+      if (!wav) return fail(kReadExportAsset + file.path + ": " + wav.error());
+      return std::string(wav->begin(), wav->end());
+    }
+    StringByteSink sink;
+    auto read = files::read_document_blob_into(location, file.content, sink);
+    if (!read) return fail(kReadExportAsset + file.path + ": " + read.error());
+    return std::move(sink.bytes);
+  };
+}
+
 Result<Json> write_export_files(const fs::path& parent, const std::string& folder_name,
-                                const std::vector<ProjectExportFile>& files) {
+                                const std::vector<ProjectExportFile>& files, const ExportAssetReader& read_asset) {
   TAVORIN_TRY(auto folder, create_unique_export_folder(parent, sanitize_export_folder_name(folder_name)));
   UniqueFd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!root.ok()) return fail(kCreateExportFolderFailed + errno_text(errno));
@@ -382,7 +417,7 @@ Result<Json> write_export_files(const fs::path& parent, const std::string& folde
     auto step = [&]() -> Result<std::string> {
       TAVORIN_TRY(auto checked, normalize_export_relative_path(file.path));
       auto parts = *relative_components(checked);
-      TAVORIN_TRY(auto bytes, export_file_bytes(file));
+      TAVORIN_TRY(auto bytes, export_file_bytes(file, read_asset));
       TAVORIN_CHECK(pending.write(parts, bytes, file.path));
       return checked;
     }();
@@ -412,14 +447,16 @@ Result<Json> write_project_export(CommandCall& call) {
   auto picked = pick_folder_for(call, kExportDestinationTitle);
   if (!picked) return fail(kDestinationPickerFailed + picked.error());
   if (!*picked) return Json(nullptr);
-  return write_export_files(**picked, args.folder_name, args.files);
+  return write_export_files(**picked, args.folder_name, args.files, files_database_asset_reader());
 }
 
 Result<Json> read_project_export_folder(CommandCall& call) {
   auto picked = pick_folder_for(call, kImportFolderTitle);
   if (!picked) return fail(kImportPickerFailed + picked.error());
   if (!*picked) return Json(nullptr);
-  return read_export_files(**picked);
+  TAVORIN_TRY(auto folder, read_export_files(**picked));
+  remember_chosen_import_folder(**picked);
+  return folder;
 }
 
 }  // namespace tavorin::lib

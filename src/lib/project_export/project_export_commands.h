@@ -11,10 +11,16 @@
 // - reading classifies entries without following links and skips links of every
 //   kind, and caps the total size read.
 // Both commands run as tasks; the folder picker runs on the blocking pool.
+//
+// Stored bytes never travel through the page: an export names a document or a
+// recording by its asset id and the bytes are copied from the files database
+// here, and reading a package answers its byte files by path and size only (the
+// import stores them with package_asset_import.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +52,12 @@ inline constexpr const char* kReadExportFile = "Could not read export file ";
 // Everything read is answered in one reply, so an import stops at this size.
 inline constexpr uint64_t kMaxImportBytes = uint64_t{1} << 30;
 inline constexpr const char* kImportTooLarge = "Export folder is larger than the import limit of 1024 MiB.";
+inline constexpr const char* kReadExportAsset = "Could not read stored bytes for export file ";
+// The encodings whose content is an asset id, not the file's bytes.
+inline constexpr const char* kDocumentAssetEncoding = "document-asset";
+inline constexpr const char* kRecordingAssetEncoding = "recording-asset";
+// The encoding of a read package file answered by path and size alone.
+inline constexpr const char* kPackageFileEncoding = "file";
 
 struct ProjectExportFile {
   std::string path;
@@ -68,31 +80,50 @@ Result<std::string> normalize_export_relative_path(std::string_view path);
 // missing folders of `parent`. Error: "Could not create export folder: " + cause.
 Result<std::filesystem::path> create_unique_export_folder(const std::filesystem::path& parent, const std::string& name);
 
+// The bytes of an export file of an asset encoding (its content the asset id).
+using ExportAssetReader = std::function<Result<std::string>(const ProjectExportFile&)>;
+
+// The reader over the process-wide files database: a document asset's stored
+// blob, a recording asset as a 16000 Hz WAV file. Errors: the storage paths',
+// the asset id check's, "Could not read stored bytes for export file " + path +
+// ": " + the files database's cause.
+ExportAssetReader files_database_asset_reader();
+
 // Writes `files` into a new export folder inside `parent`; answers
-// ProjectExportResult {destinationPath, writtenFiles}. Errors: the folder's, the
-// path check's, "Could not create export directory: " + cause, "Could not decode
-// export file " + path + ": " + cause, "Unsupported export file encoding: " +
-// encoding, "Could not write export file " + path + ": " + cause. Files written
+// ProjectExportResult {destinationPath, writtenFiles}. Files of the asset
+// encodings take their bytes from `read_asset` (without one they are of an
+// unsupported encoding). Errors: the folder's, the path check's, "Could not
+// create export directory: " + cause, "Could not decode export file " + path +
+// ": " + cause, "Unsupported export file encoding: " + encoding, the asset
+// reader's, "Could not write export file " + path + ": " + cause. Files written
 // before a failure stay.
 Result<Json> write_export_files(const std::filesystem::path& parent, const std::string& folder_name,
-                                const std::vector<ProjectExportFile>& files);
+                                const std::vector<ProjectExportFile>& files, const ExportAssetReader& read_asset = {});
+
+// True for the package files whose bytes an import stores rather than reads:
+// everything below knowledge/files/ and knowledge/recordings/.
+bool is_package_byte_file(std::string_view checked_path);
 
 // Reads every regular file below `folder`; answers ProjectImportFolder
 // {folderPath, files, skippedEntries} (the relative paths of the links and
-// special files left out, in walk order). Errors: the not-an-export sentence, "Could not read export
+// special files left out, in walk order). A byte file (is_package_byte_file) is
+// answered as {path, encoding "file", size} and not read; the size limit counts
+// the files read. Errors: the not-an-export sentence, "Could not read export
 // folder: ", "Could not read export entry: " + cause, the path check's, "Could
 // not read export file " + full path + ": " + cause, "Could not decode export
 // file " + full path + ": " + cause, the size limit sentence.
 Result<Json> read_export_files(const std::filesystem::path& folder);
 
-// Args: folderName (text), files (list of {path, content, encoding}). Shows the
+// Args: folderName (text), files (list of {path, content, encoding}; the asset
+// encodings read through files_database_asset_reader). Shows the
 // destination picker; null when cancelled, else as write_export_files. A picker
 // that fails or a choice without a local path: "Could not open export
 // destination picker: " + why.
 Result<Json> write_project_export(CommandCall& call);
 
 // No args. Shows the import picker; null when cancelled, else as
-// read_export_files. A picker that fails or a choice without a local path:
+// read_export_files, and the folder becomes one an import may store byte files
+// from (package_asset_import.h). A picker that fails or a choice without a local path:
 // "Could not open import folder picker: " + why.
 Result<Json> read_project_export_folder(CommandCall& call);
 

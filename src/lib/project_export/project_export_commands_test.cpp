@@ -192,8 +192,9 @@ TEST(ReadProjectExportFolder, ClassifiesEncodingsAndSkipsLinks) {
   for (const auto& file : (*read)["files"]) by_path[file["path"]] = file;
   ASSERT_EQ(by_path.size(), 5u) << (*read)["files"].dump();
   EXPECT_EQ(by_path["manifest.json"], file_entry("manifest.json", R"({"schemaVersion":2})"));
+  // Byte files are answered by path and size; their bytes are stored by the import.
   EXPECT_EQ(by_path["knowledge/files/note.txt"],
-            file_entry("knowledge/files/note.txt", base64_encode("plain text"), "base64"));
+            (Json{{"path", "knowledge/files/note.txt"}, {"encoding", "file"}, {"size", 10}}));
   EXPECT_EQ(by_path["reports/report.PDF"]["encoding"], "base64");
   EXPECT_EQ(by_path["utf16.txt"]["encoding"], "base64");
   EXPECT_EQ(by_path["text/ünïcode.md"], file_entry("text/ünïcode.md", "ünïcode"));

@@ -7,7 +7,7 @@ import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, us
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { FileImage, FileSpreadsheet, FileText, GripVertical, NotebookText, Presentation, type LucideIcon } from "lucide-react";
-import { cx } from "../../components";
+import { GrowingListLookahead, cx, useGrowingList } from "../../components";
 import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 
 const iconGroups: [readonly string[], LucideIcon][] = [
@@ -86,13 +86,21 @@ export function KnowledgeItemList({ items, selectedKey, sortable, onSelect, onRe
   const onDragEnd = (event: DragEndEvent) => {
     if (event.over && event.active.id !== event.over.id) onReorder(String(event.active.id), String(event.over.id));
   };
+  // Thousands of notes are drawn as the list scrolls; the selected one always is.
+  const list = useGrowingList(items.length);
+  const selectedIndex = selectedKey === null ? -1 : items.findIndex((item) => item.key === selectedKey);
+  const count = Math.max(list.count, selectedIndex + 1);
+  const shown = count < items.length ? items.slice(0, count) : items;
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
-      <SortableContext items={items.map((item) => item.key)} strategy={verticalListSortingStrategy} disabled={!sortable}>
+      <SortableContext items={shown.map((item) => item.key)} strategy={verticalListSortingStrategy} disabled={!sortable}>
         <ul className="flex min-h-0 flex-col gap-0.5 overflow-auto" aria-label="Knowledge items">
-          {items.map((item) => (
+          {shown.map((item) => (
             <Row key={item.key} item={item} selected={item.key === selectedKey} sortable={sortable} onSelect={() => onSelect(item)} buttons={buttonsFor(item)} />
           ))}
+          {count < items.length && (
+            <li aria-hidden data-growing-list-marker className="relative h-0 shrink-0"><GrowingListLookahead list={list} /></li>
+          )}
         </ul>
       </SortableContext>
     </DndContext>

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { normalizeVectorDatabaseSettings } from "../../data";
 import { ScriptedBridge } from "../../testing/scripted-bridge";
 import { chunkKnowledgeText } from "./chunking";
-import { computeEmbedding, embeddingProviderAnswers, fitVector, localHashEmbedding, resetEmbeddingBackoff } from "./embeddings";
+import { computeEmbedding, computeEmbeddings, embeddingProviderAnswers, fitVector, localHashEmbedding, resetEmbeddingBackoff } from "./embeddings";
 
 const settings = (patch: Record<string, unknown>) => normalizeVectorDatabaseSettings(patch);
 
@@ -83,6 +83,43 @@ describe("computeEmbedding", () => {
     expect(bridge.callsOf("request_ollama_json")[0]!.args).toMatchObject({
       baseUrl: "http://localhost:11434", path: "/api/embed", method: "POST", body: { model: "mxbai", input: "plan" },
     });
+  });
+});
+
+describe("computeEmbeddings", () => {
+  let bridge: ScriptedBridge | undefined;
+  afterEach(() => {
+    bridge?.uninstall();
+    resetEmbeddingBackoff();
+  });
+
+  it("embeds a list of texts in one provider request, in the texts' order", async () => {
+    bridge = new ScriptedBridge().install();
+    // OpenAI numbers its answers; they need not come in order.
+    bridge.on("request_openai_embeddings", () => ({ data: [{ index: 1, embedding: [2, 2] }, { index: 0, embedding: [1, 1] }] }));
+    bridge.on("request_ollama_json", () => ({ embeddings: [[3, 3], [4, 4]] }));
+    const cases = [
+      { provider: "openai", command: "request_openai_embeddings", vectors: [[1, 1], [2, 2]] },
+      { provider: "ollama", command: "request_ollama_json", vectors: [[3, 3], [4, 4]] },
+    ];
+    for (const { provider, command, vectors } of cases) {
+      const result = await computeEmbeddings(["a", "b".repeat(9000)], 2, { openAiApiKey: "k" }, settings({ embeddingProvider: provider }));
+      expect(result.map((embedding) => embedding.vector)).toEqual(vectors);
+      expect(result.every((embedding) => embedding.provider === provider && !embedding.fellBack)).toBe(true);
+      const calls = bridge.callsOf(command);
+      expect(calls).toHaveLength(1);
+      expect((calls[0]!.args as { body: { input: unknown } }).body.input).toEqual(["a", "b".repeat(8000)]);
+    }
+  });
+
+  it("falls back for every text when the provider answers fewer vectors than texts", async () => {
+    bridge = new ScriptedBridge().install();
+    bridge.on("request_ollama_json", () => ({ embeddings: [[3, 3]] }));
+    const result = await computeEmbeddings(["a", "b"], 4, {}, settings({}));
+    expect(result).toEqual([
+      { vector: localHashEmbedding("a", 4), provider: "local", fellBack: true },
+      { vector: localHashEmbedding("b", 4), provider: "local", fellBack: true },
+    ]);
   });
 });
 

@@ -117,26 +117,39 @@ function numbersOf(value: unknown): number[] | null {
   return value.every((item) => typeof item === "number") ? (value as number[]) : null;
 }
 
-async function openAiEmbedding(text: string, dimensions: number, apiKey: string): Promise<number[]> {
-  const reply = await invoke<{ data?: { embedding?: unknown }[] }>("request_openai_embeddings", {
-    apiKey,
-    body: { input: text.slice(0, embeddingInputLimit), model: "text-embedding-3-small", dimensions: Math.min(dimensions, 1536) },
-  });
-  const vector = numbersOf(reply?.data?.[0]?.embedding);
-  if (!vector) throw new Error("OpenAI returned empty embedding");
-  return vector;
+// One vector per text, in order, or the provider's answer counts as failed.
+function vectorsOf(values: readonly unknown[] | undefined, count: number, provider: string): number[][] {
+  const vectors = (values ?? []).map(numbersOf);
+  if (vectors.length !== count || vectors.some((vector) => vector === null)) throw new Error(`${provider} returned empty embedding`);
+  return vectors as number[][];
 }
 
-async function ollamaEmbedding(text: string, settings: VectorDatabaseSettings, baseUrl: string): Promise<number[]> {
+// Both providers take a list of inputs in one request and answer the vectors
+// in the same order (OpenAI numbers each with its index).
+async function openAiEmbeddings(texts: readonly string[], dimensions: number, apiKey: string): Promise<number[][]> {
+  const reply = await invoke<{ data?: { embedding?: unknown; index?: unknown }[] }>("request_openai_embeddings", {
+    apiKey,
+    body: {
+      input: texts.length === 1 ? texts[0]!.slice(0, embeddingInputLimit) : texts.map((text) => text.slice(0, embeddingInputLimit)),
+      model: "text-embedding-3-small", dimensions: Math.min(dimensions, 1536),
+    },
+  });
+  const data = [...(reply?.data ?? [])];
+  if (data.every((item) => typeof item.index === "number")) data.sort((a, b) => (a.index as number) - (b.index as number));
+  return vectorsOf(data.map((item) => item.embedding), texts.length, "OpenAI");
+}
+
+async function ollamaEmbeddings(texts: readonly string[], settings: VectorDatabaseSettings, baseUrl: string): Promise<number[][]> {
   const reply = await requestOllamaJson<{ embeddings?: unknown[] }>({
     baseUrl: baseUrl.trim() || defaultOllamaEmbeddingBaseUrl,
     path: "/api/embed",
     method: "POST",
-    body: { model: settings.ollamaEmbeddingModel.trim() || "nomic-embed-text", input: text.slice(0, embeddingInputLimit) },
+    body: {
+      model: settings.ollamaEmbeddingModel.trim() || "nomic-embed-text",
+      input: texts.length === 1 ? texts[0]!.slice(0, embeddingInputLimit) : texts.map((text) => text.slice(0, embeddingInputLimit)),
+    },
   });
-  const vector = numbersOf(reply?.embeddings?.[0]);
-  if (!vector) throw new Error("Ollama returned empty embedding");
-  return vector;
+  return vectorsOf(reply?.embeddings, texts.length, "Ollama");
 }
 
 async function readSettings(): Promise<VectorDatabaseSettings> {
@@ -153,19 +166,33 @@ export async function computeEmbedding(
   options: EmbeddingOptions = {},
   settings?: VectorDatabaseSettings,
 ): Promise<Embedding> {
+  return (await computeEmbeddings([text], dimensions, options, settings))[0]!;
+}
+
+// The texts embedded in one provider request; a failed request falls back for
+// every text of it.
+export async function computeEmbeddings(
+  texts: readonly string[],
+  dimensions: number,
+  options: EmbeddingOptions = {},
+  settings?: VectorDatabaseSettings,
+): Promise<Embedding[]> {
+  if (texts.length === 0) return [];
   const chosen = settings ?? (await readSettings());
   const provider = askedProvider(chosen, options);
-  if (provider === null) return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack: false };
-  if (inBackoff(provider)) return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack: true };
+  const local = (fellBack: boolean) =>
+    texts.map((text): Embedding => ({ vector: localHashEmbedding(text, dimensions), provider: "local", fellBack }));
+  if (provider === null) return local(false);
+  if (inBackoff(provider)) return local(true);
   try {
-    const vector = provider === "openai"
-      ? await openAiEmbedding(text, dimensions, options.openAiApiKey?.trim() ?? "")
-      : await ollamaEmbedding(text, chosen, options.ollamaBaseUrl ?? "");
+    const vectors = provider === "openai"
+      ? await openAiEmbeddings(texts, dimensions, options.openAiApiKey?.trim() ?? "")
+      : await ollamaEmbeddings(texts, chosen, options.ollamaBaseUrl ?? "");
     recordAnswer(provider);
-    return { vector: fitVector(vector, dimensions), provider, fellBack: false };
+    return vectors.map((vector) => ({ vector: fitVector(vector, dimensions), provider, fellBack: false }));
   } catch (error) {
     recordFailure(provider);
     console.warn(`${provider === "openai" ? "OpenAI" : "Ollama"} embedding failed, falling back to local:`, error);
-    return { vector: localHashEmbedding(text, dimensions), provider: "local", fellBack: true };
+    return local(true);
   }
 }

@@ -5,7 +5,16 @@ import { useNativeWorkspace } from "../../testing/native-workspace";
 import { resetEmbeddingBackoff } from "./embeddings";
 import { KnowledgeVectorIndex } from "./knowledge-vector-index";
 
-const writes = (calls: { cmd: string }[]) => calls.filter((call) => call.cmd === "workspace_db_execute").length;
+// Statements written, one per single call and each of a batch.
+const writes = (calls: { cmd: string; args?: unknown }[]) => calls.reduce((count, call) => {
+  if (call.cmd === "workspace_db_execute") return count + 1;
+  if (call.cmd === "workspace_db_execute_batch") return count + (call.args as { statements: unknown[] }).statements.length;
+  return count;
+}, 0);
+const inputsOf = (args: unknown) => {
+  const input = (args as { body: { input: unknown } }).body.input;
+  return Array.isArray(input) ? input.length : 1;
+};
 
 async function setup(patch: Record<string, unknown> = {}) {
   // Gemini has no embedding call here: vectors are the local hash embedding by design.
@@ -47,9 +56,11 @@ describe("KnowledgeVectorIndex", () => {
     const note = await notes.create({ title: "Long", content: "word ".repeat(500), projectId: project.id });
     await index.ensureReady();
     const before = writes(bridge.calls);
+    const batchesBefore = bridge.callsOf("workspace_db_execute_batch").length;
     await Promise.all([index.upsertNote(note), index.upsertNote(note), index.syncProject(project.id, [note], [])]);
-    // Four chunks: a map row, a vector delete and a vector insert each.
+    // Four chunks: a map row, a vector delete and a vector insert each, in one transaction.
     expect(writes(bridge.calls) - before).toBe(12);
+    expect(bridge.callsOf("workspace_db_execute_batch").length - batchesBefore).toBe(1);
   });
 
   it("stores a 2,000-character note as chunks starting at 0, 720 and 1,440", async () => {
@@ -131,8 +142,10 @@ describe("KnowledgeVectorIndex", () => {
   // for good; then, with Ollama not running, every sync after each backoff
   // embedded every such source again.
   it.each([
-    { provider: "ollama", command: "request_ollama_json", options: { ollamaBaseUrl: "" }, reply: (v: number[]) => ({ embeddings: [v] }) },
-    { provider: "openai", command: "request_openai_embeddings", options: { openAiApiKey: "k" }, reply: (v: number[]) => ({ data: [{ embedding: v }] }) },
+    { provider: "ollama", command: "request_ollama_json", options: { ollamaBaseUrl: "" },
+      reply: (v: number[], n: number) => ({ embeddings: new Array(n).fill(v) }) },
+    { provider: "openai", command: "request_openai_embeddings", options: { openAiApiKey: "k" },
+      reply: (v: number[], n: number) => ({ data: Array.from({ length: n }, (_, index) => ({ index, embedding: v })) }) },
   ])("keeps a source's hash vectors while $provider fails and embeds it again once it answers", async ({ provider, command, options, reply }) => {
     vi.useFakeTimers({ toFake: ["Date"] });
     try {
@@ -140,9 +153,9 @@ describe("KnowledgeVectorIndex", () => {
       const bridge = workspace();
       const index = new KnowledgeVectorIndex({ readEmbeddingOptions: async () => options });
       let up = false;
-      bridge.override(command, () => {
+      bridge.override(command, (args) => {
         if (!up) throw "Could not reach the provider: connection refused";
-        return reply(new Array(16).fill(0.25));
+        return reply(new Array(16).fill(0.25), inputsOf(args));
       });
       const asked = () => bridge.callsOf(command).length;
       const vectors = async () => ((await bridge.invoke("workspace_db_select", {
@@ -167,11 +180,12 @@ describe("KnowledgeVectorIndex", () => {
       up = true;
       vi.advanceTimersByTime(61_000);
       await index.syncProject(project.id, [note], []);
-      expect(asked()).toBe(askedFirst + 1 + 1 + 4);
+      // The probe, then the four chunks in one request.
+      expect(asked()).toBe(askedFirst + 1 + 1 + 1);
       expect(await vectors()).toEqual(new Array(4).fill(new Array(16).fill(0.25)));
       const writesAfter = writes(bridge.calls);
       await index.syncProject(project.id, [note], []);
-      expect(asked()).toBe(askedFirst + 6);
+      expect(asked()).toBe(askedFirst + 3);
       expect(writes(bridge.calls)).toBe(writesAfter);
     } finally {
       vi.useRealTimers();

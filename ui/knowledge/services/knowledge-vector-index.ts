@@ -9,12 +9,12 @@
 // again, so hash vectors do not stay mixed with provider vectors.
 import { isDesktopShell } from "../../bridge";
 import {
-  SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings, type Document, type FrameworkBundle, type Note,
+  SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings, type BatchStatement, type Document, type FrameworkBundle, type Note,
   type ScqaEntry, type VectorDatabaseSettings, type WorkspaceDbExecutor, flattenSectionFields, scqaSectionGroups,
 } from "../../data";
 import { chunkKnowledgeText } from "./chunking";
 import {
-  computeEmbedding, embeddingProviderAnswers, localHashEmbedding, type EmbeddingOptions,
+  computeEmbedding, computeEmbeddings, embeddingProviderAnswers, localHashEmbedding, type Embedding, type EmbeddingOptions,
 } from "./embeddings";
 import { normalizeWhitespace, pageAt, stripPageMarkers } from "./knowledge-text";
 import {
@@ -143,6 +143,28 @@ async function assistantEmbeddingOptions(): Promise<EmbeddingOptions> {
   } catch {
     return {};
   }
+}
+
+async function embedBatch(texts: readonly string[], config: EmbeddingConfig, options: EmbeddingOptions): Promise<Embedding[]> {
+  try {
+    return await computeEmbeddings(texts, config.dimensions, options, config.settings);
+  } catch {
+    return texts.map((text) => ({ vector: localHashEmbedding(text, config.dimensions), provider: "local", fellBack: true }));
+  }
+}
+
+function chunkStatements(projectId: string, chunk: KnowledgeChunk, vector: readonly number[]): BatchStatement[] {
+  return [
+    {
+      query: upsertChunkRow,
+      bindValues: [chunk.chunkId, projectId, chunk.sourceType, chunk.sourceId, chunk.title, chunk.snippet, chunk.chunkIndex],
+    },
+    { query: "DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", bindValues: [chunk.chunkId] },
+    {
+      query: "INSERT INTO knowledge_chunk_vec (chunk_id, project_id, source_type, embedding) VALUES ($1, $2, $3, $4)",
+      bindValues: [chunk.chunkId, projectId, chunk.sourceType, vectorJson(vector)],
+    },
+  ];
 }
 
 export class KnowledgeVectorIndex implements KnowledgeSearch {
@@ -318,47 +340,28 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
       knownIds = new Set(rows.map((row) => String(row.id)));
     }
     const newIds = new Set(chunks.map((chunk) => chunk.chunkId));
+    // The source's rows change in one transaction: old chunks out, every
+    // chunk's row and vector in, so a search never sees half a source.
+    const statements: BatchStatement[] = [];
     for (const id of knownIds) {
       if (newIds.has(id)) continue;
-      await db.execute("DELETE FROM knowledge_chunk_map WHERE id = $1", [id]);
-      await db.execute("DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", [id]);
+      statements.push({ query: "DELETE FROM knowledge_chunk_map WHERE id = $1", bindValues: [id] });
+      statements.push({ query: "DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", bindValues: [id] });
     }
     this.knownChunkIdsBySource.delete(key);
     let fellBack = false;
     for (let start = 0; start < chunks.length; start += config.batchSize) {
       const batch = chunks.slice(start, start + config.batchSize);
-      const results = await Promise.all(
-        batch.map((chunk) => this.upsertChunk(db, source.projectId, chunk, config, embeddingOptions)),
-      );
-      if (results.some(Boolean)) fellBack = true;
+      const embeddings = await embedBatch(batch.map((chunk) => chunk.snippet), config, embeddingOptions);
+      batch.forEach((chunk, index) => {
+        const embedding = embeddings[index]!;
+        if (embedding.fellBack) fellBack = true;
+        statements.push(...chunkStatements(source.projectId, chunk, embedding.vector));
+      });
     }
+    await db.executeBatch(statements);
     this.knownChunkIdsBySource.set(key, newIds);
     this.sourceFingerprint.set(key, { text: fingerprint, fellBack });
-  }
-
-  // Answers whether the chunk's vector fell back to the hash embedding.
-  private async upsertChunk(
-    db: WorkspaceDbExecutor, projectId: string, chunk: KnowledgeChunk, config: EmbeddingConfig, options: EmbeddingOptions,
-  ): Promise<boolean> {
-    let vector: number[];
-    let fellBack: boolean;
-    try {
-      const embedding = await computeEmbedding(chunk.snippet, config.dimensions, options, config.settings);
-      vector = embedding.vector;
-      fellBack = embedding.fellBack;
-    } catch {
-      vector = localHashEmbedding(chunk.snippet, config.dimensions);
-      fellBack = true;
-    }
-    await db.execute(upsertChunkRow, [
-      chunk.chunkId, projectId, chunk.sourceType, chunk.sourceId, chunk.title, chunk.snippet, chunk.chunkIndex,
-    ]);
-    await db.execute("DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", [chunk.chunkId]);
-    await db.execute(
-      "INSERT INTO knowledge_chunk_vec (chunk_id, project_id, source_type, embedding) VALUES ($1, $2, $3, $4)",
-      [chunk.chunkId, projectId, chunk.sourceType, vectorJson(vector)],
-    );
-    return fellBack;
   }
 
   async deleteSource(sourceType: KnowledgeSourceType, sourceId: string): Promise<void> {

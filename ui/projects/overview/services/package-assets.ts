@@ -1,10 +1,13 @@
 // The stored bytes a data package carries, reached through the files commands:
 // a document's bytes are the document asset named by the document's own id (a
 // row's `file_path` is never trusted to name another), a meeting's recording
-// the recording asset its files URI names. Import stores bytes only under the
+// the recording asset its files URI names. The bytes themselves never pass
+// through the page: an export names the assets and the native core copies
+// them into the package, and an import has the native core store a package's
+// byte file from the folder the user chose. Import stores bytes only under the
 // ids it has just given the rows, so a package can never overwrite or read
 // another project's files.
-import { bytesOf, invoke, type ByteReply } from "../../../bridge";
+import { invoke } from "../../../bridge";
 
 const documentPrefix = "tavorin-files://document/";
 const recordingPrefix = "tavorin-files://recording/";
@@ -14,33 +17,49 @@ export const isFilesUri = (text: string | null | undefined) =>
   typeof text === "string" && (text.startsWith(documentPrefix) || text.startsWith(recordingPrefix));
 export const recordingAssetId = (uri: string) => (uri.startsWith(recordingPrefix) ? uri.slice(recordingPrefix.length) : null);
 
+export interface PackageFileImport {
+  folderPath: string;
+  path: string;
+  kind: "document" | "recording";
+  // The document's id, or the meeting session's.
+  assetId: string;
+  projectId: string;
+  name: string;
+  mimeType: string;
+}
+
 export interface PackageAssets {
-  readDocument(documentId: string): Promise<Uint8Array | null>;
-  readRecording(audioPath: string): Promise<Uint8Array | null>;
+  // Whether there are bytes to export; a failed look-up throws its reason.
+  hasDocument(documentId: string): Promise<boolean>;
+  hasRecording(audioPath: string): Promise<boolean>;
+  // Stores a package's byte file; answers the files URI.
+  importPackageFile(input: PackageFileImport): Promise<string>;
   saveDocument(input: { documentId: string; projectId: string; name: string; mimeType: string; bytes: Uint8Array }): Promise<string>;
   importRecording(input: { projectId: string; sessionId: string; bytes: Uint8Array }): Promise<string>;
   deleteAsset(assetIdOrUri: string): Promise<void>;
 }
 
-const nonEmpty = (bytes: Uint8Array) => (bytes.length === 0 ? null : bytes);
-// The files command's answer for an id it holds no bytes for.
-const unknownDocument = "Could not read document blob: Query returned no rows";
+// The files command's answer for an id it holds no row for.
+const unknownAsset = "Could not read file asset metadata: Query returned no rows";
 
 export const filesCommandAssets: PackageAssets = {
-  async readDocument(documentId) {
+  async hasDocument(documentId) {
     try {
-      return nonEmpty(bytesOf(await invoke<ByteReply>("read_document_blob", { assetId: documentId })));
+      const meta = await invoke<{ assetType: string; byteSize: number }>("read_file_asset_meta", { assetId: documentId });
+      return meta.assetType === "document" && meta.byteSize > 0;
     } catch (error) {
-      if (error === unknownDocument || (error instanceof Error && error.message === unknownDocument)) return null;
+      if (error === unknownAsset || (error instanceof Error && error.message === unknownAsset)) return false;
       throw error;
     }
   },
-  async readRecording(audioPath) {
+  async hasRecording(audioPath) {
     const assetId = recordingAssetId(audioPath);
-    if (!assetId) return null;
-    const bytes = bytesOf(await invoke<ByteReply>("read_recording_wav_bytes", { assetId }));
-    // A WAV header alone holds no recording.
-    return bytes.length > 44 ? bytes : null;
+    if (!assetId) return false;
+    const meta = await invoke<{ sampleCount: number }>("read_recording_wav_from_asset", { assetId });
+    return meta.sampleCount > 0;
+  },
+  async importPackageFile(input) {
+    return invoke<string>("import_project_package_file", { ...input });
   },
   async saveDocument({ documentId, projectId, name, mimeType, bytes }) {
     await invoke("save_document_blob", { assetId: documentId, projectId, linkedId: documentId, name, mimeType, data: bytes });

@@ -1,8 +1,9 @@
 // Export of one project as a data package: the snapshot turned into the
-// package's files (JSON as the source of truth, Markdown beside it, document and
-// recording bytes as base64) and written through the export folder command into
-// a new folder inside one the user picks. A byte file that cannot be read never
-// fails the export; it goes to the package's missing lists.
+// package's files (JSON as the source of truth, Markdown beside it, documents
+// and recordings named by their asset ids, which the native core copies from
+// the files database) and written through the export folder command into a new
+// folder inside one the user picks. Stored bytes that are not there, or cannot
+// be looked up, never fail the export; they go to the package's missing lists.
 import { invoke } from "../../../bridge";
 import { errorMessageOf } from "../../../components";
 import { reportAction } from "../../../data";
@@ -10,9 +11,9 @@ import type { ProjectExportFile, ProjectExportResult } from "./export-folder";
 import {
   artifactsMarkdown, documentMarkdown, insightsMarkdown, narrativeMarkdown, noteMarkdown, threadMarkdown,
 } from "./package-markdown";
-import { bytesToBase64, dataExportFolderName, prettyJson, slugifyExportName } from "./package-names";
+import { dataExportFolderName, prettyJson, slugifyExportName } from "./package-names";
 import { buildProjectExportSnapshot, type ProjectExportSnapshot } from "./package-snapshot";
-import { filesCommandAssets, type PackageAssets } from "./package-assets";
+import { filesCommandAssets, recordingAssetId, type PackageAssets } from "./package-assets";
 
 export const packageSchemaVersion = 2;
 export const documentBlobMissing = "Original file blob was not available.";
@@ -42,12 +43,12 @@ export interface ExportOutcome {
 const utf8 = (path: string, content: string): ProjectExportFile => ({ path, content, encoding: "utf8" });
 const json = (path: string, value: unknown) => utf8(path, prettyJson(value));
 
-async function readBytes(read: () => Promise<Uint8Array | null>, missingReason: string): Promise<{ bytes: Uint8Array } | { reason: string }> {
+// Null when the bytes are there, else why they are missing.
+async function missingReason(has: () => Promise<boolean>, reason: string): Promise<string | null> {
   try {
-    const bytes = await read();
-    return bytes ? { bytes } : { reason: missingReason };
+    return (await has()) ? null : reason;
   } catch (error) {
-    return { reason: errorMessageOf(error) };
+    return errorMessageOf(error);
   }
 }
 
@@ -71,22 +72,24 @@ export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, asse
     ...knowledge.documents.map((document) => utf8(`knowledge/documents/${slugifyExportName(document.name)}.md`, documentMarkdown(document))),
   ];
   const missingFiles: MissingEntry[] = [];
-  for (const document of knowledge.documents) {
-    const read = await readBytes(() => assets.readDocument(document.id), documentBlobMissing);
-    if ("reason" in read) missingFiles.push({ id: document.id, name: document.name, reason: read.reason });
+  const documentChecks = await Promise.all(knowledge.documents.map((document) =>
+    missingReason(() => assets.hasDocument(document.id), documentBlobMissing)));
+  knowledge.documents.forEach((document, index) => {
+    const reason = documentChecks[index];
+    if (reason) missingFiles.push({ id: document.id, name: document.name, reason });
     else files.push({
       path: `knowledge/files/${slugifyExportName(document.id)}-${slugifyExportName(document.name)}`,
-      content: bytesToBase64(read.bytes), encoding: "base64",
+      content: document.id, encoding: "document-asset",
     });
-  }
+  });
   files.push(json("knowledge/missing-files.json", missingFiles), json("knowledge/meeting-notes.json", knowledge.meetingNotes));
   const missingRecordings: MissingEntry[] = [];
   for (const { session, transcript } of knowledge.meetingNotes) {
     const audioPath = transcript?.audioPath;
     if (!audioPath) continue;
-    const read = await readBytes(() => assets.readRecording(audioPath), recordingMissing);
-    if ("reason" in read) missingRecordings.push({ id: session.id, name: session.title, reason: read.reason });
-    else files.push({ path: `knowledge/recordings/${slugifyExportName(session.id)}.wav`, content: bytesToBase64(read.bytes), encoding: "base64" });
+    const reason = await missingReason(() => assets.hasRecording(audioPath), recordingMissing);
+    if (reason) missingRecordings.push({ id: session.id, name: session.title, reason });
+    else files.push({ path: `knowledge/recordings/${slugifyExportName(session.id)}.wav`, content: recordingAssetId(audioPath)!, encoding: "recording-asset" });
   }
   files.push(
     json("knowledge/missing-recordings.json", missingRecordings),

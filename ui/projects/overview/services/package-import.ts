@@ -14,7 +14,7 @@ import {
 } from "../../../data";
 import { filesCommandAssets, isFilesUri, type PackageAssets } from "./package-assets";
 import { base64ToBytes } from "./package-names";
-import { parseImportFolder, previewWarnings, type ImportFolder, type ParsedPackage } from "./package-read";
+import { parseImportFolder, previewWarnings, type ImportFolder, type PackageBytes, type ParsedPackage } from "./package-read";
 import { insertRow, tables } from "./package-rows";
 import { restoreBrowserContent, removeProjectBrowserContent } from "./package-browser-content";
 import { ImportIdRemapper, remapSnapshot } from "./package-remap";
@@ -115,26 +115,32 @@ interface StoredBytes {
   assets: string[];
 }
 
-async function storeBytes(parsed: ParsedPackage, remapper: ImportIdRemapper, projectId: string, assets: PackageAssets): Promise<StoredBytes> {
+async function storeBytes(
+  parsed: ParsedPackage, folderPath: string, remapper: ImportIdRemapper, projectId: string, assets: PackageAssets,
+): Promise<StoredBytes> {
   const stored: StoredBytes = { documentPaths: new Map(), recordingPaths: new Map(), assets: [] };
+  const fromFolder = (file: PackageBytes, kind: "document" | "recording", assetId: string, name: string, mimeType: string) =>
+    assets.importPackageFile({ folderPath, path: file.path, kind, assetId, projectId, name, mimeType });
   try {
     for (const document of parsed.snapshot.knowledge.documents) {
-      const encoded = parsed.documentBlobs.get(document.id);
-      if (encoded === undefined) continue;
-      const bytes = base64ToBytes(encoded);
+      const file = parsed.documentBlobs.get(document.id);
+      if (file === undefined) continue;
       const documentId = remapper.remap(document.id, "document");
-      const uri = await assets.saveDocument({
-        documentId, projectId, name: document.name || documentId, mimeType: document.mimeType || "application/octet-stream", bytes,
-      });
+      const name = document.name || documentId;
+      const mimeType = document.mimeType || "application/octet-stream";
+      const uri = file.encoding === "file"
+        ? await fromFolder(file, "document", documentId, name, mimeType)
+        : await assets.saveDocument({ documentId, projectId, name, mimeType, bytes: base64ToBytes(file.content) });
       stored.assets.push(documentId);
       stored.documentPaths.set(documentId, uri);
     }
     for (const { session, transcript } of parsed.snapshot.knowledge.meetingNotes) {
-      const encoded = parsed.recordingBlobs.get(session.id);
-      if (encoded === undefined || !transcript) continue;
-      const bytes = base64ToBytes(encoded);
+      const file = parsed.recordingBlobs.get(session.id);
+      if (file === undefined || !transcript) continue;
       const sessionId = remapper.remap(session.id, "meeting");
-      const uri = await assets.importRecording({ projectId, sessionId, bytes });
+      const uri = file.encoding === "file"
+        ? await fromFolder(file, "recording", sessionId, `${sessionId}.wav`, "audio/wav")
+        : await assets.importRecording({ projectId, sessionId, bytes: base64ToBytes(file.content) });
       stored.assets.push(uri);
       stored.recordingPaths.set(sessionId, uri);
     }
@@ -192,7 +198,7 @@ export async function importProjectData(request: ImportRequest, assets: PackageA
   remapper.setFixedMapping(source.id, projectId);
   const existingTags = new Map((await db.select<{ id: string; name: string }>("SELECT id, name FROM tags")).map((row) => [row.name, row.id]));
   const snapshot = remapSnapshot(parsed.snapshot, remapper, projectId, existingTags);
-  const stored = await storeBytes(parsed, remapper, projectId, assets);
+  const stored = await storeBytes(parsed, request.folder.folderPath, remapper, projectId, assets);
   statements.push(...rowStatements(snapshot, projectId, projectName, stored, existingTags, now));
   try {
     await db.executeBatch(statements);

@@ -5,7 +5,7 @@
 // the manifest and project.json, without which nothing is imported.
 import { isPlainObject, type Document, type Project, type Task } from "../../../data";
 import { parseAssistantThreads } from "../../../ai";
-import type { ProjectExportFile } from "./export-folder";
+import type { PackageByteFile, PackageFile, ProjectExportFile } from "./export-folder";
 import type { ExportManifest, MissingEntry } from "./package-export";
 import {
   emptyGeneration, emptyVersions, type PackageInsights, type PackageProgression, type ProjectExportSnapshot,
@@ -21,15 +21,21 @@ export const missingRecordingsWarning = (count: number) => `${count} meeting rec
 
 export interface ImportFolder {
   folderPath: string;
-  files: ProjectExportFile[];
+  files: PackageFile[];
 }
+
+// A package's stored bytes: a byte file the native core reads from the folder,
+// or (from a folder read some other way) base64 text.
+export type PackageBytes = PackageByteFile | (ProjectExportFile & { encoding: "base64" });
+const isPackageBytes = (file: PackageFile | undefined): file is PackageBytes =>
+  file?.encoding === "file" || file?.encoding === "base64";
 
 export interface ParsedPackage {
   manifest: ExportManifest;
   snapshot: ProjectExportSnapshot;
-  // Base64 text, decoded only when stored: a preview never pays for the bytes.
-  documentBlobs: Map<string, string>;
-  recordingBlobs: Map<string, string>;
+  // Found by path only, read when stored: a preview never pays for the bytes.
+  documentBlobs: Map<string, PackageBytes>;
+  recordingBlobs: Map<string, PackageBytes>;
   missingFiles: MissingEntry[];
   missingRecordings: MissingEntry[];
 }
@@ -118,16 +124,17 @@ export function parseImportFolder(folder: ImportFolder): ParsedPackage {
     } satisfies PackageProgression,
   };
 
-  const binary = [...byPath.values()].filter((file) => file.encoding === "base64");
-  const documentBlobs = new Map<string, string>();
+  const binary = [...byPath.entries()].filter((entry): entry is [string, PackageBytes] => isPackageBytes(entry[1]));
+  const documentBlobs = new Map<string, PackageBytes>();
   for (const document of snapshot.knowledge.documents) {
-    const file = binary.find((candidate) => candidate.path.startsWith(`knowledge/files/${document.id}-`));
-    if (file) documentBlobs.set(document.id, file.content);
+    const found = binary.find(([path]) => path.startsWith(`knowledge/files/${document.id}-`));
+    if (found) documentBlobs.set(document.id, { ...found[1], path: found[0] });
   }
-  const recordingBlobs = new Map<string, string>();
+  const recordingBlobs = new Map<string, PackageBytes>();
   for (const { session } of snapshot.knowledge.meetingNotes) {
-    const file = byPath.get(`knowledge/recordings/${session.id}.wav`);
-    if (file?.encoding === "base64") recordingBlobs.set(session.id, file.content);
+    const path = `knowledge/recordings/${session.id}.wav`;
+    const file = byPath.get(path);
+    if (isPackageBytes(file)) recordingBlobs.set(session.id, { ...file, path });
   }
   return {
     manifest: {

@@ -3,7 +3,7 @@
 // beside it) or as the configurable table, whose rows open the editor in a
 // dialog.
 import { useEffect, useRef, useState } from "react";
-import { Card, Modal, cx, errorMessageOf, showToast } from "../../../../components";
+import { Card, GrowingListMarker, Modal, cx, errorMessageOf, showToast, useGrowingList } from "../../../../components";
 import { formatShortDate, type Task } from "../../../../data";
 import { useAppStore } from "../../../../stores";
 import { useUpdateTask, useWorkItems } from "../../../../workspace/work-items/use-tasks";
@@ -53,6 +53,8 @@ export function WorkItemList(props: WorkItemListProps) {
   const listed = props.filterArtifactId
     ? allOfKind.filter((task) => (filter ? belongsToArtifact(task, filter) : belongsToArtifact(task, { id: props.filterArtifactId!, type: type === "risk" ? "risk_register" : "kanban_board" })))
     : allOfKind;
+  // A card holds a whole editor: thousands are drawn as the list scrolls to them.
+  const cards = useGrowingList(listed.length);
   const defaultArtifactId = props.selectedArtifactId ?? props.filterArtifactId ?? null;
   const save = (task: Task) => (patch: Parameters<typeof update.mutateAsync>[0]["input"]) => update.mutateAsync({ taskId: task.id, input: patch });
 
@@ -143,7 +145,8 @@ export function WorkItemList(props: WorkItemListProps) {
   } else {
     body = (
       <div className="flex flex-col gap-3">
-        {listed.map((task) => <Card key={task.id} aria-label={task.title}>{editorOf(task, { compact: props.withinPanel })}</Card>)}
+        {listed.slice(0, cards.count).map((task) => <Card key={task.id} aria-label={task.title}>{editorOf(task, { compact: props.withinPanel })}</Card>)}
+        <GrowingListMarker list={cards} />
       </div>
     );
   }

@@ -10,6 +10,7 @@ import {
 } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
+import { GrowingListLookahead, useGrowingList } from "../../../../components";
 import type { Task } from "../../../../data";
 import type { ActionItem } from "../../../../workspace/work-items/artifacts";
 import { planRowMove } from "../../services/sort-order";
@@ -87,6 +88,9 @@ export function WorkItemTable(props: WorkItemTableProps) {
   const width = (id: string) => localWidths[id] ?? columnWidth(id, widths);
   const dragging = useRef(false);
   const context = { artifacts: props.artifacts, items: props.allOfKind };
+  // Thousands of rows are drawn as the table scrolls down to them.
+  const list = useGrowingList(items.length);
+  const shown = items.length > list.count ? items.slice(0, list.count) : items;
 
   function onDragEnd(event: DragEndEvent) {
     setTimeout(() => { dragging.current = false; }, 0);
@@ -122,13 +126,18 @@ export function WorkItemTable(props: WorkItemTableProps) {
               </tr>
             </SortableContext>
           </thead>
-          <SortableContext items={items.map((task) => `row:${task.id}`)} strategy={verticalListSortingStrategy}>
+          <SortableContext items={shown.map((task) => `row:${task.id}`)} strategy={verticalListSortingStrategy}>
             <tbody>
-              {items.map((task) => (
+              {shown.map((task) => (
                 <Row key={task.id} task={task} columns={columns} widths={{ ...widths, ...localWidths }} disabled={props.busy}
                   cell={(id) => tableCell(id, task, context)}
                   onOpen={() => { if (!dragging.current) props.onOpen(task); }} />
               ))}
+              {list.hasMore && (
+                <tr aria-hidden data-growing-list-marker>
+                  <td colSpan={columns.length} className="relative h-0 p-0"><GrowingListLookahead list={list} /></td>
+                </tr>
+              )}
             </tbody>
           </SortableContext>
         </table>

@@ -1,12 +1,14 @@
 // The Gantt chart as drawn from given rows and options: header, legend, the
 // task column (resizable) beside the timeline with its axis, the rows (ordered
 // by dragging their handle) and the layers across them. Data and saving belong
-// to the caller; this view only reports what the user did.
+// to the caller; this view only reports what the user did. A long chart draws
+// its rows as the reader scrolls down to them; an arrow shows once both of its
+// rows are drawn.
 import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Plus } from "lucide-react";
 import { useCallback, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
-import { Button } from "../../../../components";
+import { Button, GrowingListMarker, useGrowingList } from "../../../../components";
 import type { Task } from "../../../../data";
 import { clampGanttColumnWidth, type GanttOptions } from "../../services/gantt/gantt-badges";
 import { panDaysForPointer, panOffsetAfter } from "../../services/gantt/gantt-range";
@@ -117,6 +119,7 @@ export function GanttChartView(props: GanttChartViewProps) {
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const resize = useColumnResize(options.taskColumnWidth, props.onColumnWidthChange);
+  const list = useGrowingList(layout?.rows.length ?? 0);
 
   const measure = useCallback(() => {
     const area = timeline.current;
@@ -140,7 +143,7 @@ export function GanttChartView(props: GanttChartViewProps) {
     const observer = new ResizeObserver(() => measure());
     observer.observe(area);
     return () => observer.disconnect();
-  }, [measure, options.density, options.taskBadgeFields, options.taskColumnWidth]);
+  }, [measure, options.density, options.taskBadgeFields, options.taskColumnWidth, list.count]);
 
   if (props.loading) return <p className="p-6 text-sm text-fg-muted">Loading Gantt chart...</p>;
   if (!layout) {
@@ -206,8 +209,8 @@ export function GanttChartView(props: GanttChartViewProps) {
             <GanttDependencyArrows arrows={measured.arrows} width={measured.width} height={measured.height} />
           </div>
           <DndContext sensors={sensors} collisionDetection={closestCenter} modifiers={[restrictToVerticalAxis]} onDragEnd={onDragEnd}>
-            <SortableContext items={rows.map((row) => row.id)} strategy={verticalListSortingStrategy}>
-              {layout.rows.map((row) => (
+            <SortableContext items={layout.rows.slice(0, list.count).map((row) => row.task.id)} strategy={verticalListSortingStrategy}>
+              {layout.rows.slice(0, list.count).map((row) => (
                 <GanttTaskRow
                   key={row.task.id}
                   row={row}
@@ -223,6 +226,7 @@ export function GanttChartView(props: GanttChartViewProps) {
               ))}
             </SortableContext>
           </DndContext>
+          <GrowingListMarker list={list} />
         </div>
         <AddTaskRow onClick={props.onOpenCreateTask} />
       </div>

@@ -50,16 +50,27 @@ export function KanbanBoard(props: KanbanBoardProps) {
   const update = useUpdateTask();
   const [moving, setMoving] = useState<{ taskId: string; columnId: string; sortOrder: number } | null>(null);
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 8 } }));
-  const columns = readKanbanColumns(actionItem);
+  const columns = useMemo(() => readKanbanColumns(actionItem), [actionItem]);
   const visible = columns.filter((column) => !column.hidden);
   const fields = props.visibleTaskFields ?? cardFieldOrder(actionItem);
   const onRegister = actionItem.type === "risk_register";
   const tasks = useMemo(() => workItemsOfArtifact(tasksQuery.data ?? [], actionItem), [tasksQuery.data, actionItem]);
 
-  const columnTasks = (columnId: string) =>
-    bySortOrder(tasks
-      .map((task) => (moving?.taskId === task.id ? { ...task, sortOrder: moving.sortOrder } : task))
-      .filter((task) => (moving?.taskId === task.id ? moving.columnId : kanbanColumnIdOfTask(task, actionItem.id, columns)) === columnId));
+  // Each task is placed once per change, not once per stack and render.
+  const tasksByColumn = useMemo(() => {
+    const placed = new Map<string, Task[]>();
+    for (const task of tasks) {
+      const moved = moving?.taskId === task.id;
+      const columnId = moved ? moving.columnId : kanbanColumnIdOfTask(task, actionItem.id, columns);
+      const list = placed.get(columnId) ?? [];
+      list.push(moved ? { ...task, sortOrder: moving.sortOrder } : task);
+      placed.set(columnId, list);
+    }
+    for (const [columnId, list] of placed) placed.set(columnId, bySortOrder(list));
+    return placed;
+  }, [tasks, moving, actionItem.id, columns]);
+  const noTasks: Task[] = [];
+  const columnTasks = (columnId: string) => tasksByColumn.get(columnId) ?? noTasks;
 
   const storeColumns = (next: KanbanColumn[]) => props.onUpdateActionItem(withColumns(actionItem, next));
 

@@ -1,11 +1,12 @@
 // One stack of a kanban board: colour bar, title (double-click to rename),
 // task count, Hide, Remove for custom stacks, a drag handle, its cards and an
 // "Add Task" button. The whole stack is a drop target, so an empty stack takes
-// cards too.
+// cards too. A long stack draws its cards as the reader scrolls down to them.
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { Check, EyeOff, GripHorizontal, Plus, Trash2, X } from "lucide-react";
 import { useState } from "react";
+import { GrowingListMarker, useGrowingList } from "../../../../components";
 import type { Task } from "../../../../data";
 import type { CardFieldId } from "../../services/kanban-card-fields";
 import type { KanbanColumn } from "../../../../workspace/work-items/kanban-columns";
@@ -29,6 +30,8 @@ export function KanbanColumnView(props: KanbanColumnViewProps) {
   const { column, tasks, readOnly } = props;
   const sortable = useSortable({ id: `column:${column.id}`, data: { type: "column", columnId: column.id }, disabled: readOnly });
   const [editing, setEditing] = useState<string | null>(null);
+  const list = useGrowingList(tasks.length);
+  const shown = tasks.length > list.count ? tasks.slice(0, list.count) : tasks;
   const save = () => {
     const title = editing?.trim();
     if (title) props.onRename(title);
@@ -90,14 +93,15 @@ export function KanbanColumnView(props: KanbanColumnViewProps) {
           </div>
         )}
       </header>
-      <SortableContext items={tasks.map((task) => `card:${task.id}`)} strategy={verticalListSortingStrategy}>
+      <SortableContext items={shown.map((task) => `card:${task.id}`)} strategy={verticalListSortingStrategy}>
         <div className="flex min-h-16 flex-1 flex-col gap-2 px-2 pb-2">
-          {tasks.map((task) => (
+          {shown.map((task) => (
             <KanbanCard
               key={task.id} task={task} columnId={column.id} fields={props.fields} onRegister={props.onRegister}
               readOnly={readOnly} onOpen={props.onOpenTask}
             />
           ))}
+          <GrowingListMarker list={list} />
         </div>
       </SortableContext>
       {!readOnly && (

@@ -1,0 +1,91 @@
+// Long lists in the real window: a project of 1,500 tasks and 300 notes. The
+// kanban stack, the Gantt chart and the knowledge list each draw their first
+// hundred entries, and more as the reader scrolls to the end of what is drawn;
+// a card far down the stack is still reached and opened.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { By } from "selenium-webdriver";
+import { launchIntoApp } from "./harness.js";
+import { findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+
+const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
+const tasks = 1500;
+const notes = 300;
+
+async function seed(app) {
+  const batch = async (statements) => {
+    const answer = await app.invoke("workspace_db_execute_batch", { statements });
+    assert.equal(answer.ok, true, JSON.stringify(answer));
+  };
+  const now = new Date().toISOString();
+  const artifact = (id, type, title) => ({ id, type, title, description: title, createdAt: now });
+  await batch([{
+    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
+    bindValues: [now, JSON.stringify({ actionItems: [artifact("board", "kanban_board", "Board"), artifact("gantt", "gantt_chart", "Schedule")] })],
+  }]);
+  await batch(Array.from({ length: tasks }, (_, i) => ({
+    query: "INSERT INTO tasks (id, project_id, title, status, start_date, due_date, sort_order, created_at, updated_at, metadata) VALUES ($1, 'p1', $2, 'todo', '2026-03-01', '2026-03-09', $3, $4, $4, '{\"dateMode\":\"range\"}')",
+    bindValues: [`task-${i}`, `Task ${String(i).padStart(4, "0")}`, i, now],
+  })));
+  await batch(Array.from({ length: notes }, (_, i) => ({
+    query: "INSERT INTO notes (id, project_id, title, content, created_at, updated_at) VALUES ($1, 'p1', $2, 'text', $3, $3)",
+    bindValues: [`note-${i}`, `Note ${String(i).padStart(4, "0")}`, now],
+  })));
+}
+
+const count = async (driver, css) => (await driver.findElements(By.css(css))).length;
+
+// Scrolls the last drawn entry into view until `css` counts more than `shown`.
+async function scrollForMore(driver, css, shown) {
+  await waitUntil(async () => {
+    await driver.executeScript(`const all = document.querySelectorAll(arguments[0]); all[all.length - 1]?.scrollIntoView({ block: "end" });`, css);
+    return (await count(driver, css)) > shown;
+  }, 20000);
+  return count(driver, css);
+}
+
+describe("long lists in the window", () => {
+  let app;
+  let stopWindowManager;
+  before(async () => {
+    stopWindowManager = await startWindowManager();
+    app = await launchIntoApp();
+    await seed(app);
+  });
+  after(async () => {
+    await app?.close();
+    await stopWindowManager?.();
+  });
+
+  it("draws a stack of 1,500 cards a hundred at a time and still moves a card from far down", { timeout: 180000 }, async () => {
+    const { driver } = app;
+    await driver.get("app://localhost/projects/p1/actions/board");
+    const cards = "section[aria-label='To Do stack'] article[data-task-id]";
+    await waitFor(driver, By.css(cards), 30000);
+    assert.equal(await driver.findElement(By.css("section[aria-label='To Do stack'] [aria-label$=' tasks']")).getAttribute("aria-label"), `${tasks} tasks`);
+    assert.equal(await count(driver, cards), 100);
+    const more = await scrollForMore(driver, cards, 100);
+    assert.ok(more >= 200 && more < tasks, `${more} cards after one scroll`);
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "long-lists-kanban.png"));
+
+    // A card of the second hundred opens its editor like any other.
+    await driver.findElement(By.xpath("//article[@data-task-id='task-150']//button[normalize-space()='Task 0150']")).click();
+    await waitFor(driver, By.xpath("//div[@role='dialog']//*[contains(normalize-space(), 'Task 0150')]"), 15000);
+  });
+
+  it("draws the Gantt chart's rows and the knowledge list a hundred at a time", { timeout: 180000 }, async () => {
+    const { driver } = app;
+    await driver.get("app://localhost/projects/p1/actions/gantt");
+    const rows = "[role=row][data-task-id]";
+    await waitFor(driver, By.css(rows), 30000);
+    assert.equal(await count(driver, rows), 100);
+    assert.ok((await scrollForMore(driver, rows, 100)) >= 200);
+
+    await driver.get("app://localhost/projects/p1/knowledge");
+    const items = "ul[aria-label='Knowledge items'] > li:not([data-growing-list-marker])";
+    await waitFor(driver, By.css(items), 30000);
+    assert.equal(await count(driver, items), 100);
+    assert.ok((await scrollForMore(driver, items, 100)) >= 200);
+  });
+});
