@@ -13,6 +13,8 @@ import { useSidebarModel } from "./sidebar-model";
 export interface AccountState {
   signedIn: boolean;
   email: string;
+  // The sign-in status has been read once.
+  loaded: boolean;
   updateAvailable: boolean;
   notificationsPanel: boolean;
 }
@@ -63,7 +65,7 @@ function useMenuDismissal(open: boolean, close: () => void, inside: RefObject<HT
 // of which closes it.
 function useAccountMenu(account: AccountState) {
   const [open, setOpen] = useState(false);
-  const status = useSyncRailStatus({ signedIn: account.signedIn });
+  const status = useSyncRailStatus({ signedIn: account.signedIn && account.loaded });
   const trigger = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
   useMenuDismissal(open, () => setOpen(false), [trigger, menu]);
