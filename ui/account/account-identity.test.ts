@@ -1,0 +1,24 @@
+import { describe, expect, it } from "vitest";
+import { accountUser, initialsOf, nameFromEmail } from "./account-identity";
+
+describe("the account's name and initials", () => {
+  it.each([
+    ["team.lead-ops@example.com", "Team Lead Ops", "TL"],
+    ["ann@example.com", "Ann", "A"],
+    ["x__y..z@example.com", "X Y Z", "XY"],
+    ["...@example.com", "Tavorin account", "TA"],
+  ])("%s is shown as %s with %s", (email, name, initials) => {
+    expect(nameFromEmail(email)).toBe(name);
+    expect(initialsOf(email)).toBe(initials);
+  });
+
+  it("prefers the user name, and names an account without either by the product", () => {
+    expect(accountUser({ signedIn: true, email: "ann@example.com", userName: "  Ann Other " })).toEqual({
+      name: "Ann Other", email: "ann@example.com", avatarUrl: null, avatarInitials: "AO",
+    });
+    expect(accountUser({ signedIn: true, email: null, userName: null })).toEqual({
+      name: "Tavorin account", email: "Signed in", avatarUrl: null, avatarInitials: "TA",
+    });
+    expect(accountUser({ signedIn: false, email: null }).email).toBe("Not signed in");
+  });
+});
