@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { accountUser, initialsOf, nameFromEmail } from "./account-identity";
+import { initialAccountSection } from "./account-sections";
 
 describe("the account's name and initials", () => {
   it.each([
@@ -20,5 +21,19 @@ describe("the account's name and initials", () => {
       name: "Tavorin account", email: "Signed in", avatarUrl: null, avatarInitials: "TA",
     });
     expect(accountUser({ signedIn: false, email: null }).email).toBe("Not signed in");
+  });
+});
+
+describe("the section the page opens", () => {
+  it.each([
+    ["account", "account"],
+    ["progress", "progress"],
+    ["overview", "overview"],
+    // Sections whose panels are not built, and anything else, open the overview.
+    ["tolvan", "overview"],
+    ["Account", "overview"],
+    [undefined, "overview"],
+  ])("%s opens %s", (section, opened) => {
+    expect(initialAccountSection(section)).toBe(opened);
   });
 });

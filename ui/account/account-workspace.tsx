@@ -8,20 +8,9 @@ import { Button, Card, cx } from "../components";
 import { ReportInboxCard, RewardVaultCard, UserProgressionCard } from "../momentum";
 import { useAuthSession, type AuthSession } from "../workspace/auth/use-auth-session";
 import { accountUser, type AccountUser } from "./account-identity";
+import { accountSections, initialAccountSection, type AccountSectionId } from "./account-sections";
 import { notificationPreferences, useAccountPreferences } from "./account-preferences";
 import { SignInCard } from "./sign-in-card";
-
-export const accountSections = [
-  { id: "overview", label: "Overview", indented: false, description: "Identity, account status, and your current progression." },
-  { id: "account", label: "Account", indented: true, description: "Notification preferences and web account management." },
-  { id: "progress", label: "Progress", indented: true, description: "Rewards, reports, rank, and account-bound activity." },
-] as const;
-
-export type AccountSectionId = (typeof accountSections)[number]["id"];
-
-export function initialAccountSection(section: string | undefined): AccountSectionId {
-  return accountSections.find((entry) => entry.id === section)?.id ?? "overview";
-}
 
 function Avatar({ user, size = "size-9" }: { user: AccountUser; size?: string }) {
   return user.avatarUrl ? (
