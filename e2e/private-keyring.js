@@ -63,6 +63,13 @@ export async function startPrivateKeyring() {
       });
       if (out.status !== 0) throw new Error(`secret-tool store failed: ${out.stderr}`);
     },
+    // Removes a credential-store key, as another client of the store would.
+    remove(key) {
+      spawnSync("secret-tool", ["clear", "service", keyringService, "username", key], {
+        env: { ...process.env, ...env, HOME: started.home },
+        encoding: "utf8",
+      });
+    },
     stop,
   };
 }

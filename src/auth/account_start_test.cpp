@@ -26,5 +26,23 @@ TEST(AccountStart, LeavesLibcurlUnloaded) {
   EXPECT_EQ(headless.finish(), 0);
 }
 
+// A link the program is launched with reaches an empty slot: callback or not,
+// it is read, dropped, and the start goes on.
+TEST(AccountStart, StartsWhateverLinkItIsLaunchedWith) {
+  for (const char* link : {"tavorin://callback?code=c&state=s", "tavorin://settings", "tavorin:%%"}) {
+    SCOPED_TRACE(link);
+    testing::PrivateHome home = testing::make_private_home("account-start-link");
+    testing::HeadlessProcess headless(home,
+                                      {{"TAVORIN_ACCOUNT_API_BASE_URL", "http://127.0.0.1:9/v1/"},
+                                       {"TAVORIN_ACCOUNT_WEB_BASE_URL", "http://127.0.0.1:9/"}},
+                                      {link});
+    auto cancelled = headless.call("auth_cancel_login", Json::object());
+    EXPECT_EQ(cancelled, (Json{{"ok", true}, {"value", nullptr}}));
+    auto reset = headless.call("auth_open_forgot_password", Json::object());
+    EXPECT_EQ(reset, (Json{{"ok", true}, {"value", "http://127.0.0.1:9/forgot-password"}}));
+    EXPECT_EQ(headless.finish(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tavorin::auth

@@ -1,6 +1,7 @@
 #include "auth/account_state.h"
 
 #include "auth/background_refresh.h"
+#include "auth/browser_sign_in.h"
 #include "common/deep_links.h"
 
 namespace tavorin::auth {
@@ -34,28 +35,30 @@ std::optional<std::optional<AuthSession>> AccountState::try_session() {
   return session_;
 }
 
-void AccountState::deliver_callback(const std::string& link) {
-  std::lock_guard lock(sign_in_mutex_);
-  if (sign_in_waiting_) pending_callback_ = link;
+bool AccountState::try_take_login_gate() {
+  bool expected = false;
+  return login_gate_taken_.compare_exchange_strong(expected, true);
 }
 
-bool AccountState::begin_sign_in() {
-  std::lock_guard lock(sign_in_mutex_);
-  if (sign_in_waiting_) return false;
-  sign_in_waiting_ = true;
+void AccountState::return_login_gate() { login_gate_taken_ = false; }
+
+void AccountState::register_pending_callback(std::shared_ptr<SignInWait> wait) {
+  std::lock_guard lock(pending_mutex_);
+  pending_callback_ = std::move(wait);
+}
+
+void AccountState::deliver_pending_callback(CallbackOutcome outcome) {
+  std::shared_ptr<SignInWait> wait;
+  {
+    std::lock_guard lock(pending_mutex_);
+    wait.swap(pending_callback_);
+  }
+  if (wait) (void)wait->deliver(std::move(outcome));
+}
+
+void AccountState::clear_pending_callback() {
+  std::lock_guard lock(pending_mutex_);
   pending_callback_.reset();
-  return true;
-}
-
-void AccountState::end_sign_in() {
-  std::lock_guard lock(sign_in_mutex_);
-  sign_in_waiting_ = false;
-  pending_callback_.reset();
-}
-
-bool AccountState::sign_in_pending() {
-  std::lock_guard lock(sign_in_mutex_);
-  return sign_in_waiting_;
 }
 
 void AccountState::start_background(std::function<void(AccountState&)> loop) {
@@ -85,14 +88,8 @@ Status init_auth(App& app) {
   std::shared_ptr<AccountState> state = std::move(built).value();
   app.manage(state);
   state->start_background([](AccountState& account) { background_session_refresh(account); });
-  std::weak_ptr<AccountState> weak = state;
-  app.listen(kDeepLinkEvent, [weak](const Json& payload) {
-    auto account = weak.lock();
-    if (!account || !payload.is_array()) return;
-    for (const auto& link : payload)
-      if (link.is_string()) account->deliver_callback(link.get<std::string>());
-  });
-  for (const auto& link : app.current_links()) state->deliver_callback(link);
+  app.listen(kDeepLinkEvent, [&app](const Json& payload) { on_deep_link_urls(app, payload); });
+  for (const auto& link : app.current_links()) state->deliver_pending_callback(parse_callback_url(link));
   return ok_status();
 }
 

@@ -1,13 +1,16 @@
 // The account state registered with the application at start-up: the account
 // API client, the credential store, the in-memory session behind its lock, the
-// lock that keeps token refreshes one at a time, the slot through which a
-// sign-in callback reaches the waiting sign-in, and the background refresh.
+// lock that keeps token refreshes one at a time, the gate that lets one browser
+// sign-in run at a time, the slot through which a callback, a cancel or a newer
+// sign-in reaches the waiting one, and the background refresh.
 //
 // Lock order: the refresh lock before the session lock. The session lock is held
 // only to copy, replace or empty the session, never across a request or a
 // credential-store call.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,11 +24,13 @@
 #include "auth/auth_error.h"
 #include "auth/auth_session.h"
 #include "auth/credential_store.h"
+#include "auth/sign_in_wait.h"
 #include "common/app.h"
 #include "common/result.h"
 
 namespace tavorin::auth {
 
+inline constexpr const char* kSignedInEvent = "auth://signed-in";
 inline constexpr const char* kSignedOutEvent = "auth://signed-out";
 inline constexpr const char* kReLoginRequiredEvent = "auth://re-login-required";
 inline constexpr const char* kSessionRefreshedEvent = "auth://session-refreshed";
@@ -54,13 +59,20 @@ class AccountState {
   std::optional<std::optional<AuthSession>> try_session();
   std::mutex& refresh_lock() { return refresh_mutex_; }
 
-  // Hands a sign-in callback link to the pending browser sign-in; dropped when
-  // no sign-in waits.
-  void deliver_callback(const std::string& link);
-  // Starts waiting for a callback; false when another sign-in already waits.
-  bool begin_sign_in();
-  void end_sign_in();
-  bool sign_in_pending();
+  // The one browser sign-in at a time, taken without waiting.
+  bool try_take_login_gate();
+  void return_login_gate();
+
+  // The pending-callback slot. Registering drops an older wait still there; a
+  // delivery takes the wait out and hands it the outcome, so only the first
+  // delivery after a registration counts, and one into an empty slot is dropped.
+  void register_pending_callback(std::shared_ptr<SignInWait> wait);
+  void deliver_pending_callback(CallbackOutcome outcome);
+  void clear_pending_callback();
+
+  // How long a browser sign-in waits for its callback (shorter in tests).
+  std::chrono::steady_clock::duration sign_in_time_limit() const { return sign_in_time_limit_; }
+  void set_sign_in_time_limit(std::chrono::steady_clock::duration limit) { sign_in_time_limit_ = limit; }
 
   // Runs `loop` on a thread of its own until the state is destroyed; the loop
   // waits with `wait_for`, which returns false once it should end.
@@ -77,9 +89,10 @@ class AccountState {
   std::optional<AuthSession> session_;
   std::mutex refresh_mutex_;
 
-  std::mutex sign_in_mutex_;
-  bool sign_in_waiting_ = false;
-  std::optional<std::string> pending_callback_;
+  std::atomic<bool> login_gate_taken_{false};
+  std::mutex pending_mutex_;
+  std::shared_ptr<SignInWait> pending_callback_;
+  std::chrono::steady_clock::duration sign_in_time_limit_ = kSignInTimeLimit;
 
   // Made before the thread starts, so the thread never reads the member that
   // is still being assigned its handle.
@@ -97,7 +110,8 @@ AuthResult<std::shared_ptr<AccountState>> build_auth_state(const AccountSettings
 
 // Builds the state from the environment's settings, registers it, starts the
 // background session refresh, listens for "deep-link://new-url" and hands the
-// links present at launch to the pending sign-in slot. Main thread.
+// links present at launch, read as callbacks, to the pending sign-in slot,
+// where nothing waits yet. Main thread.
 Status init_auth(App& app);
 
 }  // namespace tavorin::auth

@@ -87,7 +87,12 @@ std::string render_callback_page(bool complete) {
 LoopbackServer::LoopbackServer(std::string expected_state, CallbackSink deliver)
     : expected_state_(std::move(expected_state)),
       deliver_(std::move(deliver)),
-      server_(std::make_unique<httplib::Server>()) {}
+      server_(std::make_unique<httplib::Server>()) {
+  // A browser keeps its connection open after the page; the port closes at
+  // once when the sign-in ends, but the server waits for its open connections,
+  // so an idle one is let go after a second instead of the library's five.
+  server_->set_keep_alive_timeout(1);
+}
 
 AuthResult<std::unique_ptr<LoopbackServer>> LoopbackServer::start(std::string expected_state, CallbackSink deliver) {
   std::unique_ptr<LoopbackServer> server(new LoopbackServer(std::move(expected_state), std::move(deliver)));

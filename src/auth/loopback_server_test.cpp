@@ -22,7 +22,9 @@ struct CurlReply {
 };
 
 CurlReply curl(const std::string& method, const std::string& url) {
-  auto out = run_child({"curl", "-s", "-X", method, "-o", "-", "-w", "\n%{http_code}", url});
+  // Bounded by curl's own limit as well as the child's, so a server that
+  // never answers fails the test instead of holding it.
+  auto out = run_child({"curl", "-s", "--max-time", "8", "-X", method, "-o", "-", "-w", "\n%{http_code}", url});
   CurlReply reply;
   reply.curl_exit = out.exit_status;
   size_t last = out.stdout_text.rfind('\n');

@@ -17,7 +17,6 @@
 
 namespace tavorin::auth {
 
-inline constexpr const char* kSignedInEvent = "auth://signed-in";
 inline constexpr size_t kMinimumPasswordLength = 8;
 
 // Trimmed of Unicode white space, then the full Unicode lower-case mapping.

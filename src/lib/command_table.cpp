@@ -1,5 +1,6 @@
 // The program's commands, one line each: name, mode, handler. A command enters
 // this table when it is built; any other name is answered "Command NAME not found".
+#include "auth/browser_sign_in.h"
 #include "auth/keyring_commands.h"
 #include "auth/password_commands.h"
 #include "auth/session_commands.h"
@@ -112,6 +113,11 @@ constexpr CommandSpec kCommands[] = {
     {"auth_revoke_session", kTask, &auth::auth_revoke_session},
     {"auth_login_with_password", kTask, &auth::auth_login_with_password},
     {"auth_register_with_password", kTask, &auth::auth_register_with_password},
+    {"auth_start_login", kTask, &auth::auth_start_login},
+    {"auth_start_signup", kTask, &auth::auth_start_signup},
+    {"auth_start_google_login", kTask, &auth::auth_start_google_login},
+    {"auth_cancel_login", kTask, &auth::auth_cancel_login},
+    {"auth_open_forgot_password", kTask, &auth::auth_open_forgot_password},
     {"velomar_usage_get", kTask, &auth::velomar_usage_get},
     {"velomar_tolvan_usage", kTask, &auth::velomar_tolvan_usage},
     {"velomar_tolvan_models", kTask, &auth::velomar_tolvan_models},

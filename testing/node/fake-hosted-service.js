@@ -55,6 +55,10 @@ function makeState() {
     scripted: [], // {method, path, status, body, contentType, drop, delayMs, times}
     tokenShape: { style: "camel", expiresIn: 3600, expiresInText: null, omit: [] },
     signInEmail: "person@example.com",
+    // How a sign-in page answers: "redirect" (a 302 to redirect_uri when the
+    // desktop sent one, else the link page), "link" (always the page with the
+    // tavorin: link) or "wrong-state" (as "redirect", with another state).
+    signInMode: "redirect",
   };
 }
 
@@ -181,9 +185,11 @@ function signInPage(state, page, url) {
   state.signIns.push({ page, query });
   const code = `code-${base64url(randomBytes(12))}`;
   state.codes.set(code, { email: state.signInEmail, challenge: query.code_challenge ?? "", used: false });
-  const pairs = new URLSearchParams({ code, state: query.state ?? "" }).toString();
-  if (query.redirect_uri) return { status: 302, body: "", contentType: "text/plain", headers: { Location: `${query.redirect_uri}?${pairs}` } };
-  return html(200, `<!doctype html><title>Signed in</title><a href="tavorin://callback?${pairs}">Return to Tavorin</a>`);
+  const sentState = query.state ?? "";
+  const returnedState = state.signInMode === "wrong-state" ? `${sentState.slice(0, -1)}${sentState.endsWith("A") ? "B" : "A"}` : sentState;
+  const pairs = new URLSearchParams({ code, state: returnedState }).toString();
+  if (query.redirect_uri && state.signInMode !== "link") return { status: 302, body: "", contentType: "text/plain", headers: { Location: `${query.redirect_uri}?${pairs}` } };
+  return html(200, `<!doctype html><title>Signed in</title><a id="callback" href="tavorin://callback?${pairs}">Return to Tavorin</a>`);
 }
 
 // The hosted services' answers: each names the account it served.
@@ -272,6 +278,10 @@ function control(state, request, route, body, server) {
     case "POST /__control/sign-in-as":
       state.signInEmail = String(given.email);
       account(state, state.signInEmail, given);
+      return json(200, {});
+    case "POST /__control/sign-in-mode":
+      if (!["redirect", "link", "wrong-state"].includes(given.mode)) return json(400, { message: "unknown sign-in mode" });
+      state.signInMode = given.mode;
       return json(200, {});
     case "GET /__control/sign-ins":
       return json(200, { signIns: state.signIns });

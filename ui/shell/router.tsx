@@ -6,6 +6,7 @@
 // error view of its own gets the one that shows the sentence and a retry.
 import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, createRouter, redirect, type RouterHistory } from "@tanstack/react-router";
+import { createAccountRoutes } from "../account/routes/account-routes";
 import { createAssistantRoutes } from "../assistant/routes/assistant-routes";
 import { createInsightsRoutes } from "../insights/routes/insights-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
@@ -48,6 +49,7 @@ export const routeTree = rootRoute.addChildren([
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),
   ...createInsightsRoutes(rootRoute),
+  ...createAccountRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

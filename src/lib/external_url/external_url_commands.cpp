@@ -1,7 +1,6 @@
 #include "lib/external_url/external_url_commands.h"
 
-#include <gio/gio.h>
-
+#include "common/default_handler.h"
 #include "lib/external_url/url_check.h"
 
 namespace tavorin::lib {
@@ -13,9 +12,8 @@ Result<Json> open_external_url(CommandCall& call) {
   if (!checked) return fail("Could not parse URL: " + checked.error());
   // The browser gets the text that was checked, byte for byte: the parser's
   // normalised form may differ from what the user's link says.
-  g_autoptr(GError) error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error))
-    return fail("Could not launch default browser: " + std::string(error ? error->message : "unknown error"));
+  auto opened = open_with_default_handler(url);
+  if (!opened) return fail("Could not launch default browser: " + opened.error());
   return Json(nullptr);
 }
 

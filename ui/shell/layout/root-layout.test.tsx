@@ -23,8 +23,15 @@ describe("the root layout outside the desktop shell", () => {
   });
 
   it("shows an address without a page as not found, in the frame", async () => {
-    await renderShell("/account");
+    await renderShell("/unknown/page");
     expect(await screen.findByText("Page not found")).toBeTruthy();
+    expect(tabTitles()).toEqual(["Home"]);
+  });
+
+  it("opens the account page signed out, with its sign-in card, in the frame", async () => {
+    await renderShell("/account?section=tolvan");
+    expect(await screen.findByRole("heading", { name: "Sign in to Tavorin" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Continue with Google" })).toBeTruthy();
     expect(tabTitles()).toEqual(["Account"]);
   });
 

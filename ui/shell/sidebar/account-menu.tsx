@@ -1,10 +1,10 @@
 // The account footer of the pane, the rail's round account button and the menu
-// both open: Settings, About and, where the window has the panel,
-// Notifications. The account page and its sync section are not built yet, so
-// their entries are left out; the footer still shows the sync status icon.
+// both open: Account, Settings, About and, where the window has the panel,
+// Notifications. The account page's sync section is not built yet, so its
+// entry is left out; the footer still shows the sync status icon.
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { Bell, ChevronUp, CircleUser, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings } from "lucide-react";
+import { Bell, ChevronUp, CircleUser, UserRound, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings } from "lucide-react";
 import { cx } from "../../components";
 import { syncStatusLongLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
 import { useAppStore } from "../../stores";
@@ -13,6 +13,8 @@ import { useSidebarModel } from "./sidebar-model";
 export interface AccountState {
   signedIn: boolean;
   email: string;
+  // The sign-in status has been read once.
+  loaded: boolean;
   updateAvailable: boolean;
   notificationsPanel: boolean;
 }
@@ -63,7 +65,7 @@ function useMenuDismissal(open: boolean, close: () => void, inside: RefObject<HT
 // of which closes it.
 function useAccountMenu(account: AccountState) {
   const [open, setOpen] = useState(false);
-  const status = useSyncRailStatus({ signedIn: account.signedIn });
+  const status = useSyncRailStatus({ signedIn: account.signedIn && account.loaded });
   const trigger = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
   useMenuDismissal(open, () => setOpen(false), [trigger, menu]);
@@ -82,6 +84,9 @@ function MenuItems({ account, onDone }: { account: AccountState; onDone: () => v
   const item = "flex h-8 w-full items-center gap-2.5 rounded-md px-2 text-left text-sm text-fg hover:bg-surface-muted";
   return (
     <div role="menu" aria-label="Account menu" className="p-1">
+      <button type="button" role="menuitem" className={item} onClick={() => go("/account")}>
+        <UserRound className="size-4 text-fg-muted" aria-hidden /> Account
+      </button>
       <button type="button" role="menuitem" className={item} onClick={() => go("/settings")}>
         <Settings className="size-4 text-fg-muted" aria-hidden /> Settings
       </button>

@@ -1,0 +1,39 @@
+import { describe, expect, it } from "vitest";
+import { accountUser, initialsOf, nameFromEmail } from "./account-identity";
+import { initialAccountSection } from "./account-sections";
+
+describe("the account's name and initials", () => {
+  it.each([
+    ["team.lead-ops@example.com", "Team Lead Ops", "TL"],
+    ["ann@example.com", "Ann", "A"],
+    ["x__y..z@example.com", "X Y Z", "XY"],
+    ["...@example.com", "Tavorin account", "TA"],
+  ])("%s is shown as %s with %s", (email, name, initials) => {
+    expect(nameFromEmail(email)).toBe(name);
+    expect(initialsOf(email)).toBe(initials);
+  });
+
+  it("prefers the user name, and names an account without either by the product", () => {
+    expect(accountUser({ signedIn: true, email: "ann@example.com", userName: "  Ann Other " })).toEqual({
+      name: "Ann Other", email: "ann@example.com", avatarUrl: null, avatarInitials: "AO",
+    });
+    expect(accountUser({ signedIn: true, email: null, userName: null })).toEqual({
+      name: "Tavorin account", email: "Signed in", avatarUrl: null, avatarInitials: "TA",
+    });
+    expect(accountUser({ signedIn: false, email: null }).email).toBe("Not signed in");
+  });
+});
+
+describe("the section the page opens", () => {
+  it.each([
+    ["account", "account"],
+    ["progress", "progress"],
+    ["overview", "overview"],
+    // Sections whose panels are not built, and anything else, open the overview.
+    ["tolvan", "overview"],
+    ["Account", "overview"],
+    [undefined, "overview"],
+  ])("%s opens %s", (section, opened) => {
+    expect(initialAccountSection(section)).toBe(opened);
+  });
+});
