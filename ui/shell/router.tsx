@@ -9,6 +9,7 @@ import { createRootRouteWithContext, createRouter, redirect, type RouterHistory 
 import { createAssistantRoutes } from "../assistant/routes/assistant-routes";
 import { createInsightsRoutes } from "../insights/routes/insights-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
+import { createMeetingRoutes } from "../meetings/routes/meeting-routes";
 import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
 import { createProjectRoutes } from "../projects/overview/routes/project-routes";
@@ -44,6 +45,7 @@ export const routeTree = rootRoute.addChildren([
   ...createSetupRoutes(rootRoute, async () => (await import("./routes/settings-sections")).settingsSections),
   ...createProjectRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
+  ...createMeetingRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),

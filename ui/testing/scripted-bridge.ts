@@ -1,7 +1,8 @@
 // A `window.__TAVORIN_IPC__` for unit tests of code above the bridge: each
 // command answers through a scripted handler, every call is recorded, and a
 // handler may send messages on the channels passed in its arguments, exactly
-// as the shell delivers them (in order, before the command's reply).
+// as the shell delivers them (in order, before the command's reply). `emit`
+// delivers a native event to the page's listeners of that name.
 import { plainArgsOf } from "./plain-args";
 
 export interface ScriptedCall {
@@ -20,6 +21,7 @@ export class ScriptedBridge {
   readonly calls: ScriptedCall[] = [];
   private readonly handlers = new Map<string, ScriptedHandler>();
   private readonly channels = new Map<string, (message: unknown) => void>();
+  private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
   private nextChannel = 1;
 
   install(): this {
@@ -27,7 +29,12 @@ export class ScriptedBridge {
     target.window ??= {};
     target.window.__TAVORIN_IPC__ = {
       invoke: (cmd: string, args: Record<string, unknown>) => this.invoke(cmd, args),
-      listen: () => () => {},
+      listen: (event: string, handler: (payload: unknown) => void) => {
+        const handlers = this.listeners.get(event) ?? new Set();
+        handlers.add(handler);
+        this.listeners.set(event, handlers);
+        return () => handlers.delete(handler);
+      },
       channel: (onMessage: (message: unknown) => void) => {
         const token = `__CHANNEL__:${this.nextChannel++}`;
         this.channels.set(token, onMessage);
@@ -45,6 +52,14 @@ export class ScriptedBridge {
   on(cmd: string, handler: ScriptedHandler): this {
     this.handlers.set(cmd, handler);
     return this;
+  }
+
+  emit(event: string, payload: unknown): void {
+    for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
+  }
+
+  listenerCount(event: string): number {
+    return this.listeners.get(event)?.size ?? 0;
   }
 
   callsOf(cmd: string): ScriptedCall[] {
