@@ -65,6 +65,7 @@ describe("meeting notes", () => {
     const pickerText = () => textOf(pickerCss);
     const choose = async (label) => {
       await click(driver, picker);
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", await waitFor(driver, option(label)));
       await click(driver, option(label));
       await waitUntil(async () => (await pickerText()).startsWith(label.split(" — ")[0]), 5000);
     };

@@ -127,7 +127,7 @@ export function TranscriptionModelPicker(props: ModelPickerProps) {
     <div className="flex flex-col gap-2">
       <span id="transcription-model-label" className="text-sm font-medium">Transcription Model</span>
       <div className="flex flex-wrap items-center gap-2">
-        <div ref={box} className="relative min-w-[320px]">
+        <div ref={box} className="relative w-[360px]">
           <button type="button" aria-haspopup="listbox" aria-expanded={open} aria-labelledby="transcription-model-label transcription-model-value"
             onClick={() => setOpen((was) => !was)}
             className="flex h-9 w-full items-center justify-between gap-2 rounded-md border border-line bg-surface px-3 text-left text-sm">
@@ -135,7 +135,7 @@ export function TranscriptionModelPicker(props: ModelPickerProps) {
             <ChevronDown size={16} className="shrink-0 text-fg-muted" />
           </button>
           {open && (
-            <div role="listbox" aria-label="Transcription Model" className="absolute z-20 mt-1 max-h-96 w-max min-w-full overflow-auto rounded-md border border-line bg-surface py-1 shadow-lg">
+            <div role="listbox" aria-label="Transcription Model" className="absolute z-20 mt-1 max-h-[32rem] w-full overflow-auto rounded-md border border-line bg-surface py-1 shadow-lg">
               {group("Cloud")}
               {group("Local")}
             </div>
