@@ -4,7 +4,7 @@
 // disabled; Tiny downloads with its progress and is ready on the GPU; a
 // cancelled download is back to "Download" at once and leaves no file; a model
 // file removed behind the app's back shows "Download" when the page reopens; a
-// rename to spaces keeps the title; removing the session closes its tab and
+// rename to spaces keeps the title; the page pins itself to the Waypoints; removing the session closes its tab and
 // deletes the recording stored for it. Screenshots of the page, the open picker
 // and the knowledge page.
 import assert from "node:assert/strict";
@@ -124,6 +124,11 @@ describe("meeting notes", () => {
       await title.clear();
       await title.sendKeys("Crane review", Key.ENTER);
       await waitFor(driver, byTab("Crane review"), 10000);
+      await click(driver, byButton("Add to Waypoints"));
+      await waitFor(driver, byButton("Remove from Waypoints"), 10000);
+      const [pane] = await select("SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'");
+      assert.deepEqual(JSON.parse(pane.value).waypointPins.map((pin) => [pin.kind, pin.sessionId, pin.label]),
+        [["knowledge-meeting-notes", sessionId, "Crane review"]]);
 
       // A model file removed behind the app's back is to be downloaded again.
       rmSync(tinyFile);
