@@ -4,9 +4,9 @@
 // disabled; Tiny downloads with its progress and is ready on the GPU; a
 // cancelled download is back to "Download" at once and leaves no file; a model
 // file removed behind the app's back shows "Download" when the page reopens; a
-// rename to spaces keeps the title; the page pins itself to the Waypoints; removing the session closes its tab and
-// deletes the recording stored for it. Screenshots of the page, the open picker
-// and the knowledge page.
+// rename to spaces keeps the title; the page pins itself to the Waypoints;
+// removing the session closes its tab and deletes the recording stored for it.
+// Screenshots of the page, the open picker and the knowledge page.
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, rmSync, statSync } from "node:fs";
 import path from "node:path";
