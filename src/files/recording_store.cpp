@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #include "common/durable_file.h"
 #include "common/file_descriptor.h"
+#include "common/private_files.h"
 #include "files/blob_store.h"
 #include "files/wav_codec.h"
 
@@ -106,6 +109,102 @@ Status append_recording_chunks(const FilesDbLocation& location, const std::strin
   return ok_status();
 }
 
+Status pwrite_all(int fd, const uint8_t* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return fail(std::string(kWriteExportWavFailed) + errno_text(errno));
+    data += written;
+    size -= static_cast<size_t>(written);
+    offset += static_cast<uint64_t>(written);
+  }
+  return ok_status();
+}
+
+// Where one chunk goes in the WAV file, and how many of its bytes.
+struct ChunkCopy {
+  int64_t rowid = 0;
+  uint64_t bytes = 0;
+  uint64_t offset = 0;
+};
+
+// The chunks of the asset in index order, each with its place after the header;
+// the last odd byte is left out. Lengths come from the record headers, without
+// loading the blobs.
+Result<std::vector<ChunkCopy>> plan_chunk_copies(sqlite::Connection& db, const std::string& asset_id) {
+  auto select = db.prepare("SELECT rowid, length(data) FROM file_chunks WHERE asset_id = ?1 ORDER BY chunk_index ASC");
+  if (!select) return fail(kPrepareChunkQueryFailed + select.error());
+  select->bind(1, asset_id);
+  std::vector<ChunkCopy> copies;
+  uint64_t offset = kPcmWavHeaderBytes;
+  for (;;) {
+    auto row = select->step();
+    if (!row) return fail(kQueryChunksFailed + row.error());
+    if (!*row) break;
+    auto bytes = static_cast<uint64_t>(std::max<int64_t>(0, select->column_int64(1)));
+    copies.push_back({select->column_int64(0), bytes, offset});
+    offset += bytes;
+  }
+  if ((offset - kPcmWavHeaderBytes) % 2 == 1) copies.back().bytes -= 1;
+  return copies;
+}
+
+// Copies every `stride`-th chunk from `first` on, on a connection of its own:
+// the pages go from SQLite's row straight to their place in the file.
+Status copy_chunks(const FilesDbLocation& location, const std::vector<ChunkCopy>& copies, size_t first, size_t stride,
+                   int fd) {
+  TAVORIN_TRY(auto db, open_files_database(location));
+  // Chunk pages read through a mapping cost no system call each; a connection
+  // that cannot map reads them as usual.
+  (void)db.exec("PRAGMA mmap_size = 1073741824");
+  auto select = db.prepare("SELECT data FROM file_chunks WHERE rowid = ?1");
+  if (!select) return fail(kPrepareChunkQueryFailed + select.error());
+  for (size_t i = first; i < copies.size(); i += stride) {
+    const auto& copy = copies[i];
+    if (copy.bytes == 0) continue;
+    select->reset();
+    select->bind(1, copy.rowid);
+    auto row = select->step();
+    if (!row) return fail(kReadChunksFailed + row.error());
+    auto* data = *row ? static_cast<const uint8_t*>(sqlite3_column_blob(select->handle(), 0)) : nullptr;
+    if (!data || static_cast<uint64_t>(sqlite3_column_bytes(select->handle(), 0)) < copy.bytes)
+      return fail(std::string(kReadChunksFailed) + "the recording changed while it was read");
+    TAVORIN_CHECK(pwrite_all(fd, data, static_cast<size_t>(copy.bytes), copy.offset));
+  }
+  return ok_status();
+}
+
+// Writes the header and the chunks of the asset to `fd`. Reading a chunk out of
+// SQLite costs about as much as writing it, so a few workers each read and
+// write their share of the chunks side by side. A recording rewritten during
+// the copy is noticed by its changed chunk list and fails the copy.
+Status stream_recording_wav(const FilesDbLocation& location, const std::string& asset_id, int fd) {
+  TAVORIN_TRY(auto db, open_files_database(location));
+  TAVORIN_TRY(auto copies, plan_chunk_copies(db, asset_id));
+  uint64_t bytes = copies.empty() ? 0 : copies.back().offset + copies.back().bytes - kPcmWavHeaderBytes;
+  std::array<uint8_t, kPcmWavHeaderBytes> header{};
+  TAVORIN_CHECK(write_pcm_wav_header(header, bytes, kRecordingSampleRate));
+  TAVORIN_CHECK(pwrite_all(fd, header.data(), header.size(), 0));
+  constexpr size_t kWorkers = 4;
+  size_t workers = std::min(kWorkers, copies.size());
+  std::vector<std::future<Status>> parts;
+  for (size_t first = 0; first < workers; ++first)
+    parts.push_back(std::async(std::launch::async,
+                               [&, first, workers] { return copy_chunks(location, copies, first, workers, fd); }));
+  Status copied = ok_status();
+  for (auto& part : parts) {
+    Status done = part.get();
+    if (copied && !done) copied = done;
+  }
+  TAVORIN_CHECK(copied);
+  TAVORIN_TRY(auto after, plan_chunk_copies(db, asset_id));
+  bool same = after.size() == copies.size();
+  for (size_t i = 0; same && i < copies.size(); ++i)
+    same = after[i].rowid == copies[i].rowid && after[i].bytes == copies[i].bytes;
+  if (!same) return fail(std::string(kReadChunksFailed) + "the recording changed while it was read");
+  return ok_status();
+}
+
 }  // namespace
 
 Json to_json(const SavedRecordingAsset& saved) {
@@ -169,6 +268,17 @@ Status export_recording_wav_file(const FilesDbLocation& location, const std::str
   TAVORIN_TRY(auto wav, read_recording_wav_bytes(location, asset_id));
   if (destination.has_parent_path()) TAVORIN_CHECK(create_private_folders(destination.parent_path()));
   return write_private_file(destination, wav);
+}
+
+Status write_recording_wav_new_file(const FilesDbLocation& location, const std::string& asset_id,
+                                    const fs::path& destination) {
+  UniqueFd fd(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
+  if (!fd.ok()) return fail(std::string(kWriteExportWavFailed) + errno_text(errno));
+  Status streamed = stream_recording_wav(location, asset_id, fd.get());
+  int closed = fd.close();
+  if (streamed && closed != 0) streamed = fail(std::string(kWriteExportWavFailed) + errno_text(closed));
+  if (!streamed) ::unlink(destination.c_str());
+  return streamed;
 }
 
 Status export_recording_wav_file(const std::string& asset_id, const fs::path& destination) {

@@ -87,6 +87,15 @@ Status export_recording_wav_file(const FilesDbLocation& location, const std::str
                                  const std::filesystem::path& destination);
 Status export_recording_wav_file(const std::string& asset_id, const std::filesystem::path& destination);
 
+// Writes the recording as a 16000 Hz WAV to a new file at `destination`, created
+// exclusively with mode 0600 (anything already there, a link included, fails the
+// call and is left alone). The chunks are streamed to the file, so no copy of a
+// long recording is held in memory; the file is not flushed to disk, being a
+// working copy for one engine call. A failed write removes the file.
+// Errors: those of the reads, "Could not write export WAV: " + cause.
+Status write_recording_wav_new_file(const FilesDbLocation& location, const std::string& asset_id,
+                                    const std::filesystem::path& destination);
+
 // Stores the WAV file in `data` as the session's recording; answers its URI.
 // Errors: "Could not read recording WAV bytes: " + reason, "Could not read WAV
 // sample: " + reason, resampling, the chunk writer's.

@@ -235,10 +235,13 @@ namespace tavorin::files {
 
 Status write_pcm_wav_header(std::span<uint8_t> wav, uint32_t sample_rate) {
   if (wav.size() < kPcmWavHeaderBytes) return fail(std::string(kFinalizeWavFailed) + "no room for the header");
-  uint64_t data_bytes = wav.size() - kPcmWavHeaderBytes;
+  return write_pcm_wav_header(wav.first<kPcmWavHeaderBytes>(), wav.size() - kPcmWavHeaderBytes, sample_rate);
+}
+
+Status write_pcm_wav_header(std::span<uint8_t, kPcmWavHeaderBytes> header, uint64_t data_bytes, uint32_t sample_rate) {
   if (data_bytes + kPcmWavHeaderBytes - 8 > UINT32_MAX)
     return fail(std::string(kFinalizeWavFailed) + "recording too long for a WAV file");
-  uint8_t* at = wav.data();
+  uint8_t* at = header.data();
   auto text = [&](const char* four) {
     std::memcpy(at, four, 4);
     at += 4;

@@ -66,5 +66,7 @@ Result<std::vector<uint8_t>> build_wav_from_pcm(std::span<const uint8_t> pcm, ui
 // " + cause when the samples do not fit a WAV's 32-bit sizes.
 inline constexpr size_t kPcmWavHeaderBytes = 44;
 Status write_pcm_wav_header(std::span<uint8_t> wav, uint32_t sample_rate);
+// The header alone, for `data_bytes` (even) of samples that follow it elsewhere.
+Status write_pcm_wav_header(std::span<uint8_t, kPcmWavHeaderBytes> header, uint64_t data_bytes, uint32_t sample_rate);
 
 }  // namespace tavorin::files

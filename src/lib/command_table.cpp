@@ -22,6 +22,7 @@
 #include "lib/trends/trends_rate_limit.h"
 #include "lib/updater/updater_commands.h"
 #include "meeting_notes_audio/diarize_commands.h"
+#include "meeting_notes_audio/recording_commands.h"
 #include "ollama/ollama_commands.h"
 #include "ollama/ollama_lifecycle_commands.h"
 #include "storage/folder_picker_commands.h"
@@ -139,6 +140,10 @@ constexpr CommandSpec kCommands[] = {
     {"list_transcription_model_files", kInline, &transcription::list_transcription_model_files},
     {"delete_transcription_model", kInline, &transcription::delete_transcription_model},
     {"diarize_audio", kTask, &meeting_notes_audio::diarize_audio},
+    {"save_recording_wav", kTask, &meeting_notes_audio::save_recording_wav},
+    {"read_recording_wav_meta", kTask, &meeting_notes_audio::read_recording_wav_meta},
+    {"resolve_recording_path", kTask, &meeting_notes_audio::resolve_recording_path},
+    {"delete_meeting_recording", kTask, &meeting_notes_audio::delete_meeting_recording},
     // Encrypted sync
     {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
     {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},

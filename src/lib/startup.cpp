@@ -10,6 +10,7 @@
 #include "common/startup_trace.h"
 #include "db_migrations/migration_runner.h"
 #include "lib/dispatcher.h"
+#include "meeting_notes_audio/recording_copies.h"
 #include "storage/storage_paths.h"
 
 namespace tavorin::lib {
@@ -50,6 +51,7 @@ Status setup_storage() {
   mark_startup("storage-paths-refreshed");
   TAVORIN_CHECK(run_startup_migrations(refreshed.workspace_db_path, refreshed.files_db_path));
   mark_startup("migrations-done");
+  meeting_notes_audio::sweep_stale_recording_copies();
   return ok_status();
 }
 

@@ -27,7 +27,8 @@ Status setup_app(App& app);
 
 // The setup hook's two halves, for a start-up that settles the databases while
 // the window is built. The storage half refreshes and checks the storage
-// locations and migrates both databases; it touches no application state, so it
+// locations, migrates both databases and sweeps stale recording copies from the
+// temporary folder; it touches no application state, so it
 // may run on any thread. The account half follows it on the main thread, and
 // only after it has succeeded.
 Status setup_storage();

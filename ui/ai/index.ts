@@ -1,6 +1,6 @@
 // The AI providers' client every AI surface uses: the chat types, the
 // transport to Ollama and the cloud providers, the assistant chat service,
-// the model catalogue and options, the saved assistant threads, and the
+// the model catalogue and options, the Tolvan transcription tiers, the saved assistant threads, and the
 // model step of the framework generation dialogs.
 export * from "./types/chat";
 export * from "./api/abort";
@@ -23,6 +23,7 @@ export { perplexityImagesRefused } from "./services/provider-requests";
 export { noResponseText } from "./services/provider-replies";
 export { reasoningTagNames, splitReasoning, type ReasoningSplit } from "./services/reasoning";
 export * from "./services/model-catalogue";
+export * from "./tolvan-tiers";
 export * from "./services/model-options";
 export * from "./services/api-key-state";
 export * from "./services/assistant-threads";

@@ -17,6 +17,7 @@ export { StandaloneTitleBar, WindowControls } from "./window-controls";
 export { hasCustomWindowControls, isMacPlatform, startWindowDrag } from "./window-drag";
 export { resolveThemeMode, useResolvedTheme } from "./theme";
 export { useMediaQuery } from "./media-query";
+export { relativeTime } from "./relative-time";
 export { errorMessageOf, showToast, type ToastTone } from "./show-toast";
 export { celebrationEvent, dispatchCelebrations, type Celebration } from "./celebration";
 export { ExperienceModePicker, StreakDayPicker } from "./experience/experience-pickers";

@@ -11,6 +11,8 @@ import { registerProjectOverviewCleanup } from "../projects/overview/services/pr
 import { removeKnowledgeItemOrder } from "../stores/item-order";
 import { registerKnowledgeIndexSync } from "../workspace/knowledge-index-sync";
 import { registerKnowledgeSearch } from "../workspace/knowledge-search";
+import { registerKnowledgeMeetings } from "../workspace/meeting-sessions";
+import { knowledgeMeetings } from "../meetings";
 import { registerFileTextExtraction } from "../workspace/file-text-extraction";
 import { App } from "./app";
 import { createQueryClient } from "./query-client";
@@ -32,6 +34,7 @@ export function startFrontEnd(element: HTMLElement | null): void {
   registerKnowledgeCleanup();
   registerKnowledgeSearch(knowledgeSearch);
   registerKnowledgeIndexSync(knowledgeIndexSync);
+  registerKnowledgeMeetings(knowledgeMeetings);
   registerFileTextExtraction(knowledgeFileTextExtraction);
   registerProjectOverviewCleanup();
   addProjectDeletionHook(({ projectId }) => removeKnowledgeItemOrder(projectId));

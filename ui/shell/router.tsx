@@ -10,6 +10,7 @@ import { createAccountRoutes } from "../account/routes/account-routes";
 import { createAssistantRoutes } from "../assistant/routes/assistant-routes";
 import { createInsightsRoutes } from "../insights/routes/insights-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
+import { createMeetingRoutes } from "../meetings/routes/meeting-routes";
 import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
 import { createProjectRoutes } from "../projects/overview/routes/project-routes";
@@ -45,6 +46,7 @@ export const routeTree = rootRoute.addChildren([
   ...createSetupRoutes(rootRoute, async () => (await import("./routes/settings-sections")).settingsSections),
   ...createProjectRoutes(rootRoute),
   ...createKnowledgeRoutes(rootRoute),
+  ...createMeetingRoutes(rootRoute),
   ...createPlanningRoutes(rootRoute),
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),

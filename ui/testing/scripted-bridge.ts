@@ -1,7 +1,8 @@
 // A `window.__TAVORIN_IPC__` for unit tests of code above the bridge: each
 // command answers through a scripted handler, every call is recorded, and a
 // handler may send messages on the channels passed in its arguments, exactly
-// as the shell delivers them (in order, before the command's reply).
+// as the shell delivers them (in order, before the command's reply). `emit`
+// delivers a native event to the page's listeners of that name.
 import { plainArgsOf } from "./plain-args";
 
 export interface ScriptedCall {

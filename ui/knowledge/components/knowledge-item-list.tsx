@@ -6,7 +6,7 @@ import type { ReactNode } from "react";
 import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { FileImage, FileSpreadsheet, FileText, GripVertical, NotebookText, Presentation, type LucideIcon } from "lucide-react";
+import { AudioLines, FileImage, FileSpreadsheet, FileText, GripVertical, NotebookText, Presentation, type LucideIcon } from "lucide-react";
 import { GrowingListLookahead, cx, useGrowingList } from "../../components";
 import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 
@@ -18,6 +18,7 @@ const iconGroups: [readonly string[], LucideIcon][] = [
 
 function itemIcon(item: KnowledgeItem): LucideIcon {
   if (item.itemType === "note") return NotebookText;
+  if (item.itemType === "meeting_notes") return AudioLines;
   return iconGroups.find(([kinds]) => kinds.includes(item.document.kind))?.[1] ?? FileText;
 }
 

@@ -1,10 +1,10 @@
-// A project's knowledge base: the list of notes and documents (in the user's
-// saved order, with search) on the left and the selected item on the right.
-// Search results open their note, or select their document with the PDF
-// anchor of the hit (page and query).
+// A project's knowledge base: the list of notes, documents and meeting sessions
+// (in the user's saved order, with search) on the left and the selected item on
+// the right. Search results open their note, or select their document with the
+// PDF anchor of the hit (page and query); meeting sessions are never among them.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
-import { Plus, Upload } from "lucide-react";
+import { Mic, Plus, Upload } from "lucide-react";
 import { Button, Card, EmptyStateCard, errorMessageOf, showToast, useResolvedTheme, useSettledValue } from "../../components";
 import {
   applyStoredOrder, readKnowledgeItemOrder, writeKnowledgeItemOrder, useAppStore, useKnowledgeSelectionStore,
@@ -13,9 +13,10 @@ import {
 import {
   useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
 } from "../hooks/knowledge-queries";
-import { knowledgeItemPath, useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
+import { knowledgeItemPath, knowledgeItemTabId, useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
 import { KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT } from "../services/document-kinds";
 import { knowledgeItems, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
+import { knowledgeMeetings, noKnowledgeMeetings } from "../../workspace/meeting-sessions";
 import { extractWikiLinks } from "../services/note-text";
 import type { KnowledgeSearchResult } from "../services/knowledge-vector-index";
 import { DocumentPreview } from "./document-preview";
@@ -54,6 +55,11 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   const navigate = useNavigate();
   const notes = useKnowledgeNotes(projectId);
   const documents = useKnowledgeDocuments(projectId);
+  const registeredMeetings = knowledgeMeetings();
+  const meetings = registeredMeetings ?? noKnowledgeMeetings;
+  const sessions = meetings.useSessions(projectId);
+  const createSession = meetings.useCreateSession(projectId);
+  const [creatingSession, setCreatingSession] = useState(false);
   const createNote = useCreateKnowledgeNote(projectId);
   const upload = useUploadKnowledgeDocument(projectId);
   const actions = useKnowledgeItemActions(projectId);
@@ -79,10 +85,10 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
     useAppStore.getState().clearSectionWizard();
   }, [wizard, projectId]);
 
-  const loaded = Boolean(notes.data && documents.data);
+  const loaded = Boolean(notes.data && documents.data && sessions.data);
   const items = useMemo(
-    () => applyStoredOrder(knowledgeItems(notes.data ?? [], documents.data ?? []), storedOrder, (item) => item.key),
-    [notes.data, documents.data, storedOrder],
+    () => applyStoredOrder(knowledgeItems(notes.data ?? [], documents.data ?? [], sessions.data ?? []), storedOrder, (item) => item.key),
+    [notes.data, documents.data, sessions.data, storedOrder],
   );
   useEffect(() => {
     if (!loaded) return;
@@ -107,6 +113,25 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
       setAdding(false);
     } catch (error) {
       showToast("Could not create note", errorMessageOf(error), "error");
+    }
+  };
+  // The new session goes first in the list and opens in a tab of its own.
+  const newMeeting = async () => {
+    setCreatingSession(true);
+    try {
+      const session = await createSession();
+      const item = { id: session.id, itemType: "meeting_notes" as const, name: session.title };
+      saveOrder([`meeting_notes:${session.id}`, ...storedOrder.filter((key) => key !== `meeting_notes:${session.id}`)]);
+      select(projectId, { itemId: session.id, itemType: "meeting_notes" });
+      useAppStore.getState().upsertEditorTab({
+        id: knowledgeItemTabId(projectId, item), type: "project", title: session.title, path: knowledgeItemPath(projectId, item),
+        projectId, section: "knowledge",
+      });
+      void navigate({ to: knowledgeItemPath(projectId, item) });
+    } catch (error) {
+      showToast("Could not create meeting notes", errorMessageOf(error), "error");
+    } finally {
+      setCreatingSession(false);
     }
   };
   const pickFile = () => {
@@ -144,7 +169,8 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
 
   const documentCount = documents.data?.length ?? 0;
   const noteCount = notes.data?.length ?? 0;
-  const loading = notes.isPending || documents.isPending;
+  const meetingCount = sessions.data?.length ?? 0;
+  const loading = notes.isPending || documents.isPending || sessions.isPending;
   const viewButtons = (item: KnowledgeItem) => (
     <>
       <KnowledgeItemButtons item={item} actions={actions} />
@@ -161,6 +187,9 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
         </div>
         <div className="flex gap-2">
           <Button onClick={() => void newNote()} disabled={createNote.isPending}><Plus size={16} />New Note</Button>
+          {registeredMeetings && (
+            <Button variant="secondary" onClick={() => void newMeeting()} disabled={creatingSession}><Mic size={16} />Meeting</Button>
+          )}
           <Button variant="secondary" onClick={pickFile} disabled={upload.isPending}><Upload size={16} />{upload.isPending ? "Uploading..." : "File"}</Button>
           <input ref={fileInput} type="file" accept={KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT} className="hidden" aria-label="Upload file" onChange={(event) => void uploadFiles(event.target.files)} />
         </div>
@@ -182,6 +211,7 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
             <span>{items.length}</span>
             <span className="rounded bg-surface-muted px-2">{documentCount} {documentCount === 1 ? "Document" : "Documents"}</span>
             <span className="rounded bg-surface-muted px-2">{noteCount} {noteCount === 1 ? "Note" : "Notes"}</span>
+            {registeredMeetings && <span className="rounded bg-surface-muted px-2">{meetingCount} {meetingCount === 1 ? "Meeting" : "Meetings"}</span>}
           </div>
           {searching && (
             <>
@@ -212,6 +242,15 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
         <div className="min-h-0 overflow-auto">
           {!current ? (
             <EmptyStateCard title="Knowledge Base is empty" description="Add documents or create a markdown note to start building reusable project context." />
+          ) : current.itemType === "meeting_notes" ? (
+            <meetings.SessionView
+              key={current.id} projectId={projectId} sessionId={current.id} isWaypointPinned={actions.isPinned(current)}
+              onToggleWaypointPin={() => void actions.togglePin(current)} onOpenInNewTab={() => actions.openInNewTab(current)}
+              onDelete={async () => {
+                selectItem(items.find((other) => other.key !== current.key) ?? null);
+                await actions.deleteItem(current);
+              }}
+            />
           ) : current.itemType === "note" ? (
             <Card className="flex flex-col gap-3">
               <div className="flex items-start justify-between gap-3">

@@ -20,7 +20,7 @@ function Marked({ text, terms }: { text: string; terms: readonly string[] }) {
 function SearchResultEntry({ hit, item, terms, onOpen }: {
   hit: KnowledgeSearchResult; item: KnowledgeItem | undefined; terms: readonly string[]; onOpen: () => void;
 }) {
-  const texts = useMemo(() => (item ? occurrenceTexts(item) : []), [item]);
+  const texts = useMemo(() => (item && item.itemType !== "meeting_notes" ? occurrenceTexts(item) : []), [item]);
   const occurrences = useMemo(() => findOccurrences(texts, terms), [texts, terms]);
   const [current, setCurrent] = useState(0);
   const occurrence = occurrences[Math.min(current, occurrences.length - 1)];

@@ -1,6 +1,6 @@
 // What the user can do with one knowledge item besides selecting it: open it in
 // an editor tab of its own, pin or unpin it in the Waypoints, and delete it
-// (its editor tab goes with it).
+// (its editor tab goes with it). A meeting session opens as its meeting-notes page.
 import { useCallback } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { useQueryClient } from "@tanstack/react-query";
@@ -11,11 +11,12 @@ import {
 import { useAppStore } from "../../stores";
 import { errorMessageOf, showToast } from "../../components";
 import type { KnowledgeItem } from "../services/knowledge-items";
+import { knowledgeMeetings, noKnowledgeMeetings } from "../../workspace/meeting-sessions";
 import { useDeleteKnowledgeItem } from "./knowledge-queries";
 
 type ItemRef = Pick<KnowledgeItem, "id" | "itemType" | "name">;
 
-const routeSegment = { note: "note", document: "document" } as const;
+const routeSegment = { note: "note", document: "document", meeting_notes: "meeting-notes" } as const;
 
 export function knowledgeItemPath(projectId: string, item: Pick<ItemRef, "id" | "itemType">): string {
   return `/projects/${projectId}/knowledge/${routeSegment[item.itemType]}/${item.id}`;
@@ -26,6 +27,7 @@ export function knowledgeItemTabId(projectId: string, item: Pick<ItemRef, "id" |
 }
 
 export function knowledgeItemPin(projectId: string, item: ItemRef): WaypointPin {
+  if (item.itemType === "meeting_notes") return { kind: "knowledge-meeting-notes", projectId, sessionId: item.id, label: item.name };
   return item.itemType === "note"
     ? { kind: "knowledge-note", projectId, noteId: item.id, label: item.name }
     : { kind: "knowledge-document", projectId, documentId: item.id, label: item.name };
@@ -36,6 +38,8 @@ export function useKnowledgeItemActions(projectId: string) {
   const queryClient = useQueryClient();
   const navigation = useNavigationPaneSettings();
   const remove = useDeleteKnowledgeItem(projectId);
+  // A meeting session goes with its stored recording, through the meetings part.
+  const deleteSession = (knowledgeMeetings() ?? noKnowledgeMeetings).useDeleteSession(projectId);
   const pinnedKeys = new Set((navigation.data?.waypointPins ?? []).map(waypointPinKey));
 
   const isPinned = useCallback(
@@ -72,14 +76,15 @@ export function useKnowledgeItemActions(projectId: string) {
 
   const deleteItem = useCallback(async (item: Pick<ItemRef, "id" | "itemType">): Promise<boolean> => {
     try {
-      await remove.mutateAsync({ itemType: item.itemType, id: item.id });
+      if (item.itemType === "meeting_notes") await deleteSession(item.id);
+      else await remove.mutateAsync({ itemType: item.itemType, id: item.id });
       useAppStore.getState().removeEditorTab(knowledgeItemTabId(projectId, item));
       return true;
     } catch (error) {
       showToast("Could not delete", errorMessageOf(error), "error");
       return false;
     }
-  }, [remove, projectId]);
+  }, [remove, deleteSession, projectId]);
 
   return { isPinned, openInNewTab, togglePin, deleteItem, deleting: remove.isPending };
 }
