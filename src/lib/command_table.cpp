@@ -12,6 +12,7 @@
 #include "lib/news/feed_commands.h"
 #include "lib/platform/platform_probe_commands.h"
 #include "lib/project_export/project_export_commands.h"
+#include "lib/providers/openai_transcription_commands.h"
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
@@ -121,6 +122,8 @@ constexpr CommandSpec kCommands[] = {
     {"velomar_zevra_email_schedule", kTask, &auth::velomar_zevra_email_schedule},
     // Meeting recording and transcription
     {"transcribe_full_local", kBlocking, &transcription::transcribe_full_local},
+    {"transcribe_full_file_openai", kTask, &providers::transcribe_full_file_openai},
+    {"request_openai_transcription", kTask, &providers::request_openai_transcription},
     {"transcribe_chunk_local", kBlocking, &transcription::transcribe_chunk_local},
     {"start_local_transcription_stream", kBlocking, &transcription::start_local_transcription_stream},
     {"stream_local_transcription_chunk", kBlocking, &transcription::stream_local_transcription_chunk},
