@@ -3,6 +3,7 @@
 #include "auth/keyring_commands.h"
 #include "auth/password_commands.h"
 #include "auth/session_commands.h"
+#include "auth/tolvan_upload_commands.h"
 #include "auth/velomar_commands.h"
 #include "files/file_asset_commands.h"
 #include "files/recording_asset_commands.h"
@@ -113,6 +114,7 @@ constexpr CommandSpec kCommands[] = {
     {"velomar_usage_get", kTask, &auth::velomar_usage_get},
     {"velomar_tolvan_usage", kTask, &auth::velomar_tolvan_usage},
     {"velomar_tolvan_models", kTask, &auth::velomar_tolvan_models},
+    {"velomar_tolvan_transcribe_file", kTask, &auth::velomar_tolvan_transcribe_file},
     {"velomar_marlux_status", kTask, &auth::velomar_marlux_status},
     {"velomar_marlux_usage", kTask, &auth::velomar_marlux_usage},
     {"velomar_marlux_models", kTask, &auth::velomar_marlux_models},
