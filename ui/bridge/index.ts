@@ -4,3 +4,4 @@ export { invokeChecked, unexpectedAnswerSentence } from "./invoke-checked";
 export { z } from "./schemas";
 export * from "./shell-operations";
 export { exitApp, openExternalUrl, relaunchApp } from "./process-commands";
+export * from "./velomar";
