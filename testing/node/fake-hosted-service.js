@@ -60,6 +60,7 @@ function makeState() {
     scripted: [], // {method, path, status, body, contentType, drop, delayMs, times}
     tokenShape: { style: "camel", expiresIn: 3600, expiresInText: null, omit: [] },
     signInEmail: "person@example.com",
+    usageShape: "strict", // "strict": the documented usage answers; "loose": the older, looser field names
   };
 }
 
@@ -204,9 +205,30 @@ function tolvanTranscript(who, parts) {
     received: { fileName: file.fileName, contentType: file.contentType, size: file.size, sha256: file.sha256 } });
 }
 
+// The usage answers in the loose shapes older services answered: nested
+// objects, other field names and numbers written as text.
+function looseUsage(who) {
+  return {
+    "GET velomar/usage": () => ({ subject: who.email, zevra: { status: "enabled", searchCreditsLimit: "100", searchCreditsUsed: "12",
+      emailSendsLimit: 20, emailSendsUsed: 3, planRenewsOn: "2027-01-01", lastActivity: "2026-12-14T09:30:00Z",
+      sessions: [{ id: "z-1", type: "search", query: "marina permits", status: "ok", createdAt: "2026-12-14T09:30:00Z" },
+        { id: "z-2", type: "send", subject: "Weekly summary", status: "failed", createdAt: "2026-12-13T08:00:00Z" }] } }),
+    "GET velomar/tolvan/usage": () => ({ subject: who.email, state: "enabled", usage: { creditsLimit: "300", creditsUsed: "41",
+      tiers: [{ name: "LITE", credits: 20 }, { tier: "advanced", usedCredits: 21, costPerMin: 3 }], sessions: { succeeded: 7, failed: 1 },
+      lastActivity: "2026-12-01T10:00:00Z" },
+      events: [{ requestId: "t-1", model: "large-lite", durationSeconds: 1830, completedAt: "2026-12-01T10:00:00Z" }] }),
+    "GET velomar/marlux/usage": () => ({ subject: who.email, usage: { requestLimit: "500", usedRequests: 120, requests24h: 9,
+      promptTokens24h: 1200, completionTokens24h: 340, spendToday: "0.5", averageLatencyMs: 812.6, errorRate: 2.345,
+      windowLabel: "Calendar month (UTC)", lastActivity: "2026-12-14T09:30:00Z",
+      sessions: [{ requestId: "m-1", provider: "openai", model: "gpt-5.4-mini", status: "success", createdAt: "2026-12-14T09:30:00Z" }] } }),
+  };
+}
+
 // The hosted services' answers: each names the account it served.
 function velomar(state, method, route, who, body, parts) {
   if (method === "POST" && route === "velomar/tolvan/transcribe") return tolvanTranscript(who, parts);
+  const loose = state.usageShape === "loose" ? looseUsage(who)[`${method} ${route}`] : undefined;
+  if (loose) return json(200, loose());
   const request = parseJson(body);
   const routes = {
     "GET velomar/usage": () => ({ subject: who.email, usage: { searchCredits: 12, reminderEmails: 3, tolvanMinutes: 41, marluxRequests: 120,
@@ -272,6 +294,10 @@ function control(state, request, route, body, server) {
       state.scripted.push({ method: given.method ?? null, path: given.path, status: given.status ?? 200, body: given.body ?? "",
         contentType: given.contentType ?? "application/json", drop: given.drop === true, delayMs: given.delayMs ?? 0, times: given.times ?? 1,
         passThrough: given.passThrough === true });
+      return json(200, {});
+    case "POST /__control/usage-shape":
+      // "strict" or "loose": the shape of the three usage answers.
+      state.usageShape = given.shape === "loose" ? "loose" : "strict";
       return json(200, {});
     case "POST /__control/tokens":
       state.tokenShape = { style: given.style ?? "camel", expiresIn: given.expiresIn ?? 3600, expiresInText: given.expiresInText ?? null, omit: given.omit ?? [] };
