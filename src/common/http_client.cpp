@@ -134,6 +134,8 @@ struct Transfer {
   const std::function<bool(std::string_view)>* on_piece = nullptr;  // null: one-shot
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   bool went_silent = false;
+  curl_off_t progress_received = 0;
+  curl_off_t progress_sent = 0;
   long status = 0;
   bool final_headers_done = false;  // the headers of the response that counts are in
   bool passing = false;             // an interim or followed response, whose body is dropped
@@ -240,8 +242,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // Called by libcurl about once a second, and more often while data flows: ends
 // an exchange that has been silent for longer than its limit. (libcurl's own
 // low-speed check averages over several seconds and reacts late.)
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* t = static_cast<Transfer*>(user);
+  // Bytes that reached the socket count as activity even while libcurl reads
+  // nothing new from the body (a slow peer drains a full send buffer).
+  if (received != t->progress_received || sent != t->progress_sent) {
+    t->progress_received = received;
+    t->progress_sent = sent;
+    t->last_activity = std::chrono::steady_clock::now();
+  }
   if (t->request->keep_going && !t->request->keep_going()) {
     t->stopped = true;
     return 1;
