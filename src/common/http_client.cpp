@@ -455,7 +455,10 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
   std::optional<Mime> mime;
   if (r.form) {
     mime = build_mime(*libcurl, curl, *r.form, t, readers);
-    if (!mime) return invalid("the form could not be built");
+    if (!mime) {
+      libcurl->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+      return invalid("the form could not be built");
+    }
     libcurl->curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime->get());
   }
   // Setting a body makes a POST; the method is named last so it stays what was asked.
