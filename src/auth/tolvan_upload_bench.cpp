@@ -76,7 +76,10 @@ struct UploadBench {
     auto built = build_auth_state(
         {fake.web_base(), fake.api_base(), fake.ca_bundle()}, store, [](const std::string&, const Json&) {},
         [] { return WallClock::now(); });
-    if (built.ok()) state = std::move(built).value();
+    if (!built.ok()) return;
+    state = std::move(built).value();
+    // The first call would otherwise time a token refresh too.
+    if (!valid_session(*state).ok()) state.reset();
   }
 
   static void write_one_hour_wav(const std::string& path) {
