@@ -4,6 +4,9 @@
 // that user, and sign-out revokes the live token, clears the keyring and tells
 // the page.
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { chmodSync, mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startFakeHostedService } from "../testing/node/fake-hosted-service.js";
 import { launchIntoApp, privateHome } from "./harness.js";
@@ -70,6 +73,49 @@ describe("the account", () => {
         value: { signedIn: false, email: null, userName: null, avatarUrl: null, offline: false, sessionExpired: true },
       });
       assert.deepEqual(await app.invoke("velomar_marlux_route", { body: null }), { ok: false, error: "Please sign in again.", type: "string" });
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("streams a recording copy to the hosted transcription service and refuses any other file", { timeout: 180000 }, async () => {
+    const seeded = await service.control("POST", "sessions", { email: "ann@example.com" });
+    keyring.store("tavorin.refresh_token", seeded.refreshToken);
+    const home = privateHome();
+    // The app's temporary folder, holding the kind of copy the meeting notes make.
+    const temp = path.join(home.root, "tmp");
+    const folder = path.join(temp, "tavorin-recordings-e2e01");
+    mkdirSync(folder, { recursive: true, mode: 0o700 });
+    chmodSync(folder, 0o700);
+    const audio = Buffer.alloc(640044, 7);
+    audio.write("RIFF", 0);
+    writeFileSync(path.join(folder, "meeting.wav"), audio);
+    writeFileSync(path.join(home.root, "private.txt"), "not a recording");
+    const app = await launchIntoApp({ home, extraEnv: {
+      ...keyring.env,
+      TMPDIR: temp,
+      TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
+      TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
+      TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
+    } });
+    try {
+      await service.control("POST", "log/clear", {});
+      const sent = await app.invoke("velomar_tolvan_transcribe_file", {
+        filePath: path.join(folder, "meeting.wav"), model: "advanced", sourceType: "upload", diarizationRequested: true, clientJobId: "job-e2e",
+      });
+      assert.equal(sent.ok, true, String(sent.error));
+      assert.equal(sent.value.transcriptText, "Welcome to the weekly review.");
+      assert.deepEqual(sent.value.received, { fileName: "meeting.wav", contentType: "audio/wav", size: audio.length,
+        sha256: createHash("sha256").update(audio).digest("hex") });
+      const uploads = (await service.control("GET", "log")).requests.filter((entry) => entry.target === "/v1/velomar/tolvan/transcribe");
+      assert.equal(uploads.length, 1);
+      assert.deepEqual(uploads[0].parts.map((part) => part.value ?? part.fileName),
+        ["meeting.wav", "advanced", "upload", "true", "job-e2e"]);
+
+      const refused = await app.invoke("velomar_tolvan_transcribe_file", { filePath: path.join(home.root, "private.txt"), model: "lite" });
+      assert.deepEqual(refused, { ok: false, error: "Only a meeting recording copy can be uploaded for transcription.", type: "string" });
+      const later = (await service.control("GET", "log")).requests.filter((entry) => entry.target === "/v1/velomar/tolvan/transcribe");
+      assert.equal(later.length, 1, "nothing was sent for the refused path");
     } finally {
       await app.close();
     }

@@ -277,6 +277,18 @@ AuthResult<Json> AccountClient::send_authorized_post(std::string_view path, cons
   return read_api_response(send(request));
 }
 
+AuthResult<Json> AccountClient::send_authorized_multipart(std::string_view path, const std::string& access_token,
+                                                          http::Form form,
+                                                          const std::optional<std::string>& device_value) const {
+  TAVORIN_AUTH_TRY(http::Url url, api_endpoint_url(path));
+  http::Request request = request_to(url, "POST");
+  TAVORIN_AUTH_TRY(request.headers, apply_auth_headers(access_token, device_value));
+  request.form = std::move(form);
+  request.limits.silence = kUploadSilenceLimit;
+  request.limits.total = std::chrono::milliseconds(0);
+  return read_api_response(send(request));
+}
+
 AuthResult<Json> AccountClient::revoke_refresh_token(const std::string& access_token,
                                                      const std::string& refresh_token) const {
   return send_authorized_post("auth/revoke", access_token, revoke_request(refresh_token), std::nullopt);

@@ -32,6 +32,9 @@ inline constexpr const char* kDefaultApiBase = "https://api.tavorin.app/v1/";
 inline constexpr std::chrono::milliseconds kConnectLimit{10000};
 inline constexpr std::chrono::milliseconds kSilenceLimit{30000};
 inline constexpr std::chrono::milliseconds kJsonCallLimit{60000};
+// An upload has no total limit (a long recording takes a while to go out and
+// to transcribe) but ends after ten minutes without a byte either way.
+inline constexpr std::chrono::milliseconds kUploadSilenceLimit{std::chrono::minutes(10)};
 // The longest part of an error answer's body quoted in `InvalidResponse`.
 inline constexpr size_t kMaxQuotedBodyChars = 2000;
 
@@ -99,6 +102,9 @@ class AccountClient {
                                        const std::optional<std::string>& device_value) const;
   AuthResult<Json> send_authorized_post(std::string_view path, const std::string& access_token, const Json& body,
                                         const std::optional<std::string>& device_value) const;
+  // The same with a multipart form as the body, under the upload limits.
+  AuthResult<Json> send_authorized_multipart(std::string_view path, const std::string& access_token, http::Form form,
+                                             const std::optional<std::string>& device_value) const;
   // POST "auth/revoke" with the bearer token and no device header.
   AuthResult<Json> revoke_refresh_token(const std::string& access_token, const std::string& refresh_token) const;
   // An unauthorised JSON POST to a token endpoint ("auth/refresh", "auth/token").

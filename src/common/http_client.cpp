@@ -7,6 +7,7 @@
 
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "common/libcurl.h"
 #include "common/outbound_guard.h"
@@ -133,6 +134,8 @@ struct Transfer {
   const std::function<bool(std::string_view)>* on_piece = nullptr;  // null: one-shot
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   bool went_silent = false;
+  curl_off_t progress_received = 0;
+  curl_off_t progress_sent = 0;
   long status = 0;
   bool final_headers_done = false;  // the headers of the response that counts are in
   bool passing = false;             // an interim or followed response, whose body is dropped
@@ -239,8 +242,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // Called by libcurl about once a second, and more often while data flows: ends
 // an exchange that has been silent for longer than its limit. (libcurl's own
 // low-speed check averages over several seconds and reacts late.)
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* t = static_cast<Transfer*>(user);
+  // Bytes that reached the socket count as activity even while libcurl reads
+  // nothing new from the body (a slow peer drains a full send buffer).
+  if (received != t->progress_received || sent != t->progress_sent) {
+    t->progress_received = received;
+    t->progress_sent = sent;
+    t->last_activity = std::chrono::steady_clock::now();
+  }
   if (t->request->keep_going && !t->request->keep_going()) {
     t->stopped = true;
     return 1;
@@ -290,6 +300,65 @@ std::string curl_cause(const Libcurl& libcurl, CURLcode rc, const char* errbuf) 
   return text;
 }
 
+struct MimeDeleter {
+  void operator()(curl_mime* mime) const { load_libcurl()->curl_mime_free(mime); }
+};
+using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
+
+// Where one file part of one exchange has read to. Reads go by offset, so a
+// rewind (libcurl's seek before a resend) needs no file position.
+struct FileReader {
+  int fd = -1;
+  curl_off_t offset = 0;
+  Transfer* transfer = nullptr;
+};
+
+size_t read_file_part(char* buffer, size_t size, size_t count, void* user) {
+  auto* reader = static_cast<FileReader*>(user);
+  ssize_t got;
+  do {
+    got = ::pread(reader->fd, buffer, size * count, reader->offset);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return CURL_READFUNC_ABORT;
+  reader->offset += got;
+  // Bytes going out count as activity: a long upload is not silence.
+  reader->transfer->last_activity = std::chrono::steady_clock::now();
+  return static_cast<size_t>(got);
+}
+
+int seek_file_part(void* user, curl_off_t offset, int origin) {
+  auto* reader = static_cast<FileReader*>(user);
+  if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+  reader->offset = offset;
+  return CURL_SEEKFUNC_OK;
+}
+
+// The form as libcurl's mime structure; file parts read through `readers`,
+// which must outlive the exchange.
+std::optional<Mime> build_mime(const Libcurl& libcurl, CURL* curl, const Form& form, Transfer& t,
+                               std::vector<std::unique_ptr<FileReader>>& readers) {
+  Mime mime(libcurl.curl_mime_init(curl));
+  if (!mime) return std::nullopt;
+  for (const FormPart& part : form.parts()) {
+    curl_mimepart* added = libcurl.curl_mime_addpart(mime.get());
+    if (!added || libcurl.curl_mime_name(added, part.name.c_str()) != CURLE_OK) return std::nullopt;
+    if (part.file_name && libcurl.curl_mime_filename(added, part.file_name->c_str()) != CURLE_OK) return std::nullopt;
+    if (!part.content_type.empty() && libcurl.curl_mime_type(added, part.content_type.c_str()) != CURLE_OK)
+      return std::nullopt;
+    CURLcode rc;
+    if (part.file) {
+      auto reader = std::make_unique<FileReader>(FileReader{part.file->fd(), 0, &t});
+      curl_off_t length = part.file->size() ? static_cast<curl_off_t>(*part.file->size()) : -1;
+      rc = libcurl.curl_mime_data_cb(added, length, &read_file_part, &seek_file_part, nullptr, reader.get());
+      readers.push_back(std::move(reader));
+    } else {
+      rc = libcurl.curl_mime_data(added, part.data.data(), part.data.size());
+    }
+    if (rc != CURLE_OK) return std::nullopt;
+  }
+  return mime;
+}
+
 Outcome invalid(std::string cause) {
   Outcome out;
   out.kind = Outcome::Kind::kInvalid;
@@ -309,12 +378,19 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
     if (!append(headers, name + ": " + value)) return invalid("out of memory");
   }
   if (holds_line_break(r.content_type)) return invalid("the content type is not allowed");
+  if (r.form && r.body) return invalid("the request has both a body and a form");
+  if (r.form) {
+    for (const FormPart& part : r.form->parts())
+      if (holds_line_break(part.content_type))
+        return invalid("the content type of part " + part.name + " is not allowed");
+  }
   // Without a body no Content-Type goes out at all (libcurl would add a form
   // type to a POST); with one, "Expect:" keeps libcurl from waiting on a
-  // 100 Continue that many servers never send.
-  bool ok = r.body ? (r.content_type.empty() || append(headers, "Content-Type: " + r.content_type)) &&
-                         append(headers, "Expect:")
-                   : append(headers, "Content-Type:");
+  // 100 Continue that many servers never send. A form brings its own type.
+  bool ok = r.form   ? append(headers, "Expect:")
+            : r.body ? (r.content_type.empty() || append(headers, "Content-Type: " + r.content_type)) &&
+                           append(headers, "Expect:")
+                     : append(headers, "Content-Type:");
   if (!ok) return invalid("out of memory");
   Slist pins;
   for (const auto& pin : r.pins)
@@ -375,8 +451,21 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
     libcurl->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
     libcurl->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body->data());
   }
+  std::vector<std::unique_ptr<FileReader>> readers;
+  std::optional<Mime> mime;
+  if (r.form) {
+    mime = build_mime(*libcurl, curl, *r.form, t, readers);
+    if (!mime) {
+      libcurl->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+      return invalid("the form could not be built");
+    }
+    libcurl->curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime->get());
+  }
   // Setting a body makes a POST; the method is named last so it stays what was asked.
-  if (r.method == "GET") {
+  if (r.form) {
+    // CURLOPT_POST would turn the form back into a plain body.
+    if (r.method != "POST") libcurl->curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+  } else if (r.method == "GET") {
     if (r.body)
       libcurl->curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     else
@@ -393,6 +482,7 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
   CURLcode rc = libcurl->curl_easy_perform(curl);
   // The handle must not keep pointers into this frame.
   libcurl->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (mime) libcurl->curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
 
   Outcome out;
   out.status = t.status;

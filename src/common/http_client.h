@@ -12,6 +12,8 @@
 //
 //   got = client.stream_lines(request, [&](std::string_view line) { return channel.send(...); });
 //
+// A form (common/http_form.h) in `form` goes out as multipart/form-data.
+//
 // A request for an address that came from outside sets `public_peers_only`:
 // every connection is then checked on the address it is opened to.
 //
@@ -41,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/http_form.h"
 #include "common/http_url.h"
 #include "common/line_splitter.h"
 
@@ -68,6 +71,10 @@ struct Request {
   // Absent: no body and no Content-Type, also on a POST.
   std::optional<std::string> body;
   std::string content_type = "application/json";
+  // A multipart/form-data body in place of `body` (its type and boundary come
+  // with it). A file part is read from its open file as it goes out, and each
+  // byte sent counts as activity for the silence limit.
+  std::optional<Form> form;
   Limits limits;
   // Schemes the request and its redirects may use: "https", "http" or "http,https".
   std::string schemes = "https";

@@ -18,6 +18,14 @@ Result<Libcurl> open_libcurl() {
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_easy_strerror));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_slist_append));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_slist_free_all));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_init));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_free));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_addpart));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_name));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_filename));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_type));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_data));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_data_cb));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_url));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_url_cleanup));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_url_dup));

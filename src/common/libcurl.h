@@ -23,6 +23,14 @@ struct Libcurl {
   decltype(&::curl_easy_strerror) curl_easy_strerror = nullptr;
   decltype(&::curl_slist_append) curl_slist_append = nullptr;
   decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
+  decltype(&::curl_mime_init) curl_mime_init = nullptr;
+  decltype(&::curl_mime_free) curl_mime_free = nullptr;
+  decltype(&::curl_mime_addpart) curl_mime_addpart = nullptr;
+  decltype(&::curl_mime_name) curl_mime_name = nullptr;
+  decltype(&::curl_mime_filename) curl_mime_filename = nullptr;
+  decltype(&::curl_mime_type) curl_mime_type = nullptr;
+  decltype(&::curl_mime_data) curl_mime_data = nullptr;
+  decltype(&::curl_mime_data_cb) curl_mime_data_cb = nullptr;
   decltype(&::curl_url) curl_url = nullptr;
   decltype(&::curl_url_cleanup) curl_url_cleanup = nullptr;
   decltype(&::curl_url_dup) curl_url_dup = nullptr;

@@ -4,6 +4,7 @@
 #include "auth/keyring_commands.h"
 #include "auth/password_commands.h"
 #include "auth/session_commands.h"
+#include "auth/tolvan_upload_commands.h"
 #include "auth/velomar_commands.h"
 #include "files/file_asset_commands.h"
 #include "files/recording_asset_commands.h"
@@ -14,6 +15,7 @@
 #include "lib/platform/platform_probe_commands.h"
 #include "lib/project_export/package_asset_import.h"
 #include "lib/project_export/project_export_commands.h"
+#include "lib/providers/openai_transcription_commands.h"
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
@@ -122,6 +124,7 @@ constexpr CommandSpec kCommands[] = {
     {"velomar_usage_get", kTask, &auth::velomar_usage_get},
     {"velomar_tolvan_usage", kTask, &auth::velomar_tolvan_usage},
     {"velomar_tolvan_models", kTask, &auth::velomar_tolvan_models},
+    {"velomar_tolvan_transcribe_file", kTask, &auth::velomar_tolvan_transcribe_file},
     {"velomar_marlux_status", kTask, &auth::velomar_marlux_status},
     {"velomar_marlux_usage", kTask, &auth::velomar_marlux_usage},
     {"velomar_marlux_models", kTask, &auth::velomar_marlux_models},
@@ -131,6 +134,8 @@ constexpr CommandSpec kCommands[] = {
     {"velomar_zevra_email_schedule", kTask, &auth::velomar_zevra_email_schedule},
     // Meeting recording and transcription
     {"transcribe_full_local", kBlocking, &transcription::transcribe_full_local},
+    {"transcribe_full_file_openai", kTask, &providers::transcribe_full_file_openai},
+    {"request_openai_transcription", kTask, &providers::request_openai_transcription},
     {"transcribe_chunk_local", kBlocking, &transcription::transcribe_chunk_local},
     {"start_local_transcription_stream", kBlocking, &transcription::start_local_transcription_stream},
     {"stream_local_transcription_chunk", kBlocking, &transcription::stream_local_transcription_chunk},

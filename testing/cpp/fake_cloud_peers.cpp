@@ -30,6 +30,15 @@ constexpr const char* kGeminiReply = R"({"candidates":[{"content":{"role":"model
 constexpr const char* kPerplexityReply = R"({"id":"pplx_1","model":"sonar-pro","choices":[
   {"index":0,"message":{"role":"assistant","content":"Rates rose in May.","reasoning_content":"Read two sources."}}],
   "citations":["https://news.example/a",["https://news.example/b"]],"usage":{"prompt_tokens":30,"completion_tokens":6}})";
+constexpr const char* kVerboseTranscription = R"({"task":"transcribe","language":"english","duration":2.5,
+  "text":" Ship it on Friday. ","segments":[{"id":0,"start":0.0,"end":1.2,"text":" Ship it","avg_logprob":-0.5,
+  "no_speech_prob":0.01,"words":[{"word":"Ship","start":0.0,"end":0.5},{"word":" it","start":0.5,"end":1.2}]},
+  {"id":1,"start":1.2,"end":2.5,"text":" on Friday.","avg_logprob":-0.2}],
+  "words":[{"word":"Ship","start":0.0,"end":0.5}]})";
+constexpr const char* kDiarizedTranscription = R"({"text":"Hello there. Hi. Bye.","duration":3.0,"segments":[
+  {"id":"seg_0","start":0.0,"end":1.0,"text":"Hello there.","speaker":"A"},
+  {"id":"seg_1","start":1.0,"end":2.0,"text":"Hi.","speaker":"B"},
+  {"id":"seg_2","start":2.0,"end":3.0,"text":"Bye.","speaker":"A"}]})";
 constexpr const char* kModelList = R"({"data":[{"id":"model-a"},{"id":"model-b"}]})";
 
 }  // namespace
@@ -79,6 +88,7 @@ void FakeCloudServer::serve(const HttpRequest& http, HttpResponder& out) {
     if (it != scripts_.end()) reply = it->second;
   }
   if (reply.pieces.empty() && reply.status == 200) reply = answer(request, path);
+  if (reply.silence_first.count() > 0 && !out.hold(reply.silence_first)) return;
   if (reply.gap.count() == 0 && reply.stall.count() == 0) {
     std::string whole;
     for (const auto& p : reply.pieces) whole += p;
@@ -125,6 +135,7 @@ CloudReply FakeProviderServer::answer(const CloudRequest& request, const std::st
     if (request.method == "POST" && ends_with(path, ":generateContent"))
       return gemini_ok ? json_reply(200, kGeminiReply) : rejected;
   }
+  if (request.method == "POST" && path == "/v1/audio/transcriptions") return transcription_answer(request, bearer_ok);
   if (request.method == "POST" && path == "/v1/sonar")
     return bearer_ok ? json_reply(200, kPerplexityReply) : unauthorized;
   if (request.method == "POST" && path == "/v1/embeddings")
@@ -134,6 +145,46 @@ CloudReply FakeProviderServer::answer(const CloudRequest& request, const std::st
                      R"({"object":"list","data":[{"object":"embedding","index":0,"embedding":[0.25,-0.5,1.0]}],"model":"text-embedding-3-small"})")
                : unauthorized;
   return json_reply(404, R"({"error":"no such route"})");
+}
+
+void FakeProviderServer::set_transcription_scenario(TranscriptionScenario scenario) {
+  std::lock_guard lock(transcription_mutex_);
+  scenario_ = scenario;
+}
+
+std::vector<std::vector<ReceivedPart>> FakeProviderServer::transcription_uploads() {
+  std::lock_guard lock(transcription_mutex_);
+  return uploads_;
+}
+
+CloudReply FakeProviderServer::transcription_answer(const CloudRequest& request, bool authorised) {
+  auto parts = parse_multipart_form(request.header("content-type").value_or(""), request.body);
+  if (!parts) return json_reply(400, R"({"error":{"message":"Could not parse multipart form."}})");
+  TranscriptionScenario scenario;
+  {
+    std::lock_guard lock(transcription_mutex_);
+    uploads_.push_back(*parts);
+    scenario = scenario_;
+  }
+  if (!authorised || scenario == TranscriptionScenario::kRefusedKey) return json_reply(401, kFakeTranscriptionRefusal);
+  std::string format;
+  for (const auto& part : *parts)
+    if (part.name == "response_format") format = part.data;
+  switch (scenario) {
+    case TranscriptionScenario::kByFormat:
+      return json_reply(200, format == "diarized_json" ? kDiarizedTranscription : kVerboseTranscription);
+    case TranscriptionScenario::kVerbose: return json_reply(200, kVerboseTranscription);
+    case TranscriptionScenario::kDiarized: return json_reply(200, kDiarizedTranscription);
+    case TranscriptionScenario::kTextOnly: return json_reply(200, R"({"text":"  Hello  "})");
+    case TranscriptionScenario::kNotJson: return json_reply(200, "<html>upstream busy</html>");
+    case TranscriptionScenario::kStall: {
+      CloudReply stalled = json_reply(200, kVerboseTranscription);
+      stalled.silence_first = std::chrono::minutes(1);
+      return stalled;
+    }
+    case TranscriptionScenario::kRefusedKey: break;
+  }
+  return json_reply(401, kFakeTranscriptionRefusal);
 }
 
 FakeTavilyServer::FakeTavilyServer(std::string valid_key) : FakeCloudServer(std::move(valid_key)) { start(); }

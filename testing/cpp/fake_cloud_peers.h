@@ -5,7 +5,9 @@
 // (POST /v1/messages, GET /v1/models with x-api-key and the version headers),
 // Gemini (POST /v1beta/models/{model}:generateContent, GET /v1beta/models with
 // x-goog-api-key), Perplexity (POST /v1/sonar, bearer) and OpenAI's embeddings
-// (POST /v1/embeddings, bearer). Each route checks its
+// (POST /v1/embeddings, bearer) and OpenAI's speech-to-text (POST
+// /v1/audio/transcriptions, bearer, a multipart form whose parts are recorded
+// in order and whose reply follows a scenario). Each route checks its
 // authentication as the real service does (a wrong key gets 401, or 400 from
 // Gemini) and answers a realistic reply with reasoning, citations and usage;
 // tests can replace any route's reply (status, body, a slow or stalled body).
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "testing/cpp/loopback_http_server.h"
+#include "testing/cpp/multipart_form.h"
 
 namespace tavorin::testing::fakes {
 
@@ -40,6 +43,8 @@ struct CloudReply {
   std::vector<std::string> pieces;
   std::chrono::milliseconds gap{0};
   std::chrono::milliseconds stall{0};
+  // Silence before anything at all is written (the status line included).
+  std::chrono::milliseconds silence_first{0};
 };
 
 class FakeCloudServer {
@@ -71,13 +76,39 @@ class FakeCloudServer {
   int port_ = 0;
 };
 
+// How the fake speech-to-text route answers an authorised upload. By default
+// it follows the form's response_format: verbose_json gets segments with words,
+// diarized_json segments labelled by speaker.
+enum class TranscriptionScenario {
+  kByFormat,
+  kVerbose,
+  kDiarized,
+  kTextOnly,    // {"text": ...} and nothing else
+  kRefusedKey,  // 401 with an explanatory body
+  kNotJson,     // 200 with a body that is not JSON
+  kStall,       // nothing at all for a minute
+};
+
+inline constexpr const char* kFakeTranscriptionRefusal =
+    R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error","code":"invalid_api_key"}})";
+
 class FakeProviderServer : public FakeCloudServer {
  public:
   explicit FakeProviderServer(std::string valid_key = "test-key-123");
   ~FakeProviderServer() override;
 
+  void set_transcription_scenario(TranscriptionScenario scenario);
+  // The parts of every upload to the speech-to-text route, in arrival order.
+  std::vector<std::vector<ReceivedPart>> transcription_uploads();
+
  protected:
   CloudReply answer(const CloudRequest& request, const std::string& path) override;
+
+ private:
+  CloudReply transcription_answer(const CloudRequest& request, bool authorised);
+  std::mutex transcription_mutex_;
+  TranscriptionScenario scenario_ = TranscriptionScenario::kByFormat;
+  std::vector<std::vector<ReceivedPart>> uploads_;
 };
 
 class FakeTavilyServer : public FakeCloudServer {

@@ -109,6 +109,16 @@ TEST(FakeHostedService, ServesVelomarOnlyWithALiveAccessTokenAndLogsEveryRequest
   EXPECT_EQ(log[0]["target"], "/v1/velomar/usage");
   EXPECT_EQ(log[0]["headers"]["authorization"], "Bearer " + access);
 
+  // The usage answers come in the strict shape, or on request in the loose one.
+  EXPECT_TRUE(
+      send(fake, "GET", "v1/velomar/tolvan/usage", std::nullopt, access).json().contains("creditsLimitPerMonth"));
+  fake.control("POST", "usage-shape", Json{{"shape", "loose"}});
+  EXPECT_EQ(send(fake, "GET", "v1/velomar/tolvan/usage", std::nullopt, access).json()["usage"]["creditsLimit"], "300");
+  EXPECT_EQ(send(fake, "GET", "v1/velomar/usage", std::nullopt, access).json()["zevra"]["searchCreditsUsed"], "12");
+  EXPECT_EQ(send(fake, "GET", "v1/velomar/marlux/usage", std::nullopt, access).json()["usage"]["errorRate"], 2.345);
+  fake.control("POST", "usage-shape", Json{{"shape", "strict"}});
+  EXPECT_EQ(send(fake, "GET", "v1/velomar/marlux/usage", std::nullopt, access).json()["usage"]["requestsLimit"], 500);
+
   fake.control("POST", "access-tokens/expire", Json::object());
   EXPECT_EQ(send(fake, "GET", "v1/velomar/usage", std::nullopt, access).status, 401);
 

@@ -16,6 +16,9 @@
 // three-part access tokens whose payload carries sub, email, name, picture and
 // exp, single-use sign-in codes bound to their PKCE challenge, and a log of
 // every request outside /__control/ (method, target, lower-case headers, body).
+// A multipart body is logged as its parts instead ({name, fileName,
+// contentType, size, sha256}, and `value` for a part without a file name), so a
+// long recording's bytes are never kept.
 import { execFileSync, spawn } from "node:child_process";
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -24,6 +27,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+
+import { parseMultipartForm } from "./multipart-form.js";
 
 const thisFile = fileURLToPath(import.meta.url);
 
@@ -59,6 +64,7 @@ function makeState() {
     // desktop sent one, else the link page), "link" (always the page with the
     // tavorin: link) or "wrong-state" (as "redirect", with another state).
     signInMode: "redirect",
+    usageShape: "strict", // "strict": the documented usage answers; "loose": the older, looser field names
   };
 }
 
@@ -192,8 +198,43 @@ function signInPage(state, page, url) {
   return html(200, `<!doctype html><title>Signed in</title><a id="callback" href="tavorin://callback?${pairs}">Return to Tavorin</a>`);
 }
 
+// The transcript of an upload: what a real service would say, with what this
+// one received, so a test sees the bytes arrived whole.
+function tolvanTranscript(who, parts) {
+  if (!parts) return json(400, { code: "invalid_form", message: "Expected a multipart form." });
+  const file = parts.find((part) => part.name === "file");
+  const model = parts.find((part) => part.name === "model");
+  if (!file || !model) return json(400, { code: "invalid_form", message: "The form needs a file and a model." });
+  return json(200, { subject: who.email, transcriptText: "Welcome to the weekly review.", text: "Welcome to the weekly review.",
+    durationSeconds: 4.25, language: "en", model: model.value,
+    segments: [{ startMs: 0, endMs: 1800, text: "Welcome to the weekly review." }, { startMs: 1800, endMs: 4250, text: "" }],
+    received: { fileName: file.fileName, contentType: file.contentType, size: file.size, sha256: file.sha256 } });
+}
+
+// The usage answers in the loose shapes older services answered: nested
+// objects, other field names and numbers written as text.
+function looseUsage(who) {
+  return {
+    "GET velomar/usage": () => ({ subject: who.email, zevra: { status: "enabled", searchCreditsLimit: "100", searchCreditsUsed: "12",
+      emailSendsLimit: 20, emailSendsUsed: 3, planRenewsOn: "2027-01-01", lastActivity: "2026-12-14T09:30:00Z",
+      sessions: [{ id: "z-1", type: "search", query: "marina permits", status: "ok", createdAt: "2026-12-14T09:30:00Z" },
+        { id: "z-2", type: "send", subject: "Weekly summary", status: "failed", createdAt: "2026-12-13T08:00:00Z" }] } }),
+    "GET velomar/tolvan/usage": () => ({ subject: who.email, state: "enabled", usage: { creditsLimit: "300", creditsUsed: "41",
+      tiers: [{ name: "LITE", credits: 20 }, { tier: "advanced", usedCredits: 21, costPerMin: 3 }], sessions: { succeeded: 7, failed: 1 },
+      lastActivity: "2026-12-01T10:00:00Z" },
+      events: [{ requestId: "t-1", model: "large-lite", durationSeconds: 1830, completedAt: "2026-12-01T10:00:00Z" }] }),
+    "GET velomar/marlux/usage": () => ({ subject: who.email, usage: { requestLimit: "500", usedRequests: 120, requests24h: 9,
+      promptTokens24h: 1200, completionTokens24h: 340, spendToday: "0.5", averageLatencyMs: 812.6, errorRate: 2.345,
+      windowLabel: "Calendar month (UTC)", lastActivity: "2026-12-14T09:30:00Z",
+      sessions: [{ requestId: "m-1", provider: "openai", model: "gpt-5.4-mini", status: "success", createdAt: "2026-12-14T09:30:00Z" }] } }),
+  };
+}
+
 // The hosted services' answers: each names the account it served.
-function velomar(state, method, route, who, body) {
+function velomar(state, method, route, who, body, parts) {
+  if (method === "POST" && route === "velomar/tolvan/transcribe") return tolvanTranscript(who, parts);
+  const loose = state.usageShape === "loose" ? looseUsage(who)[`${method} ${route}`] : undefined;
+  if (loose) return json(200, loose());
   const request = parseJson(body);
   const routes = {
     "GET velomar/usage": () => ({ subject: who.email, usage: { searchCredits: 12, reminderEmails: 3, tolvanMinutes: 41, marluxRequests: 120,
@@ -216,7 +257,7 @@ function velomar(state, method, route, who, body) {
   return answer ? json(200, answer()) : json(404, { code: "not_found", message: "No such route." });
 }
 
-function serve(state, request, url, body) {
+function serve(state, request, url, body, parts) {
   const route = url.pathname;
   if (request.method === "POST" && route === "/v1/auth/refresh") return refresh(state, body);
   if (request.method === "POST" && route === "/v1/auth/revoke") return revoke(state, request, body);
@@ -228,7 +269,7 @@ function serve(state, request, url, body) {
   if (route.startsWith("/v1/velomar/")) {
     const who = bearerAccount(state, request);
     if (!who) return { status: 401, body: "", contentType: "text/plain" };
-    return velomar(state, request.method, route.slice("/v1/".length), who, body);
+    return velomar(state, request.method, route.slice("/v1/".length), who, body, parts);
   }
   return json(404, { code: "not_found", message: "No such route." });
 }
@@ -259,6 +300,10 @@ function control(state, request, route, body, server) {
       state.scripted.push({ method: given.method ?? null, path: given.path, status: given.status ?? 200, body: given.body ?? "",
         contentType: given.contentType ?? "application/json", drop: given.drop === true, delayMs: given.delayMs ?? 0, times: given.times ?? 1,
         passThrough: given.passThrough === true });
+      return json(200, {});
+    case "POST /__control/usage-shape":
+      // "strict" or "loose": the shape of the three usage answers.
+      state.usageShape = given.shape === "loose" ? "loose" : "strict";
       return json(200, {});
     case "POST /__control/tokens":
       state.tokenShape = { style: given.style ?? "camel", expiresIn: given.expiresIn ?? 3600, expiresInText: given.expiresInText ?? null, omit: given.omit ?? [] };
@@ -307,17 +352,23 @@ export async function runFakeHostedService() {
       const chunks = [];
       request.on("data", (chunk) => chunks.push(chunk));
       request.on("end", () => {
-        const body = Buffer.concat(chunks).toString("utf8");
+        const raw = Buffer.concat(chunks);
+        chunks.length = 0;
+        const form = parseMultipartForm(request.headers["content-type"], raw);
+        const parts = form?.map((part) => ({ name: part.name, fileName: part.fileName, contentType: part.contentType,
+          size: part.data.length, sha256: createHash("sha256").update(part.data).digest("hex"),
+          ...(part.fileName === null ? { value: part.data.toString("utf8") } : {}) }));
+        const body = form ? "" : raw.toString("utf8");
         const url = new URL(request.url, "https://127.0.0.1");
         if (url.pathname.startsWith("/__control/")) {
           const answer = control(state, request, url.pathname, body, server);
           response.writeHead(answer.status, { "Content-Type": answer.contentType }).end(answer.body);
           return;
         }
-        state.log.push({ method: request.method, target: request.url, headers: request.headers, body, at: Date.now() });
+        state.log.push({ method: request.method, target: request.url, headers: request.headers, body, ...(parts ? { parts } : {}), at: Date.now() });
         const scripted = takeScripted(state, request.method, url.pathname);
         // A pass-through script only delays (or drops) the service's own answer.
-        const answer = scripted && !scripted.passThrough ? scripted : serve(state, request, url, body);
+        const answer = scripted && !scripted.passThrough ? scripted : serve(state, request, url, body, parts);
         const send = () => {
           if (scripted?.drop) {
             request.socket.destroy();

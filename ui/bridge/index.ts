@@ -5,3 +5,4 @@ export { z } from "./schemas";
 export * from "./shell-operations";
 export { exitApp, openExternalUrl, relaunchApp } from "./process-commands";
 export * from "./auth";
+export * from "./velomar";
