@@ -77,12 +77,12 @@ describe("the news feed panel", () => {
       await driver.navigate().refresh();
       await waitFor(driver, byHeading("Workspace overview"), 20000);
 
-      // The project tree lists the News Feed panel and no panel that is not built.
+      // The project tree lists the insight panels in the default order.
       await click(driver, byButton("Expand Harbour Watch"));
       await click(driver, byButton("Expand Insights"));
       const insightLinks = await driver.executeScript(
         "return [...document.querySelectorAll('a[href^=\"/projects/p-news/insights/\"]')].map((link) => link.getAttribute('href'))");
-      assert.deepEqual(insightLinks, ["/projects/p-news/insights/news-feed"]);
+      assert.deepEqual(insightLinks, ["progress", "news-feed", "trends", "recommendations"].map((panel) => `/projects/p-news/insights/${panel}`));
       await click(driver, By.css("a[href='/projects/p-news/insights/news-feed']"));
       await waitFor(driver, byHeading("News Feed"), 20000);
       await waitFor(driver, byText("No feeds saved yet"));
@@ -189,7 +189,7 @@ describe("the news feed panel", () => {
       const rows = await app.invoke("workspace_db_select", { query: "SELECT count(*) AS n FROM news_articles WHERE project_id = 'p-news'", bindValues: [] });
       assert.equal(rows.value[0].n, 4);
 
-      await driver.get("app://localhost/projects/p-news/insights/trends");
+      await driver.get("app://localhost/projects/p-news/insights/overview-x");
       await waitFor(driver, byText("Page not found"));
     } finally {
       await app.close();

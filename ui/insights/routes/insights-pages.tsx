@@ -6,7 +6,10 @@ import { Button, Card, EmptyStateCard, cx } from "../../components";
 import { nowIso, useProject } from "../../data";
 import { insightPanelLabels } from "../../routing";
 import { recordHistoryEvent, useAppStore } from "../../stores";
+import { TrendsAnalysisPanel } from "../analysis/trends-analysis-panel";
 import { NewsFeedPanel, type NewsFeedView } from "../news-feed/news-feed-panel";
+import { ProgressPanel } from "../progress/progress-panel";
+import { RecommendationsPanel } from "../recommendations/recommendations-panel";
 import { ArticleReader } from "../reader/article-reader";
 
 const views: Array<[NewsFeedView, string]> = [["feed", "Feed"], ["bookmarks", "Bookmarks"], ["links", "Links"]];
@@ -62,6 +65,10 @@ export function InsightsSectionPage({ projectId, panel }: { projectId: string; p
   if (project.isPending && project.fetchStatus !== "idle") return <Card><p className="text-sm text-fg-muted">Loading project...</p></Card>;
   if (!project.data) {
     return <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
+  }
+  if (panel !== "news-feed") {
+    const Panel = panel === "progress" ? ProgressPanel : panel === "trends" ? TrendsAnalysisPanel : RecommendationsPanel;
+    return <div className="flex flex-col gap-4 p-4"><Panel project={project.data} /></div>;
   }
   return (
     <div className="flex flex-col gap-4 p-4">
