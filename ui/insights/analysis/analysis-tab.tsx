@@ -102,6 +102,17 @@ export function AnalysisTab({ project }: { project: Project }) {
     setMessage(null);
   };
 
+  const [strategyOpen, setStrategyOpen] = useState(false);
+  const [narrativeId, setNarrativeId] = useState<string | null>(null);
+  const narrative = narratives.find((candidate) => candidate.id === narrativeId) ?? narratives[0];
+  const openStrategy = () => {
+    setStrategyOpen(true);
+    reportAction({
+      action: "planning_framework_reviewed", entityId: `planning-review:${project.id}`, projectId: project.id, occurredAt: nowIso(),
+      metadata: { normalizedContent: `planning_framework_reviewed|${project.id}|${narratives.length}`, title: "Review Strategy Frameworks" },
+    });
+  };
+
   const groups: Array<[AnalysisCard["source"], string, string]> = [
     ["knowledge", "Knowledge base documents", "No knowledge base documents yet. Upload project files to start extracting signal."],
     ["artifact", "Artifacts", "No project artifacts yet. Add a Kanban board or Gantt chart to produce actionable analysis."],
@@ -121,6 +132,7 @@ export function AnalysisTab({ project }: { project: Project }) {
           <p className="text-sm text-fg-muted">Generate source-by-source analysis that turns project documents and artifacts into summaries, alignment calls, risks, and next opportunities.</p>
         </div>
         <div className="flex items-center gap-2">
+          <Button variant="secondary" disabled={narratives.length === 0} onClick={openStrategy}>Review Strategy Frameworks</Button>
           <Button onClick={() => setDialogOpen(true)} disabled={running !== null}>{running ? "Generating..." : "Generate"}</Button>
         </div>
       </div>
@@ -184,6 +196,36 @@ export function AnalysisTab({ project }: { project: Project }) {
           )}
         </div>
       )}
+      <Modal title="Review Strategy" open={strategyOpen} onClose={() => setStrategyOpen(false)} wide>
+        {narratives.length === 0 || !narrative ? (
+          <p className="text-sm">No strategy frameworks are available yet. Add an SCQA, OPORD, SWOT, or another strategy framework to review the source context behind analysis.</p>
+        ) : (
+          <div className="grid gap-4 md:grid-cols-[16rem_1fr]">
+            <nav aria-label="Frameworks" className="space-y-1">
+              <p className="text-sm font-semibold">Frameworks</p>
+              <p className="text-xs text-fg-muted">Review the strategy context used by analysis.</p>
+              <p className="text-xs text-fg-subtle">{narratives.length}</p>
+              {narratives.map((candidate) => (
+                <button key={candidate.id} type="button" onClick={() => setNarrativeId(candidate.id)}
+                  className={cx("w-full rounded-md px-2 py-1.5 text-left text-sm hover:bg-surface-muted", candidate.id === narrative.id && "bg-surface-muted font-medium")}>
+                  <span className="block text-[10px] text-fg-subtle">Strategy · Updated {dateLabel(candidate.updatedAt)}</span>
+                  <span className="block">{candidate.title}</span>
+                  <span className="block truncate text-xs text-fg-muted">{(candidate.summary || candidate.narrative).slice(0, 120)}</span>
+                </button>
+              ))}
+            </nav>
+            <section className="space-y-2">
+              <p className="text-xs font-semibold uppercase text-fg-subtle">Strategy framework</p>
+              <h3 className="text-lg font-semibold">{narrative.title}</h3>
+              <p className="text-xs text-fg-muted">Updated {dateLabel(narrative.updatedAt)}</p>
+              <h4 className="text-sm font-semibold">Summary</h4>
+              <p className="text-sm">{narrative.summary || "No summary available yet."}</p>
+              <h4 className="text-sm font-semibold">Framework narrative</h4>
+              <pre className="max-h-96 overflow-auto whitespace-pre-wrap rounded-md bg-surface-muted p-3 text-xs">{narrative.narrative}</pre>
+            </section>
+          </div>
+        )}
+      </Modal>
       <Modal title="Generate analysis" open={dialogOpen} onClose={closeDialog} busy={running !== null}>
         <div className="space-y-4">
           <p className="text-sm text-fg-muted">Pick a model and reasoning level to generate project analysis.</p>
