@@ -3,7 +3,7 @@
 // digest and prompts it is asked with, and when a stored list is stale.
 import { isPlainObject, type InsightsSettings, type Task } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { followUpDateOf } from "../work-items/work-item-metadata";
 import { readModelJson } from "./model-json";
 import type { ReasoningLevel } from "./progress-notes";
@@ -56,7 +56,7 @@ export function readStoredRecommendations(value: unknown, now = new Date().toISO
 }
 
 function readAll(): Record<string, unknown> {
-  const stored = readStoredJson(aiRecommendationsKey);
+  const stored = readSharedStoredJson(aiRecommendationsKey);
   return isPlainObject(stored) ? stored : {};
 }
 

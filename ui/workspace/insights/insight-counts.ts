@@ -4,7 +4,7 @@
 // insight storage or review events fires.
 import { useEffect, useMemo, useState } from "react";
 import { isPlainObject } from "../../data";
-import { readStoredJson } from "../browser-storage";
+import { readSharedStoredJson } from "../browser-storage";
 import { progressNotesChangedEvent, progressReviewChangedEvent, unreadProgressNoteCount } from "../work-items/progress-review-state";
 import { loadAiRecommendations, recommendationsStorageEvent } from "./ai-recommendations";
 import { feedSummaryOf, newestUpdate, readTrendKeywords, useProjectInsightFacts, type ProjectInsightFacts } from "./insight-facts";
@@ -21,7 +21,7 @@ export const insightChangeEvents = [
 ] as const;
 
 const projectRecord = (key: string, projectId: string) => {
-  const all = readStoredJson(key);
+  const all = readSharedStoredJson(key);
   return isPlainObject(all) ? all[projectId] : undefined;
 };
 

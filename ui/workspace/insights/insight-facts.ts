@@ -6,7 +6,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import {
   isPlainObject, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, useProject, type Document, type Note, type Project, type Task,
 } from "../../data";
-import { readStoredJson } from "../browser-storage";
+import { readSharedStoredJson } from "../browser-storage";
 import { buildPlanningNarratives } from "../planning/planning-narratives";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { readStrategyWorkspace } from "../planning/strategy-workspace";
@@ -30,7 +30,7 @@ export interface ProjectInsightFacts {
 
 export const trendsKeywordBankKey = "tavorin-trends-keyword-bank";
 
-export function readTrendKeywords(projectId: string, all: unknown = readStoredJson(trendsKeywordBankKey)): string[] {
+export function readTrendKeywords(projectId: string, all: unknown = readSharedStoredJson(trendsKeywordBankKey)): string[] {
   const list = isPlainObject(all) ? all[projectId] : undefined;
   if (!Array.isArray(list)) return [];
   const seen = new Set<string>();

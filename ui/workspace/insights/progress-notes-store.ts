@@ -3,7 +3,7 @@
 // local storage keeps them when a metadata write fails, and its event tells
 // the panels and counts that they changed.
 import { isPlainObject, type JsonObject, type Project } from "../../data";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { progressNotesChangedEvent, progressNotesStorageKey } from "../work-items/progress-review-state";
 import { writeProjectMetadataKeys, type NewsFeedMetadataStore } from "./news-feed-metadata";
 import { readGenerationRecord, readProgressEntries, type GenerationRecord, type ProgressEntry } from "./progress-notes";
@@ -13,7 +13,7 @@ export const metadataNotesKey = "insightsProgressNotes";
 export const metadataGenerationKey = "insightsProgressGeneration";
 
 function readAll(key: string): Record<string, unknown> {
-  const stored = readStoredJson(key);
+  const stored = readSharedStoredJson(key);
   return isPlainObject(stored) ? stored : {};
 }
 

@@ -6,7 +6,7 @@
 // texts and records no run.
 import { isPlainObject, type Document, type Task } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { objectSpan, stripModelAnswer } from "./model-json";
 import { finishSentence, narrativeOverlap, plainText, sentencesOf, type NarrativeContext } from "./narrative-context";
 import { normalizedStatus, type ProgressArtifact } from "./progress-rows";
@@ -265,7 +265,7 @@ export function analysisResultsOf(answer: Record<string, AnswerItem>, run: { gen
 }
 
 function readAll(key: string): Record<string, unknown> {
-  const stored = readStoredJson(key);
+  const stored = readSharedStoredJson(key);
   return isPlainObject(stored) ? stored : {};
 }
 

@@ -3,7 +3,7 @@
 // analysis cards keep theirs beside the trends view's last visit, so a write
 // keeps the other fields of the project's entry.
 import { isPlainObject, nowIso } from "../../data";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { contentHash } from "./content-hash";
 import type { AiRecommendation, StoredAiRecommendations } from "./ai-recommendations";
 import type { RuleRecommendation } from "./rule-recommendations";
@@ -22,7 +22,7 @@ export const analysisSeenSet: SeenSet = {
 };
 
 const readAll = (set: SeenSet): Record<string, unknown> => {
-  const stored = readStoredJson(set.key);
+  const stored = readSharedStoredJson(set.key);
   return isPlainObject(stored) ? stored : {};
 };
 

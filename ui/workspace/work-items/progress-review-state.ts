@@ -6,7 +6,7 @@
 // {projectId: {seenIds, updatedAt}}. Unreadable storage reads as empty.
 import { isPlainObject, nowIso, reportAction, type ActionRecorder, type Task } from "../../data";
 import type { ActionItem } from "./artifacts";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { listsArtifactExplicitly } from "./work-item-metadata";
 
 export const progressNotesStorageKey = "tavorin-insights-progress-notes";
@@ -29,7 +29,7 @@ export function progressNoteHash(note: ProgressNote): string {
 }
 
 function storedNotesOf(projectId: string): Record<string, unknown> {
-  const all = readStoredJson(progressNotesStorageKey);
+  const all = readSharedStoredJson(progressNotesStorageKey);
   const project = isPlainObject(all) ? all[projectId] : undefined;
   return isPlainObject(project) ? project : {};
 }
@@ -53,7 +53,7 @@ export function progressReviewIds(projectId: string, artifacts: readonly ActionI
 }
 
 function readReviewState(): Record<string, { seenIds: string[]; updatedAt: string }> {
-  const stored = readStoredJson(progressReviewStorageKey);
+  const stored = readSharedStoredJson(progressReviewStorageKey);
   if (!isPlainObject(stored)) return {};
   const state: Record<string, { seenIds: string[]; updatedAt: string }> = {};
   for (const [projectId, entry] of Object.entries(stored)) {
