@@ -44,9 +44,10 @@ async function seedProject(app) {
   await item("r2", "Permit delay", "in_progress", null, 3, { workItemType: "risk", riskLikelihood: "unlikely", appliedArtifactIds: ["a-risks"] });
 }
 
-const treeLink = (panel) => By.css(`a[href='/projects/p1/insights/${panel}']`);
+const treeLink = (panel) => By.css(`[role=group][aria-label='Harbour folders'] a[href='/projects/p1/insights/${panel}']`);
 const treeCount = async (driver, panel) => {
-  const text = (await (await waitFor(driver, treeLink(panel))).getText()).trim();
+  const link = await waitFor(driver, treeLink(panel));
+  const text = String(await driver.executeScript("return arguments[0].textContent", link)).trim();
   const match = /\((\d+)\)$/.exec(text);
   return match ? Number(match[1]) : 0;
 };
@@ -75,7 +76,7 @@ describe("the insight panels in the window", () => {
     const chats = fake.requests.filter((request) => request.path === "/api/chat").length;
     await driver.get("app://localhost/projects/p1/insights/progress");
     await waitFor(driver, byHeading("Progress"), 30000);
-    await waitFor(driver, byText("No run yet"));
+    await waitFor(driver, By.xpath("//span[normalize-space()='Last run No run yet']"));
     await click(driver, byButton("Generate notes"));
     await waitFor(driver, By.xpath("//h2[normalize-space()='Generate progress notes']"));
     await waitFor(driver, By.xpath("//option[normalize-space()='fake:1b']"), 20000);
@@ -88,6 +89,7 @@ describe("the insight panels in the window", () => {
     await chooser.sendKeys("Harbour risks");
     await waitFor(driver, By.xpath("//figcaption[normalize-space()='Severity (impact × likelihood)']"));
     await waitFor(driver, byText("2 risks in this register"));
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-progress-severity.png"));
     await click(driver, By.xpath("//nav[@aria-label='Progress items']//button[.//span[normalize-space()='Storm surge']]"));
     await waitFor(driver, By.xpath("//dt[normalize-space()='Ways to mitigate']"));
     await waitFor(driver, By.xpath("//dd[starts-with(normalize-space(), 'Operationalize the mitigation for \"Storm surge\"')]"));
@@ -110,8 +112,8 @@ describe("the insight panels in the window", () => {
       await click(driver, byButton("Expand Harbour"));
       if ((await driver.findElements(treeLink("recommendations"))).length === 0) await click(driver, byButton("Expand Insights"));
     }
-    const before = await treeCount(driver, "recommendations");
-    assert.ok(before > 0, "the rule checks count as unread");
+    // The rule checks count as unread.
+    const before = await waitUntil(async () => treeCount(driver, "recommendations"), 20000);
     const items = [
       { category: "Tasks", title: "Re-date the crane order", detail: "The crane order is overdue.", relatedInsightPanel: "progress" },
       { category: "Strategy", title: "Write the harbour narrative", detail: "No strategy exists yet.", relatedInsightPanel: "none" },
@@ -129,7 +131,7 @@ describe("the insight panels in the window", () => {
     const request = fake.requests.filter((entry) => entry.path === "/api/chat").at(-1);
     assert.deepEqual(request.body.format.required, ["recommendations"]);
     assert.equal(request.body.options.num_predict, 2800);
-    assert.match(request.body.messages[1].content, /\[TASKS\]\n- Dredge the channel \| status=in_progress/);
+    assert.match(request.body.messages[1].content, /\[TASKS\]\n(- .*\n)*- Dredge the channel \| status=in_progress priority=high due=\d{4}-\d\d-\d\d followUp=— \| \(no description\)\n/);
 
     await click(driver, By.xpath("//div[@role='group'][@aria-label='AI-generated']//button[.//span[normalize-space()='Re-date the crane order']]"));
     await waitFor(driver, byText("Synthesized from the project digest; verify before acting."));

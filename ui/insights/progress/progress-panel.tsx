@@ -221,7 +221,7 @@ export function ProgressPanel({ project }: { project: Project }) {
           </select>
         </label>
         <Button onClick={() => setDialogOpen(true)} disabled={progress !== null || rows.length === 0}>{progress ? "Generating..." : "Generate notes"}</Button>
-        <span className="text-xs text-fg-muted">Last run {lastRun ?? "No run yet"}</span>
+        <span className="text-xs text-fg-muted">Last run <span className="font-medium">{lastRun ?? "No run yet"}</span></span>
       </InsightsHeader>
       {progress && !dialogOpen && <ProgressBar label={`${progress.label} (${progress.processed}/${progress.total})`} percent={progress.percent} />}
       {rows.length === 0 || !row ? (

@@ -168,7 +168,7 @@ export function RecommendationsPanel({ project }: { project: Project }) {
   return (
     <div className="flex flex-col gap-4">
       <InsightsHeader title="Recommendations" description="This section contains the synthesized project intelligence for this panel.">
-        <span className="text-xs text-fg-muted">Last run {lastRun ?? "No run yet"}</span>
+        <span className="text-xs text-fg-muted">Last run <span className="font-medium">{lastRun ?? "No run yet"}</span></span>
         <Button onClick={() => setDialogOpen(true)} disabled={running !== null}>{running ? "Generating..." : "Generate"}</Button>
       </InsightsHeader>
       {error && !dialogOpen && <p role="alert" className="rounded-md border border-red-300 bg-red-50 p-2 text-sm text-red-800 dark:bg-red-950 dark:text-red-200">{error}</p>}
