@@ -146,22 +146,24 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
 
   const openTasks = input.tasks.filter(isOpen);
   for (const task of openTasks) {
-    const approach = buildTaskApproach(task, input.context);
+    // Written only for a task that gets an item: most open tasks get none.
+    let written: string | undefined;
+    const approachText = () => (written ??= buildTaskApproach(task, input.context));
     const due = daysUntil(task.dueDate, now);
     if (due !== null && due < 0) {
       out.push({ id: `task-past-due-${task.id}`, category: "tasks", severity: "warning", title: `Overdue: ${task.title}`,
-        body: `Past due (${plural(-due, "day")} ago). Update the date if scope changed, or close it out if work finished.`, approach });
+        body: `Past due (${plural(-due, "day")} ago). Update the date if scope changed, or close it out if work finished.`, approach: approachText() });
     } else if (due !== null && due <= upcomingDays) {
       out.push({ id: `task-due-soon-${task.id}`, category: "tasks", severity: due === 0 ? "warning" : "notice", title: `Due soon: ${task.title}`,
-        body: `${due === 0 ? "Due today." : `Due in ${plural(due, "day")}.`} Confirm scope and block time if it is still committed.`, approach });
+        body: `${due === 0 ? "Due today." : `Due in ${plural(due, "day")}.`} Confirm scope and block time if it is still committed.`, approach: approachText() });
     }
     const followUp = daysUntil(followUpDateOf(task)?.trim() || null, now);
     if (followUp !== null && followUp < 0) {
       out.push({ id: `task-followup-past-${task.id}`, category: "tasks", severity: "notice", title: `Follow up overdue: ${task.title}`,
-        body: "Follow-up date passed. Check status with stakeholders and set the next touchpoint.", approach });
+        body: "Follow-up date passed. Check status with stakeholders and set the next touchpoint.", approach: approachText() });
     } else if (followUp !== null && followUp <= upcomingDays) {
       out.push({ id: `task-followup-soon-${task.id}`, category: "tasks", severity: "info", title: `Follow up coming: ${task.title}`,
-        body: `${followUp === 0 ? "Follow-up is today." : `Follow-up in ${plural(followUp, "day")}.`} Use it to unblock or confirm direction.`, approach });
+        body: `${followUp === 0 ? "Follow-up is today." : `Follow-up in ${plural(followUp, "day")}.`} Use it to unblock or confirm direction.`, approach: approachText() });
     }
   }
 

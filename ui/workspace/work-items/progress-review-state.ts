@@ -20,12 +20,20 @@ type ProgressNote = Record<(typeof noteTexts)[number], string>;
 const isNote = (value: unknown): value is ProgressNote =>
   isPlainObject(value) && noteTexts.every((key) => typeof value[key] === "string");
 
+// Stored notes are parsed once per change of their key and shared, so a
+// note's hash is kept with the parsed note; the counts ask for it on every event.
+const hashes = new WeakMap<ProgressNote, string>();
+
 // h = h * 31 + code over UTF-16 code units, as an unsigned 32-bit value in base 36.
 export function progressNoteHash(note: ProgressNote): string {
+  const known = hashes.get(note);
+  if (known !== undefined) return known;
   const text = noteTexts.map((key) => note[key]).join("|");
   let hash = 0;
   for (let index = 0; index < text.length; index += 1) hash = (Math.imul(hash, 31) + text.charCodeAt(index)) >>> 0;
-  return hash.toString(36);
+  const written = hash.toString(36);
+  hashes.set(note, written);
+  return written;
 }
 
 function storedNotesOf(projectId: string): Record<string, unknown> {
