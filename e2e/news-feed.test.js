@@ -77,12 +77,12 @@ describe("the news feed panel", () => {
       await driver.navigate().refresh();
       await waitFor(driver, byHeading("Workspace overview"), 20000);
 
-      // The project tree lists the built insights panels and no other.
+      // The project tree lists the insight panels in the default order.
       await click(driver, byButton("Expand Harbour Watch"));
       await click(driver, byButton("Expand Insights"));
       const insightLinks = await driver.executeScript(
         "return [...document.querySelectorAll('a[href^=\"/projects/p-news/insights/\"]')].map((link) => link.getAttribute('href'))");
-      assert.deepEqual(insightLinks, ["/projects/p-news/insights/news-feed", "/projects/p-news/insights/trends"]);
+      assert.deepEqual(insightLinks, ["progress", "news-feed", "trends", "recommendations"].map((panel) => `/projects/p-news/insights/${panel}`));
       await click(driver, By.css("a[href='/projects/p-news/insights/news-feed']"));
       await waitFor(driver, byHeading("News Feed"), 20000);
       await waitFor(driver, byText("No feeds saved yet"));

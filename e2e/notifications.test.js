@@ -1,7 +1,7 @@
 // The notifications panel in the real window over a fixture workspace: the
 // attention count on the title bar, the cards and chips of a project with
-// overdue and blocked tasks, "Clear all", and dismissals that outlast a relaunch
-// until the condition behind a card changes.
+// overdue and blocked tasks and unread recommendations, "Clear all", and
+// dismissals that outlast a relaunch until the condition behind a card changes.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -73,16 +73,20 @@ describe("the notifications panel", () => {
     await writeFixture(app);
     await app.driver.navigate().refresh();
     const { driver } = app;
-    await waitUntil(async () => (await attentionText(driver))?.trim() === "2", 20000)
+    // Two task cards, and the project's unread rule recommendations.
+    await waitUntil(async () => (await attentionText(driver))?.trim() === "3", 20000)
       .catch(async () => assert.fail(`the title bar shows "${await attentionText(driver)}"; ${await driver.executeScript("return document.body.innerText")}`));
 
     await click(driver, notificationsButton);
     await waitFor(driver, byText("2 tasks are overdue"));
     const text = await panelText(driver);
-    assert.match(text, /Notifications\s*\(2\)/);
+    assert.match(text, /Notifications\s*\(3\)/);
     assert.match(text, /1 task is blocked/);
     assert.match(text, /Tasks\s*2/);
-    assert.doesNotMatch(text, /Insights|Setup|Tips/);
+    assert.match(text, /recommendations ready/);
+    // The rule recommendations also come as tips, two at most.
+    assert.match(text, /Tips\s*2/);
+    assert.doesNotMatch(text, /Setup/);
     // Each card and its group header carry the project's own badge, not an empty circle.
     const badges = await driver.executeScript(
       "return [...document.querySelectorAll('[role=dialog][aria-label=Notifications] [role=img][aria-label=Atlas]')].map((badge) => badge.closest('button') ? 'card' : 'header')");
@@ -106,7 +110,8 @@ describe("the notifications panel", () => {
     await execute(app,
       "INSERT INTO tasks (id, project_id, title, status, due_date) VALUES ('task-4', 'project-atlas', 'Print the flyers', 'todo', '2020-03-02')", []);
     await app.driver.navigate().refresh();
-    await waitUntil(async () => (await attentionText(app.driver))?.trim() === "1", 20000)
+    // The new task is also a new rule recommendation, so that card returns as well.
+    await waitUntil(async () => (await attentionText(app.driver))?.trim() === "2", 20000)
       .catch(async () => assert.fail(`the title bar shows "${await attentionText(app.driver)}"`));
     await click(app.driver, notificationsButton);
     await waitFor(app.driver, byText("3 tasks are overdue"));

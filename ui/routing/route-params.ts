@@ -18,7 +18,7 @@ export const insightPanelLabels = {
 export type InsightPanel = keyof typeof insightPanelLabels;
 
 // The panels whose pages exist; only these are routed and listed.
-export const builtInsightPanels: readonly InsightPanel[] = ["news-feed", "trends"];
+export const builtInsightPanels: readonly InsightPanel[] = ["progress", "news-feed", "trends", "recommendations"];
 
 export const isInsightPanel = (value: unknown): value is InsightPanel =>
   typeof value === "string" && Object.hasOwn(insightPanelLabels, value);

@@ -18,10 +18,6 @@ import { App } from "./app";
 import { createQueryClient } from "./query-client";
 import { createAppRouter } from "./router";
 import { persistDismissedNotifications } from "./notifications/dismissed-notifications";
-import { setInsightSignalReader, untrackedInsightSignals } from "./notifications/insight-signals";
-import { insightPanelSignalsFrom } from "../insights/signals/insight-signal-reader";
-import { analysisTab } from "../insights/trends/analysis-tab-slot";
-import { builtInsightPanels } from "../routing";
 import { registerShellFeedback } from "./toasts/shell-feedback";
 import { registerProgressionLater } from "../momentum/services/register-progression-later";
 import { firstPageShown } from "./first-page-shown";
@@ -43,9 +39,6 @@ export function startFrontEnd(element: HTMLElement | null): void {
   persistDismissedNotifications();
   const queryClient = createQueryClient();
   const router = createAppRouter(queryClient);
-  const panelSignals = insightPanelSignalsFrom(queryClient);
-  const staleChecks = { progress: builtInsightPanels.includes("progress"), analysis: analysisTab !== null };
-  setInsightSignalReader((projectId) => ({ ...untrackedInsightSignals, tracked: true, staleChecks, ...panelSignals(projectId) }));
   void registerProgressionLater(queryClient, firstPageShown(router)).catch((error) => {
     console.warn("Could not start recording progression.", error);
   });

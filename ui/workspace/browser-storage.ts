@@ -30,6 +30,26 @@ export function readStoredJson(key: string): unknown {
   }
 }
 
+// The same, shared between readers while the stored text stays the same: the
+// insight counts read a handful of keys for every project on every event, and
+// parse each only when it changed. Callers must not change the value.
+const parsedByKey = new Map<string, { text: string; value: unknown }>();
+
+export function readSharedStoredJson(key: string): unknown {
+  const text = readStoredText(key);
+  if (text === null) return undefined;
+  const cached = parsedByKey.get(key);
+  if (cached && cached.text === text) return cached.value;
+  let value: unknown;
+  try {
+    value = JSON.parse(text) as unknown;
+  } catch {
+    value = undefined;
+  }
+  parsedByKey.set(key, { text, value });
+  return value;
+}
+
 // True when the text was stored.
 export function writeStoredText(key: string, value: string): boolean {
   try {

@@ -36,6 +36,19 @@ describe("settings record defaults", () => {
     expect(normalizeNavigationPaneSettings({ partialProjectCount: stored }).partialProjectCount).toBe(expected);
   });
 
+  it.each([
+    ["3", 3], [0, 1], [1500, 999], [2.4, 2], [Infinity, 2], ["many", 2], [undefined, 2],
+  ])("a stored retentionAmount %j reads as %j", (stored, expected) => {
+    expect(normalizeNewsFeedSettings({ retentionAmount: stored }).retentionAmount).toBe(expected);
+  });
+
+  it.each([["hours", "weeks", "days"], ["months", "months", "months"], [7, "weeks", "days"]])(
+    "a stored unit %j reads as %j for trends and %j for the news feed", (unit, trends, news) => {
+      expect(normalizeInsightsSettings({ trendsRefreshUnit: unit, newsFeedRefreshUnit: unit }))
+        .toMatchObject({ trendsRefreshUnit: trends, newsFeedRefreshUnit: news });
+      expect(normalizeNewsFeedSettings({ retentionUnit: unit }).retentionUnit).toBe(unit === "months" ? "months" : "weeks");
+    });
+
   it("clamps and checks the other records' fields", () => {
     expect(normalizeHomePageSettings({ cardRotationSeconds: 0, newsSpotlightNonKeywordPercent: 250, needsAttentionWindowUnit: "hours" }))
       .toMatchObject({ cardRotationSeconds: 1, newsSpotlightNonKeywordPercent: 100, needsAttentionWindowUnit: "weeks" });

@@ -7,6 +7,8 @@ import { nowIso, useProject } from "../../data";
 import { insightPanelLabels } from "../../routing";
 import { recordHistoryEvent, useAppStore } from "../../stores";
 import { NewsFeedPanel, type NewsFeedView } from "../news-feed/news-feed-panel";
+import { ProgressPanel } from "../progress/progress-panel";
+import { RecommendationsPanel } from "../recommendations/recommendations-panel";
 import { ArticleReader } from "../reader/article-reader";
 import { InsightsOverview } from "../overview/insights-overview";
 import { TrendsAnalysisPanel } from "../trends/trends-analysis-panel";
@@ -81,6 +83,10 @@ export function InsightsSectionPage({ projectId, panel }: { projectId: string; p
     return <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
   }
   if (panel === "trends") return <TrendsAnalysisPanel key={projectId} project={project.data} />;
+  if (panel === "progress" || panel === "recommendations") {
+    const Panel = panel === "progress" ? ProgressPanel : RecommendationsPanel;
+    return <div className="flex flex-col gap-4 p-4"><Panel project={project.data} /></div>;
+  }
   return (
     <div className="flex flex-col gap-4 p-4">
       <header className="flex flex-wrap items-end justify-between gap-3">

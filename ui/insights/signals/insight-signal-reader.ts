@@ -1,9 +1,7 @@
 // What the built insight panels tell the notifications about a project: a
 // News Feed with saved feeds that was not looked at within its revisit window,
-// and a Trends view with banked keywords that is due again. The reader answers
-// at once from what the query cache and the review states hold.
-import type { QueryClient } from "@tanstack/react-query";
-import { normalizeInsightsSettings, queryKeys, readKeywordBank, type InsightsSettings, type Project } from "../../data";
+// and a Trends view with banked keywords that is due again.
+import { readKeywordBank, type InsightsSettings, type Project } from "../../data";
 import { readFeeds } from "../../workspace/insights/news-feed-metadata";
 import { isNewsFeedDue, isTrendsDue, newsFeedLastVisitedAt } from "../../workspace/insights/review-states";
 
@@ -19,14 +17,5 @@ export function panelSignals(project: Pick<Project, "id" | "metadata"> | undefin
     newsFeedNeedsAttention: hasFeeds && isNewsFeedDue(projectId, settings, now),
     newsFeedLastVisitedAt: newsFeedLastVisitedAt(projectId),
     trendsUnreadCount: readKeywordBank(projectId).length > 0 && isTrendsDue(projectId, settings, now) ? 1 : 0,
-  };
-}
-
-export function insightPanelSignalsFrom(queryClient: QueryClient) {
-  return (projectId: string): PanelSignals => {
-    const settings = queryClient.getQueryData<InsightsSettings>(queryKeys.insightsSettings) ?? normalizeInsightsSettings({});
-    const project = queryClient.getQueryData<Project>(queryKeys.project(projectId))
-      ?? queryClient.getQueryData<Project[]>(queryKeys.projects)?.find((entry) => entry.id === projectId);
-    return panelSignals(project, projectId, settings);
   };
 }

@@ -1,11 +1,12 @@
 // The Trends & Analysis panel: its header, the switch between the Trends tab
-// and the Analysis tab (shown once an Analysis tab exists), and the tab itself.
+// and the Analysis tab, and the tab itself.
 // "Trends (1)" marks a Trends view not visited within its revisit window.
 import { useEffect, useState } from "react";
 import { Button, cx } from "../../components";
 import { useInsightsSettings, type Project } from "../../data";
 import { isTrendsDue, trendsAnalysisReviewEvent } from "../../workspace/insights/review-states";
-import { analysisTab } from "./analysis-tab-slot";
+import { useInsightCounts } from "../../workspace/insights/insight-counts";
+import { AnalysisTab } from "../analysis/analysis-tab";
 import { TrendsTab } from "./trends-tab";
 
 export type TrendsAnalysisMode = "trends" | "analysis";
@@ -28,12 +29,11 @@ function useTrendsDue(projectId: string): boolean {
 export function TrendsAnalysisPanel({ project }: { project: Project }) {
   const [mode, setMode] = useState<TrendsAnalysisMode>("trends");
   const due = useTrendsDue(project.id);
-  const shown = analysisTab ? mode : "trends";
-  const unread = analysisTab?.unreadCount?.(project) ?? 0;
-  const Analysis = analysisTab?.component;
+  const shown = mode;
+  const unread = useInsightCounts(project.id)?.analysis ?? 0;
   const tabs: Array<[TrendsAnalysisMode, string]> = [
     ["trends", due ? "Trends (1)" : "Trends"],
-    ...(analysisTab ? [["analysis", unread > 0 ? `Analysis (${unread})` : "Analysis"] as [TrendsAnalysisMode, string]] : []),
+    ["analysis", unread > 0 ? `Analysis (${unread})` : "Analysis"],
   ];
   return (
     <div className="flex flex-col gap-4 p-4">
@@ -52,7 +52,7 @@ export function TrendsAnalysisPanel({ project }: { project: Project }) {
           ))}
         </div>
       </header>
-      {shown === "analysis" && Analysis ? <Analysis project={project} /> : <TrendsTab project={project} />}
+      {shown === "analysis" ? <AnalysisTab project={project} /> : <TrendsTab project={project} />}
     </div>
   );
 }

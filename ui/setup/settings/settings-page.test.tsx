@@ -43,7 +43,8 @@ describe("the settings page", { timeout: 60000 }, () => {
     await screen.findByRole("heading", { name: "General" }, slow);
     const nav = screen.getByRole("navigation", { name: "Settings categories" });
     expect(within(nav).getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "GeneralOverview and local preferences", "Navigation PaneSidebar order, collapse, and recents",
+      "GeneralOverview and local preferences", "InsightsFeeds, reminders, and insight refresh windows",
+      "Navigation PaneSidebar order, collapse, and recents",
       "Service ProvidersOllama and provider API keys", "AI Model SelectionEnable and disable chat models",
       "Vector DatabaseEmbeddings, dimensions, and indexing", "Danger ZoneDatabase location, relocation, and uninstall",
     ]);
@@ -113,6 +114,34 @@ describe("the settings page", { timeout: 60000 }, () => {
     click("Save settings");
     await screen.findByText("Settings saved", undefined, slow);
     expect(await stored()).toMatchObject({ recentEntriesVisibleCount: 4, projectCollapseBehavior: "partial" });
+  });
+
+  it("edits the Insights drafts and saves both records with the page, amounts clamped to 1-999", async () => {
+    await workspace().raw("workspace_db_execute", {
+      query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('insights-settings', $1)",
+      bindValues: [JSON.stringify({ recommendationRefreshAmount: "3", trendsRefreshUnit: "hours" })],
+    });
+    await renderShell("/settings?category=insights");
+    await screen.findByRole("heading", { name: "Insights", level: 2 }, slow);
+    expect((screen.getByLabelText("Recommendation refresh window") as HTMLInputElement).value).toBe("3");
+    expect((screen.getByLabelText("Trends unit") as HTMLSelectElement).value).toBe("weeks");
+    fireEvent.change(screen.getByLabelText("Retention window"), { target: { value: "1500" } });
+    fireEvent.change(screen.getByLabelText("Retention unit"), { target: { value: "days" } });
+    fireEvent.change(screen.getByLabelText("News feed revisit window"), { target: { value: "abc" } });
+    fireEvent.change(screen.getByLabelText("Trends unit"), { target: { value: "months" } });
+    click("Save settings");
+    await screen.findByText("Settings saved", undefined, slow);
+    const stored = async (key: string) => {
+      const rows = (await workspace().raw("workspace_db_select", {
+        query: "SELECT value FROM workspace_settings WHERE key = $1", bindValues: [key],
+      })) as { value: string }[];
+      return rows[0] ? JSON.parse(rows[0].value) : null;
+    };
+    expect(await stored("news-feed-settings")).toEqual({ retentionAmount: 999, retentionUnit: "days" });
+    expect(await stored("insights-settings")).toEqual({
+      recommendationRefreshAmount: 3, recommendationRefreshUnit: "weeks", trendsRefreshAmount: 1, trendsRefreshUnit: "months",
+      newsFeedRefreshAmount: 1, newsFeedRefreshUnit: "days",
+    });
   });
 
   it("throws draft edits away on Reset", async () => {

@@ -1,11 +1,12 @@
 // Which section each settings category shows. A category is listed on the page
 // once it has an entry in the sections the page is given: the setup part's own
-// (General and the workspace storage) and those the shell adds from the other
+// (General, Insights and the workspace storage) and those the shell adds from the other
 // parts. Mounting a new one is one entry, given the drafts it edits, their
 // setters and the shared Reset and Save buttons.
 import type { ReactNode } from "react";
 import { DangerZoneSection } from "./danger-zone";
 import { GeneralSection } from "./general-section";
+import { InsightsSection } from "./insights-section";
 import type { SettingsActions } from "./section-header";
 import { settingsCategories, type SettingsCategory, type SettingsCategoryId } from "./settings-categories";
 import type { SettingsDrafts } from "./use-settings-drafts";
@@ -33,6 +34,15 @@ export const setupSettingsSections: SettingsSections = {
     usesDrafts: true,
     render: ({ drafts, setters, actions }) => (
       <GeneralSection theme={drafts.theme} onThemeChange={setters.setTheme} home={drafts.home} onHomeChange={setters.setHome} actions={actions} />
+    ),
+  },
+  insights: {
+    usesDrafts: true,
+    render: ({ drafts, setters, actions }) => (
+      <InsightsSection
+        insights={drafts.insights} onInsightsChange={setters.setInsights}
+        newsFeed={drafts.newsFeed} onNewsFeedChange={setters.setNewsFeed} actions={actions}
+      />
     ),
   },
   "workspace-storage": { usesDrafts: false, render: () => <DangerZoneSection /> },

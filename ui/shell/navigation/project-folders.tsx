@@ -12,6 +12,7 @@ import {
 } from "../../stores";
 import { builtInsightPanels, insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../../routing";
 import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
+import { useInsightCounts } from "../../workspace/insights/insight-counts";
 import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
   openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection,
@@ -84,6 +85,7 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   const activeSection = useAppStore((state) => state.activeProjectSection);
   const selectedItem = useKnowledgeSelectionStore((state) => state.selectedKnowledgeItems[projectId] ?? null);
   const orders = useStoredOrders(projectId);
+  const insightCounts = useInsightCounts(projectId);
 
   const frameworks = useQuery(frameworkQuery(projectId)).data ?? [];
   const notes = useQuery(noteQuery(projectId)).data ?? [];
@@ -132,7 +134,10 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   );
   const [, , pathSection, pathFourth, pathFifth] = pathPieces(pathname);
   const childIndent = indent + 20;
-  const panelCounts: Record<string, number> = { progress: 0, "news-feed": 0, trends: 0, recommendations: 0 };
+  const panelCounts: Record<string, number> = {
+    progress: insightCounts?.progress ?? 0, "news-feed": 0, trends: insightCounts?.analysis ?? 0,
+    recommendations: insightCounts?.recommendations ?? 0,
+  };
 
   const folderContents = (folder: ProjectFolder) => {
     switch (folder) {

@@ -116,13 +116,6 @@ describe("card texts and tones", () => {
     else expect(card).toMatchObject(expected);
   });
 
-  it("leaves out the generation reminders of panels the build does not have", () => {
-    const cards = build([summary({ progressGenerationLastAt: null, analysisGenerationLastAt: null, insightStaleChecks: { progress: false, analysis: false } })]);
-    expect(cards.filter((card) => card.kind === "insights_stale")).toEqual([]);
-    const one = build([summary({ progressGenerationLastAt: null, analysisGenerationLastAt: null, insightStaleChecks: { progress: false, analysis: true } })]);
-    expect(one.filter((card) => card.kind === "insights_stale").map((card) => card.id)).toEqual(["p1:insights-analysis-stale"]);
-  });
-
   it.each([
     [27, "neutral"], [28, "warning"],
   ] as const)("tones a stale narrative %i days old %s", (daysOld, tone) => {

@@ -153,13 +153,11 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
       tone: narrative.daysOld >= staleWarningDays ? "warning" : "neutral", triggeredAt: narrative.updatedAt, unread: false,
     });
   }
-  if (insights && s.insightStaleChecks?.progress !== false) {
+  if (insights) {
     const progressStale = staleInsightCard(
       "Progress notes", s.progressGenerationLastAt, "insights-progress-stale", "insights-progress", "progress", prefix, now,
     );
     if (progressStale) inputs.push(progressStale);
-  }
-  if (insights && s.insightStaleChecks?.analysis !== false) {
     const analysisStale = staleInsightCard(
       "Project analysis", s.analysisGenerationLastAt, "insights-analysis-stale", "insights-analysis", "trends", prefix, now,
     );

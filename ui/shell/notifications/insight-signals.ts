@@ -1,8 +1,15 @@
-// What the insight panels (news feed, trends, recommendations, progress notes
-// and the project analysis) tell the notifications about one project. This
-// build has no insight panels, so the reader reports nothing: no unseen
-// items, no review due, and generation times that are unknown rather than
-// "never run".
+// What the insight panels (news feed, recommendations, progress notes and the
+// project analysis) tell the notifications about one project: the unread
+// counts, whether the news feed is due for a look, and when the progress notes
+// and the analysis last ran; and the rule recommendations that become tips.
+import { normalizeInsightsSettings, type InsightsSettings } from "../../data";
+import { insightCountsOf, ruleRecommendationsOf } from "../../workspace/insights/insight-counts";
+import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
+import { loadAnalysisGeneration } from "../../workspace/insights/project-analysis";
+import { shownProgress } from "../../workspace/insights/progress-notes-store";
+import { panelSignals } from "../../insights/signals/insight-signal-reader";
+import type { OpportunityCandidate } from "./notification-types";
+
 export interface InsightSignals {
   tracked: boolean;
   progressUnreadCount: number;
@@ -12,7 +19,6 @@ export interface InsightSignals {
   newsFeedLastVisitedAt: string | null;
   progressGenerationLastAt: string | null;
   analysisGenerationLastAt: string | null;
-  staleChecks?: { progress: boolean; analysis: boolean };
 }
 
 export const untrackedInsightSignals: InsightSignals = {
@@ -26,15 +32,24 @@ export const untrackedInsightSignals: InsightSignals = {
   analysisGenerationLastAt: null,
 };
 
-export type InsightSignalReader = (projectId: string) => InsightSignals;
-
-let reader: InsightSignalReader = () => untrackedInsightSignals;
-
-// The insight panels register their reader here when they are part of the build.
-export function setInsightSignalReader(next: InsightSignalReader | null): void {
-  reader = next ?? (() => untrackedInsightSignals);
+export function readInsightSignals(facts: ProjectInsightFacts, settings: InsightsSettings | undefined, now = new Date()): InsightSignals {
+  const id = facts.project.id;
+  const counts = insightCountsOf(facts, now);
+  const panels = panelSignals(facts.project, id, settings ?? normalizeInsightsSettings({}), now.getTime());
+  return {
+    tracked: true,
+    progressUnreadCount: counts.progress,
+    trendsUnreadCount: counts.analysis + panels.trendsUnreadCount,
+    recommendationUnreadCount: counts.recommendations,
+    newsFeedNeedsAttention: panels.newsFeedNeedsAttention,
+    newsFeedLastVisitedAt: panels.newsFeedLastVisitedAt,
+    progressGenerationLastAt: shownProgress(facts.project).record.lastGeneratedAt,
+    analysisGenerationLastAt: loadAnalysisGeneration(id).lastGeneratedAt,
+  };
 }
 
-export function readInsightSignals(projectId: string): InsightSignals {
-  return reader(projectId);
+export function opportunityCandidatesOf(facts: ProjectInsightFacts, now = new Date()): OpportunityCandidate[] {
+  return ruleRecommendationsOf(facts, now).map((item) => ({
+    id: item.id, title: item.title, body: item.body, severity: item.severity, ...(item.link ? { link: item.link } : {}),
+  }));
 }

@@ -91,8 +91,6 @@ export interface ProjectNotificationSummary {
   // unknown rather than empty, and no card is made from them.
   planningTracked?: boolean;
   insightsTracked?: boolean;
-  // Which generation reminders may show; a reminder whose panel is not part of the build stays out.
-  insightStaleChecks?: { progress: boolean; analysis: boolean };
 }
 
 export interface GlobalNotificationSignals {

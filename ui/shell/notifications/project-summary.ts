@@ -87,6 +87,5 @@ export function buildProjectNotificationSummary(facts: ProjectFacts, now: number
     opportunityCandidates: [...facts.opportunityCandidates],
     planningTracked: facts.narratives !== null,
     insightsTracked: insights.tracked,
-    ...(insights.staleChecks ? { insightStaleChecks: insights.staleChecks } : {}),
   };
 }

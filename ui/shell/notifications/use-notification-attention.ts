@@ -3,12 +3,17 @@
 // urgent ones. The root layout's invisible writer keeps the count in the app
 // store; the notifications panel uses the same hook and shares the cache.
 import { useEffect, useMemo } from "react";
-import { useQueries } from "@tanstack/react-query";
+import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useNavigationPaneSettings,
-  useProjects, type Document, type Project, type ScqaEntry,
+  DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useInsightsSettings,
+  useNavigationPaneSettings, useProjects, type Document, type Project, type ScqaEntry,
 } from "../../data";
+import { useInsightStorageVersion } from "../../workspace/insights/insight-counts";
+import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
+import { readFeeds } from "../../workspace/insights/news-feed-metadata";
+import { buildNarrativeContext } from "../../workspace/insights/narrative-context";
+import { readActionItems } from "../../workspace/work-items/artifacts";
 import { projectFrameworksQuery, scqaEntriesQuery } from "../../workspace/planning/framework-queries";
 import { frameworkService } from "../../workspace/planning/framework-service";
 import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
@@ -19,7 +24,7 @@ import type { InsightPanel } from "../../routing";
 import { useAppStore } from "../../stores";
 import { needsAttentionWindowStart } from "../home/task-buckets";
 import { buildNotifications, defaultInsightPanelOrder } from "./build-notifications";
-import { readInsightSignals } from "./insight-signals";
+import { opportunityCandidatesOf, readInsightSignals, untrackedInsightSignals } from "./insight-signals";
 import {
   caughtUpCardId, countNotificationsByCategory, notificationSignature, type NotificationChipStats,
 } from "./notification-card";
@@ -60,6 +65,9 @@ function useProjectSummaries(projects: readonly Project[]) {
   const homeSettings = useHomePageSettings().data;
   const amount = homeSettings?.needsAttentionWindowAmount ?? 1;
   const unit = homeSettings?.needsAttentionWindowUnit ?? "weeks";
+  const insightsSettings = useInsightsSettings().data;
+  const insightVersion = useInsightStorageVersion();
+  const queryClient = useQueryClient();
   const queries = useQueries({
     queries: projects.flatMap((project) => [
       { queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop },
@@ -92,21 +100,32 @@ function useProjectSummaries(projects: readonly Project[]) {
           strategyContext: readStrategyWorkspace(project.metadata),
         })
         : null;
+      const documents = (documentsQuery?.data as Document[] | undefined) ?? [];
+      const sources = readFeeds(project).map((source) => source.url).join("|");
+      const cachedFeed = queryClient.getQueryData<{ articles?: unknown[] }>([...queryKeys.newsFeed(project.id), sources]);
+      const facts: ProjectInsightFacts | null = workspace
+        ? {
+          project, artifacts: readActionItems(project.metadata), tasks: workspace.tasks, documents, notes: workspace.notes,
+          narratives: narratives ?? [], context: buildNarrativeContext(narratives ?? []),
+          cachedArticleCount: Array.isArray(cachedFeed?.articles) ? cachedFeed.articles.length : null,
+        }
+        : null;
       summaries.push(buildProjectNotificationSummary({
         project,
         tasks: workspace?.tasks ?? [],
         noteCount: workspace?.notes.length ?? 0,
-        documents: (documentsQuery?.data as Document[] | undefined) ?? [],
+        documents,
         narratives,
-        insights: readInsightSignals(listed.id),
-        opportunityCandidates: [],
+        insights: facts ? readInsightSignals(facts, insightsSettings, new Date(now)) : untrackedInsightSignals,
+        opportunityCandidates: facts ? opportunityCandidatesOf(facts, new Date(now)) : [],
         windowStartMs,
       }, now));
     });
     return { summaries, loading };
     // The query results change identity on every render; their update times
     // and settled flags say when they really changed.
-  }, [projects, resultKey, settled.join(","), amount, unit]);
+    // The insight stores live outside the query cache; their events bump the version.
+  }, [projects, resultKey, settled.join(","), amount, unit, insightsSettings, insightVersion, queryClient]);
 }
 
 export function useNotificationAttention(options: { writeAttentionCountToStore?: boolean } = {}): NotificationAttention {

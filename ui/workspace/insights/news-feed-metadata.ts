@@ -147,6 +147,24 @@ export function updateNewsFeed(
   return next;
 }
 
+// Sets top-level metadata keys of the project (the progress notes and their
+// run record) through the same queue, over the project read afresh.
+export function writeProjectMetadataKeys(
+  projectId: string, keys: JsonObject, store: NewsFeedMetadataStore = projectService,
+): Promise<Project> {
+  const previous = queues.get(projectId) ?? Promise.resolve();
+  const next = previous.catch(() => undefined).then(async () => {
+    const project = await store.getProject(projectId);
+    if (!project) throw new Error(`Project ${projectId} not found`);
+    return store.updateProject(projectId, { metadata: { ...project.metadata, ...keys } });
+  });
+  queues.set(projectId, next);
+  void next.finally(() => {
+    if (queues.get(projectId) === next) queues.delete(projectId);
+  }).catch(() => undefined);
+  return next;
+}
+
 export const isNewsFeedWritePending = (projectId: string) => queues.has(projectId);
 
 export const writeFeeds = (projectId: string, feeds: NewsFeedSource[], store?: NewsFeedMetadataStore) =>

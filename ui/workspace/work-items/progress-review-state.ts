@@ -6,7 +6,7 @@
 // {projectId: {seenIds, updatedAt}}. Unreadable storage reads as empty.
 import { isPlainObject, nowIso, reportAction, type ActionRecorder, type Task } from "../../data";
 import type { ActionItem } from "./artifacts";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { listsArtifactExplicitly } from "./work-item-metadata";
 
 export const progressNotesStorageKey = "tavorin-insights-progress-notes";
@@ -20,16 +20,24 @@ type ProgressNote = Record<(typeof noteTexts)[number], string>;
 const isNote = (value: unknown): value is ProgressNote =>
   isPlainObject(value) && noteTexts.every((key) => typeof value[key] === "string");
 
+// Stored notes are parsed once per change of their key and shared, so a
+// note's hash is kept with the parsed note; the counts ask for it on every event.
+const hashes = new WeakMap<ProgressNote, string>();
+
 // h = h * 31 + code over UTF-16 code units, as an unsigned 32-bit value in base 36.
 export function progressNoteHash(note: ProgressNote): string {
+  const known = hashes.get(note);
+  if (known !== undefined) return known;
   const text = noteTexts.map((key) => note[key]).join("|");
   let hash = 0;
   for (let index = 0; index < text.length; index += 1) hash = (Math.imul(hash, 31) + text.charCodeAt(index)) >>> 0;
-  return hash.toString(36);
+  const written = hash.toString(36);
+  hashes.set(note, written);
+  return written;
 }
 
 function storedNotesOf(projectId: string): Record<string, unknown> {
-  const all = readStoredJson(progressNotesStorageKey);
+  const all = readSharedStoredJson(progressNotesStorageKey);
   const project = isPlainObject(all) ? all[projectId] : undefined;
   return isPlainObject(project) ? project : {};
 }
@@ -53,7 +61,7 @@ export function progressReviewIds(projectId: string, artifacts: readonly ActionI
 }
 
 function readReviewState(): Record<string, { seenIds: string[]; updatedAt: string }> {
-  const stored = readStoredJson(progressReviewStorageKey);
+  const stored = readSharedStoredJson(progressReviewStorageKey);
   if (!isPlainObject(stored)) return {};
   const state: Record<string, { seenIds: string[]; updatedAt: string }> = {};
   for (const [projectId, entry] of Object.entries(stored)) {

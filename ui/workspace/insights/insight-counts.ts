@@ -1,0 +1,91 @@
+// How many items of a project's insight panels are unread: the review ids of
+// the progress notes, rule and AI recommendations and analysis cards that
+// exist now, less the seen sets. Every count is recomputed when one of the
+// insight storage or review events fires.
+import { useEffect, useMemo, useState } from "react";
+import { isPlainObject } from "../../data";
+import { readSharedStoredJson } from "../browser-storage";
+import { progressNotesChangedEvent, progressReviewChangedEvent, unreadProgressNoteCount } from "../work-items/progress-review-state";
+import { loadAiRecommendations, recommendationsStorageEvent } from "./ai-recommendations";
+import { feedSummaryOf, newestUpdate, readTrendKeywords, useProjectInsightFacts, type ProjectInsightFacts } from "./insight-facts";
+import { analysisCardIds, analysisGenerationKey, analysisStorageEvent } from "./project-analysis";
+import { readGenerationRecord } from "./progress-notes";
+import { progressGenerationKey } from "./progress-notes-store";
+import { newsFeedReviewEvent } from "./review-states";
+import { buildRuleRecommendations, type RuleRecommendation } from "./rule-recommendations";
+import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenIdsOf, unreadCount } from "./seen-sets";
+
+export const insightChangeEvents = [
+  progressNotesChangedEvent, progressReviewChangedEvent, recommendationsStorageEvent, recommendationSeenSet.event,
+  analysisSeenSet.event, analysisStorageEvent, newsFeedReviewEvent,
+] as const;
+
+const projectRecord = (key: string, projectId: string) => {
+  const all = readSharedStoredJson(key);
+  return isPlainObject(all) ? all[projectId] : undefined;
+};
+
+export function ruleRecommendationsOf(facts: ProjectInsightFacts, now = new Date()): RuleRecommendation[] {
+  const { project } = facts;
+  const feeds = feedSummaryOf(project);
+  return buildRuleRecommendations({
+    projectId: project.id,
+    projectDescription: project.description ?? "",
+    narratives: facts.narratives,
+    context: facts.context,
+    artifacts: facts.artifacts,
+    tasks: facts.tasks,
+    documentCount: facts.documents.length,
+    documentsUpdatedAt: newestUpdate(facts.documents),
+    noteCount: facts.notes.length,
+    notesUpdatedAt: newestUpdate(facts.notes),
+    newsSourceCount: feeds.sources.length,
+    newsKeywords: feeds.keywords,
+    cachedArticleCount: facts.cachedArticleCount,
+    trendKeywords: readTrendKeywords(project.id),
+    progressLastGeneratedAt: readGenerationRecord(projectRecord(progressGenerationKey, project.id)).lastGeneratedAt,
+    analysisLastGeneratedAt: readGenerationRecord(projectRecord(analysisGenerationKey, project.id)).lastGeneratedAt,
+    now,
+  });
+}
+
+export function recommendationReviewIds(projectId: string, rules: readonly RuleRecommendation[]): string[] {
+  const stored = loadAiRecommendations(projectId);
+  return [...rules.map(ruleReviewId), ...(stored ? stored.items.map((item, index) => aiReviewId(stored, item, index)) : [])];
+}
+
+export interface InsightCounts {
+  progress: number;
+  recommendations: number;
+  analysis: number;
+}
+
+export function insightCountsOf(facts: ProjectInsightFacts, now = new Date()): InsightCounts {
+  const id = facts.project.id;
+  return {
+    progress: unreadProgressNoteCount(id, facts.artifacts, facts.tasks),
+    recommendations: unreadCount(recommendationReviewIds(id, ruleRecommendationsOf(facts, now)), seenIdsOf(recommendationSeenSet, id)),
+    analysis: unreadCount(analysisCardIds(facts.documents, facts.artifacts), seenIdsOf(analysisSeenSet, id)),
+  };
+}
+
+// A number that changes whenever an insight store or seen set changes, here or in another window.
+export function useInsightStorageVersion(): number {
+  const [version, setVersion] = useState(0);
+  useEffect(() => {
+    const bump = () => setVersion((value) => value + 1);
+    const names = [...insightChangeEvents, "storage"];
+    for (const name of names) window.addEventListener(name, bump);
+    return () => {
+      for (const name of names) window.removeEventListener(name, bump);
+    };
+  }, []);
+  return version;
+}
+
+export function useInsightCounts(projectId: string): InsightCounts | null {
+  const facts = useProjectInsightFacts(projectId);
+  const version = useInsightStorageVersion();
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  return useMemo(() => (facts ? insightCountsOf(facts) : null), [facts, version]);
+}
