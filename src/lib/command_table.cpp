@@ -14,6 +14,7 @@
 #include "lib/project_export/project_export_commands.h"
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
+#include "lib/sync/sync_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
 #include "lib/trends/trends_helper.h"
 #include "lib/trends/trends_install.h"
@@ -130,11 +131,17 @@ constexpr CommandSpec kCommands[] = {
     {"list_transcription_model_files", kInline, &transcription::list_transcription_model_files},
     {"delete_transcription_model", kInline, &transcription::delete_transcription_model},
     {"diarize_audio", kTask, &meeting_notes_audio::diarize_audio},
-    // Encrypted sync
-    {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
-    {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
-    {"sync_crypto_path_hmac", kInline, &sync_crypto_path_hmac},
+    // Encrypted sync. The three passphrase commands each run one key derivation
+    // and may seal a whole workspace, so they keep off the main thread.
+    {"sync_crypto_encrypt", kTask, &sync_crypto_encrypt},
+    {"sync_crypto_decrypt", kTask, &sync_crypto_decrypt},
+    {"sync_crypto_path_hmac", kTask, &sync_crypto_path_hmac},
     {"sync_crypto_create_kdf_params", kInline, &sync_crypto_create_kdf_params},
+    {"sync_register_device", kTask, &sync_register_device},
+    {"sync_manifest", kTask, &sync_manifest},
+    {"sync_presign_upload", kTask, &sync_presign_upload},
+    {"sync_presign_download", kTask, &sync_presign_download},
+    {"sync_commit", kTask, &sync_commit},
 };
 
 }  // namespace

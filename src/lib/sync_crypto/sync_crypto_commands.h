@@ -1,8 +1,9 @@
 // The four sync cryptography commands. They keep no state: the key is derived
 // anew from the passphrase on every call and wiped before the answer, and the
 // passphrase inside the call's arguments is wiped once it has been read. No part
-// of a request is logged. Main thread (inline); each passphrase command holds the
-// caller for one Argon2id derivation (64 MiB, 3 passes with the defaults).
+// of a request is logged. The three passphrase commands run on the task pool, each
+// for one Argon2id derivation (64 MiB, 3 passes with the defaults); the parameter
+// maker derives nothing and is answered inline.
 //
 // A `request` that is missing, not an object, lacks a required key or has a value
 // of the wrong type (including a number outside u32) is refused before anything

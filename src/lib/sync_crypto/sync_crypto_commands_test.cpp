@@ -30,16 +30,21 @@ Json parsed_ok(const std::optional<CommandReply>& reply) {
   return reply->ok ? Json::parse(reply->body) : Json(nullptr);
 }
 
-TEST(SyncCryptoCommands, AllFourAreAnsweredInline) {
-  const std::set<std::string_view> names = {"sync_crypto_encrypt", "sync_crypto_decrypt", "sync_crypto_path_hmac",
-                                            "sync_crypto_create_kdf_params"};
+// A derivation or a large encryption on the main thread would freeze the
+// window; only the parameter maker, which derives nothing, stays inline.
+TEST(SyncCryptoCommands, PassphraseCommandsRunOnTheTaskPool) {
+  const std::set<std::string_view> tasks = {"sync_crypto_encrypt", "sync_crypto_decrypt", "sync_crypto_path_hmac"};
   size_t found = 0;
   for (const auto& command : command_table()) {
-    if (!names.count(command.name)) continue;
+    if (command.name == std::string_view("sync_crypto_create_kdf_params")) {
+      ++found;
+      EXPECT_EQ(command.mode, CommandMode::kInline);
+    }
+    if (!tasks.count(command.name)) continue;
     ++found;
-    EXPECT_EQ(command.mode, CommandMode::kInline) << command.name;
+    EXPECT_EQ(command.mode, CommandMode::kTask) << command.name;
   }
-  EXPECT_EQ(found, names.size());
+  EXPECT_EQ(found, tasks.size() + 1);
 }
 
 TEST(SyncCryptoCommands, CreateKdfParamsAnswersDefaultsWithAFreshSalt) {
