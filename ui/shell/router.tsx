@@ -13,6 +13,7 @@ import { createPlanningRoutes } from "../projects/planning/routes/planning-route
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
 import { createProjectRoutes } from "../projects/overview/routes/project-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
+import { createSyncRoutes } from "../sync/routes/sync-routes";
 import { RootLayout } from "./layout/root-layout";
 import { StartingFrame } from "./layout/starting-frame";
 import { firstRunRedirect } from "./routes/first-run-guard";
@@ -48,6 +49,7 @@ export const routeTree = rootRoute.addChildren([
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),
   ...createInsightsRoutes(rootRoute),
+  ...createSyncRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

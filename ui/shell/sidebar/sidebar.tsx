@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import { useAvailableUpdate } from "../../setup";
 import { useAppStore } from "../../stores";
+import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import type { AccountState } from "./account-menu";
 import { CollapsedRail } from "./collapsed-rail";
 import { NewProjectDialog } from "./new-project-dialog";
@@ -17,10 +18,13 @@ export interface SidebarProps {
   notificationsPanel: boolean;
 }
 
-// Until the account part is built, this is a local workspace with no sign-in.
-const localAccount = (notificationsPanel: boolean, updateAvailable: boolean): AccountState => ({
-  signedIn: false, email: "", updateAvailable, notificationsPanel,
-});
+// The footer and the rail follow the sign-in: the e-mail while signed in,
+// "Local Workspace" otherwise.
+function useAccountState(notificationsPanel: boolean): AccountState {
+  const session = useAuthSession();
+  const updateAvailable = useAvailableUpdate().available;
+  return { signedIn: session.signedIn, email: session.email ?? "", loaded: !session.loading, updateAvailable, notificationsPanel };
+}
 
 function NarrowPopover({ account, onClose }: { account: AccountState; onClose: () => void }) {
   const { pathname, searchStr } = useSidebarModel();
@@ -48,7 +52,7 @@ function SidebarBody({ forceCollapsed, notificationsPanel }: SidebarProps) {
   const sidebarOpen = useAppStore((state) => state.sidebarOpen);
   const setSidebarOpen = useAppStore((state) => state.setSidebarOpen);
   const [popoverOpen, setPopoverOpen] = useState(false);
-  const account = localAccount(notificationsPanel, useAvailableUpdate().available);
+  const account = useAccountState(notificationsPanel);
   useEffect(() => {
     if (!forceCollapsed) setPopoverOpen(false);
   }, [forceCollapsed]);
