@@ -1,7 +1,8 @@
 // Two devices of one account, each a real native core with its own workspace
 // and its own keyring, against the fake hosted service and its object store.
 // Node's fetch stands in for the web view's.
-import { createHash } from "node:crypto";
+import { execFileSync } from "node:child_process";
+import { createDecipheriv, createHash } from "node:crypto";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startPrivateKeyring, type PrivateKeyring } from "../../e2e/private-keyring.js";
 import { startFakeHostedService, type FakeHostedService } from "../../testing/node/fake-hosted-service.js";
@@ -247,6 +248,31 @@ describe.skipIf(skip)("sync between two devices", () => {
     const result = await downloadWorkspaceSnapshot(passphrase);
     expect(result.status).toBe("success");
     expect(await rows("SELECT id FROM projects WHERE id LIKE 'project-p__%'")).toEqual([]);
+  }, 120_000);
+
+  // The stored object is the published format: Argon2id (here the argon2
+  // tool), then AES-256-GCM with the tag after the ciphertext.
+  it("leaves an object that a script of its own can decrypt", async () => {
+    on(a);
+    const salt = Buffer.from("tavorin-sync-salt").toString("base64");
+    await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('sync.kdf_params', $1)",
+      [JSON.stringify({ salt, memKib: 65536, iterations: 3, parallelism: 1 })]);
+    const uploaded = await uploadWorkspaceSnapshot(passphrase);
+    expect(uploaded.status).toBe("success");
+    const workspace = await service.control("GET", `sync?email=${encodeURIComponent(email)}`);
+    const envelope = JSON.parse(Buffer.from(workspace.objects[uploaded.session.checksum!], "base64").toString("utf8"));
+    expect(Object.keys(envelope)).toEqual(["encrypted", "params", "schemaVersion"]);
+    expect(envelope.params).toEqual({ salt, memKib: 65536, iterations: 3, parallelism: 1 });
+    const key = Buffer.from(execFileSync("argon2", ["tavorin-sync-salt", "-id", "-t", "3", "-k", "65536", "-p", "1", "-l", "32", "-r"],
+      { input: passphrase, encoding: "utf8" }).trim(), "hex");
+    const sealed = Buffer.from(envelope.encrypted.ciphertext, "base64");
+    const decipher = createDecipheriv("aes-256-gcm", key, Buffer.from(envelope.encrypted.nonce, "base64"));
+    decipher.setAuthTag(sealed.subarray(sealed.length - 16));
+    const plaintext = Buffer.concat([decipher.update(sealed.subarray(0, sealed.length - 16)), decipher.final()]).toString("utf8");
+    const snapshot = JSON.parse(plaintext);
+    expect(Object.keys(snapshot)).toEqual(["schemaVersion", "exportedAt", "tables", "documentBlobs", "recordingBlobs"]);
+    expect(snapshot.tables.projects[0].name).toBe("Harbour, newest");
+    expect(Buffer.from(snapshot.documentBlobs[0].base64, "base64").toString()).toBe("document bytes of A, edited");
   }, 120_000);
 });
 
