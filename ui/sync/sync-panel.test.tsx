@@ -2,7 +2,9 @@
 // The panel's own behaviour over a scripted bridge: the notices and tooltips
 // that say what is missing, one action at a time, and a passphrase that lives
 // only as long as the panel.
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, fireEvent, render as renderInto, screen } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ScriptedBridge } from "../testing/scripted-bridge";
 import { SyncPanel, type SyncSummary } from "./sync-panel";
@@ -25,6 +27,7 @@ function bridgeWith(registered: boolean) {
   return { bridge: bridge.install(), release: (value: unknown) => release(value) };
 }
 
+const render = (element: ReactElement) => renderInto(<QueryClientProvider client={new QueryClient()}>{element}</QueryClientProvider>);
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("SyncPanel", () => {

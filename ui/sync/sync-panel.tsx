@@ -3,6 +3,7 @@
 // actions and the recent history. One action runs at a time: while any runs,
 // every action is disabled, since an upload during a restore would snapshot a
 // half-merged workspace.
+import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { ArrowDownToLine, ArrowUpFromLine, History, Loader2, RefreshCw } from "lucide-react";
 import { Button, cx } from "../components";
@@ -86,6 +87,7 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
   const [overviewLoading, setOverviewLoading] = useState(false);
   const [result, setResult] = useState<SyncActionResult | null>(null);
   const running = useSyncActivity((state) => state.running);
+  const queryClient = useQueryClient();
 
   const loadOverview = useCallback(async () => {
     setOverviewLoading(true);
@@ -124,6 +126,8 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
           : action === "upload" ? await uploadWorkspaceSnapshot(passphrase) : await downloadWorkspaceSnapshot(passphrase);
         setResult(outcome);
         if (action === "register" && outcome.status === "success") setRegistered(true);
+        // A restore may have written any table: every page reads afresh.
+        if (action === "download") await queryClient.invalidateQueries();
       }
       await loadOverview();
     } catch {
