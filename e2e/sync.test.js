@@ -74,7 +74,6 @@ describe("sync between two devices", () => {
   it("uploads on one device, restores on the other and keeps a conflicting copy", { timeout: 300000 }, async () => {
     const first = await device();
     const second = await device();
-    let firstTourState = "";
 
     let app = await launchIntoApp(first);
     try {
@@ -99,24 +98,23 @@ describe("sync between two devices", () => {
         === "Latest snapshot: available from unknown device.", 20000);
       await showActions(app);
       await shot(app.driver, "tavorin-sync-after-upload.png");
-      firstTourState = (await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] }))
-        .value[0].value;
     } finally {
       await app.close();
     }
 
     app = await launchIntoApp(second);
     try {
-      // The harness skips the product tour on each device at its own moment;
-      // that settings row would differ and be kept beside as a conflict copy.
-      // The last step makes a conflict on purpose; this one starts alike.
-      const tour = await app.invoke("workspace_db_execute", { query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', $1)",
-        bindValues: [firstTourState] });
-      assert.equal(tour.ok, true);
+      // The harness skips the product tour on each device at its own moment: the
+      // two tour rows differ, and stay each device's own.
+      const ownTour = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] });
       await openSync(app);
       await runAction(app, "Register device", "This device is registered for Sync.");
       await typePassphrase(app);
       await runAction(app, "Download latest", "Encrypted workspace snapshot downloaded and restored.");
+      const conflicts = await app.invoke("workspace_db_select", { query: "SELECT entity_type FROM sync_conflicts", bindValues: [] });
+      assert.deepEqual(conflicts.value, []);
+      const tourAfter = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] });
+      assert.deepEqual(tourAfter.value, ownTour.value);
       // The account menu reads the status in words.
       await click(app.driver, By.css("[data-tour-id=local-workspace] button"));
       await shot(app.driver, "tavorin-sync-menu.png");

@@ -60,7 +60,11 @@ async function seedWorkspace(device: Device) {
   await sql("INSERT INTO documents (id, project_id, name, file_path, mime_type, kind) VALUES ('doc-1', 'project-p', 'Plan.txt', 'tavorin-files://document/doc-1', 'text/plain', 'txt')");
   await saveDocument(device, "doc-1", "project-p", "document bytes of A");
   await sql("INSERT INTO workspace_settings (key, value) VALUES ('openai_api_key', 'sk-secret'), ('keyboard-layout', 'dvorak')");
+  await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', $1)", [tourOnA]);
 }
+
+const tourOnA = JSON.stringify({ version: 1, status: "completed", completedAt: "2030-01-01T08:00:00.000Z" });
+const tourOnB = JSON.stringify({ version: 1, status: "skipped", skippedAt: "2030-01-02T09:00:00.000Z" });
 
 const commits = async () => ((await service.control("GET", "log")).requests as { target: string; body: string }[])
   .filter((entry) => entry.target === "/v1/velomar/sync/commit").map((entry) => JSON.parse(entry.body));
@@ -94,12 +98,13 @@ describe.skipIf(skip)("sync between two devices", () => {
     expect(uploaded.message).toBe("Encrypted workspace snapshot uploaded.");
     let total = 0;
     for (const table of snapshotTables) total += (await rows(`SELECT * FROM ${table}`)).length;
-    // Left out: the API key and this device's two sync ids.
-    expect(uploaded.session.recordCount).toBe(total - 3);
+    // Left out: the API key, this device's two sync ids and its product tour.
+    expect(uploaded.session.recordCount).toBe(total - 4);
     const [first] = await commits();
     expect(first.expectedHeadVersionId).toBeNull();
 
     on(b);
+    await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', $1)", [tourOnB]);
     const downloaded = await downloadWorkspaceSnapshot(passphrase);
     expect(downloaded.message).toBe("Encrypted workspace snapshot downloaded and restored.");
     expect(await rows("SELECT name FROM projects")).toEqual([{ name: "Harbour" }]);
@@ -113,6 +118,8 @@ describe.skipIf(skip)("sync between two devices", () => {
     const aDevice = await rows("SELECT value FROM workspace_settings WHERE key = 'sync.device_id'");
     on(b);
     expect(own[0]!.value).not.toBe(aDevice[0]!.value);
+    // Each device stands where it stands in the tour; the other's differing row is no conflict.
+    expect(await rows("SELECT value FROM workspace_settings WHERE key = 'product-tour-state'")).toEqual([{ value: tourOnB }]);
     expect(downloaded.conflicts).toEqual([]);
 
     const before = (await rows("SELECT count(*) AS n FROM notes"))[0];
@@ -171,14 +178,17 @@ describe.skipIf(skip)("sync between two devices", () => {
     on(b);
     const snapshot = { schemaVersion: 2, exportedAt: new Date().toISOString(), documentBlobs: [], recordingBlobs: [], tables: {
       notes: [{ id: "note-hostile", title: "Hostile", content: "kept", project_id: "project-p", 'x"; DROP TABLE notes; --': "boom" }],
-      workspace_settings: [{ key: "sync.device_id", value: "someone else" }],
+      workspace_settings: [{ key: "sync.device_id", value: "someone else" }, { key: " product-tour-state ", value: tourOnA }],
     } } as unknown as WorkspaceSnapshot;
+    // A snapshot of an older version may carry another device's tour; it is never written here.
+    await sql("DELETE FROM workspace_settings WHERE key = 'product-tour-state'");
     const session = "sync-session-hostile";
     await sql("INSERT INTO sync_sessions (id, direction, status, started_at) VALUES ($1, 'download', 'success', '2030-01-01')", [session]);
     const merged = await restoreWorkspaceSnapshot(snapshot, session);
     expect(merged.recordCount).toBe(1);
     expect(await rows("SELECT content FROM notes WHERE id = 'note-hostile'")).toEqual([{ content: "kept" }]);
     expect((await rows("SELECT value FROM workspace_settings WHERE key = 'sync.device_id'"))[0]!.value).not.toBe("someone else");
+    expect(await rows("SELECT key FROM workspace_settings WHERE trim(key) = 'product-tour-state'")).toEqual([]);
   });
 
   it("refuses bytes that do not match the manifest or an envelope of another format", async () => {
@@ -280,6 +290,7 @@ describe("the snapshot's settings", () => {
   it.each([
     ["openai_api_key", false], ["OpenAI-API-Key", false], ["apikey", false], ["githubToken", false], ["smtp_password", false],
     ["credentials.cache", false], [" My Secret ", false], ["sync.workspace_id", false], ["sync.device_id", false],
+    ["product-tour-state", false], [" product-tour-state ", false], ["navigation-pane-settings", true], ["home-page-settings", true],
     ["sync.kdf_params", true], ["assistant-settings", true], ["keyboard-layout", true], ["api-the-key", true],
   ] as [string, boolean][])("%s travels: %s", (key, travels) => {
     expect(isSnapshotSetting(key)).toBe(travels);

@@ -10,7 +10,7 @@
 import { invoke } from "../bridge";
 import { createId, getWorkspaceDbExecutor, nowIso, type DbRow, type DbValue } from "../data";
 import type { SyncConflictRecord } from "./sync-records";
-import { deviceOwnSyncKeys } from "./sync-settings";
+import { deviceOwnSettingKeys } from "./sync-settings";
 import { base64ToBytes, snapshotTables, type SnapshotTable, type WorkspaceSnapshot } from "./workspace-snapshot";
 
 export const conflictReason = "Remote record differed from local record; remote copy preserved.";
@@ -112,7 +112,7 @@ async function restoreTable(table: SnapshotTable, remoteRows: DbRow[], state: Re
   }
   for (const remote of remoteRows) {
     if (typeof remote !== "object" || remote === null || Array.isArray(remote)) continue;
-    if (table === "workspace_settings" && deviceOwnSyncKeys.includes(String(remote.key ?? "").trim())) continue;
+    if (table === "workspace_settings" && deviceOwnSettingKeys.includes(String(remote.key ?? "").trim())) continue;
     const identity = identityOf(remote, shape);
     const mine = identity === null ? undefined : local.get(identity);
     const written = () => {

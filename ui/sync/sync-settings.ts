@@ -1,15 +1,17 @@
 // What the workspace settings hold of sync: the registration (the service's
 // workspace and device ids, this device's own and never synced) and the key
 // derivation parameters every upload of the workspace uses.
-import { getWorkspaceDbExecutor } from "../data";
+import { getWorkspaceDbExecutor, settingsKeys } from "../data";
 import type { SyncKdfParams } from "../bridge/sync";
 import { numberField } from "./sync-fields";
 
 export const syncWorkspaceIdKey = "sync.workspace_id";
 export const syncDeviceIdKey = "sync.device_id";
 export const syncKdfParamsKey = "sync.kdf_params";
-// The settings that bind this device to the service; no snapshot carries them.
-export const deviceOwnSyncKeys: readonly string[] = [syncWorkspaceIdKey, syncDeviceIdKey];
+// The settings that belong to this device alone: its binding to the service and
+// where it stands in the product tour (each device is shown the tour on its own).
+// No snapshot carries them and no restore writes them.
+export const deviceOwnSettingKeys: readonly string[] = [syncWorkspaceIdKey, syncDeviceIdKey, settingsKeys.productTour];
 
 export interface SyncRegistration {
   workspaceId: string;

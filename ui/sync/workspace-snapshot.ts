@@ -4,7 +4,7 @@
 import { bytesOf, invoke, type ByteReply } from "../bridge";
 import type { EncryptedBlob, SyncKdfParams } from "../bridge/sync";
 import { getWorkspaceDbExecutor, type DbRow } from "../data";
-import { deviceOwnSyncKeys } from "./sync-settings";
+import { deviceOwnSettingKeys } from "./sync-settings";
 
 export const snapshotTables = [
   "workspace_settings", "projects", "notes", "tasks", "task_assignees", "task_dependencies", "tags", "task_tags", "blocks", "links",
@@ -45,10 +45,10 @@ export const snapshotTooLarge = "This workspace is too large to sync: its encryp
 
 const secretKeyPattern = /api.?key|secret|token|password|credential/i;
 
-// Settings never carried: credentials by their key, and this device's own binding.
+// Settings never carried: credentials by their key, and this device's own settings.
 export function isSnapshotSetting(key: unknown): boolean {
   const trimmed = typeof key === "string" ? key.trim() : "";
-  return !secretKeyPattern.test(trimmed) && !deviceOwnSyncKeys.includes(trimmed);
+  return !secretKeyPattern.test(trimmed) && !deviceOwnSettingKeys.includes(trimmed);
 }
 
 export function bytesToBase64(bytes: Uint8Array): string {
