@@ -131,9 +131,10 @@ constexpr CommandSpec kCommands[] = {
     {"list_transcription_model_files", kInline, &transcription::list_transcription_model_files},
     {"delete_transcription_model", kInline, &transcription::delete_transcription_model},
     {"diarize_audio", kTask, &meeting_notes_audio::diarize_audio},
-    // Encrypted sync. The three passphrase commands each run one key derivation
+    // Encrypted sync. The four passphrase commands each run one key derivation
     // and may seal a whole workspace, so they keep off the main thread.
     {"sync_crypto_encrypt", kTask, &sync_crypto_encrypt},
+    {"sync_crypto_seal_snapshot", kTask, &sync_crypto_seal_snapshot},
     {"sync_crypto_decrypt", kTask, &sync_crypto_decrypt},
     {"sync_crypto_path_hmac", kTask, &sync_crypto_path_hmac},
     {"sync_crypto_create_kdf_params", kInline, &sync_crypto_create_kdf_params},

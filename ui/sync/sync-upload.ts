@@ -2,8 +2,9 @@
 // snapshot of the workspace. Each action ends with exactly one history row and
 // answers a result; only an empty passphrase is refused outright.
 import {
-  invokeSyncCommit, invokeSyncPresignUpload, invokeSyncRegisterDevice, syncCreateKdfParams, syncEncrypt, syncPathHmac,
+  invokeSyncCommit, invokeSyncPresignUpload, invokeSyncRegisterDevice, syncCreateKdfParams, syncEncrypt, syncPathHmac, syncSealSnapshot,
 } from "../bridge/sync";
+import { bytesOf } from "../bridge";
 import { nowIso } from "../data";
 import { asObject, failureText, textField } from "./sync-fields";
 import { findManifestHead, normalizePresignResponse } from "./sync-manifest";
@@ -13,7 +14,7 @@ import {
   writeSyncSetting,
 } from "./sync-settings";
 import {
-  buildWorkspaceSnapshot, envelopeText, sha256Hex, snapshotMetadataText, snapshotObjectPath, snapshotRecordCount, snapshotTextLimit,
+  readWorkspaceContent, snapshotMetadataText, snapshotObjectPath, snapshotPieces, snapshotRecordCount, snapshotTextLimit,
 } from "./workspace-snapshot";
 
 export const passphraseRequired = "Enter your Sync passphrase first.";
@@ -72,11 +73,14 @@ export async function uploadWorkspaceSnapshot(passphrase: string, options: { tex
     if (!registration) throw new Error("Register this device for Sync before uploading.");
     const params = (await readStoredKdfParams()) ?? (await syncCreateKdfParams());
     await writeSyncSetting(syncKdfParamsKey, JSON.stringify(params));
-    const snapshot = await buildWorkspaceSnapshot(options.textLimit ?? snapshotTextLimit);
-    const sealed = await syncEncrypt(passphrase, JSON.stringify(snapshot), params);
+    const content = await readWorkspaceContent(options.textLimit ?? snapshotTextLimit);
+    const snapshot = { exportedAt: new Date().toISOString(), tables: content.tables };
+    // Joined, encoded, sealed and hashed natively: the page never holds the
+    // snapshot or its envelope as one text.
+    const sealed = await syncSealSnapshot(passphrase, params, await snapshotPieces(content, snapshot.exportedAt));
     const pathHmac = await syncPathHmac(passphrase, params, snapshotObjectPath);
-    const envelope = new TextEncoder().encode(envelopeText(sealed.encrypted, params));
-    const contentHash = await sha256Hex(envelope);
+    const envelope = bytesOf(sealed.envelope);
+    const contentHash = sealed.contentHash;
     const head = await findManifestHead(registration, pathHmac);
     const presigned = normalizePresignResponse(await invokeSyncPresignUpload({
       workspaceId: registration.workspaceId, contentHash, sizeBytes: envelope.length,

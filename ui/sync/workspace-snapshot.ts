@@ -1,8 +1,7 @@
 // The plaintext of a sync: every row of the workspace tables and the bytes of
-// every stored document and recording, as one compact JSON text; and the
-// envelope that carries it encrypted.
+// every stored document and recording, as one compact JSON text (built in
+// pieces for the sealing command); and the envelope that carries it encrypted.
 import { bytesOf, invoke, type ByteReply } from "../bridge";
-import type { EncryptedBlob, SyncKdfParams } from "../bridge/sync";
 import { getWorkspaceDbExecutor, type DbRow } from "../data";
 import { deviceOwnSettingKeys } from "./sync-settings";
 
@@ -101,7 +100,14 @@ const quietly = async <T>(read: () => Promise<T | null>): Promise<T | null> => {
   }
 };
 
-export async function buildWorkspaceSnapshot(textLimit = snapshotTextLimit): Promise<WorkspaceSnapshot> {
+// What a snapshot holds, its document and recording bytes still raw.
+export interface WorkspaceContent {
+  tables: Partial<Record<SnapshotTable, DbRow[]>>;
+  documents: (Omit<DocumentBlobRecord, "base64"> & { bytes: Uint8Array })[];
+  recordings: (Omit<RecordingBlobRecord, "base64"> & { bytes: Uint8Array })[];
+}
+
+export async function readWorkspaceContent(textLimit = snapshotTextLimit): Promise<WorkspaceContent> {
   const db = await getWorkspaceDbExecutor();
   const tables: Partial<Record<SnapshotTable, DbRow[]>> = {};
   let size = 0;
@@ -115,18 +121,17 @@ export async function buildWorkspaceSnapshot(textLimit = snapshotTextLimit): Pro
     tables[table] = rows;
     for (const row of rows) grow(JSON.stringify(row).length + 1);
   }
-  const documentBlobs: DocumentBlobRecord[] = [];
+  const documents: WorkspaceContent["documents"] = [];
   for (const row of tables.documents ?? []) {
     const documentId = stripped(row.id);
     if (!documentId) continue;
     const bytes = await quietly(() => readDocumentBytes(documentId));
     if (!bytes) continue;
     grow(Math.ceil(bytes.length / 3) * 4 + 200);
-    documentBlobs.push({ documentId, name: stripped(row.name) || documentId, mimeType: stripped(row.mime_type) || "application/octet-stream",
-      base64: bytesToBase64(bytes) });
+    documents.push({ documentId, name: stripped(row.name) || documentId, mimeType: stripped(row.mime_type) || "application/octet-stream", bytes });
   }
   const sessions = new Map((tables.meeting_note_sessions ?? []).map((row) => [stripped(row.id), row]));
-  const recordingBlobs: RecordingBlobRecord[] = [];
+  const recordings: WorkspaceContent["recordings"] = [];
   for (const row of tables.meeting_note_transcripts ?? []) {
     const sessionId = stripped(row.session_id);
     const audioPath = stripped(row.audio_path);
@@ -135,10 +140,69 @@ export async function buildWorkspaceSnapshot(textLimit = snapshotTextLimit): Pro
     const bytes = await quietly(() => readRecordingBytes(audioPath));
     if (!bytes) continue;
     grow(Math.ceil(bytes.length / 3) * 4 + 200);
-    recordingBlobs.push({ sessionId, projectId, base64: bytesToBase64(bytes) });
+    recordings.push({ sessionId, projectId, bytes });
   }
-  return { schemaVersion: 2, exportedAt: new Date().toISOString(), tables, documentBlobs, recordingBlobs };
+  return { tables, documents, recordings };
 }
+
+export async function buildWorkspaceSnapshot(textLimit = snapshotTextLimit): Promise<WorkspaceSnapshot> {
+  const { tables, documents, recordings } = await readWorkspaceContent(textLimit);
+  return { schemaVersion: 2, exportedAt: new Date().toISOString(), tables,
+    documentBlobs: documents.map(({ bytes, ...blob }) => ({ ...blob, base64: bytesToBase64(bytes) })),
+    recordingBlobs: recordings.map(({ bytes, ...blob }) => ({ ...blob, base64: bytesToBase64(bytes) })) };
+}
+
+// A piece of the snapshot text: text as it is, bytes standing for their base64.
+export type SnapshotPiece = string | Uint8Array;
+
+const pieceLength = 256 * 1024;
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+// The snapshot text of `content`, exactly as one serialisation of its
+// `WorkspaceSnapshot` would write it, in pieces: rows are serialised a batch at a
+// time with a turn of the page's loop between, and the bytes are left for the
+// sealing command to encode, so the page never holds the whole text.
+export async function snapshotPieces(content: WorkspaceContent, exportedAt: string): Promise<SnapshotPiece[]> {
+  const pieces: SnapshotPiece[] = [];
+  let text = `{"schemaVersion":${snapshotSchemaVersion},"exportedAt":${JSON.stringify(exportedAt)},"tables":{`;
+  const flush = async () => {
+    if (text.length < pieceLength) return;
+    pieces.push(text);
+    text = "";
+    await nextTurn();
+  };
+  let firstTable = true;
+  for (const table of snapshotTables) {
+    const rows = content.tables[table];
+    if (!rows) continue;
+    text += `${firstTable ? "" : ","}${JSON.stringify(table)}:[`;
+    firstTable = false;
+    for (let index = 0; index < rows.length; index += 1) {
+      text += (index === 0 ? "" : ",") + JSON.stringify(rows[index]);
+      await flush();
+    }
+    text += "]";
+  }
+  text += "},\"documentBlobs\":[";
+  const blobs = async (records: { fields: Record<string, string>; bytes: Uint8Array }[]) => {
+    records.forEach(({ fields, bytes }, index) => {
+      text += `${index === 0 ? "" : ","}${JSON.stringify(fields).slice(0, -1)},"base64":"`;
+      pieces.push(text, bytes);
+      text = "\"}";
+    });
+    await nextTurn();
+  };
+  await blobs(content.documents.map(({ bytes, ...fields }) => ({ fields, bytes })));
+  text += "],\"recordingBlobs\":[";
+  await blobs(content.recordings.map(({ bytes, ...fields }) => ({ fields, bytes })));
+  text += "]}";
+  pieces.push(text);
+  return pieces;
+}
+
+// The text the pieces stand for (what the sealing command joins).
+export const snapshotTextOf = (pieces: readonly SnapshotPiece[]) =>
+  pieces.map((piece) => (typeof piece === "string" ? piece : bytesToBase64(piece))).join("");
 
 export function snapshotRecordCount(snapshot: Pick<WorkspaceSnapshot, "tables">): number {
   return snapshotTables.reduce((sum, table) => sum + (snapshot.tables[table]?.length ?? 0), 0);
@@ -148,10 +212,6 @@ export function normalizeDownloadedSnapshot(parsed: unknown): WorkspaceSnapshot 
   const record = (typeof parsed === "object" && parsed !== null ? parsed : {}) as Partial<WorkspaceSnapshot>;
   return { ...record, documentBlobs: record.documentBlobs ?? [], recordingBlobs: record.recordingBlobs ?? [] } as WorkspaceSnapshot;
 }
-
-export const envelopeText = (encrypted: EncryptedBlob, params: SyncKdfParams) =>
-  JSON.stringify({ encrypted, params: { salt: params.salt, memKib: params.memKib, iterations: params.iterations, parallelism: params.parallelism },
-    schemaVersion: snapshotSchemaVersion });
 
 export const snapshotMetadataText = (snapshot: Pick<WorkspaceSnapshot, "exportedAt">) =>
   JSON.stringify({ schemaVersion: snapshotSchemaVersion, exportedAt: snapshot.exportedAt, payloadFormat: "snapshot-json" });
