@@ -18,6 +18,7 @@
 #include "lib/providers/openai_transcription_commands.h"
 #include "lib/providers/provider_commands.h"
 #include "lib/providers/tavily_commands.h"
+#include "lib/sync/sync_commands.h"
 #include "lib/sync_crypto/sync_crypto_commands.h"
 #include "lib/trends/trends_helper.h"
 #include "lib/trends/trends_install.h"
@@ -149,11 +150,18 @@ constexpr CommandSpec kCommands[] = {
     {"read_recording_wav_meta", kTask, &meeting_notes_audio::read_recording_wav_meta},
     {"resolve_recording_path", kTask, &meeting_notes_audio::resolve_recording_path},
     {"delete_meeting_recording", kTask, &meeting_notes_audio::delete_meeting_recording},
-    // Encrypted sync
-    {"sync_crypto_encrypt", kInline, &sync_crypto_encrypt},
-    {"sync_crypto_decrypt", kInline, &sync_crypto_decrypt},
-    {"sync_crypto_path_hmac", kInline, &sync_crypto_path_hmac},
+    // Encrypted sync. The four passphrase commands each run one key derivation
+    // and may seal a whole workspace, so they keep off the main thread.
+    {"sync_crypto_encrypt", kTask, &sync_crypto_encrypt},
+    {"sync_crypto_seal_snapshot", kTask, &sync_crypto_seal_snapshot},
+    {"sync_crypto_decrypt", kTask, &sync_crypto_decrypt},
+    {"sync_crypto_path_hmac", kTask, &sync_crypto_path_hmac},
     {"sync_crypto_create_kdf_params", kInline, &sync_crypto_create_kdf_params},
+    {"sync_register_device", kTask, &sync_register_device},
+    {"sync_manifest", kTask, &sync_manifest},
+    {"sync_presign_upload", kTask, &sync_presign_upload},
+    {"sync_presign_download", kTask, &sync_presign_download},
+    {"sync_commit", kTask, &sync_commit},
 };
 
 }  // namespace

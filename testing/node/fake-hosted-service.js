@@ -19,9 +19,16 @@
 // A multipart body is logged as its parts instead ({name, fileName,
 // contentType, size, sha256}, and `value` for a part without a file name), so a
 // long recording's bytes are never kept.
+//
+// Its sync service keeps one workspace per account with a device per
+// fingerprint, a manifest of commits in ascending `seq` (paged with `since` and
+// `limit`), a head check on every commit, and an object store on a plain-HTTP
+// loopback port of its own (`storageBase`), which answers the CORS preflight of
+// the window and checks every presigned PUT's size and SHA-256.
 import { execFileSync, spawn } from "node:child_process";
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer as createPlainServer } from "node:http";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -65,6 +72,12 @@ function makeState() {
     // tavorin: link) or "wrong-state" (as "redirect", with another state).
     signInMode: "redirect",
     usageShape: "strict", // "strict": the documented usage answers; "loose": the older, looser field names
+    sync: {
+      workspaces: new Map(), // email -> {id, devices: Map(fingerprint -> deviceId), entries: [], objects: Map(hash -> Buffer)}
+      grants: new Map(), // token -> {kind: "upload"|"download", workspace, contentHash, sizeBytes}
+      storageScripted: [], // {method, status, times}
+      storageBase: "",
+    },
   };
 }
 
@@ -231,7 +244,7 @@ function looseUsage(who) {
 }
 
 // The hosted services' answers: each names the account it served.
-function velomar(state, method, route, who, body, parts) {
+function velomar(state, method, route, who, body, parts, query) {
   if (method === "POST" && route === "velomar/tolvan/transcribe") return tolvanTranscript(who, parts);
   const loose = state.usageShape === "loose" ? looseUsage(who)[`${method} ${route}`] : undefined;
   if (loose) return json(200, loose());
@@ -254,7 +267,105 @@ function velomar(state, method, route, who, body, parts) {
     "POST velomar/zevra/emails/schedule": () => ({ scheduled: true, subject: who.email }),
   };
   const answer = routes[`${method} ${route}`];
-  return answer ? json(200, answer()) : json(404, { code: "not_found", message: "No such route." });
+  if (answer) return json(200, answer());
+  if (route.startsWith("velomar/sync/")) return syncRoute(state, method, route, who, request, query);
+  return json(404, { code: "not_found", message: "No such route." });
+}
+
+function syncWorkspace(state, who) {
+  let found = state.sync.workspaces.get(who.email);
+  if (!found) {
+    found = { id: `ws-${randomUUID()}`, devices: new Map(), entries: [], objects: new Map() };
+    state.sync.workspaces.set(who.email, found);
+  }
+  return found;
+}
+
+const isHash = (value) => typeof value === "string" && /^[0-9a-f]{64}$/.test(value);
+
+function grant(state, kind, workspace, contentHash, sizeBytes) {
+  const token = base64url(randomBytes(18));
+  state.sync.grants.set(token, { kind, workspace, contentHash, sizeBytes });
+  return `${state.sync.storageBase}objects/${token}`;
+}
+
+// The sync routes, as the account `who` with the parsed JSON body `request`.
+function syncRoute(state, method, route, who, request, query) {
+  const workspace = syncWorkspace(state, who);
+  const own = (id) => id === workspace.id;
+  const body = request && typeof request === "object" && !Array.isArray(request) ? request : {};
+  switch (`${method} ${route}`) {
+    case "POST velomar/sync/register-device": {
+      const fingerprint = typeof body.deviceFingerprint === "string" ? body.deviceFingerprint : "";
+      if (!fingerprint) return json(400, { code: "fingerprint_required", message: "A device fingerprint is required." });
+      if (!workspace.devices.has(fingerprint)) workspace.devices.set(fingerprint, `dev-${randomUUID()}`);
+      return json(200, { deviceId: workspace.devices.get(fingerprint), workspace: { id: workspace.id, name: "Personal" } });
+    }
+    case "GET velomar/sync/manifest": {
+      if (query.has("workspaceId") && !own(query.get("workspaceId"))) return json(403, { code: "forbidden", message: "Not your workspace." });
+      const since = Number(query.get("since") ?? 0);
+      const limit = Math.min(Math.max(Number(query.get("limit") ?? 200), 1), 500);
+      return json(200, { workspaceId: workspace.id, entries: workspace.entries.filter((entry) => entry.seq > since).slice(0, limit) });
+    }
+    case "POST velomar/sync/presign-upload": {
+      if (!own(body.workspaceId)) return json(403, { code: "forbidden", message: "Not your workspace." });
+      if (!isHash(body.contentHash) || !Number.isInteger(body.sizeBytes) || body.sizeBytes < 0)
+        return json(400, { code: "invalid_object", message: "contentHash and sizeBytes are required." });
+      const url = grant(state, "upload", workspace, body.contentHash, body.sizeBytes);
+      return json(200, { url, method: "PUT", headers: { "x-tavorin-object": body.contentHash }, objectKey: `objects/${body.contentHash}` });
+    }
+    case "POST velomar/sync/presign-download": {
+      if (!own(body.workspaceId)) return json(403, { code: "forbidden", message: "Not your workspace." });
+      if (!workspace.objects.has(body.contentHash)) return json(404, { code: "object_missing", message: "No such object." });
+      return json(200, { url: grant(state, "download", workspace, body.contentHash, null), method: "GET" });
+    }
+    case "POST velomar/sync/commit": {
+      if (!own(body.workspaceId)) return json(403, { code: "forbidden", message: "Not your workspace." });
+      const head = workspace.entries.filter((entry) => entry.pathHmac === body.pathHmac).at(-1);
+      if ((head?.versionId ?? null) !== (body.expectedHeadVersionId ?? null))
+        return json(409, { code: "head_mismatch", message: "The snapshot changed since it was read." });
+      if (!workspace.objects.has(body.contentHash)) return json(422, { code: "object_missing", message: "No uploaded object has this hash." });
+      const entry = { seq: workspace.entries.length + 1, versionId: `ver-${randomUUID()}`, parentVersionId: head?.versionId ?? null,
+        op: body.op === "delete" ? "delete" : "upsert", pathHmac: body.pathHmac, contentHash: body.contentHash,
+        sizeBytes: workspace.objects.get(body.contentHash).length, encryptedMeta: body.encryptedMeta, metaNonce: body.metaNonce,
+        deviceId: body.deviceId, committedAt: new Date().toISOString() };
+      workspace.entries.push(entry);
+      return json(200, { versionId: entry.versionId, seq: entry.seq });
+    }
+    default:
+      return json(404, { code: "not_found", message: "No such route." });
+  }
+}
+
+// The object store: presigned PUTs and GETs, each checked against its grant.
+function serveStorage(state, request, url, body) {
+  const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Methods": "GET, PUT", "Access-Control-Allow-Headers": "content-type, x-tavorin-object",
+    "Access-Control-Max-Age": "600" };
+  const answer = (status, text = "") => ({ status, body: text, headers: { ...cors, "Content-Type": "text/plain" } });
+  if (request.method === "OPTIONS") return answer(204);
+  state.log.push({ method: request.method, target: `storage:${url.pathname}`, headers: request.headers, body: `${body.length} bytes`, at: Date.now() });
+  const index = state.sync.storageScripted.findIndex((s) => s.method === null || s.method === request.method);
+  if (index >= 0) {
+    const scripted = state.sync.storageScripted[index];
+    if (--scripted.times <= 0) state.sync.storageScripted.splice(index, 1);
+    return answer(scripted.status, "scripted");
+  }
+  const token = url.pathname.startsWith("/objects/") ? url.pathname.slice("/objects/".length) : "";
+  const granted = state.sync.grants.get(token);
+  if (!granted) return answer(403, "unknown or used address");
+  if (request.method === "PUT" && granted.kind === "upload") {
+    const hash = createHash("sha256").update(body).digest("hex");
+    if (body.length !== granted.sizeBytes) return answer(400, `size ${body.length} is not ${granted.sizeBytes}`);
+    if (hash !== granted.contentHash) return answer(400, "content hash mismatch");
+    state.sync.grants.delete(token);
+    granted.workspace.objects.set(hash, body);
+    return answer(200);
+  }
+  if (request.method === "GET" && granted.kind === "download") {
+    const stored = granted.workspace.objects.get(granted.contentHash);
+    return { status: 200, body: stored, headers: { ...cors, "Content-Type": "application/octet-stream" } };
+  }
+  return answer(405, "method not allowed for this address");
 }
 
 function serve(state, request, url, body, parts) {
@@ -269,7 +380,7 @@ function serve(state, request, url, body, parts) {
   if (route.startsWith("/v1/velomar/")) {
     const who = bearerAccount(state, request);
     if (!who) return { status: 401, body: "", contentType: "text/plain" };
-    return velomar(state, request.method, route.slice("/v1/".length), who, body, parts);
+    return velomar(state, request.method, route.slice("/v1/".length), who, body, parts, url.searchParams);
   }
   return json(404, { code: "not_found", message: "No such route." });
 }
@@ -330,6 +441,28 @@ function control(state, request, route, body, server) {
       return json(200, {});
     case "GET /__control/sign-ins":
       return json(200, { signIns: state.signIns });
+    case "POST /__control/storage/next":
+      state.sync.storageScripted.push({ method: given.method ?? null, status: given.status ?? 500, times: given.times ?? 1 });
+      return json(200, {});
+    case "GET /__control/sync": {
+      // The account's workspace: its devices, its manifest and its objects (base64).
+      const found = state.sync.workspaces.get(String(new URL(request.url, "https://127.0.0.1").searchParams.get("email")));
+      if (!found) return json(404, { message: "no workspace" });
+      return json(200, { id: found.id, devices: Object.fromEntries(found.devices), entries: found.entries,
+        objects: Object.fromEntries([...found.objects].map(([hash, bytes]) => [hash, bytes.toString("base64")])) });
+    }
+    case "POST /__control/sync/repeat": {
+      // Commits the newest entry of the account's workspace again `count` times,
+      // as a long history would leave the manifest.
+      const found = state.sync.workspaces.get(String(given.email));
+      const last = found?.entries.at(-1);
+      if (!last) return json(404, { message: "nothing to repeat" });
+      for (let i = 0; i < Number(given.count ?? 1); i += 1) {
+        const head = found.entries.at(-1);
+        found.entries.push({ ...last, seq: found.entries.length + 1, versionId: `ver-${randomUUID()}`, parentVersionId: head.versionId });
+      }
+      return json(200, { count: found.entries.length });
+    }
     default:
       return json(404, { message: "no such control route" });
   }
@@ -380,11 +513,23 @@ export async function runFakeHostedService() {
         else send();
       });
     });
+  const storage = createPlainServer((request, response) => {
+    const chunks = [];
+    request.on("data", (chunk) => chunks.push(chunk));
+    request.on("end", () => {
+      const answer = serveStorage(state, request, new URL(request.url, "http://127.0.0.1"), Buffer.concat(chunks));
+      response.writeHead(answer.status, answer.headers).end(answer.body);
+    });
+  });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  await new Promise((resolve) => storage.listen(0, "127.0.0.1", resolve));
+  state.sync.storageBase = `http://127.0.0.1:${storage.address().port}/`;
   const origin = `https://127.0.0.1:${server.address().port}`;
   const stop = () => {
     server.closeAllConnections?.();
     server.close();
+    storage.closeAllConnections?.();
+    storage.close();
     rmSync(dir, { recursive: true, force: true });
     process.exit(0);
   };
@@ -393,7 +538,8 @@ export async function runFakeHostedService() {
   process.stdin.on("end", stop);
   process.stdin.on("close", stop);
   process.stdin.resume();
-  process.stdout.write(`${JSON.stringify({ webBase: `${origin}/`, apiBase: `${origin}/v1/`, caBundle: path.join(dir, "ca.pem") })}\n`);
+  process.stdout.write(`${JSON.stringify({ webBase: `${origin}/`, apiBase: `${origin}/v1/`, caBundle: path.join(dir, "ca.pem"),
+    storageBase: state.sync.storageBase })}\n`);
 }
 
 // For tests in JavaScript: starts the program and answers its addresses, a

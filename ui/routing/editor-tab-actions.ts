@@ -83,6 +83,7 @@ export function activateEditorTab(tab: EditorTab, navigate: ShellNavigate): void
     case "settings":
     case "about":
     case "account":
+    case "sync":
       leaveProject();
       return navigate(`/${tab.type}`);
     default:

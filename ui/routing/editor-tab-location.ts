@@ -53,6 +53,7 @@ const simplePages: Record<string, Pick<EditorTab, "type" | "title">> = {
   settings: { type: "settings", title: "Settings" },
   about: { type: "about", title: "About" },
   account: { type: "account", title: "Account" },
+  sync: { type: "sync", title: "Sync" },
 };
 
 export function buildEditorTabForLocation(location: TabLocation): EditorTab {

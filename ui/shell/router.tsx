@@ -15,6 +15,7 @@ import { createPlanningRoutes } from "../projects/planning/routes/planning-route
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
 import { createProjectRoutes } from "../projects/overview/routes/project-routes";
 import { createSetupRoutes } from "../setup/routes/setup-routes";
+import { createSyncRoutes } from "../sync/routes/sync-routes";
 import { RootLayout } from "./layout/root-layout";
 import { StartingFrame } from "./layout/starting-frame";
 import { firstRunRedirect } from "./routes/first-run-guard";
@@ -52,6 +53,7 @@ export const routeTree = rootRoute.addChildren([
   ...createAssistantRoutes(rootRoute),
   ...createInsightsRoutes(rootRoute),
   ...createAccountRoutes(rootRoute),
+  ...createSyncRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

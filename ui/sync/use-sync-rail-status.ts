@@ -1,12 +1,16 @@
-// The sync status of this window, re-read whenever a sync action announces a
-// change. Until the user is signed in nothing is read: the status is "idle".
+// The sync status of this window: read once the sign-in state has loaded,
+// every 15 s, and at once whenever a sync action announces a change. Until the
+// user is signed in nothing is read: the status is "idle".
 import { useEffect, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../bridge";
 import { queryKeys } from "../data";
+import { useSyncActivity } from "./sync-activity";
 import { readStoredSyncFacts, syncRailStatus, syncRailStatusChangedEvent, type SyncRailStatus } from "./sync-rail-status";
 
-function useOnline(): boolean {
+export const syncRailRefetchMs = 15_000;
+
+export function useOnline(): boolean {
   const [online, setOnline] = useState(() => (typeof navigator === "undefined" ? true : navigator.onLine));
   useEffect(() => {
     const update = () => setOnline(navigator.onLine);
@@ -20,14 +24,26 @@ function useOnline(): boolean {
   return online;
 }
 
-export function useSyncRailStatus({ signedIn, forceSyncLoading = false }: { signedIn: boolean; forceSyncLoading?: boolean }): SyncRailStatus {
+export interface SyncRailInputs {
+  signedIn: boolean;
+  // The sign-in state is still being read.
+  loading?: boolean;
+  // The account's own offline flag; the browser's is used as well.
+  offline?: boolean;
+  // A sync action of the sync panel runs.
+  forceSyncLoading?: boolean;
+}
+
+export function useSyncRailStatus({ signedIn, loading = false, offline = false, forceSyncLoading = false }: SyncRailInputs): SyncRailStatus {
   const queryClient = useQueryClient();
   const desktopShell = isDesktopShell();
   const online = useOnline();
+  const actionRunning = useSyncActivity((state) => state.running !== null);
   const { data } = useQuery({
     queryKey: queryKeys.syncRailStatus,
     queryFn: () => readStoredSyncFacts(),
-    enabled: desktopShell && signedIn,
+    enabled: desktopShell && signedIn && !loading,
+    refetchInterval: syncRailRefetchMs,
   });
   useEffect(() => {
     const refresh = () => void queryClient.invalidateQueries({ queryKey: queryKeys.syncRailStatus });
@@ -36,9 +52,9 @@ export function useSyncRailStatus({ signedIn, forceSyncLoading = false }: { sign
   }, [queryClient]);
   return syncRailStatus({
     desktopShell,
-    signedIn,
-    offline: !online,
-    forceSyncLoading,
+    signedIn: signedIn && !loading,
+    offline: offline || !online,
+    forceSyncLoading: forceSyncLoading || actionRunning,
     registered: data?.registered ?? false,
     sessionStatuses: data?.sessionStatuses ?? [],
     conflictCount: data?.conflictCount ?? 0,

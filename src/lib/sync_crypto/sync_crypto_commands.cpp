@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "common/base64.h"
 #include "lib/sync_crypto/sync_crypto.h"
 
 namespace tavorin::lib {
@@ -121,6 +122,61 @@ Result<SyncEncryptRequest> parse_encrypt_request(CommandCall& call) {
   return request;
 }
 
+// The plaintext of a sealed snapshot, joined from its pieces: a text as it is,
+// bytes (a binary value, or an array of numbers 0..255) as their base64.
+Result<std::string> joined_pieces(CommandCall& call, Json& record) {
+  Args args(call);
+  auto it = record.find("pieces");
+  if (it == record.end()) return fail("invalid args `request` for command `" + call.name + "`: missing field `pieces`");
+  if (!it->is_array()) return args.type_error(kRequestKey, *it, "a sequence");
+  size_t total = 0;
+  for (const auto& piece : *it) {
+    if (piece.is_string()) total += piece.get_ref<const std::string&>().size();
+    if (piece.is_binary()) total += (piece.get_binary().size() + 2) / 3 * 4;
+  }
+  std::string text;
+  text.reserve(total);
+  for (auto& piece : *it) {
+    if (piece.is_string()) {
+      auto& part = piece.get_ref<std::string&>();
+      text += part;
+      std::string().swap(part);
+    } else if (piece.is_binary() && !piece.get_binary().has_subtype()) {
+      auto& bytes = piece.get_binary();
+      text += base64_encode(std::span<const uint8_t>(bytes.data(), bytes.size()));
+      piece = nullptr;
+    } else if (piece.is_array()) {
+      std::vector<uint8_t> bytes;
+      bytes.reserve(piece.size());
+      for (const auto& item : piece) {
+        if (!item.is_number_integer() || item.get<int64_t>() < 0 || item.get<int64_t>() > 255)
+          return args.type_error(kRequestKey, item, "u8");
+        bytes.push_back(static_cast<uint8_t>(item.get<int64_t>()));
+      }
+      text += base64_encode(bytes);
+    } else {
+      return args.type_error(kRequestKey, piece, "a string or bytes");
+    }
+  }
+  return text;
+}
+
+// The stored envelope's compact JSON, keys in their fixed order.
+std::vector<uint8_t> envelope_bytes(const EncryptedBlob& blob, const SyncKdfParams& params) {
+  std::string head = R"({"encrypted":{"ciphertext":")";
+  std::string tail = R"(","nonce":)" + Json(blob.nonce).dump() + R"(},"params":{"salt":)" + Json(params.salt).dump() +
+                     R"(,"memKib":)" + std::to_string(params.mem_kib) + R"(,"iterations":)" +
+                     std::to_string(params.iterations) + R"(,"parallelism":)" + std::to_string(params.parallelism) +
+                     R"(},"schemaVersion":2})";
+  std::vector<uint8_t> out;
+  out.reserve(head.size() + blob.ciphertext.size() + tail.size());
+  out.insert(out.end(), head.begin(), head.end());
+  // Base64 needs no escaping inside a JSON text.
+  out.insert(out.end(), blob.ciphertext.begin(), blob.ciphertext.end());
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
 Result<SyncDecryptRequest> parse_decrypt_request(CommandCall& call) {
   RequestReader reader(call);
   TAVORIN_TRY(Json * record, reader.request("struct SyncDecryptRequest"));
@@ -155,6 +211,23 @@ Result<Json> sync_crypto_encrypt(CommandCall& call) {
               {"params", to_json(result.params)},
               {"plaintextSha256", result.plaintext_sha256},
               {"ciphertextBytes", result.ciphertext_bytes}};
+}
+
+Result<Json> sync_crypto_seal_snapshot(CommandCall& call) {
+  RequestReader reader(call);
+  TAVORIN_TRY(Json * record, reader.request("struct SyncSealSnapshotRequest"));
+  SyncEncryptRequest request;
+  TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
+  TAVORIN_TRY(request.params, reader.params_member(*record));
+  TAVORIN_TRY(request.plaintext, joined_pieces(call, *record));
+  TAVORIN_TRY(SyncEncryptResult sealed, sync_encrypt(std::move(request)));
+  std::vector<uint8_t> envelope = envelope_bytes(sealed.encrypted, sealed.params);
+  std::string_view envelope_text(reinterpret_cast<const char*>(envelope.data()), envelope.size());
+  Json answer{{"contentHash", sha256_hex(envelope_text)},
+              {"sizeBytes", envelope.size()},
+              {"plaintextSha256", sealed.plaintext_sha256}};
+  answer["envelope"] = Json::binary(std::move(envelope));
+  return answer;
 }
 
 Result<Json> sync_crypto_decrypt(CommandCall& call) {

@@ -1,8 +1,9 @@
-// The four sync cryptography commands. They keep no state: the key is derived
+// The five sync cryptography commands. They keep no state: the key is derived
 // anew from the passphrase on every call and wiped before the answer, and the
 // passphrase inside the call's arguments is wiped once it has been read. No part
-// of a request is logged. Main thread (inline); each passphrase command holds the
-// caller for one Argon2id derivation (64 MiB, 3 passes with the defaults).
+// of a request is logged. The four passphrase commands run on the task pool, each
+// for one Argon2id derivation (64 MiB, 3 passes with the defaults); the parameter
+// maker derives nothing and is answered inline.
 //
 // A `request` that is missing, not an object, lacks a required key or has a value
 // of the wrong type (including a number outside u32) is refused before anything
@@ -28,6 +29,17 @@ Result<Json> sync_crypto_create_kdf_params(CommandCall& call);
 // decoder message; "Invalid sync KDF params: " + parameter text; "Could not derive
 // sync key: " + derivation text; "Could not encrypt sync data.".
 Result<Json> sync_crypto_encrypt(CommandCall& call);
+
+// Args: request {passphrase, params, pieces}. Seals a workspace snapshot into
+// its stored envelope without the page ever holding the snapshot or the
+// envelope as one text: the plaintext is the pieces joined in order, each text
+// as it is and each byte value (bytes, or an array of numbers 0..255) as its
+// padded base64. Answers {contentHash (SHA-256 of the envelope, lower-case
+// hex), sizeBytes, plaintextSha256, envelope (the bytes)}, the envelope being
+// the compact JSON {"encrypted":{ciphertext, nonce},"params":{salt, memKib,
+// iterations, parallelism},"schemaVersion":2}.
+// Errors: as for encrypt, and the argument sentence for a piece of another kind.
+Result<Json> sync_crypto_seal_snapshot(CommandCall& call);
 
 // Args: request {passphrase, encrypted {ciphertext, nonce}, params}. Answers
 // SyncDecryptResult {plaintext, plaintextSha256}.

@@ -30,16 +30,22 @@ Json parsed_ok(const std::optional<CommandReply>& reply) {
   return reply->ok ? Json::parse(reply->body) : Json(nullptr);
 }
 
-TEST(SyncCryptoCommands, AllFourAreAnsweredInline) {
-  const std::set<std::string_view> names = {"sync_crypto_encrypt", "sync_crypto_decrypt", "sync_crypto_path_hmac",
-                                            "sync_crypto_create_kdf_params"};
+// A derivation or a large encryption on the main thread would freeze the
+// window; only the parameter maker, which derives nothing, stays inline.
+TEST(SyncCryptoCommands, PassphraseCommandsRunOnTheTaskPool) {
+  const std::set<std::string_view> tasks = {"sync_crypto_encrypt", "sync_crypto_seal_snapshot", "sync_crypto_decrypt",
+                                            "sync_crypto_path_hmac"};
   size_t found = 0;
   for (const auto& command : command_table()) {
-    if (!names.count(command.name)) continue;
+    if (command.name == std::string_view("sync_crypto_create_kdf_params")) {
+      ++found;
+      EXPECT_EQ(command.mode, CommandMode::kInline);
+    }
+    if (!tasks.count(command.name)) continue;
     ++found;
-    EXPECT_EQ(command.mode, CommandMode::kInline) << command.name;
+    EXPECT_EQ(command.mode, CommandMode::kTask) << command.name;
   }
-  EXPECT_EQ(found, names.size());
+  EXPECT_EQ(found, tasks.size() + 1);
 }
 
 TEST(SyncCryptoCommands, CreateKdfParamsAnswersDefaultsWithAFreshSalt) {
@@ -105,11 +111,39 @@ TEST(SyncCryptoCommands, EncryptWithNullParamsUsesFreshDefaults) {
   EXPECT_EQ(sealed["ciphertextBytes"], 24);
 }
 
+// The envelope of joined pieces opens, with the same command as any other, to
+// the texts as they were and the bytes (either form) as their base64.
+TEST(SyncCryptoCommands, SealSnapshotJoinsItsPiecesIntoOneEnvelope) {
+  TestApp t;
+  const std::vector<uint8_t> bytes = {0, 1, 2, 250, 251, 255, 'x'};
+  Json pieces = Json::array(
+      {R"({"base64":")", Json::binary(bytes), R"(","again":")", Json(bytes), R"(","é":"ü"})", Json::binary({}), ""});
+  Json sealed = parsed_ok(invoke(t.app, "sync_crypto_seal_snapshot",
+                                 {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"pieces", pieces}}}}));
+  EXPECT_EQ(keys_of(sealed), (std::vector<std::string>{"contentHash", "sizeBytes", "plaintextSha256", "envelope"}));
+  std::string envelope;
+  for (const auto& byte : sealed["envelope"]) envelope.push_back(static_cast<char>(byte.get<int>()));
+  EXPECT_EQ(sealed["sizeBytes"], envelope.size());
+  EXPECT_EQ(sealed["contentHash"], sha256_hex(envelope));
+  Json parsed = Json::parse(envelope);
+  EXPECT_EQ(parsed.dump(), envelope) << "compact, keys in order";
+  EXPECT_EQ(keys_of(parsed), (std::vector<std::string>{"encrypted", "params", "schemaVersion"}));
+  EXPECT_EQ(keys_of(parsed["encrypted"]), (std::vector<std::string>{"ciphertext", "nonce"}));
+  EXPECT_EQ(parsed["params"], kFastParams);
+  EXPECT_EQ(parsed["schemaVersion"], 2);
+  Json opened = parsed_ok(
+      invoke(t.app, "sync_crypto_decrypt",
+             {{"request", {{"passphrase", "pw"}, {"encrypted", parsed["encrypted"]}, {"params", parsed["params"]}}}}));
+  EXPECT_EQ(opened["plaintext"], R"({"base64":"AAEC+vv/eA==","again":"AAEC+vv/eA==","é":"ü"})");
+  EXPECT_EQ(opened["plaintextSha256"], sealed["plaintextSha256"]);
+}
+
 TEST(SyncCryptoCommands, MalformedRequestsGetTheArgumentSentence) {
   TestApp t;
   const std::string enc = "invalid args `request` for command `sync_crypto_encrypt`: ";
   const std::string dec = "invalid args `request` for command `sync_crypto_decrypt`: ";
   const std::string mac = "invalid args `request` for command `sync_crypto_path_hmac`: ";
+  const std::string seal = "invalid args `request` for command `sync_crypto_seal_snapshot`: ";
   auto with = [](Json params, const char* key, Json value) {
     params[key] = std::move(value);
     return params;
@@ -163,6 +197,21 @@ TEST(SyncCryptoCommands, MalformedRequestsGetTheArgumentSentence) {
       {"sync_crypto_path_hmac",
        {{"request", {{"passphrase", "pw"}, {"params", kFastParams}}}},
        mac + "missing field `path`"},
+      {"sync_crypto_seal_snapshot",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}}}},
+       seal + "missing field `pieces`"},
+      {"sync_crypto_seal_snapshot",
+       {{"request", {{"passphrase", "pw"}, {"pieces", Json::array()}}}},
+       seal + "missing field `params`"},
+      {"sync_crypto_seal_snapshot",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"pieces", "text"}}}},
+       seal + "invalid type: string \"text\", expected a sequence"},
+      {"sync_crypto_seal_snapshot",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"pieces", {"a", 5}}}}},
+       seal + "invalid type: integer `5`, expected a string or bytes"},
+      {"sync_crypto_seal_snapshot",
+       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"pieces", {"a", {1, 256}}}}}},
+       seal + "invalid type: integer `256`, expected u8"},
       {"sync_crypto_path_hmac",
        {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"path", Json::array()}}}},
        mac + "invalid type: sequence, expected a string"},

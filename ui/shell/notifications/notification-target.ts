@@ -5,7 +5,7 @@ import type { NotificationTarget } from "./notification-types";
 
 export function notificationTargetPath(target: NotificationTarget, projectId: string | null | undefined): string | null {
   if (target.kind === "about") return "/about";
-  if (target.kind === "account-sync") return "/account";
+  if (target.kind === "account-sync") return "/sync";
   const project = projectId?.trim();
   if (!project) return target.kind === "insights" ? "/insights" : null;
   const base = `/projects/${encodeURIComponent(project)}`;

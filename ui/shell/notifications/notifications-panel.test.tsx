@@ -55,7 +55,7 @@ describe("a notification card row", () => {
 describe("navigation to a card's target", () => {
   it.each([
     [{ kind: "about" }, null, "/about"],
-    [{ kind: "account-sync" }, "p1", "/account"],
+    [{ kind: "account-sync" }, "p1", "/sync"],
     [{ kind: "insights", panel: "trends" }, null, "/insights"],
     [{ kind: "insights", panel: "trends" }, "p1", "/projects/p1/insights/trends"],
     [{ kind: "planning", frameworkId: "f1" }, "p1", "/projects/p1/planning/f1"],

@@ -1,9 +1,11 @@
-// The two workspace-wide signals of the notifications: a sync failure and an
-// available update. Sync runs only for a signed-in user and this build has no
-// sign-in, so sync never reports an error; an update is announced once the
-// updater's check has found one.
+// The two workspace-wide signals of the notifications: a sync issue (the sync
+// status reads "error": offline while registered, a kept conflict, or a failed
+// newest action) and an available update, announced once the updater's check
+// has found one.
 import { useMemo } from "react";
 import { useAvailableUpdate } from "../../setup";
+import { useSyncRailStatus } from "../../sync";
+import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import type { GlobalNotificationSignals } from "./notification-types";
 
 export interface WorkspaceSignalFacts {
@@ -14,7 +16,9 @@ export interface WorkspaceSignalFacts {
 
 export function useWorkspaceSignalFacts(): WorkspaceSignalFacts {
   const update = useAvailableUpdate();
-  return { syncError: false, updateAvailable: update.available, updateVersion: update.version };
+  const session = useAuthSession();
+  const sync = useSyncRailStatus({ signedIn: session.signedIn, loading: session.loading, offline: session.offline });
+  return { syncError: sync === "error", updateAvailable: update.available, updateVersion: update.version };
 }
 
 // Rebuilt only when a signal changes, so the check times stay put between

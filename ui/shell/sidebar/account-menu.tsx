@@ -1,12 +1,12 @@
 // The account footer of the pane, the rail's round account button and the menu
-// both open: Account, Settings, About and, where the window has the panel,
-// Notifications. The account page's sync section is not built yet, so its
-// entry is left out; the footer still shows the sync status icon.
+// both open: Account, Settings, About, Sync (while signed in) with its status
+// and, where the window has the panel, Notifications. The footer shows the
+// sync status icon.
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { Bell, ChevronUp, CircleUser, UserRound, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings } from "lucide-react";
 import { cx } from "../../components";
-import { syncStatusLongLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
+import { syncStatusLongLabel, syncStatusShortLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
 import { useAppStore } from "../../stores";
 import { useSidebarModel } from "./sidebar-model";
 
@@ -72,7 +72,7 @@ function useAccountMenu(account: AccountState) {
   return { open, setOpen, status, trigger, menu };
 }
 
-function MenuItems({ account, onDone }: { account: AccountState; onDone: () => void }) {
+function MenuItems({ account, status, onDone }: { account: AccountState; status: SyncRailStatus; onDone: () => void }) {
   const { navigate } = useSidebarModel();
   const attention = useAppStore((state) => state.contextPanelNotificationsAttentionCount);
   const setNotificationsPanelOpen = useAppStore((state) => state.setNotificationsPanelOpen);
@@ -94,6 +94,12 @@ function MenuItems({ account, onDone }: { account: AccountState; onDone: () => v
         <Info className="size-4" aria-hidden /> <span className="flex-1">About</span>
         {account.updateAvailable && <span className="rounded-full bg-orange-500 px-2 text-[10px] font-semibold leading-4 text-white">Update</span>}
       </button>
+      {account.signedIn && (
+        <button type="button" role="menuitem" className={item} onClick={() => go("/sync")}>
+          <SyncStatusIcon status={status} /> <span className="flex-1">Sync</span>
+          <span className="text-xs text-fg-muted">{syncStatusShortLabel(status)}</span>
+        </button>
+      )}
       {account.notificationsPanel && <div className="my-1 h-px bg-line" role="separator" />}
       {account.notificationsPanel && (
         <button
@@ -126,7 +132,7 @@ export function AccountFooter({ account }: { account: AccountState }) {
     <div role="region" aria-label={account.signedIn ? "Account" : "Local workspace"} data-tour-id="local-workspace" className="relative border-t border-line p-2">
       {open && (
         <div ref={menu} className="absolute inset-x-2 bottom-full mb-1 rounded-lg border border-line bg-surface shadow-xl">
-          <MenuItems account={account} onDone={() => setOpen(false)} />
+          <MenuItems account={account} status={status} onDone={() => setOpen(false)} />
         </div>
       )}
       <button
@@ -203,7 +209,7 @@ export function RailAccountButton({ account }: { account: AccountState }) {
       </button>
       {open && (
         <FloatingMenu anchor={trigger} menuRef={menu}>
-          <MenuItems account={account} onDone={() => setOpen(false)} />
+          <MenuItems account={account} status={status} onDone={() => setOpen(false)} />
         </FloatingMenu>
       )}
     </>

@@ -2,7 +2,7 @@
 // once project appearances are drawn; until then they show the type's icon.
 import {
   Compass, FileText, FolderKanban, History, House, Info, LayoutTemplate, Lightbulb, ListChecks, MessageSquare,
-  Newspaper, Search, Settings, UserRound, type LucideIcon,
+  Newspaper, RefreshCw, Search, Settings, UserRound, type LucideIcon,
 } from "lucide-react";
 import type { EditorTabType } from "../../stores";
 
@@ -15,6 +15,7 @@ const icons: Record<EditorTabType, LucideIcon> = {
   settings: Settings,
   about: Info,
   account: UserRound,
+  sync: RefreshCw,
   insights: Lightbulb,
   project: FolderKanban,
   framework: LayoutTemplate,

@@ -1,0 +1,54 @@
+// The native commands of the encrypted sync: the five requests to the hosted
+// sync service (each answers the service's JSON unchanged), the usage figures
+// shown beside them, and the five cryptography commands.
+import { invoke, type ByteReply, type JsonValue } from "./ipc";
+
+export interface SyncKdfParams {
+  salt: string;
+  memKib: number;
+  iterations: number;
+  parallelism: number;
+}
+
+export interface EncryptedBlob {
+  ciphertext: string;
+  nonce: string;
+}
+
+export interface SyncEncryptResult {
+  encrypted: EncryptedBlob;
+  params: SyncKdfParams;
+  plaintextSha256: string;
+  ciphertextBytes: number;
+}
+
+// A sealed snapshot: the stored envelope's bytes, their SHA-256 and their count.
+export interface SyncSealResult {
+  envelope: ByteReply;
+  contentHash: string;
+  sizeBytes: number;
+  plaintextSha256: string;
+}
+
+export interface SyncDecryptResult {
+  plaintext: string;
+  plaintextSha256: string;
+}
+
+export const invokeSyncRegisterDevice = (body: JsonValue) => invoke<unknown>("sync_register_device", { body });
+export const invokeSyncManifest = (query: string) => invoke<unknown>("sync_manifest", { query });
+export const invokeSyncPresignUpload = (body: JsonValue) => invoke<unknown>("sync_presign_upload", { body });
+export const invokeSyncPresignDownload = (body: JsonValue) => invoke<unknown>("sync_presign_download", { body });
+export const invokeSyncCommit = (body: JsonValue) => invoke<unknown>("sync_commit", { body });
+export const getVelomarUsage = () => invoke<unknown>("velomar_usage_get");
+
+export const syncCreateKdfParams = () => invoke<SyncKdfParams>("sync_crypto_create_kdf_params");
+export const syncEncrypt = (passphrase: string, plaintext: string, params: SyncKdfParams) =>
+  invoke<SyncEncryptResult>("sync_crypto_encrypt", { request: { passphrase, plaintext, params } });
+// The plaintext is the pieces joined: each text as it is, each byte value as its base64.
+export const syncSealSnapshot = (passphrase: string, params: SyncKdfParams, pieces: readonly (string | Uint8Array)[]) =>
+  invoke<SyncSealResult>("sync_crypto_seal_snapshot", { request: { passphrase, params, pieces } });
+export const syncDecrypt = (passphrase: string, encrypted: EncryptedBlob, params: SyncKdfParams) =>
+  invoke<SyncDecryptResult>("sync_crypto_decrypt", { request: { passphrase, encrypted, params } });
+export const syncPathHmac = (passphrase: string, params: SyncKdfParams, path: string) =>
+  invoke<string>("sync_crypto_path_hmac", { request: { passphrase, params, path } });

@@ -1,0 +1,53 @@
+// Downloading the newest snapshot of the sync workspace and merging it into
+// this one. The fetched bytes are checked against the manifest's hash and the
+// envelope's format before anything is decrypted.
+import { invokeSyncPresignDownload, syncDecrypt, type EncryptedBlob, type SyncKdfParams } from "../bridge/sync";
+import { nowIso } from "../data";
+import { readManifestEntries, normalizePresignResponse } from "./sync-manifest";
+import { newSyncSessionId, recordSyncConflict, recordSyncSession, type SyncActionResult } from "./sync-records";
+import { restoreWorkspaceSnapshot } from "./sync-restore";
+import { readSyncRegistration, syncDeviceLabel } from "./sync-settings";
+import { passphraseRequired, recordFailure } from "./sync-upload";
+import { normalizeDownloadedSnapshot, sha256Hex, snapshotSchemaVersion } from "./workspace-snapshot";
+
+export const checksumMismatch = "The downloaded Sync snapshot does not match its checksum.";
+export const unsupportedSchema = "The downloaded Sync snapshot has a format this version of Tavorin cannot read.";
+
+const present = (value: unknown) => typeof value === "object" && value !== null && Object.keys(value).length > 0;
+
+export async function downloadWorkspaceSnapshot(passphrase: string): Promise<SyncActionResult> {
+  if (!passphrase.trim()) throw new Error(passphraseRequired);
+  const startedAt = nowIso();
+  const id = newSyncSessionId();
+  try {
+    const registration = await readSyncRegistration();
+    if (!registration) throw new Error("Register this device for Sync before downloading.");
+    const entries = await readManifestEntries(registration, 200);
+    const entry = [...entries].reverse().find((item) => item.op === "upsert" && typeof item.contentHash === "string");
+    if (!entry?.contentHash) throw new Error("No Sync snapshot is available to download yet.");
+    const presigned = normalizePresignResponse(await invokeSyncPresignDownload({
+      workspaceId: registration.workspaceId, deviceId: registration.deviceId, contentHash: entry.contentHash,
+    }));
+    if (!presigned.url) throw new Error("Sync download URL was not returned.");
+    const response = await fetch(presigned.url, { method: presigned.method ?? "GET" });
+    if (response.status < 200 || response.status > 299) throw new Error(`Sync download failed with ${response.status}.`);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    if ((await sha256Hex(bytes)) !== entry.contentHash.toLowerCase()) throw new Error(checksumMismatch);
+    const envelope = JSON.parse(new TextDecoder().decode(bytes)) as { encrypted?: EncryptedBlob; params?: SyncKdfParams; schemaVersion?: unknown };
+    if (!present(envelope?.encrypted) || !present(envelope?.params)) throw new Error("Downloaded Sync payload was missing encryption metadata.");
+    if (envelope.schemaVersion !== snapshotSchemaVersion) throw new Error(unsupportedSchema);
+    const decrypted = await syncDecrypt(passphrase, envelope.encrypted!, envelope.params!);
+    const snapshot = normalizeDownloadedSnapshot(JSON.parse(decrypted.plaintext));
+    if (snapshot.schemaVersion !== snapshotSchemaVersion) throw new Error(unsupportedSchema);
+    const merged = await restoreWorkspaceSnapshot(snapshot, id);
+    const session = await recordSyncSession({
+      id, direction: "download", status: "success", startedAt, completedAt: nowIso(), deviceLabel: syncDeviceLabel(), objectKey: entry.pathHmac,
+      checksum: decrypted.plaintextSha256, bytes: entry.sizeBytes ?? 0, recordCount: merged.recordCount, conflictCount: merged.conflicts.length,
+      message: "Encrypted workspace snapshot downloaded and restored.",
+    });
+    for (const conflict of merged.conflicts) await recordSyncConflict(conflict.record, conflict.metadata);
+    return { status: "success", message: session.message, session, conflicts: merged.conflicts.map((conflict) => conflict.record) };
+  } catch (error) {
+    return recordFailure(id, "download", startedAt, "Could not download the latest Sync snapshot.", error);
+  }
+}
