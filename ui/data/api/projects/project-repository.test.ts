@@ -67,6 +67,28 @@ describe("ProjectRepository", () => {
     expect((await projects.getById(empty.id))?.noteCount).toBeUndefined();
   });
 
+  // Joining notes and tasks in one statement pairs every note of a project
+  // with every task before counting: 2,000 notes and 10,000 tasks made the
+  // list of projects take ten seconds.
+  it("counts notes and tasks each on its own, never by joining both tables", async () => {
+    const db = await getWorkspaceDbExecutor();
+    const queries: string[] = [];
+    const recording = new ProjectRepository(async () => ({
+      ...db,
+      select: (query, bindValues) => {
+        queries.push(query);
+        return db.select(query, bindValues);
+      },
+    }));
+    const project = await projects.create({ name: "Counted" });
+    for (const title of ["a", "b", "c"]) await new NoteRepository().create({ title, projectId: project.id });
+    for (const title of ["1", "2"]) await new TaskRepository().create({ title, projectId: project.id });
+    const [listed] = await recording.list();
+    expect([listed?.noteCount, listed?.taskCount]).toEqual([3, 2]);
+    expect(queries).toHaveLength(1);
+    expect(queries[0]).not.toMatch(/\bJOIN\b/i);
+  });
+
   it("reads an unexpected experience mode as standard", async () => {
     const project = await projects.create({ name: "Mode" });
     const db = await getWorkspaceDbExecutor();

@@ -47,13 +47,13 @@ export class ProjectRepository {
 
   async list(): Promise<Project[]> {
     const db = await this.executorFactory();
+    // Each count is its own lookup in the project's index: joining both tables
+    // at once would pair every note with every task before counting.
     const rows = await db.select(
       `SELECT p.id, p.name, p.description, p.status, p.experience_mode, p.created_at, p.updated_at, p.metadata,
-              COUNT(DISTINCT n.id) AS note_count, COUNT(DISTINCT t.id) AS task_count
+              (SELECT COUNT(*) FROM notes n WHERE n.project_id = p.id) AS note_count,
+              (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id) AS task_count
          FROM projects p
-         LEFT JOIN notes n ON n.project_id = p.id
-         LEFT JOIN tasks t ON t.project_id = p.id
-        GROUP BY p.id
         ORDER BY p.updated_at DESC`,
     );
     return rows.map(mapProject);
