@@ -5,8 +5,9 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { buildModelOptions } from "../../ai";
+import { isDesktopShell } from "../../bridge";
 import { Button, cx } from "../../components";
-import { useAssistantSettings, useProjects } from "../../data";
+import { useAssistantSettings, useProjects, useUpdateAssistantSettings } from "../../data";
 import { useAppStore } from "../../stores";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
 import { useComposerAttachments } from "../hooks/use-composer-attachments";
@@ -17,16 +18,23 @@ import { defaultSourceModes } from "../services/context/context-types";
 import { chooseSendModels, sendBlockedReason } from "../services/send/send-models";
 import { useAssistantStore } from "../stores/assistant-store";
 import { Composer } from "./composer";
+import { chatFlowLanes } from "../services/composer/chat-flow";
+import { ChatFlow } from "./chat-flow";
+import { ComposerControls } from "./composer-controls";
+import { KnowledgePickerDialog } from "./knowledge-picker-dialog";
+import { LocalAiBanner } from "./local-ai-banner";
+import { ProjectContextControls, sourceCounts } from "./project-context-controls";
 import { ThreadMessages } from "./thread-messages";
-import { SourceModeControls } from "./source-mode-controls";
 
 export interface AssistantPageProps {
   threadId: string | null;
+  // A message to show on arrival; dropped from the address once shown.
+  focusMessageId?: string;
 }
 
 const noVersionChoices: Record<string, string> = {};
 
-export function AssistantPage({ threadId }: AssistantPageProps) {
+export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) {
   const navigate = useNavigate();
   const threads = useAssistantStore((state) => state.threads);
   const composerProjectId = useAssistantStore((state) => state.composerProjectId);
@@ -37,6 +45,8 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
   const [webSearch, setWebSearch] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const settings = useAssistantSettings().data;
+  const saveSettings = useUpdateAssistantSettings().mutate;
+  const [knowledgePickerOpen, setKnowledgePickerOpen] = useState(false);
   const ollama = useOllamaModels(settings?.ollamaBaseUrl ?? "", Boolean(settings));
   const projects = useProjects().data ?? [];
   const options = useMemo(
@@ -81,6 +91,20 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
   const latestSend = useRef(send);
   latestSend.current = send;
   const sendFollowUp = useCallback((text: string) => latestSend.current(text), []);
+  const draft = useAssistantStore((state) => state.draft);
+  const draftAttachments = useAssistantStore((state) => state.draftAttachments);
+  const counts = sourceCounts(context.data);
+  const lanes = settings ? chatFlowLanes({
+    draft, attachments: draftAttachments, model: models?.chat ?? null, reasoningLevel: settings.reasoningLevel, webSearch,
+    detail: settings.verbosityLevel, format: settings.assistantOutputFormat,
+    project: projectId ? {
+      name: context.data?.project.name ?? projects.find((project) => project.id === projectId)?.name ?? "Project",
+      loading: context.loading, modes, narratives: counts.planning ?? 0, knowledgeItems: counts.knowledge ?? 0, artifacts: counts.artifacts ?? 0,
+    } : null,
+  }) : [];
+  const dropFocus = useCallback(() => {
+    if (threadId) void navigate({ to: "/assistant/$threadId", params: { threadId }, search: {}, replace: true });
+  }, [navigate, threadId]);
   const changeProject = (next: string | null) => {
     if (thread) actions.setThreadProjectContext(thread.id, next);
     else actions.setComposerProjectId(next);
@@ -103,16 +127,31 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
         ))}
       </aside>
       <section className="flex min-w-0 flex-1 flex-col" aria-label="Assistant chat">
-        <ThreadMessages thread={thread} onFollowUp={sendFollowUp} />
+        {isDesktopShell() && <LocalAiBanner />}
+        {thread && thread.messages.length > 0 && (
+          <header className="border-b border-line px-4 py-2"><h1 className="truncate text-sm font-semibold text-fg">{thread.title.trim() || "Chat"}</h1></header>
+        )}
+        <ThreadMessages
+          thread={thread}
+          onFollowUp={sendFollowUp}
+          emptyView={<ChatFlow lanes={lanes} />}
+          tabId={threadId ? `assistant:${threadId}` : "assistant"}
+          focusMessageId={focusMessageId}
+          onFocusShown={dropFocus}
+        />
         <div className="space-y-2 border-t border-line p-3">
           {(error || blocked || context.error) && <p role="alert" className="text-sm text-red-600">{error ?? blocked ?? context.error}</p>}
           {settings && !models?.chat && <p className="text-sm text-fg-muted">Choose a chat model in Settings before sending a message.</p>}
-          <SourceModeControls
+          {settings && <ComposerControls settings={settings} options={options} chat={models?.chat ?? null} onChange={(patch) => saveSettings(patch)} />}
+          <ProjectContextControls
             projects={projects}
             projectId={projectId}
+            data={context.data}
             modes={modes}
+            versionChoices={versionChoices}
             onProjectChange={changeProject}
             onModeChange={(source, mode) => projectId && actions.setProjectSourceModes(projectId, { [source]: mode })}
+            onVersionChange={(frameworkId, versionId) => projectId && actions.setProjectNarrativeVersionId(projectId, frameworkId, versionId)}
           />
           <Composer
             canSend={canSend}
@@ -122,6 +161,15 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
             onSend={send}
             onStop={() => sender.stop()}
             files={files}
+            onPickKnowledge={projectId ? () => setKnowledgePickerOpen(true) : undefined}
+          />
+          <KnowledgePickerDialog
+            open={knowledgePickerOpen}
+            loading={context.loading}
+            notes={context.data?.notes ?? []}
+            documents={context.data?.documents ?? []}
+            onClose={() => setKnowledgePickerOpen(false)}
+            onAdd={(attachments) => attachments.forEach((attachment) => actions.addDraftAttachment(attachment))}
           />
         </div>
       </section>
