@@ -271,3 +271,25 @@ describe("stopping and failing", () => {
     expect(lastReply()).toMatchObject({ content: "The crane arrives", interrupted: true });
   });
 });
+
+describe("a send from the mini chat", () => {
+  it("uses the mini chat's levels, names its own thread, leaves the page's draft alone and asks for neither follow-ups nor a title", async () => {
+    const { store, sender, fake, created, thread, lastReply, request } = setup(async () => "Friday.|||FOLLOWUPS|||A?|||B?|||C?");
+    store.getState().setDraft("the page's draft");
+    const named: string[] = [];
+    await sender.send(request({
+      settings: settings({ miniChatReasoningLevel: "none", miniChatVerbosityLevel: "low", miniChatOutputFormat: "tables-lists", verbosityLevel: "high" }),
+      mini: { newThreadTitle: "How is the crane?", onThreadCreated: (id) => named.push(id) },
+    }));
+    expect(named).toEqual([thread().id]);
+    expect(created).toEqual([]);
+    expect(store.getState().draft).toBe("the page's draft");
+    expect(lastReply()).toMatchObject({ content: "Friday.", followUpPromptsPending: false });
+    expect(lastReply().followUpPrompts).toBeUndefined();
+    const system = fake.sends[0]!.messages.map((message) => message.content).join("\n");
+    expect(system).toMatch(/tables|lists/i);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(fake.followUps).toHaveLength(0);
+    expect(fake.titles).toHaveLength(0);
+  });
+});

@@ -30,6 +30,17 @@ import { withStructuredAnswer } from "../answer/structure-answer";
 
 export const stoppedBeforeOutput = "Response stopped before any output was received.";
 
+// The mini chat reads each source within these sizes, whatever the window.
+export const miniChatBudgets = { planning: 1200, knowledge: 1200, artifacts: 900, insights: 900 } as const;
+
+// The reasoning, detail and output format a send asks for.
+export function responseLevels(request: Pick<SendRequest, "settings" | "mini">) {
+  const { settings } = request;
+  return request.mini
+    ? { reasoningLevel: settings.miniChatReasoningLevel, verbosityLevel: settings.miniChatVerbosityLevel, outputFormat: settings.miniChatOutputFormat }
+    : { reasoningLevel: settings.reasoningLevel, verbosityLevel: settings.verbosityLevel, outputFormat: settings.assistantOutputFormat };
+}
+
 type AssistantStoreApi = Pick<typeof useAssistantStore, "getState">;
 
 export interface SenderDependencies {
@@ -79,7 +90,7 @@ export class AssistantSender {
     const attachments = request.attachments ?? [];
     const chatModel = request.models.chat;
     if ((text === "" && attachments.length === 0) || store.pendingResponse || this.active) return;
-    if (!chatModel || sendBlockedReason(chatModel, request.settings.reasoningLevel)) return;
+    if (!chatModel || sendBlockedReason(chatModel, responseLevels(request).reasoningLevel)) return;
     this.followUpJob?.abort();
     this.deps.onError?.(null);
 
@@ -102,8 +113,10 @@ export class AssistantSender {
     const planned = this.plan(request, active, chatModel, historyCharacters);
     planned.catch(() => {});
     store.addMessageToThread(thread.id, user);
-    store.setDraft("");
-    store.clearDraftAttachments();
+    if (!request.mini) {
+      store.setDraft("");
+      store.clearDraftAttachments();
+    }
     store.setPendingResponse({ threadId: thread.id, message: pending });
     try {
       await this.produce(request, active, chatModel, history, user, planned);
@@ -137,7 +150,7 @@ export class AssistantSender {
     const now = nowIso();
     const thread: AssistantChatThread = {
       id: request.routeThreadId ?? createId("assistant-thread"),
-      title: fallbackThreadTitle(request.text, request.attachments ?? []),
+      title: request.mini?.newThreadTitle ?? fallbackThreadTitle(request.text, request.attachments ?? []),
       createdAt: now,
       updatedAt: now,
       initialProjectContextProjectId: projectId,
@@ -145,7 +158,8 @@ export class AssistantSender {
       messages: [],
     };
     store.upsertThread(thread);
-    if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
+    if (request.mini) request.mini.onThreadCreated(thread.id);
+    else if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
     return thread;
   }
 
@@ -177,10 +191,11 @@ export class AssistantSender {
 
   private async plan(request: SendRequest, active: ActiveReply, chatModel: ModelOption, historyCharacters: number) {
     const { settings, projectData } = request;
+    const { reasoningLevel } = responseLevels(request);
     const signal = active.controller.signal;
     const sampling = resolveModelSampling({
       contextWindowSize: settings.contextWindowSize, modelId: chatModel.id, provider: chatModel.provider,
-      reasoningLevel: settings.reasoningLevel, temperature: settings.temperature, temperatureEnabled: settings.temperatureEnabled,
+      reasoningLevel, temperature: settings.temperature, temperatureEnabled: settings.temperatureEnabled,
       topP: settings.topP, topPEnabled: settings.topPEnabled,
     });
     const hasProjectContext = projectData !== null;
@@ -194,13 +209,18 @@ export class AssistantSender {
     const tuning = tuningFor(chatModel);
     const followUpTimeoutMs = request.models.followUp ? tuningFor(request.models.followUp).followUpTimeoutMs : tuning.followUpTimeoutMs;
     const compressed = compressContextBudgets(
-      computeContextBudgets(sampling.contextWindowSize, settings.reasoningLevel, historyCharacters), tuning,
+      computeContextBudgets(sampling.contextWindowSize, reasoningLevel, historyCharacters), tuning,
     );
-    const budgets = retrievalBudgets(compressed, ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }));
+    const budgets = request.mini
+      ? { ...miniChatBudgets }
+      : retrievalBudgets(compressed, ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }));
+    // The mini chat waits for its context however long it takes.
+    const webSearchLimit = request.mini ? undefined : tuning.webSearchTimeoutMs;
+    const retrievalLimit = request.mini ? undefined : tuning.ragTimeoutMs;
     const query = request.webSearch ? buildWebSearchQuery(request.text, projectData?.project.name) : "";
     const apiKeys = apiKeysOf(settings);
     const [webResults, plan] = await Promise.all([
-      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal), tuning.webSearchTimeoutMs, "", signal) : "",
+      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal), webSearchLimit, "", signal) : "",
       withinTime<RetrievalPlan | null>(() => retrieveProjectContext({
         query: request.text.trim(),
         projectId: projectData?.project.id ?? null,
@@ -217,9 +237,9 @@ export class AssistantSender {
         classifier: { apiKeys, baseUrl: settings.ollamaBaseUrl, model: chatModel.id, provider: chatModel.provider, signal },
         embedding: { openAiApiKey: apiKeys.openai, ollamaBaseUrl: settings.ollamaBaseUrl },
         signal,
-      }, { index: this.deps.index, chat: this.chat }), tuning.ragTimeoutMs, null, signal),
+      }, { index: this.deps.index, chat: this.chat }), retrievalLimit, null, signal),
     ]);
-    const webContext = webResults ? trimContext(webResults, compressed.webSearch) : "";
+    const webContext = !webResults ? "" : request.mini ? webResults : trimContext(webResults, compressed.webSearch);
     return { sampling, followUpTimeoutMs, webContext, plan: plan ?? emptyRetrievalPlan(request.sourceModes), apiKeys, hasProjectContext };
   }
 
@@ -228,6 +248,7 @@ export class AssistantSender {
     planning: ReturnType<AssistantSender["plan"]>,
   ) {
     const { settings } = request;
+    const levels = responseLevels(request);
     const signal = active.controller.signal;
     let trace: ContextTrace | undefined;
     let usedWebSearch = false;
@@ -237,15 +258,15 @@ export class AssistantSender {
       usedWebSearch = planned.webContext !== "";
       this.updatePending(active, { usedWebSearch, contextTrace: trace });
       const messages = buildChatMessages({
-        contextWindowSize: planned.sampling.contextWindowSize, messages: [...history, user], outputFormat: settings.assistantOutputFormat,
-        plan: planned.plan, provider: chatModel.provider, reasoningLevel: settings.reasoningLevel, verbosityLevel: settings.verbosityLevel,
+        contextWindowSize: planned.sampling.contextWindowSize, messages: [...history, user], outputFormat: levels.outputFormat,
+        plan: planned.plan, provider: request.mini ? "" : chatModel.provider, reasoningLevel: levels.reasoningLevel, verbosityLevel: levels.verbosityLevel,
         webSearchContext: planned.webContext,
       });
       const reply = await abortable(this.chat.sendMessage({
         apiKeys: planned.apiKeys, baseUrl: settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize, messages,
         model: chatModel.id, ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs, provider: chatModel.provider,
-        reasoningLevel: settings.reasoningLevel, signal, temperature: planned.sampling.temperature, topP: planned.sampling.topP,
-        verbosityLevel: settings.verbosityLevel, onChunk: (piece) => active.typewriter.push(piece),
+        reasoningLevel: levels.reasoningLevel, signal, temperature: planned.sampling.temperature, topP: planned.sampling.topP,
+        verbosityLevel: levels.verbosityLevel, onChunk: (piece) => active.typewriter.push(piece),
       }), signal);
 
       active.typewriter.markComplete();
@@ -264,7 +285,7 @@ export class AssistantSender {
       active.finished = true;
       const answerText = splitReasoning(extracted.cleanedContent).answerText;
       const exchange: FollowUpExchange = { userRequest: user.content, assistantResponse: answerText };
-      const followUpsOn = settings.followUpAgentEnabled;
+      const followUpsOn = settings.followUpAgentEnabled && !request.mini;
       const inline = extracted.followUpPrompts;
       const final: AssistantMessage = {
         ...active.pending,
@@ -281,7 +302,7 @@ export class AssistantSender {
       if (final.followUpPromptsPending && request.models.followUp) {
         void this.runFollowUps(active.threadId, final.id, exchange, request, request.models.followUp, planned);
       }
-      if (history.length === 0) setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
+      if (history.length === 0 && !request.mini) setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
     } catch (error) {
       active.typewriter.markComplete();
       await active.typewriter.ended;
