@@ -2,7 +2,7 @@
 // detail levels, and the model settings (temperature, response variety,
 // output format, context window). Each change is saved to the settings at once.
 import { SlidersHorizontal } from "lucide-react";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { contextWindowChoices, type ModelOption } from "../../ai";
 import { Button } from "../../components";
 import type { AssistantSettings, AssistantSettingsPatch, OutputFormat, ReasoningLevel, VerbosityLevel } from "../../data";
@@ -20,7 +20,7 @@ export interface ComposerControlsProps {
 
 const selectClasses = "rounded border border-line bg-surface px-2 py-1 text-fg";
 
-export function ComposerControls({ settings, options, chat, onChange }: ComposerControlsProps) {
+export const ComposerControls = memo(function ComposerControls({ settings, options, chat, onChange }: ComposerControlsProps) {
   const [panelOpen, setPanelOpen] = useState(false);
   const groups = modelPickerGroups(options);
   const chosen = (value: string) => {
@@ -65,7 +65,7 @@ export function ComposerControls({ settings, options, chat, onChange }: Composer
       {panelOpen && <ModelSettingsPanel settings={settings} onChange={onChange} />}
     </div>
   );
-}
+});
 
 function ModelSettingsPanel({ settings, onChange }: Pick<ComposerControlsProps, "settings" | "onChange">) {
   const windowIndex = Math.max(0, contextWindowChoices.indexOf(settings.contextWindowSize));

@@ -5,7 +5,7 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useQuery } from "@tanstack/react-query";
 import { Cpu } from "lucide-react";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { readInstallWizardCompleted, useOllamaSetup, type OllamaSetup } from "../../ai";
 import { openExternalUrl } from "../../bridge";
 import { Button, Modal } from "../../components";
@@ -20,7 +20,7 @@ const osLabel = (os: string | null | undefined) => {
   return value === "linux" ? "Linux" : value || "Linux";
 };
 
-export function LocalAiBanner() {
+export const LocalAiBanner = memo(function LocalAiBanner() {
   const settings = useAssistantSettings().data;
   const save = useUpdateAssistantSettings().mutate;
   const wizardDone = useQuery({ queryKey: ["assistant", "install-wizard-completed"], queryFn: readInstallWizardCompleted, staleTime: Infinity });
@@ -29,7 +29,7 @@ export function LocalAiBanner() {
     return { parallel: settings?.assistantAdvancedOllamaNumParallel ?? 4, computeBackends: preferred.length > 0 ? preferred : null };
   });
   const navigate = useNavigate();
-  if (!settings || settings.ollamaSetupDismissed) return null;
+  if (!settings || settings.ollamaSetupDismissed || wizardDone.isPending) return null;
   if (wizardDone.data && (setup.state === "checking" || setup.state === "detected")) return null;
   const dismiss = () => save({ ollamaSetupDismissed: true });
   return (
@@ -52,7 +52,7 @@ export function LocalAiBanner() {
       </Modal>
     </>
   );
-}
+});
 
 function Frame({ state, title, children, actions }: { state: string; title: string; children?: ReactNode; actions?: ReactNode }) {
   return (

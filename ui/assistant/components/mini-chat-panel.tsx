@@ -148,6 +148,8 @@ export function MiniChatPanel() {
     const app = useAppStore.getState();
     app.setActiveProjectId(null);
     app.setActiveView("assistant");
+    // Over the page, the panel would hide the chat it just opened.
+    if (app.contextPanelBehavior === "modal") app.setMiniChatPanelOpen(false);
     if (thread) {
       store.setActiveThreadId(thread.id);
       store.setThreadProjectContext(thread.id, projectId);

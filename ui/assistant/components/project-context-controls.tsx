@@ -1,6 +1,7 @@
 // The attached project, how each of its sources is used in a send (off, smart
 // or full, each with what it holds) and which saved version of each strategy
 // narrative the chat reads.
+import { memo, useMemo } from "react";
 import type { Project } from "../../data";
 import type { FrameworkVersion } from "../../workspace/planning/planning-types";
 import { frameworkKindOf, readVersionHistory } from "../../workspace/planning/framework-versions";
@@ -50,10 +51,11 @@ function versionedFrameworks(data: ProjectContextData | null): VersionedFramewor
   });
 }
 
-export function ProjectContextControls(props: ProjectContextControlsProps) {
+export const ProjectContextControls = memo(function ProjectContextControls(props: ProjectContextControlsProps) {
   const { projects, projectId, data, modes, versionChoices, disabled, onProjectChange, onModeChange, onVersionChange } = props;
-  const counts = sourceCounts(data);
-  const frameworks = versionedFrameworks(data);
+  const counts = useMemo(() => sourceCounts(data), [data]);
+  // The version histories are read from local storage once per load of the data.
+  const frameworks = useMemo(() => versionedFrameworks(data), [data]);
   return (
     <div className="space-y-2 text-xs text-fg-muted">
       <label className="flex items-center gap-1">
@@ -97,4 +99,4 @@ export function ProjectContextControls(props: ProjectContextControlsProps) {
       )}
     </div>
   );
-}
+});

@@ -7,7 +7,6 @@
 // message instead.
 import { memo, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import type { AssistantMessage } from "../../ai";
-import type { AssistantChatThread } from "../stores/assistant-store-storage";
 import { useAssistantStore } from "../stores/assistant-store";
 import { AssistantMessageView } from "./assistant-message";
 
@@ -28,7 +27,7 @@ function PendingReply({ threadId, onShown }: { threadId: string; onShown: () => 
 }
 
 export interface ThreadMessagesProps {
-  thread: AssistantChatThread | null;
+  threadId: string | null;
   onFollowUp: (prompt: string) => void;
   // Shown while the thread has no messages and nothing is being produced.
   emptyView: ReactNode;
@@ -39,10 +38,13 @@ export interface ThreadMessagesProps {
 
 const distanceFromEnd = (list: HTMLElement) => list.scrollHeight - list.clientHeight - list.scrollTop;
 
-export function ThreadMessages({ thread, onFollowUp, emptyView, tabId, focusMessageId, onFocusShown }: ThreadMessagesProps) {
+const noMessages: readonly AssistantMessage[] = [];
+
+export function ThreadMessages({ threadId, onFollowUp, emptyView, tabId, focusMessageId, onFocusShown }: ThreadMessagesProps) {
   const list = useRef<HTMLDivElement>(null);
+  const thread = useAssistantStore((state) => (threadId ? state.threads.find((held) => held.id === threadId) ?? null : null));
   const replying = useAssistantStore((state) => state.pendingResponse !== null && state.pendingResponse.threadId === thread?.id);
-  const messages: readonly AssistantMessage[] = thread?.messages ?? [];
+  const messages = thread?.messages ?? noMessages;
   const total = messages.length;
   const focusIndex = focusMessageId ? messages.findIndex((message) => message.id === focusMessageId) : -1;
   const firstBatch = Math.min(total, Math.max(messageBatch, focusIndex >= 0 ? total - focusIndex + 2 : 0));
@@ -66,7 +68,9 @@ export function ThreadMessages({ thread, onFollowUp, emptyView, tabId, focusMess
     arrived.current = tabId;
     lastTotal.current = total;
     if (shown.tab !== tabId) setShown({ tab: tabId, count: firstBatch });
-    const focused = focusMessageId ? element.querySelector(`[data-message-id="${CSS.escape(focusMessageId)}"]`) : null;
+    const focused = focusMessageId
+      ? [...element.querySelectorAll("[data-message-id]")].find((node) => node.getAttribute("data-message-id") === focusMessageId)
+      : undefined;
     if (focused) {
       focused.scrollIntoView?.({ block: "center" });
       keep.current = distanceFromEnd(element);
