@@ -8,7 +8,7 @@ import { Maximize2, Paperclip, Settings2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { buildModelOptions, type AssistantAttachment } from "../../ai";
 import { isDesktopShell } from "../../bridge";
-import { Button, TextArea, cx } from "../../components";
+import { Button, TextArea } from "../../components";
 import {
   useAssistantSettings, useProjects, useUpdateAssistantSettings, type OutputFormat, type ReasoningLevel, type VerbosityLevel,
 } from "../../data";
@@ -284,7 +284,9 @@ export function MiniChatPanel() {
           aria-label="Mini chat message"
           placeholder="Ask anything..."
           rows={1}
-          className={cx("min-h-0 max-h-20 w-full", "resize-none")}
+          className="w-full resize-none"
+          // One line, growing to three.
+          style={{ minHeight: "2.5rem", maxHeight: "5rem", height: `${Math.min(3, Math.max(1, draft.split("\n").length)) * 1.25 + 1.25}rem` }}
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
           onPaste={(event) => {

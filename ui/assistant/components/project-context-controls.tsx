@@ -57,8 +57,8 @@ export const ProjectContextControls = memo(function ProjectContextControls(props
   // The version histories are read from local storage once per load of the data.
   const frameworks = useMemo(() => versionedFrameworks(data), [data]);
   return (
-    <div className="space-y-2 text-xs text-fg-muted">
-      <label className="flex items-center gap-1">
+    <div className="flex flex-wrap items-start gap-2 text-xs text-fg-muted">
+      <label className="flex items-center gap-1 py-1">
         Project
         <select aria-label="Project Context" className={selectClasses} value={projectId ?? ""} disabled={disabled}
           onChange={(event) => onProjectChange(event.target.value || null)}>
@@ -67,7 +67,9 @@ export const ProjectContextControls = memo(function ProjectContextControls(props
         </select>
       </label>
       {projectId && (
-        <div role="group" aria-label="Project Context sources" className="space-y-2 rounded border border-line p-2">
+        <details className="rounded border border-line p-2" data-testid="project-context-panel">
+          <summary className="cursor-pointer font-medium text-fg">Project Context</summary>
+          <div role="group" aria-label="Project Context sources" className="mt-2 space-y-2">
           <p>Smart includes sources only when relevant. Full always includes them.</p>
           <div className="flex flex-wrap items-center gap-3">
             {contextSources.map((source) => (
@@ -95,7 +97,8 @@ export const ProjectContextControls = memo(function ProjectContextControls(props
               </label>
             ))}
           </div>
-        </div>
+          </div>
+        </details>
       )}
     </div>
   );
