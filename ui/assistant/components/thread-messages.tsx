@@ -14,8 +14,9 @@ const StoredMessage = memo(AssistantMessageView);
 
 // How long the focused message stays the reason for the address.
 export const focusHoldMs = 480;
-// Messages drawn at once when a thread opens, and then per frame.
-export const messageBatch = 12;
+// Messages drawn at once when a thread opens, and then per frame: a long
+// structured answer takes several milliseconds to parse, clean and lay out.
+export const messageBatch = 4;
 
 // Distance of the view from the list's end, per tab, for this session.
 const distanceFromEndByTab = new Map<string, number>();
@@ -121,7 +122,12 @@ export function ThreadMessages({ threadId, onFollowUp, emptyView, tabId, focusMe
     <div ref={list} onScroll={onScroll} className="min-h-0 flex-1 space-y-3 overflow-y-auto p-4" data-testid="assistant-messages"
       data-messages-shown={count} data-messages-total={total}>
       {total === 0 && !replying && emptyView}
-      {messages.slice(total - count).map((message) => <StoredMessage key={message.id} message={message} onFollowUp={onFollowUp} />)}
+      {messages.slice(total - count).map((message) => (
+        // Off screen, a message is neither laid out nor painted until it comes near.
+        <div key={message.id} className="[contain-intrinsic-size:auto_240px] [content-visibility:auto]">
+          <StoredMessage message={message} onFollowUp={onFollowUp} />
+        </div>
+      ))}
       {thread && <PendingReply threadId={thread.id} onShown={onPendingShown} />}
     </div>
   );
