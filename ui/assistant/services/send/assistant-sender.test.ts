@@ -272,6 +272,23 @@ describe("stopping and failing", () => {
   });
 });
 
+describe("when a sent message shows", () => {
+  it("shows it once the request has left, or after the limit while retrieval is still at work", async () => {
+    const { store, sender, fake, thread, request } = setup(async () => "Friday.");
+    const searches: (() => void)[] = [];
+    (sender as unknown as { webSearch: () => Promise<string> }).webSearch = () => new Promise((resolve) => searches.push(() => resolve("")));
+    const sent = sender.send(request({ webSearch: true, text: "What is the crane's price?" }));
+    expect(thread().messages).toEqual([]);
+    await waitFor(() => thread().messages.length === 1);
+    expect(thread().messages[0]).toMatchObject({ role: "user", content: "What is the crane's price?" });
+    expect(store.getState().pendingResponse).not.toBeNull();
+    expect(fake.sends).toHaveLength(0);
+    searches.forEach((finish) => finish());
+    await sent;
+    expect(thread().messages.map((message) => message.role)).toEqual(["user", "assistant"]);
+  });
+});
+
 describe("a send from the mini chat", () => {
   it("uses the mini chat's levels, names its own thread, leaves the page's draft alone and asks for neither follow-ups nor a title", async () => {
     const { store, sender, fake, created, thread, lastReply, request } = setup(async () => "Friday.|||FOLLOWUPS|||A?|||B?|||C?");

@@ -61,7 +61,14 @@ interface ActiveReply {
   pending: AssistantMessage;
   completeContent: string | null;
   finished: boolean;
+  // Puts the user's message and the waiting reply in the thread; once only.
+  show: () => void;
 }
+
+// The thread shows a sent message once the model's request is on its way, so
+// that redrawing the page does not hold up the retrieval's answers from the
+// core; a slow retrieval shows it after this long at the latest.
+export const showSentMessageWithinMs = 100;
 
 export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   const keys = settings.apiKeys;
@@ -102,25 +109,34 @@ export class AssistantSender {
       id: createId("assistant-message"), role: "assistant", content: "", createdAt: nowIso(), modelId: chatModel.id,
       modelProvider: chatModel.provider, usedWebSearch: false,
     };
+    let shown = false;
     const active: ActiveReply = {
       threadId: thread.id, controller: new AbortController(), pending, completeContent: null, finished: false,
-      typewriter: new Typewriter((shown) => this.updatePending(active, { content: shown })),
+      typewriter: new Typewriter((text) => this.updatePending(active, { content: text })),
+      show: () => {
+        if (shown) return;
+        shown = true;
+        clearTimeout(showLimit);
+        const live = this.deps.store.getState();
+        live.addMessageToThread(thread.id, user);
+        live.setPendingResponse({ threadId: thread.id, message: active.pending });
+      },
     };
     this.active = active;
+    const showLimit = setTimeout(active.show, showSentMessageWithinMs);
     // Retrieval starts before the thread shows the new message, so its calls
-    // to the core are on their way while the page redraws.
+    // to the core are on their way and answered before the page redraws.
     const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
     const planned = this.plan(request, active, chatModel, historyCharacters);
     planned.catch(() => {});
-    store.addMessageToThread(thread.id, user);
     if (!request.mini) {
       store.setDraft("");
       store.clearDraftAttachments();
     }
-    store.setPendingResponse({ threadId: thread.id, message: pending });
     try {
       await this.produce(request, active, chatModel, history, user, planned);
     } finally {
+      active.show();
       if (this.active === active) this.active = null;
       active.typewriter.stop();
       const now = this.deps.store.getState().pendingResponse;
@@ -131,6 +147,7 @@ export class AssistantSender {
   stop(): void {
     const active = this.active;
     if (!active) return;
+    active.show();
     this.finishInterrupted(active);
     active.typewriter.stop();
     active.controller.abort();
@@ -174,6 +191,7 @@ export class AssistantSender {
   // the most text that arrived.
   private finishInterrupted(active: ActiveReply): void {
     if (active.finished) return;
+    active.show();
     active.finished = true;
     const received = active.typewriter.received().trim();
     const shown = active.pending.content.trim();
@@ -262,6 +280,8 @@ export class AssistantSender {
         plan: planned.plan, provider: request.mini ? "" : chatModel.provider, reasoningLevel: levels.reasoningLevel, verbosityLevel: levels.verbosityLevel,
         webSearchContext: planned.webContext,
       });
+      // The page redraws with the sent message once the request has left.
+      setTimeout(active.show, 0);
       const reply = await abortable(this.chat.sendMessage({
         apiKeys: planned.apiKeys, baseUrl: settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize, messages,
         model: chatModel.id, ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs, provider: chatModel.provider,
@@ -296,6 +316,7 @@ export class AssistantSender {
         contextTrace: trace,
         usedWebSearch,
       };
+      active.show();
       const store = this.deps.store.getState();
       store.addMessageToThread(active.threadId, withStructuredAnswer(final));
       store.setPendingResponse(null);
@@ -312,6 +333,7 @@ export class AssistantSender {
         this.finishInterrupted(active);
         return;
       }
+      active.show();
       const message = error instanceof Error ? error.message : String(error);
       console.error("[assistant] reply failed", error);
       active.finished = true;
