@@ -103,6 +103,7 @@ describe("the assistant in the window", () => {
     ]);
     await driver.get("app://localhost/assistant");
     await choose("Project Context", "p1");
+    await click(driver, { xpath: "//summary[normalize-space()='Project Context']" }, 20000);
     await choose("Strategy context", "full");
     // The page brings the knowledge index up to date with the project's note.
     await waitUntil(async () => {

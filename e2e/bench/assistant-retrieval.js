@@ -1,6 +1,6 @@
 // Benchmark (not a test): the assistant's retrieval in the real window against
 // a fake Ollama, on a project of 2,000 tasks, 30 frameworks and about 5,000
-// knowledge chunks: the time from pressing Enter to the model's request arriving
+// knowledge chunks: the time from the page receiving Enter to the model's request arriving
 // whole at the fake (classification, the four retrievers, prompt building),
 // beside the knowledge search of the same question alone (embedding the
 // question, the k-nearest query over the same chunks) in the same run.
@@ -46,7 +46,9 @@ for (let index = 0; index < 30; index += 1) {
   }
 }
 // Ten chunks a note (900-character windows stepping 720).
-for (let index = 0; index < 500; index += 1) {
+// BENCH_NOTES sets fewer notes for a quick look; the figures are for 500.
+const noteCount = Number(process.env.BENCH_NOTES ?? 500);
+for (let index = 0; index < noteCount; index += 1) {
   await run("INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ($1, $2, $3, 'bench', $4, $4)",
     [`note-${index}`, `Note ${index}`, prose(index, 7300), now]);
 }
@@ -65,7 +67,7 @@ const count = async (query) => {
 };
 // The page indexes the project's notes; every chunk falls back to the hash embedding here.
 const indexing = Date.now();
-await waitUntil(async () => (await count("SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE project_id = 'bench' AND source_type = 'note'")) >= 5000, 900000, 1000);
+await waitUntil(async () => (await count("SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE project_id = 'bench' AND source_type = 'note'")) >= noteCount * 10, 900000, 1000);
 const chunks = await count("SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE project_id = 'bench'");
 console.log(`seeded: 2000 tasks, 30 frameworks, ${chunks} knowledge chunks (indexed in ${((Date.now() - indexing) / 1000).toFixed(0)} s)`);
 
@@ -89,15 +91,27 @@ for (const [index, question] of questions.entries()) {
   ollama.scriptChat([{ message: { role: "assistant", content: `Answer ${index}.` }, done: true }]);
   const before = ollama.requests.length;
   const box = await composer();
-  // Typed first: the clock starts at Enter.
+  // Typed first: the clock starts when the page receives Enter (the driver's
+  // own round trip to deliver the key is not the send's), read on the same
+  // system clock as the fake's arrival time.
   await box.sendKeys(question);
-  const started = Date.now();
+  await driver.executeScript(
+    `window.__sentAt = null;
+     document.addEventListener("keydown", (event) => { if (event.key === "Enter") window.__sentAt = Date.now(); }, { capture: true, once: true });`,
+  );
   await box.sendKeys(Key.ENTER);
-  await waitUntil(() => ollama.requests.slice(before).some((request) => request.path === "/api/chat"), 60000, 5);
+  const started = await driver.executeScript("return window.__sentAt");
+  await waitUntil(() => ollama.requests.slice(before).some((request) => request.path === "/api/chat"), 60000, 5).catch(async (error) => {
+    console.log("no model request; the page says:", await driver.executeScript("return document.querySelector('[aria-label=\"Assistant chat\"]')?.innerText"));
+    throw error;
+  });
   const arrived = ollama.requests.slice(before).find((request) => request.path === "/api/chat").receivedAt;
   const answered = () => driver.executeScript(
-    "return [...document.querySelectorAll('[data-message-text]')].some((node) => node.textContent === arguments[0])", `Answer ${index}.`);
-  await waitUntil(answered, 30000, 20);
+    "return [...document.querySelectorAll('[data-message-role=assistant] [data-answer-text]')].some((node) => node.textContent.trim() === arguments[0])", `Answer ${index}.`);
+  await waitUntil(answered, 30000, 20).catch(async (error) => {
+    console.log("no answer shown; the page says:", await driver.executeScript("return document.querySelector('[aria-label=\"Assistant chat\"]')?.innerText"));
+    throw error;
+  });
   // The first send also loads the project's data; it is reported but not counted.
   if (index > 0) sends.push(arrived - started);
   searches.push(Math.round(await knowledgeSearch(question)));

@@ -32,3 +32,8 @@ export {
   useFrameworkGenerationModels, type FrameworkGenerationModels, type FrameworkGenerationModelsInput,
 } from "./hooks/use-framework-generation-models";
 export { FrameworkGenerationModelStep, type FrameworkGenerationModelStepProps } from "./components/framework-generation-model-step";
+export {
+  checkOllamaStatus, installOllamaConfirmed, readInstallWizardCompleted, startOllamaService, type OllamaInstallResult, type OllamaStatus,
+} from "./api/ollama-server-commands";
+export * from "./services/ollama-setup-flow";
+export { useOllamaSetup, type OllamaSetup, type OllamaStartSettings } from "./hooks/use-ollama-setup";

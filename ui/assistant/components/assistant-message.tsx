@@ -140,6 +140,7 @@ export function AssistantMessageView({ message, streaming = false, onFollowUp }:
   const copyText = mine ? message.content : splitReasoning(message.content).answerText.trim();
   return (
     <article
+      data-message-id={message.id}
       data-message-role={message.role}
       data-streaming={streaming ? "true" : undefined}
       className={cx("group relative max-w-3xl rounded-lg px-4 py-3 text-sm", mine ? "ml-auto bg-accent/10" : "mr-auto w-full border border-line bg-surface")}

@@ -1,8 +1,8 @@
 // The composer: the draft with its attached files, the web search switch and
 // Send, or Stop while a reply is produced. Enter sends; Shift+Enter starts a
 // new line.
-import { Paperclip } from "lucide-react";
-import { useRef } from "react";
+import { Library, Paperclip } from "lucide-react";
+import { useLayoutEffect, useRef } from "react";
 import { Button, TextArea } from "../../components";
 import { fileTextAccept } from "../../workspace/file-text-extraction";
 import type { useComposerAttachments } from "../hooks/use-composer-attachments";
@@ -18,13 +18,27 @@ export interface ComposerProps {
   onSend: (text: string) => void;
   onStop: () => void;
   files: ReturnType<typeof useComposerAttachments>;
+  // Opens the knowledge-base picker; absent without an attached project.
+  onPickKnowledge?: () => void;
 }
 
-export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSend, onStop, files }: ComposerProps) {
+// The draft grows with its text up to this height; dragging makes it taller.
+const grownHeight = 140;
+const draggedHeight = 360;
+
+export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSend, onStop, files, onPickKnowledge }: ComposerProps) {
   const draft = useAssistantStore((state) => state.draft);
   const attachments = useAssistantStore((state) => state.draftAttachments);
   const setDraft = useAssistantStore((state) => state.setDraft);
   const picker = useRef<HTMLInputElement>(null);
+  const box = useRef<HTMLTextAreaElement>(null);
+  const dragged = useRef(false);
+  useLayoutEffect(() => {
+    const area = box.current;
+    if (!area || dragged.current) return;
+    area.style.height = "auto";
+    area.style.height = `${Math.min(area.scrollHeight, grownHeight)}px`;
+  }, [draft]);
   const hasFiles = attachments.length > 0;
   return (
     <div className="space-y-2">
@@ -52,11 +66,22 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSe
         <Button variant="secondary" aria-label="Attach files" title="Attach files" className="px-2" onClick={() => picker.current?.click()}>
           <Paperclip aria-hidden="true" className="h-4 w-4" />
         </Button>
+        {onPickKnowledge && (
+          <Button variant="secondary" aria-label="Add from knowledge base" title="Add from knowledge base" className="px-2" onClick={onPickKnowledge}>
+            <Library aria-hidden="true" className="h-4 w-4" />
+          </Button>
+        )}
         <TextArea
+          ref={box}
           aria-label="Message"
           placeholder="Reply..."
           rows={2}
-          className="max-h-36 flex-1"
+          className="flex-1 resize-y"
+          style={{ maxHeight: draggedHeight }}
+          onMouseUp={() => {
+            // A height the user dragged to stays; typing no longer resizes it.
+            if (box.current && box.current.offsetHeight > grownHeight) dragged.current = true;
+          }}
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
           onPaste={(event) => {

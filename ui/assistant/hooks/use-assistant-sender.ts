@@ -19,6 +19,10 @@ const sender = new AssistantSender({
   onError: (message) => events.onError(message),
 });
 
+// The same sender for a surface that does not take over the page's events
+// (the mini chat, which names its own threads).
+export const sharedAssistantSender: AssistantSender = sender;
+
 export function useAssistantSender(handlers: SenderEvents): AssistantSender {
   Object.assign(events, handlers);
   return sender;

@@ -55,7 +55,25 @@ async function attachmentOf(file: File, n: number): Promise<AssistantAttachment>
   };
 }
 
-export function useComposerAttachments() {
+// Where a composer keeps its attachments: the assistant page's draft, or the
+// mini chat's own list while it is not linked to the page.
+export interface AttachmentList {
+  list(): readonly AssistantAttachment[];
+  add(attachment: AssistantAttachment): void;
+  replace(id: string, attachment: AssistantAttachment): void;
+  remove(id: string): void;
+}
+
+export const draftAttachmentList: AttachmentList = {
+  list: () => useAssistantStore.getState().draftAttachments,
+  add: (attachment) => useAssistantStore.getState().addDraftAttachment(attachment),
+  replace: (id, attachment) => useAssistantStore.getState().replaceDraftAttachment(id, attachment),
+  remove: (id) => useAssistantStore.getState().removeDraftAttachment(id),
+};
+
+export function useComposerAttachments(target: AttachmentList = draftAttachmentList) {
+  const held = useRef(target);
+  held.current = target;
   const [parseStates, setParseStates] = useState<Record<string, AttachmentParseState>>({});
   const timers = useRef(new Map<string, ReturnType<typeof setInterval>>());
   const stopTimer = useCallback((id: string) => {
@@ -73,11 +91,12 @@ export function useComposerAttachments() {
     });
 
   const addFiles = useCallback((files: readonly File[]) => {
-    const store = useAssistantStore.getState();
+    const list = held.current;
+    const start = list.list().length;
     files.forEach((file, offset) => {
-      const n = store.draftAttachments.length + offset;
+      const n = start + offset;
       const id = `assistant-upload-${n}-${crypto.randomUUID()}`;
-      store.addDraftAttachment({
+      list.add({
         id, kind: "document", name: file.name || `document-${n + 1}`, mimeType: file.type || "application/octet-stream", extractedText: "", summary: "",
       });
       setState(id, { progress: 8, status: "parsing" });
@@ -88,14 +107,13 @@ export function useComposerAttachments() {
       attachmentOf(file, n).then(
         (attachment) => {
           stopTimer(id);
-          const live = useAssistantStore.getState();
-          if (!live.draftAttachments.some((held) => held.id === id)) return;
-          live.replaceDraftAttachment(id, attachment);
+          if (!list.list().some((waiting) => waiting.id === id)) return;
+          list.replace(id, attachment);
           setState(id, null);
         },
         (error: unknown) => {
           stopTimer(id);
-          if (!useAssistantStore.getState().draftAttachments.some((held) => held.id === id)) return;
+          if (!list.list().some((waiting) => waiting.id === id)) return;
           const message = error instanceof Error && error.message ? error.message : parseFailedMessage;
           setState(id, { progress: 100, status: "error", errorMessage: message });
         },
@@ -106,7 +124,7 @@ export function useComposerAttachments() {
   const remove = useCallback((id: string) => {
     stopTimer(id);
     setState(id, null);
-    useAssistantStore.getState().removeDraftAttachment(id);
+    held.current.remove(id);
   }, [stopTimer]);
 
   const states = Object.values(parseStates);

@@ -7,14 +7,19 @@ import { useAppStore } from "../../stores";
 
 const Page = lazy(async () => ({ default: (await import("../components/assistant-page")).AssistantPage }));
 
-function AssistantRoute({ threadId }: { threadId: string | null }) {
+// "?message=<id>" opens a thread at one of its messages.
+export function assistantThreadSearch(search: Record<string, unknown>): { message?: string } {
+  return typeof search.message === "string" && search.message ? { message: search.message } : {};
+}
+
+function AssistantRoute({ threadId, focusMessageId }: { threadId: string | null; focusMessageId?: string }) {
   useEffect(() => {
     useAppStore.getState().setActiveProjectId(null);
     useAppStore.getState().setActiveView("assistant");
   }, []);
   return (
     <Suspense fallback={<RouteLoadingFallback message="Loading assistant..." />}>
-      <Page threadId={threadId} />
+      <Page threadId={threadId} focusMessageId={focusMessageId} />
     </Suspense>
   );
 }
@@ -22,8 +27,8 @@ function AssistantRoute({ threadId }: { threadId: string | null }) {
 export function createAssistantRoutes(parent: AnyRoute) {
   const fresh = createRoute({ getParentRoute: () => parent, path: "/assistant", component: () => <AssistantRoute threadId={null} /> });
   const saved = createRoute({
-    getParentRoute: () => parent, path: "/assistant/$threadId",
-    component: () => <AssistantRoute threadId={saved.useParams().threadId} />,
+    getParentRoute: () => parent, path: "/assistant/$threadId", validateSearch: assistantThreadSearch,
+    component: () => <AssistantRoute threadId={saved.useParams().threadId} focusMessageId={saved.useSearch().message} />,
   });
   return [fresh, saved];
 }

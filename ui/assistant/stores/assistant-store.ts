@@ -14,7 +14,16 @@ export interface PendingResponse {
   message: AssistantMessage;
 }
 
+// The mini chat's own composer while it is not linked to the page's.
+export interface MiniChatScope {
+  draft: string;
+  attachments: AssistantAttachment[];
+  projectId: string | null;
+  threadId: string | null;
+}
+
 export interface AssistantStoreState extends PersistedAssistantState {
+  miniChat: MiniChatScope;
   draft: string;
   draftAttachments: AssistantAttachment[];
   pendingResponse: PendingResponse | null;
@@ -26,6 +35,7 @@ export interface AssistantStoreActions {
   setProjectNarrativeVersionId(projectId: string, frameworkId: string, versionId: string | null): void;
   setProjectSourceModes(projectId: string, modes: Partial<SourceModes>): void;
   setDraft(draft: string): void;
+  updateMiniChat(patch: Partial<MiniChatScope> | ((scope: MiniChatScope) => Partial<MiniChatScope>)): void;
   setPendingResponse(pending: PendingResponse | null): void;
   addDraftAttachment(attachment: AssistantAttachment): void;
   updateDraftAttachment(id: string, patch: Partial<AssistantAttachment>): void;
@@ -49,9 +59,13 @@ const mapThread = (threads: AssistantChatThread[], id: string, change: (thread: 
 export function createAssistantStore(storage: Storage | null = globalThis.localStorage ?? null) {
   const store = create<AssistantStore>()((set) => ({
     ...readPersistedState(storage),
+    miniChat: { draft: "", attachments: [], projectId: null, threadId: null },
     draft: "",
     draftAttachments: [],
     pendingResponse: null,
+    updateMiniChat: (patch) => set((state) => ({
+      miniChat: { ...state.miniChat, ...(typeof patch === "function" ? patch(state.miniChat) : patch) },
+    })),
     setActiveThreadId: (activeThreadId) => set({ activeThreadId }),
     setComposerProjectId: (composerProjectId) => set({ composerProjectId }),
     setProjectNarrativeVersionId: (projectId, frameworkId, versionId) => set((state) => {

@@ -49,6 +49,18 @@ describe("SettingsService records", () => {
     expect(await service.getNewsFeedSettings()).toEqual({ retentionAmount: 2, retentionUnit: "months" });
   });
 
+  it("keeps both of two updates started together", async () => {
+    const [, second] = await Promise.all([
+      service.updateAssistantSettings({ verbosityLevel: "high" }),
+      service.updateAssistantSettings({ assistantOutputFormat: "tables-lists" }),
+      service.updateInsightsSettings({ trendsRefreshAmount: 4 }),
+      service.updateInsightsSettings({ newsFeedRefreshUnit: "days" }),
+    ]);
+    expect(second).toMatchObject({ verbosityLevel: "high", assistantOutputFormat: "tables-lists" });
+    expect((await storedRow(settingsKeys.assistant))?.value).toMatchObject({ verbosityLevel: "high", assistantOutputFormat: "tables-lists" });
+    expect(await service.getInsightsSettings()).toMatchObject({ trendsRefreshAmount: 4, newsFeedRefreshUnit: "days" });
+  });
+
   it("reads no secret when there is no usable assistant row", async () => {
     expect(await service.getAssistantSettings()).toEqual(assistantSettingsDefaults());
     await writeRow(settingsKeys.assistant, "not json");

@@ -63,7 +63,22 @@ function withoutSentinels(settings: AssistantSettings): AssistantSettings {
 }
 
 export class SettingsService {
+  // The write in flight per key: each update reads the record the one before
+  // it wrote, so two quick changes never lose the first.
+  private readonly writes = new Map<string, Promise<unknown>>();
+
   constructor(private readonly settingsRepository: SettingsRepository = new SettingsRepository()) {}
+
+  private serialized<T>(key: string, write: () => Promise<T>): Promise<T> {
+    const before = this.writes.get(key) ?? Promise.resolve();
+    const next = before.then(write, write);
+    const settled = next.catch(() => {});
+    this.writes.set(key, settled);
+    void settled.then(() => {
+      if (this.writes.get(key) === settled) this.writes.delete(key);
+    });
+    return next;
+  }
 
   getNavigationPaneSettings = () => this.read(settingsKeys.navigationPane, normalizeNavigationPaneSettings);
   updateNavigationPaneSettings = (patch: Partial<NavigationPaneSettings>) =>
@@ -137,7 +152,11 @@ export class SettingsService {
     return hydrated as AssistantSettings;
   }
 
-  async updateAssistantSettings(patch: AssistantSettingsPatch): Promise<AssistantSettings> {
+  updateAssistantSettings(patch: AssistantSettingsPatch): Promise<AssistantSettings> {
+    return this.serialized(settingsKeys.assistant, () => this.writeAssistantSettings(patch));
+  }
+
+  private async writeAssistantSettings(patch: AssistantSettingsPatch): Promise<AssistantSettings> {
     const { stored, current } = await this.loadAssistant();
     const next = applyAssistantPatch(current, withoutUndefined(patch as JsonObject)) as JsonObject;
     const fallbacks: AssistantSecretFallbacks = {};
@@ -211,11 +230,13 @@ export class SettingsService {
     }
   }
 
-  private async update<T extends object>(key: string, normalize: (value: unknown) => T, patch: Partial<T>): Promise<T> {
-    const current = await this.read(key, normalize);
-    const next = normalize({ ...current, ...withoutUndefined(patch) });
-    await this.settingsRepository.set(key, JSON.stringify(next));
-    return next;
+  private update<T extends object>(key: string, normalize: (value: unknown) => T, patch: Partial<T>): Promise<T> {
+    return this.serialized(key, async () => {
+      const current = await this.read(key, normalize);
+      const next = normalize({ ...current, ...withoutUndefined(patch) });
+      await this.settingsRepository.set(key, JSON.stringify(next));
+      return next;
+    });
   }
 }
 

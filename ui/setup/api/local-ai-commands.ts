@@ -1,5 +1,6 @@
-// The local Ollama commands the setup wizard uses: the device profile, the
-// server's status, the verified install and the start of the server.
+// The local Ollama commands the setup wizard uses: the device profile here,
+// the server's status, the verified install and the start of the server from
+// the AI layer, which the assistant shares.
 import { invoke, z } from "../../bridge";
 import { checkedAnswer } from "./answer-check";
 
@@ -19,20 +20,9 @@ const installEnvironmentSchema = z.looseObject({
   computeBackends: z.catch(z.array(computeBackendSchema), []),
 });
 
-const ollamaStatusSchema = z.looseObject({
-  installed: z.boolean(),
-  running: z.boolean(),
-  version: z.nullish(z.string()),
-  gpuName: z.nullish(z.string()),
-  modelCount: z.nullish(z.number()),
-});
-
-const installResultSchema = z.looseObject({ success: z.boolean(), message: z.catch(z.string(), "") });
-
 export type ComputeBackendOption = z.infer<typeof computeBackendSchema>;
 export type InstallEnvironment = z.infer<typeof installEnvironmentSchema>;
-export type OllamaStatus = z.infer<typeof ollamaStatusSchema>;
-export type OllamaInstallResult = z.infer<typeof installResultSchema>;
+export { checkOllamaStatus, installOllamaConfirmed, startOllamaService, type OllamaInstallResult, type OllamaStatus } from "../../ai";
 
 export const localAiQueryKeys = {
   installEnvironment: ["install-environment"] as const,
@@ -41,17 +31,4 @@ export const localAiQueryKeys = {
 
 export async function getInstallEnvironment(): Promise<InstallEnvironment> {
   return checkedAnswer(installEnvironmentSchema, "get_install_environment", await invoke("get_install_environment"));
-}
-
-export async function checkOllamaStatus(): Promise<OllamaStatus> {
-  return checkedAnswer(ollamaStatusSchema, "check_ollama_status", await invoke("check_ollama_status"));
-}
-
-// Only called after the user agreed in the wizard's confirmation dialog.
-export async function installOllamaConfirmed(): Promise<OllamaInstallResult> {
-  return checkedAnswer(installResultSchema, "install_ollama", await invoke("install_ollama", { confirmedUnverifiedDownload: true }));
-}
-
-export async function startOllamaService(parallel: number, computeBackends: string[] | null): Promise<void> {
-  await invoke("start_ollama_service", { parallel, computeBackends });
 }

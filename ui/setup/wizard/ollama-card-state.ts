@@ -1,12 +1,10 @@
-// The Ollama card of the setup wizard: what it shows in each state, and the
-// check, install and start flows that move it between states. The flows take
-// their commands and their pauses as arguments so they can be followed step by
-// step; the card itself only draws.
-import type { OllamaStatus } from "../api/local-ai-commands";
+// The Ollama card of the setup wizard: what it shows in each state. The check,
+// install and start flows that move it between states are the AI layer's,
+// shared with the assistant's banner.
+import type { OllamaSetupState, OllamaStatus } from "../../ai";
 import { gpuBadgeText, modelCountText, ollamaVersionText } from "./wizard-steps";
 
-export type OllamaCardState =
-  | "checking" | "detected" | "not-running" | "not-found" | "installing" | "verifying" | "install-failed" | "complete";
+export type OllamaCardState = OllamaSetupState;
 
 export type OllamaCardAction = "start" | "install" | "retry-install";
 
@@ -68,60 +66,7 @@ export function ollamaCardContent(state: OllamaCardState, status: OllamaStatus |
   }
 }
 
-export interface OllamaCardPorts {
-  check: () => Promise<OllamaStatus>;
-  install: () => Promise<{ success: boolean; message: string }>;
-  start: () => Promise<void>;
-  pause: (ms: number) => Promise<void>;
-  update: (state: OllamaCardState, status?: OllamaStatus | null, installError?: string) => void;
-}
-
-export const installCancelledMessage = "Ollama installation was cancelled.";
-export const pauseAfterInstallMs = 4000;
-export const pauseAfterStartMs = 3000;
-
-const stateOfStatus = (status: OllamaStatus): OllamaCardState =>
-  status.installed && status.running ? "detected" : status.installed ? "not-running" : "not-found";
-
-// Any failure of the status check reads as "not found".
-export async function runOllamaCheck(ports: OllamaCardPorts): Promise<OllamaCardState> {
-  ports.update("checking");
-  try {
-    const status = await ports.check();
-    const state = stateOfStatus(status);
-    ports.update(state, status);
-    return state;
-  } catch {
-    ports.update("not-found", null);
-    return "not-found";
-  }
-}
-
-export async function runOllamaInstall(ports: OllamaCardPorts, confirmed: boolean): Promise<void> {
-  if (!confirmed) return ports.update("install-failed", undefined, installCancelledMessage);
-  ports.update("installing", undefined, "");
-  let result: { success: boolean; message: string };
-  try {
-    result = await ports.install();
-  } catch (error) {
-    const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
-    return ports.update("install-failed", undefined, message || "Installation failed.");
-  }
-  if (!result.success) return ports.update("install-failed", undefined, result.message);
-  ports.update("verifying");
-  await ports.pause(pauseAfterInstallMs);
-  const found = await runOllamaCheck(ports);
-  // A fresh install that is found but not yet serving keeps its "Start Ollama"
-  // offer; only a server that cannot be found at all ends as "complete".
-  if (found === "not-found") ports.update("complete");
-}
-
-export async function runOllamaStart(ports: OllamaCardPorts): Promise<void> {
-  try {
-    await ports.start();
-  } catch {
-    // The check below shows whatever state the server is in.
-  }
-  await ports.pause(pauseAfterStartMs);
-  await runOllamaCheck(ports);
-}
+export {
+  installCancelledMessage, pauseAfterInstallMs, pauseAfterStartMs, runOllamaCheck, runOllamaInstall, runOllamaStart,
+  type OllamaSetupPorts as OllamaCardPorts,
+} from "../../ai";

@@ -2,7 +2,7 @@
 // path it draws only the setup wizard; everywhere else the main frame with the
 // title bar, the editor tabs and the routed page. It also applies the theme
 // and reads the window's stored preferences once at start.
-import { useCallback, useEffect, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useState } from "react";
 import { Outlet, useRouterState } from "@tanstack/react-router";
 import { AppUpdateNotifier, LazySetupWizard, ProductTourController, useLegacyAssetMigration } from "../../setup";
 import { useAppStore } from "../../stores";
@@ -50,9 +50,10 @@ function useStartupPreferences() {
   useEffect(() => writePreference(uiPreferenceKeys.contextPanelBehavior, behavior), [behavior]);
 }
 
-// The side panels arrive with their own parts; until then the frame has none
-// and neither the title bar nor the sidebar offers a toggle for them.
-const framePanels: TitleBarPanels = { miniChat: false, miniChatShown: false, notifications: true };
+// The mini chat loads with the assistant's code the first time it is shown.
+const LazyMiniChat = lazy(() => import("../../assistant/components/mini-chat-panel"));
+const miniChatPanel = <Suspense fallback={null}><LazyMiniChat /></Suspense>;
+const framePanels = { miniChat: true, notifications: true } as const;
 
 function ApplicationFrame() {
   const navigate = useShellNavigate();
@@ -68,8 +69,8 @@ function ApplicationFrame() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
   usePaletteShortcut(paletteOpen, setPaletteOpen);
-  const rightPanel = null;
-  const panels = framePanels;
+  const rightPanel = miniChatPanel;
+  const panels: TitleBarPanels = { ...framePanels, miniChatShown: miniChatPanelOpen && !narrow };
 
   return (
     <>

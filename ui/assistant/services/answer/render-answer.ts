@@ -19,10 +19,21 @@ export function linkCitations(markdown: string, citations: readonly string[]): s
   });
 }
 
+// Parsing and sanitising are most of what drawing an answer costs; a thread
+// opened again draws its answers from here. Oldest entries leave first.
+const renderedAnswers = new Map<string, string>();
+const renderedAnswersLimit = 600;
+
 export function renderAnswerMarkdown(markdown: string, options: { citations?: readonly string[] } = {}): string {
-  const linked = linkCitations(markdown, options.citations ?? []);
-  const html = marked.parse(linked, { async: false, gfm: true, breaks: true });
-  return sanitizeHtmlWithImagesAsLinks(html).trim();
+  const citations = options.citations ?? [];
+  const key = `${citations.join("\n")}\u0000${markdown}`;
+  const held = renderedAnswers.get(key);
+  if (held !== undefined) return held;
+  const linked = linkCitations(markdown, citations);
+  const html = sanitizeHtmlWithImagesAsLinks(marked.parse(linked, { async: false, gfm: true, breaks: true })).trim();
+  renderedAnswers.set(key, html);
+  if (renderedAnswers.size > renderedAnswersLimit) renderedAnswers.delete(renderedAnswers.keys().next().value!);
+  return html;
 }
 
 export const streamingCursorHtml = '<span aria-hidden="true" data-streaming-cursor="true"></span>';

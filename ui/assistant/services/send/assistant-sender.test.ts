@@ -271,3 +271,42 @@ describe("stopping and failing", () => {
     expect(lastReply()).toMatchObject({ content: "The crane arrives", interrupted: true });
   });
 });
+
+describe("when a sent message shows", () => {
+  it("shows it once the request has left, or after the limit while retrieval is still at work", async () => {
+    const { store, sender, fake, thread, request } = setup(async () => "Friday.");
+    const searches: (() => void)[] = [];
+    (sender as unknown as { webSearch: () => Promise<string> }).webSearch = () => new Promise((resolve) => searches.push(() => resolve("")));
+    const sent = sender.send(request({ webSearch: true, text: "What is the crane's price?" }));
+    expect(thread().messages).toEqual([]);
+    await waitFor(() => thread().messages.length === 1);
+    expect(thread().messages[0]).toMatchObject({ role: "user", content: "What is the crane's price?" });
+    expect(store.getState().pendingResponse).not.toBeNull();
+    expect(fake.sends).toHaveLength(0);
+    searches.forEach((finish) => finish());
+    await sent;
+    expect(thread().messages.map((message) => message.role)).toEqual(["user", "assistant"]);
+  });
+});
+
+describe("a send from the mini chat", () => {
+  it("uses the mini chat's levels, names its own thread, leaves the page's draft alone and asks for neither follow-ups nor a title", async () => {
+    const { store, sender, fake, created, thread, lastReply, request } = setup(async () => "Friday.|||FOLLOWUPS|||A?|||B?|||C?");
+    store.getState().setDraft("the page's draft");
+    const named: string[] = [];
+    await sender.send(request({
+      settings: settings({ miniChatReasoningLevel: "none", miniChatVerbosityLevel: "low", miniChatOutputFormat: "tables-lists", verbosityLevel: "high" }),
+      mini: { newThreadTitle: "How is the crane?", onThreadCreated: (id) => named.push(id) },
+    }));
+    expect(named).toEqual([thread().id]);
+    expect(created).toEqual([]);
+    expect(store.getState().draft).toBe("the page's draft");
+    expect(lastReply()).toMatchObject({ content: "Friday.", followUpPromptsPending: false });
+    expect(lastReply().followUpPrompts).toBeUndefined();
+    const system = fake.sends[0]!.messages.map((message) => message.content).join("\n");
+    expect(system).toMatch(/tables|lists/i);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(fake.followUps).toHaveLength(0);
+    expect(fake.titles).toHaveLength(0);
+  });
+});

@@ -30,6 +30,17 @@ import { withStructuredAnswer } from "../answer/structure-answer";
 
 export const stoppedBeforeOutput = "Response stopped before any output was received.";
 
+// The mini chat reads each source within these sizes, whatever the window.
+export const miniChatBudgets = { planning: 1200, knowledge: 1200, artifacts: 900, insights: 900 } as const;
+
+// The reasoning, detail and output format a send asks for.
+export function responseLevels(request: Pick<SendRequest, "settings" | "mini">) {
+  const { settings } = request;
+  return request.mini
+    ? { reasoningLevel: settings.miniChatReasoningLevel, verbosityLevel: settings.miniChatVerbosityLevel, outputFormat: settings.miniChatOutputFormat }
+    : { reasoningLevel: settings.reasoningLevel, verbosityLevel: settings.verbosityLevel, outputFormat: settings.assistantOutputFormat };
+}
+
 type AssistantStoreApi = Pick<typeof useAssistantStore, "getState">;
 
 export interface SenderDependencies {
@@ -50,7 +61,14 @@ interface ActiveReply {
   pending: AssistantMessage;
   completeContent: string | null;
   finished: boolean;
+  // Puts the user's message and the waiting reply in the thread; once only.
+  show: () => void;
 }
+
+// The thread shows a sent message once the model's request is on its way, so
+// that redrawing the page does not hold up the retrieval's answers from the
+// core; a slow retrieval shows it after this long at the latest.
+export const showSentMessageWithinMs = 100;
 
 export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   const keys = settings.apiKeys;
@@ -79,7 +97,7 @@ export class AssistantSender {
     const attachments = request.attachments ?? [];
     const chatModel = request.models.chat;
     if ((text === "" && attachments.length === 0) || store.pendingResponse || this.active) return;
-    if (!chatModel || sendBlockedReason(chatModel, request.settings.reasoningLevel)) return;
+    if (!chatModel || sendBlockedReason(chatModel, responseLevels(request).reasoningLevel)) return;
     this.followUpJob?.abort();
     this.deps.onError?.(null);
 
@@ -91,23 +109,34 @@ export class AssistantSender {
       id: createId("assistant-message"), role: "assistant", content: "", createdAt: nowIso(), modelId: chatModel.id,
       modelProvider: chatModel.provider, usedWebSearch: false,
     };
+    let shown = false;
     const active: ActiveReply = {
       threadId: thread.id, controller: new AbortController(), pending, completeContent: null, finished: false,
-      typewriter: new Typewriter((shown) => this.updatePending(active, { content: shown })),
+      typewriter: new Typewriter((text) => this.updatePending(active, { content: text })),
+      show: () => {
+        if (shown) return;
+        shown = true;
+        clearTimeout(showLimit);
+        const live = this.deps.store.getState();
+        live.addMessageToThread(thread.id, user);
+        live.setPendingResponse({ threadId: thread.id, message: active.pending });
+      },
     };
     this.active = active;
+    const showLimit = setTimeout(active.show, showSentMessageWithinMs);
     // Retrieval starts before the thread shows the new message, so its calls
-    // to the core are on their way while the page redraws.
+    // to the core are on their way and answered before the page redraws.
     const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
     const planned = this.plan(request, active, chatModel, historyCharacters);
     planned.catch(() => {});
-    store.addMessageToThread(thread.id, user);
-    store.setDraft("");
-    store.clearDraftAttachments();
-    store.setPendingResponse({ threadId: thread.id, message: pending });
+    if (!request.mini) {
+      store.setDraft("");
+      store.clearDraftAttachments();
+    }
     try {
       await this.produce(request, active, chatModel, history, user, planned);
     } finally {
+      active.show();
       if (this.active === active) this.active = null;
       active.typewriter.stop();
       const now = this.deps.store.getState().pendingResponse;
@@ -118,6 +147,7 @@ export class AssistantSender {
   stop(): void {
     const active = this.active;
     if (!active) return;
+    active.show();
     this.finishInterrupted(active);
     active.typewriter.stop();
     active.controller.abort();
@@ -137,7 +167,7 @@ export class AssistantSender {
     const now = nowIso();
     const thread: AssistantChatThread = {
       id: request.routeThreadId ?? createId("assistant-thread"),
-      title: fallbackThreadTitle(request.text, request.attachments ?? []),
+      title: request.mini?.newThreadTitle ?? fallbackThreadTitle(request.text, request.attachments ?? []),
       createdAt: now,
       updatedAt: now,
       initialProjectContextProjectId: projectId,
@@ -145,7 +175,8 @@ export class AssistantSender {
       messages: [],
     };
     store.upsertThread(thread);
-    if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
+    if (request.mini) request.mini.onThreadCreated(thread.id);
+    else if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
     return thread;
   }
 
@@ -160,6 +191,7 @@ export class AssistantSender {
   // the most text that arrived.
   private finishInterrupted(active: ActiveReply): void {
     if (active.finished) return;
+    active.show();
     active.finished = true;
     const received = active.typewriter.received().trim();
     const shown = active.pending.content.trim();
@@ -177,10 +209,11 @@ export class AssistantSender {
 
   private async plan(request: SendRequest, active: ActiveReply, chatModel: ModelOption, historyCharacters: number) {
     const { settings, projectData } = request;
+    const { reasoningLevel } = responseLevels(request);
     const signal = active.controller.signal;
     const sampling = resolveModelSampling({
       contextWindowSize: settings.contextWindowSize, modelId: chatModel.id, provider: chatModel.provider,
-      reasoningLevel: settings.reasoningLevel, temperature: settings.temperature, temperatureEnabled: settings.temperatureEnabled,
+      reasoningLevel, temperature: settings.temperature, temperatureEnabled: settings.temperatureEnabled,
       topP: settings.topP, topPEnabled: settings.topPEnabled,
     });
     const hasProjectContext = projectData !== null;
@@ -194,13 +227,18 @@ export class AssistantSender {
     const tuning = tuningFor(chatModel);
     const followUpTimeoutMs = request.models.followUp ? tuningFor(request.models.followUp).followUpTimeoutMs : tuning.followUpTimeoutMs;
     const compressed = compressContextBudgets(
-      computeContextBudgets(sampling.contextWindowSize, settings.reasoningLevel, historyCharacters), tuning,
+      computeContextBudgets(sampling.contextWindowSize, reasoningLevel, historyCharacters), tuning,
     );
-    const budgets = retrievalBudgets(compressed, ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }));
+    const budgets = request.mini
+      ? { ...miniChatBudgets }
+      : retrievalBudgets(compressed, ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }));
+    // The mini chat waits for its context however long it takes.
+    const webSearchLimit = request.mini ? undefined : tuning.webSearchTimeoutMs;
+    const retrievalLimit = request.mini ? undefined : tuning.ragTimeoutMs;
     const query = request.webSearch ? buildWebSearchQuery(request.text, projectData?.project.name) : "";
     const apiKeys = apiKeysOf(settings);
     const [webResults, plan] = await Promise.all([
-      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal), tuning.webSearchTimeoutMs, "", signal) : "",
+      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal), webSearchLimit, "", signal) : "",
       withinTime<RetrievalPlan | null>(() => retrieveProjectContext({
         query: request.text.trim(),
         projectId: projectData?.project.id ?? null,
@@ -217,9 +255,9 @@ export class AssistantSender {
         classifier: { apiKeys, baseUrl: settings.ollamaBaseUrl, model: chatModel.id, provider: chatModel.provider, signal },
         embedding: { openAiApiKey: apiKeys.openai, ollamaBaseUrl: settings.ollamaBaseUrl },
         signal,
-      }, { index: this.deps.index, chat: this.chat }), tuning.ragTimeoutMs, null, signal),
+      }, { index: this.deps.index, chat: this.chat }), retrievalLimit, null, signal),
     ]);
-    const webContext = webResults ? trimContext(webResults, compressed.webSearch) : "";
+    const webContext = !webResults ? "" : request.mini ? webResults : trimContext(webResults, compressed.webSearch);
     return { sampling, followUpTimeoutMs, webContext, plan: plan ?? emptyRetrievalPlan(request.sourceModes), apiKeys, hasProjectContext };
   }
 
@@ -228,6 +266,7 @@ export class AssistantSender {
     planning: ReturnType<AssistantSender["plan"]>,
   ) {
     const { settings } = request;
+    const levels = responseLevels(request);
     const signal = active.controller.signal;
     let trace: ContextTrace | undefined;
     let usedWebSearch = false;
@@ -237,15 +276,17 @@ export class AssistantSender {
       usedWebSearch = planned.webContext !== "";
       this.updatePending(active, { usedWebSearch, contextTrace: trace });
       const messages = buildChatMessages({
-        contextWindowSize: planned.sampling.contextWindowSize, messages: [...history, user], outputFormat: settings.assistantOutputFormat,
-        plan: planned.plan, provider: chatModel.provider, reasoningLevel: settings.reasoningLevel, verbosityLevel: settings.verbosityLevel,
+        contextWindowSize: planned.sampling.contextWindowSize, messages: [...history, user], outputFormat: levels.outputFormat,
+        plan: planned.plan, provider: request.mini ? "" : chatModel.provider, reasoningLevel: levels.reasoningLevel, verbosityLevel: levels.verbosityLevel,
         webSearchContext: planned.webContext,
       });
+      // The page redraws with the sent message once the request has left.
+      setTimeout(active.show, 0);
       const reply = await abortable(this.chat.sendMessage({
         apiKeys: planned.apiKeys, baseUrl: settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize, messages,
         model: chatModel.id, ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs, provider: chatModel.provider,
-        reasoningLevel: settings.reasoningLevel, signal, temperature: planned.sampling.temperature, topP: planned.sampling.topP,
-        verbosityLevel: settings.verbosityLevel, onChunk: (piece) => active.typewriter.push(piece),
+        reasoningLevel: levels.reasoningLevel, signal, temperature: planned.sampling.temperature, topP: planned.sampling.topP,
+        verbosityLevel: levels.verbosityLevel, onChunk: (piece) => active.typewriter.push(piece),
       }), signal);
 
       active.typewriter.markComplete();
@@ -264,7 +305,7 @@ export class AssistantSender {
       active.finished = true;
       const answerText = splitReasoning(extracted.cleanedContent).answerText;
       const exchange: FollowUpExchange = { userRequest: user.content, assistantResponse: answerText };
-      const followUpsOn = settings.followUpAgentEnabled;
+      const followUpsOn = settings.followUpAgentEnabled && !request.mini;
       const inline = extracted.followUpPrompts;
       const final: AssistantMessage = {
         ...active.pending,
@@ -275,13 +316,14 @@ export class AssistantSender {
         contextTrace: trace,
         usedWebSearch,
       };
+      active.show();
       const store = this.deps.store.getState();
       store.addMessageToThread(active.threadId, withStructuredAnswer(final));
       store.setPendingResponse(null);
       if (final.followUpPromptsPending && request.models.followUp) {
         void this.runFollowUps(active.threadId, final.id, exchange, request, request.models.followUp, planned);
       }
-      if (history.length === 0) setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
+      if (history.length === 0 && !request.mini) setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
     } catch (error) {
       active.typewriter.markComplete();
       await active.typewriter.ended;
@@ -291,6 +333,7 @@ export class AssistantSender {
         this.finishInterrupted(active);
         return;
       }
+      active.show();
       const message = error instanceof Error ? error.message : String(error);
       console.error("[assistant] reply failed", error);
       active.finished = true;

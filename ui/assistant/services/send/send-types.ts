@@ -26,4 +26,8 @@ export interface SendRequest {
   models: SendModels;
   projectData: ProjectContextData | null;
   sourceModes: SourceModes;
+  // A send from the mini chat: its own reasoning, detail and format, fixed
+  // retrieval budgets without time limits, no follow-ups and no generated
+  // title. It names the thread it makes and clears its own draft.
+  mini?: { newThreadTitle: string; onThreadCreated: (threadId: string) => void };
 }
