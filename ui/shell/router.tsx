@@ -8,6 +8,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, createRouter, redirect, type RouterHistory } from "@tanstack/react-router";
 import { createAssistantRoutes } from "../assistant/routes/assistant-routes";
 import { createInsightsRoutes } from "../insights/routes/insights-routes";
+import { createInsightsHubRoutes } from "../insights/routes/insights-hub-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
 import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
@@ -48,6 +49,7 @@ export const routeTree = rootRoute.addChildren([
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),
   ...createInsightsRoutes(rootRoute),
+  ...createInsightsHubRoutes(rootRoute),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {
