@@ -10,6 +10,7 @@ import { createAssistantRoutes } from "../assistant/routes/assistant-routes";
 import { createInsightsRoutes } from "../insights/routes/insights-routes";
 import { createInsightsHubRoutes } from "../insights/routes/insights-hub-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
+import { knowledgeService } from "../knowledge/services/knowledge-service";
 import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
 import { createProjectRoutes } from "../projects/overview/routes/project-routes";
@@ -49,7 +50,7 @@ export const routeTree = rootRoute.addChildren([
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),
   ...createInsightsRoutes(rootRoute),
-  ...createInsightsHubRoutes(rootRoute),
+  ...createInsightsHubRoutes(rootRoute, (input) => knowledgeService.createNote(input)),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -11,9 +11,10 @@ import { relativeTime } from "./hub-model";
 import { AttentionCard, MomentumCard } from "./hub-overview-cards";
 import { OpportunitiesCard, SignalsCard } from "./hub-signal-cards";
 import { QuickWinsCard, TodaysPrioritiesCard } from "./hub-task-cards";
+import { ScenarioModeCard, type CreateNote } from "./scenario-mode-card";
 import { useHubData } from "./use-hub-data";
 
-// Scenario Mode and the summary e-mail join the menu when they are built.
+// The summary e-mail joins the menu once signing in exists.
 const cards = [
   { id: "todays_priorities", label: "Today's Priorities", description: "Your clearest next moves" },
   { id: "momentum", label: "Momentum", description: "Progress this week" },
@@ -21,6 +22,7 @@ const cards = [
   { id: "quick_wins", label: "Quick Wins", description: "Low-effort, high-impact moves" },
   { id: "opportunities", label: "Opportunities", description: "Upside to capture" },
   { id: "signals", label: "Signals", description: "Market and project signals" },
+  { id: "scenario_mode", label: "Scenario Mode", description: "Plan and evaluate scenarios" },
 ] as const;
 
 type CardId = (typeof cards)[number]["id"];
@@ -51,7 +53,7 @@ function useNow() {
   return [now, () => setNow(new Date())] as const;
 }
 
-export function InsightsHubPage({ projectId }: { projectId: string | null }) {
+export function InsightsHubPage({ projectId, createNote }: { projectId: string | null; createNote: CreateNote }) {
   const navigate = useShellNavigate();
   const data = useHubData(projectId);
   const [now, tick] = useNow();
@@ -75,6 +77,8 @@ export function InsightsHubPage({ projectId }: { projectId: string | null }) {
       case "quick_wins": return <QuickWinsCard {...taskProps} />;
       case "opportunities": return <OpportunitiesCard items={data.opportunities} />;
       case "signals": return <SignalsCard articles={data.articles} now={now} />;
+      case "scenario_mode":
+        return <ScenarioModeCard projects={data.projects} fixedProjectId={projectId} tasks={data.tasks} updateTask={data.updateTask} createNote={createNote} />;
     }
   };
 
