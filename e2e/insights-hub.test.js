@@ -1,11 +1,15 @@
 // The insights hub in the real window: the sidebar's Zivezed opens it across
 // all work, a task due today reads "Due today" (not overdue), "Complete" marks
 // it done in the workspace database and "Defer +1 day" moves another task's due
-// day by one (screenshots before and after).
+// day by one (screenshots before and after); Scenario Mode with a fake Ollama
+// whose reply hides its JSON in a think block and a fence shows four
+// scenarios, "Modify Task" writes the chosen one into the task and the saved
+// decision note shows in the knowledge base (screenshot).
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
+import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { launchIntoApp } from "./harness.js";
 import { click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
 
@@ -29,10 +33,15 @@ const inPriority = (title, xpath) => By.xpath(`//section[@aria-label="Today's Pr
 
 describe("the insights hub in the window", () => {
   let app;
+  let fake;
   let stopWindowManager;
   before(async () => {
     stopWindowManager = await startWindowManager();
+    fake = await startFakeOllama();
     app = await launchIntoApp();
+    await sql(app, "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
+      JSON.stringify({ ollamaBaseUrl: fake.baseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b" }),
+    ]);
     const now = new Date().toISOString();
     await sql(app,
       "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', 'A new harbour', 'active', 'standard', $1, $1, '{}')",
@@ -45,6 +54,7 @@ describe("the insights hub in the window", () => {
   });
   after(async () => {
     await app?.close();
+    await fake?.close();
     await stopWindowManager?.();
   });
 
@@ -69,5 +79,49 @@ describe("the insights hub in the window", () => {
     const cards = await waitFor(driver, By.css("select[aria-label='Cards']"));
     await cards.sendKeys("Momentum");
     await waitFor(driver, By.xpath("//section[@aria-label='Momentum']//div[dt[normalize-space()='Completed']]/dd[normalize-space()='1']"), 20000);
+  });
+
+  it("tests a decision in Scenario Mode, applies it to the task and saves the decision note", { timeout: 120000 }, async () => {
+    const { driver } = app;
+    const scenario = (name, scheduleImpact) => ({
+      name, summary: `${name} plan for the cranes`,
+      score: { value: 4, cost: "Medium", risk: "High", scheduleImpact, stakeholderImpact: "Mixed", confidence: "Medium", reversibility: "Moderate" },
+      assumptions: [{ text: "Painters are free", confidence: "Medium", validation: "Call the painting crew" }],
+      risks: [{ text: "Rain delays", severity: "High", mitigation: "Book a covered bay" }],
+    });
+    const answer = {
+      scenarios: [scenario("Safe", "Delays"), scenario("Balanced", "Neutral"), scenario("Conservative", "Delays"), scenario("aggressive", "Compresses")],
+      recommendation: { scenarioName: "Aggressive", reason: "The quay opens early", tradeoff: "Overtime cost", avoidWhen: "Budget is frozen", confidence: "High" },
+    };
+    fake.scriptChat([{ message: { role: "assistant", content: `<think>Four options.</think>\n\`\`\`json\n${JSON.stringify(answer)}\n\`\`\`` }, done: true }]);
+    const cards = await waitFor(driver, By.css("select[aria-label='Cards']"));
+    await cards.sendKeys("Scenario Mode");
+    await waitFor(driver, By.xpath("//h2[normalize-space()='Decision Cockpit']"), 20000);
+    await (await waitFor(driver, By.css("select[aria-label='Scenario project selector']"))).sendKeys("Harbour");
+    await waitFor(driver, By.xpath("//option[normalize-space()='[Task] Paint the cranes']"));
+    await waitFor(driver, By.xpath("//option[normalize-space()='fake:1b']"), 20000);
+    await (await waitFor(driver, By.css("textarea[placeholder='Describe what to change, what outcome you want, and constraints.']"))).sendKeys("Finish before the opening");
+    await click(driver, By.xpath("//button[normalize-space()='Generate']"));
+    await waitFor(driver, By.xpath("//*[@role='status'][starts-with(normalize-space(), 'Generated 4 scenarios with ollama/fake:1b')]"), 30000);
+    const buttons = await (await waitFor(driver, By.css("[role=group][aria-label='Scenarios']"))).findElements(By.css("button"));
+    assert.equal(buttons.length, 4);
+    await waitFor(driver, By.xpath("//button[@aria-pressed='true'][.//span[starts-with(normalize-space(), 'Aggressive')]]"));
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-hub-scenarios.png"));
+
+    await click(driver, By.xpath("//button[normalize-space()='Modify Task']"));
+    await waitFor(driver, By.xpath("//*[@role='status'][normalize-space()='Task updated with Aggressive scenario guidance.']"), 20000);
+    const [task] = await sql(app, "SELECT priority, due_date, description FROM tasks WHERE id = 't-later'", [], "workspace_db_select");
+    assert.equal(task.priority, "critical");
+    assert.equal(task.due_date, day(4));
+    assert.match(task.description, /^Scenario Mode \(Aggressive\): aggressive plan for the cranes\nTradeoffs: value 4\/5, cost Medium, risk High\./);
+
+    await click(driver, By.xpath("//button[normalize-space()='Save Decision Note']"));
+    await waitFor(driver, By.xpath("//*[@role='status'][normalize-space()='Saved decision note to project notes.']"), 20000);
+    const notes = await sql(app, "SELECT title, content FROM notes WHERE project_id = 'p1'", [], "workspace_db_select");
+    assert.deepEqual(notes.map((note) => note.title), ["Scenario Decision: Aggressive"]);
+    assert.match(notes[0].content, /^Decision tested: aggressive plan for the cranes\n\nRecommended path: Aggressive\nWhy: The quay opens early/);
+    await driver.get("app://localhost/projects/p1/knowledge");
+    await waitFor(driver, By.xpath("//*[normalize-space()='Scenario Decision: Aggressive']"), 30000);
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-hub-decision-note.png"));
   });
 });

@@ -8,6 +8,8 @@ import { localDateKey } from "../../workspace/insights/local-dates";
 import { saveAiRecommendations } from "../../workspace/insights/ai-recommendations";
 
 const workspace = useNativeWorkspace();
+// Role queries over the whole shell are slow in jsdom; the page settles well within this.
+const settled = { timeout: 8000 };
 const dayFromToday = (offset: number) => {
   const date = new Date();
   date.setDate(date.getDate() + offset);
@@ -48,7 +50,7 @@ afterEach(() => cleanup());
 describe("the insights hub", () => {
   it("ranks every project's work, completes a task and defers another by a calendar day", async () => {
     await renderShell("/insights");
-    const priorities = await screen.findByRole("region", { name: "Today's Priorities" });
+    const priorities = await screen.findByRole("region", { name: "Today's Priorities" }, settled);
     const today = await within(priorities).findByRole("listitem", { name: "Pour the quay" });
     const late = within(priorities).getByRole("listitem", { name: "Order the cranes" });
     expect(within(today).getByText("Due today")).toBeTruthy();
@@ -73,19 +75,20 @@ describe("the insights hub", () => {
     saveAiRecommendations("p2", { ...stored, items: [item, { category: "Insights", title: "Add a port feed", detail: "No feeds yet." }] });
 
     const shell = await renderShell("/insights?projectId=%20p2%20");
-    const priorities = await screen.findByRole("region", { name: "Today's Priorities" });
+    const priorities = await screen.findByRole("region", { name: "Today's Priorities" }, settled);
     await within(priorities).findByRole("listitem", { name: "Order the cranes" });
     expect(within(priorities).queryByRole("listitem", { name: "Pour the quay" })).toBeNull();
     expect(useAppStore.getState().activeProjectId).toBe("p2");
 
     fireEvent.change(screen.getByRole("combobox", { name: "Cards" }), { target: { value: "opportunities" } });
-    const opportunities = await screen.findByRole("region", { name: "Opportunities" });
+    const opportunities = await screen.findByRole("region", { name: "Opportunities" }, settled);
     expect(within(opportunities).getAllByRole("listitem").map((entry) => entry.getAttribute("aria-label"))).toEqual(["Re-date the crane order", "Add a port feed"]);
 
     fireEvent.change(screen.getByRole("combobox", { name: "Scope" }), { target: { value: "all" } });
     await waitFor(() => expect(shell.router.state.location.search).toEqual({}));
-    const all = await screen.findByRole("region", { name: "Opportunities" });
-    await waitFor(() => expect(within(all).getAllByText("Re-date the crane order")).toHaveLength(1));
-    expect(within(all).getByText("Tasks · Harbour")).toBeTruthy();
+    const all = await screen.findByRole("region", { name: "Opportunities" }, settled);
+    await within(all).findByText("Tasks · Harbour", {}, settled);
+    expect(within(all).getAllByText("Re-date the crane order")).toHaveLength(1);
+    expect(within(all).getAllByRole("listitem")).toHaveLength(2);
   });
 });

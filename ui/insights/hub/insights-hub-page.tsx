@@ -78,7 +78,7 @@ export function InsightsHubPage({ projectId, createNote }: { projectId: string |
       case "opportunities": return <OpportunitiesCard items={data.opportunities} />;
       case "signals": return <SignalsCard articles={data.articles} now={now} />;
       case "scenario_mode":
-        return <ScenarioModeCard projects={data.projects} fixedProjectId={projectId} tasks={data.tasks} updateTask={data.updateTask} createNote={createNote} />;
+        return <ScenarioModeCard key={projectId ?? "all"} projects={data.projects} fixedProjectId={projectId} tasks={data.tasks} updateTask={data.updateTask} createNote={createNote} />;
     }
   };
 

@@ -21,7 +21,7 @@ export function createInsightsHubRoutes(parent: AnyRoute, createNote: CreateNote
       const { projectId } = hub.useSearch();
       return (
         <Suspense fallback={<RouteLoadingFallback message="Loading Zivezed..." />}>
-          <Hub key={projectId ?? "all"} projectId={projectId ?? null} createNote={createNote} />
+          <Hub projectId={projectId ?? null} createNote={createNote} />
         </Suspense>
       );
     },

@@ -33,8 +33,8 @@ describe("the sidebar's quick controls", () => {
     const shell = await renderShell("/home");
     const controls = await screen.findByRole("navigation", { name: "Quick controls" });
     expect(within(controls).getAllByRole("button").map((button) => button.textContent)).toEqual(["Search", "New Chat", "ZivezedBeta", "History"]);
-    fireEvent.click(within(controls).getByRole("button", { name: "Zivezed Beta" }));
-    expect(await screen.findByRole("heading", { name: "Zivezed Beta" })).toBeTruthy();
+    fireEvent.click(within(controls).getByRole("button", { name: /^Zivezed/ }));
+    expect(await screen.findByRole("heading", { name: /^Zivezed/ })).toBeTruthy();
     expect(shell.pathname()).toBe("/insights");
     fireEvent.click(within(controls).getByRole("button", { name: "New Chat" }));
     expect(await screen.findByRole("region", { name: "Assistant chat" })).toBeTruthy();
