@@ -60,11 +60,13 @@ describe("the insights hub in the window", () => {
 
   it("shows a task due today as due today, completes it and defers another by a day", { timeout: 120000 }, async () => {
     const { driver } = app;
+    await driver.get("app://localhost/home");
     await click(driver, By.xpath("//nav[@aria-label='Quick controls']//button[.//span[normalize-space()='Zivezed']]"), 30000);
     await waitFor(driver, By.xpath("//h1[starts-with(normalize-space(), 'Zivezed')]"), 30000);
     await waitFor(driver, inPriority("Pour the quay", "//span[normalize-space()='Due today']"), 20000);
     await waitFor(driver, inPriority("Paint the cranes", "//span[normalize-space()='Due in 4 days']"));
-    assert.match(await driver.getCurrentUrl(), /\/insights(\?|$)/);
+    // The sidebar opens the hub on the project in view or the first one listed.
+    assert.match(await driver.getCurrentUrl(), /\/insights\?projectId=p1$/);
     screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-hub-priorities.png"));
 
     await click(driver, inPriority("Paint the cranes", "//button[normalize-space()='Defer +1 day']"));
@@ -97,7 +99,9 @@ describe("the insights hub in the window", () => {
     const cards = await waitFor(driver, By.css("select[aria-label='Cards']"));
     await cards.sendKeys("Scenario Mode");
     await waitFor(driver, By.xpath("//h2[normalize-space()='Decision Cockpit']"), 20000);
-    await (await waitFor(driver, By.css("select[aria-label='Scenario project selector']"))).sendKeys("Harbour");
+    // In the project's scope the project is fixed; across all work it is chosen.
+    const projectChoice = await driver.findElements(By.css("select[aria-label='Scenario project selector']"));
+    if (projectChoice.length) await projectChoice[0].sendKeys("Harbour");
     await waitFor(driver, By.xpath("//option[normalize-space()='[Task] Paint the cranes']"));
     await waitFor(driver, By.xpath("//option[normalize-space()='fake:1b']"), 20000);
     await (await waitFor(driver, By.css("textarea[placeholder='Describe what to change, what outcome you want, and constraints.']"))).sendKeys("Finish before the opening");
