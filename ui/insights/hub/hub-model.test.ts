@@ -77,6 +77,7 @@ describe("the hub's cards", () => {
     const ids = attentionItems([], [project], now()).map((item) => item.id);
     expect(ids.includes("stale-project-p1")).toBe(stale);
     if (stale) expect(attentionItems([], [project], now())[0]!.title).toBe("Harbour inactive for 7 days");
+    expect(attentionItems([], [{ ...project, status: "completed" }], now())).toEqual([]);
   });
 
   it("lists overdue work, this week's milestones and unowned items, at most five in all", () => {

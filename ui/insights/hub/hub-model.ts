@@ -157,7 +157,7 @@ export function attentionItems(tasks: readonly Task[], projects: readonly Projec
   }
   for (const project of projects) {
     if (items.length >= attentionLimit) break;
-    if (project.status === "archived") continue;
+    if (project.status !== "active") continue;
     const idle = wholeDaysSince(new Date(project.updatedAt).getTime(), now.getTime());
     if (idle > 6) {
       items.push({
