@@ -27,6 +27,13 @@ async function sql(app, query, bindValues = [], command = "workspace_db_execute"
   return answer.value;
 }
 
+// Type-ahead in a select picks the first option of each letter typed, so a
+// card is chosen by its value, as the change a user's pick makes.
+const chooseCard = (driver, value) => driver.executeScript(
+  `const select = document.querySelector("select[aria-label='Cards']");
+   Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[0]);
+   select.dispatchEvent(new Event("change", { bubbles: true }));`, value);
+
 const storedTask = async (app, id) => (await sql(app, "SELECT status, due_date FROM tasks WHERE id = $1", [id], "workspace_db_select"))[0];
 const priority = (title) => By.xpath(`//section[@aria-label="Today's Priorities"]//li[@aria-label=${JSON.stringify(title)}]`);
 const inPriority = (title, xpath) => By.xpath(`//section[@aria-label="Today's Priorities"]//li[@aria-label=${JSON.stringify(title)}]${xpath}`);
@@ -78,8 +85,7 @@ describe("the insights hub in the window", () => {
     await waitUntil(async () => (await driver.findElements(priority("Pour the quay"))).length === 0, 20000);
     screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-hub-after-actions.png"));
 
-    const cards = await waitFor(driver, By.css("select[aria-label='Cards']"));
-    await cards.sendKeys("Momentum");
+    await chooseCard(driver, "momentum");
     await waitFor(driver, By.xpath("//section[@aria-label='Momentum']//div[dt[normalize-space()='Completed']]/dd[normalize-space()='1']"), 20000);
   });
 
@@ -96,8 +102,7 @@ describe("the insights hub in the window", () => {
       recommendation: { scenarioName: "Aggressive", reason: "The quay opens early", tradeoff: "Overtime cost", avoidWhen: "Budget is frozen", confidence: "High" },
     };
     fake.scriptChat([{ message: { role: "assistant", content: `<think>Four options.</think>\n\`\`\`json\n${JSON.stringify(answer)}\n\`\`\`` }, done: true }]);
-    const cards = await waitFor(driver, By.css("select[aria-label='Cards']"));
-    await cards.sendKeys("Scenario Mode");
+    await chooseCard(driver, "scenario_mode");
     await waitFor(driver, By.xpath("//h2[normalize-space()='Decision Cockpit']"), 20000);
     // In the project's scope the project is fixed; across all work it is chosen.
     const projectChoice = await driver.findElements(By.css("select[aria-label='Scenario project selector']"));
@@ -125,7 +130,7 @@ describe("the insights hub in the window", () => {
     assert.deepEqual(notes.map((note) => note.title), ["Scenario Decision: Aggressive"]);
     assert.match(notes[0].content, /^Decision tested: aggressive plan for the cranes\n\nRecommended path: Aggressive\nWhy: The quay opens early/);
     await driver.get("app://localhost/projects/p1/knowledge");
-    await waitFor(driver, By.xpath("//*[normalize-space()='Scenario Decision: Aggressive']"), 30000);
+    await waitFor(driver, By.xpath("//ul[@aria-label='Knowledge items']//*[normalize-space()='Scenario Decision: Aggressive.md']"), 30000);
     screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-hub-decision-note.png"));
   });
 });
