@@ -55,10 +55,10 @@ function useNow() {
 
 export function InsightsHubPage({ projectId, createNote }: { projectId: string | null; createNote: CreateNote }) {
   const navigate = useShellNavigate();
-  const data = useHubData(projectId);
+  const [card, setCard] = useState<CardId>("todays_priorities");
+  const data = useHubData(projectId, card === "signals");
   const [now, tick] = useNow();
   const [updatedAt, setUpdatedAt] = useState(() => nowIso());
-  const [card, setCard] = useState<CardId>("todays_priorities");
   const scopeProject = data.allProjects.find((project) => project.id === projectId);
   useHubVisit(projectId, scopeProject?.name);
 

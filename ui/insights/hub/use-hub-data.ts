@@ -23,7 +23,7 @@ export interface HubArticle extends NewsArticle {
   projectName: string;
 }
 
-export function useHubData(scopeProjectId: string | null) {
+export function useHubData(scopeProjectId: string | null, withSignals: boolean) {
   const client = useQueryClient();
   const projectList = useProjects();
   const allProjects = useMemo(() => projectList.data ?? [], [projectList.data]);
@@ -41,7 +41,7 @@ export function useHubData(scopeProjectId: string | null) {
       queryKey: signalsKey(project.id),
       queryFn: () => listProjectNewsArticles(project.id),
       staleTime: signalCacheMs,
-      enabled: isDesktopShell(),
+      enabled: withSignals && isDesktopShell(),
     })),
   });
   const articleData = articleReads.map((read) => read.data);
