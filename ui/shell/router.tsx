@@ -9,8 +9,10 @@ import { createRootRouteWithContext, createRouter, redirect, type RouterHistory 
 import { createAccountRoutes } from "../account/routes/account-routes";
 import { createAssistantRoutes } from "../assistant/routes/assistant-routes";
 import { createInsightsRoutes } from "../insights/routes/insights-routes";
+import { createInsightsHubRoutes } from "../insights/routes/insights-hub-routes";
 import { createKnowledgeRoutes } from "../knowledge/routes/knowledge-routes";
 import { createMeetingRoutes } from "../meetings/routes/meeting-routes";
+import { knowledgeService } from "../knowledge/services/knowledge-service";
 import { createPlanningRoutes } from "../projects/planning/routes/planning-routes";
 import { createActionsRoutes } from "../projects/work-items/routes/actions-routes";
 import { createProjectRoutes } from "../projects/overview/routes/project-routes";
@@ -54,6 +56,7 @@ export const routeTree = rootRoute.addChildren([
   ...createInsightsRoutes(rootRoute),
   ...createAccountRoutes(rootRoute),
   ...createSyncRoutes(rootRoute),
+  ...createInsightsHubRoutes(rootRoute, (input) => knowledgeService.createNote(input)),
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {

@@ -32,7 +32,10 @@ describe("the sidebar's quick controls", () => {
   it("offer only the pages that exist, and open them", async () => {
     const shell = await renderShell("/home");
     const controls = await screen.findByRole("navigation", { name: "Quick controls" });
-    expect(within(controls).getAllByRole("button").map((button) => button.textContent)).toEqual(["Search", "New Chat", "History"]);
+    expect(within(controls).getAllByRole("button").map((button) => button.textContent)).toEqual(["Search", "New Chat", "ZivezedBeta", "History"]);
+    fireEvent.click(within(controls).getByRole("button", { name: /^Zivezed/ }));
+    expect(await screen.findByRole("heading", { name: /^Zivezed/ })).toBeTruthy();
+    expect(shell.pathname()).toBe("/insights");
     fireEvent.click(within(controls).getByRole("button", { name: "New Chat" }));
     expect(await screen.findByRole("region", { name: "Assistant chat" })).toBeTruthy();
     expect(shell.pathname()).toBe("/assistant");

@@ -1,6 +1,5 @@
 // The quick controls of the sidebar: Search, New Chat, Zivezed and History,
-// drawn as full rows in the pane and as icon buttons in the rail. A control
-// whose page is not built yet is left out.
+// drawn as full rows in the pane and as icon buttons in the rail.
 import type { ComponentType } from "react";
 import { Compass, History, MessageSquarePlus, Search } from "lucide-react";
 import { cx } from "../../components";
@@ -26,15 +25,12 @@ function zivezedTarget(model: SidebarModel, activeProjectId: string | null, hubP
   return activeProjectId ?? hubProjectId ?? model.projects[0]?.id ?? null;
 }
 
-// The insights hub has no page yet.
-const unbuiltControls: ReadonlySet<string> = new Set(["zivezed"]);
-
 export function useSidebarControls(): SidebarControl[] {
   const model = useSidebarModel();
   const activeProjectId = useAppStore((state) => state.activeProjectId);
   const hubProjectId = useAppStore((state) => state.insightsHubProjectId);
   const { pathname, navigate } = model;
-  const controls: SidebarControl[] = [
+  return [
     { key: "search", label: "Search", icon: Search, active: pathname === "/search", onSelect: () => openShellPage(navigate, "search") },
     {
       key: "new-chat", label: "New Chat", icon: MessageSquarePlus, tourId: "sidebar-new-chat", active: pathname.startsWith("/assistant"),
@@ -46,7 +42,6 @@ export function useSidebarControls(): SidebarControl[] {
     },
     { key: "history", label: "History", icon: History, active: pathname === "/history", onSelect: () => openShellPage(navigate, "history") },
   ];
-  return controls.filter((control) => !unbuiltControls.has(control.key));
 }
 
 export const paneRowClasses = (active: boolean) =>
