@@ -5,9 +5,11 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { buildModelOptions } from "../../ai";
+import { isDesktopShell } from "../../bridge";
 import { Button, cx } from "../../components";
 import { useAssistantSettings, useProjects } from "../../data";
 import { useAppStore } from "../../stores";
+import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
 import { useComposerAttachments } from "../hooks/use-composer-attachments";
 import { useOllamaModels } from "../hooks/use-ollama-models";
@@ -39,9 +41,12 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
   const settings = useAssistantSettings().data;
   const ollama = useOllamaModels(settings?.ollamaBaseUrl ?? "", Boolean(settings));
   const projects = useProjects().data ?? [];
+  const session = useAuthSession();
+  // The hosted routing model answers a signed-in account, online, through the core.
+  const marluxAvailable = session.signedIn && !session.offline && isDesktopShell();
   const options = useMemo(
-    () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [] }) : []),
-    [settings, ollama.data],
+    () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [], marluxAvailable }) : []),
+    [settings, ollama.data, marluxAvailable],
   );
   const models = useMemo(() => (settings ? chooseSendModels(settings, options) : null), [settings, options]);
   const thread = threads.find((held) => held.id === threadId) ?? null;
@@ -73,7 +78,7 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
   const send = (text: string) => {
     if (!settings || !models || !canSend) return;
     void sender.send({
-      text, attachments: useAssistantStore.getState().draftAttachments, webSearch, routeThreadId: threadId, settings, models,
+      text, attachments: useAssistantStore.getState().draftAttachments, webSearch, signedIn: session.signedIn, routeThreadId: threadId, settings, models,
       projectData: context.data, sourceModes: modes,
     });
   };
