@@ -44,6 +44,9 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
   const session = useAuthSession();
   // The hosted routing model answers a signed-in account, online, through the core.
   const marluxAvailable = session.signedIn && !session.offline && isDesktopShell();
+  const ownSearchKey = (settings?.searchApiKeys.tavily ?? "").trim() !== "";
+  // Without the account or a key of one's own there is nothing to search with.
+  const searching = webSearch && (session.signedIn || ownSearchKey);
   const options = useMemo(
     () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [], marluxAvailable }) : []),
     [settings, ollama.data, marluxAvailable],
@@ -78,7 +81,7 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
   const send = (text: string) => {
     if (!settings || !models || !canSend) return;
     void sender.send({
-      text, attachments: useAssistantStore.getState().draftAttachments, webSearch, signedIn: session.signedIn, routeThreadId: threadId, settings, models,
+      text, attachments: useAssistantStore.getState().draftAttachments, webSearch: searching, signedIn: session.signedIn, routeThreadId: threadId, settings, models,
       projectData: context.data, sourceModes: modes,
     });
   };
@@ -122,8 +125,10 @@ export function AssistantPage({ threadId }: AssistantPageProps) {
           <Composer
             canSend={canSend}
             replying={replying}
-            webSearch={webSearch}
+            webSearch={searching}
             onWebSearchChange={setWebSearch}
+            signedIn={session.signedIn}
+            ownSearchKey={ownSearchKey}
             onSend={send}
             onStop={() => sender.stop()}
             files={files}

@@ -1,9 +1,10 @@
-// The composer: the draft with its attached files, the web search switch and
+// The composer: the draft with its attached files, the web search toggle and
 // Send, or Stop while a reply is produced. Enter sends; Shift+Enter starts a
 // new line.
 import { Paperclip } from "lucide-react";
 import { useRef } from "react";
 import { Button, TextArea } from "../../components";
+import { ZevraWebSearchButton } from "../../workspace/auth/zevra-web-search-button";
 import { fileTextAccept } from "../../workspace/file-text-extraction";
 import type { useComposerAttachments } from "../hooks/use-composer-attachments";
 import { parseFailuresText } from "../hooks/use-composer-attachments";
@@ -15,12 +16,14 @@ export interface ComposerProps {
   replying: boolean;
   webSearch: boolean;
   onWebSearchChange: (on: boolean) => void;
+  signedIn: boolean;
+  ownSearchKey: boolean;
   onSend: (text: string) => void;
   onStop: () => void;
   files: ReturnType<typeof useComposerAttachments>;
 }
 
-export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSend, onStop, files }: ComposerProps) {
+export function Composer({ canSend, replying, webSearch, onWebSearchChange, signedIn, ownSearchKey, onSend, onStop, files }: ComposerProps) {
   const draft = useAssistantStore((state) => state.draft);
   const attachments = useAssistantStore((state) => state.draftAttachments);
   const setDraft = useAssistantStore((state) => state.setDraft);
@@ -72,10 +75,9 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSe
             }
           }}
         />
-        <label className="flex items-center gap-1 pb-2 text-xs text-fg-muted">
-          <input type="checkbox" checked={webSearch} onChange={(event) => onWebSearchChange(event.target.checked)} />
-          Web search
-        </label>
+        <div className="pb-1">
+          <ZevraWebSearchButton enabled={webSearch} onToggle={() => onWebSearchChange(!webSearch)} signedIn={signedIn} ownSearchKey={ownSearchKey} />
+        </div>
         {replying
           ? <Button variant="secondary" onClick={onStop}>Stop</Button>
           : <Button type="submit" disabled={!canSend || files.parsing || files.failures > 0 || (draft.trim() === "" && !hasFiles)}>Send</Button>}
