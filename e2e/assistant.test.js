@@ -144,7 +144,9 @@ describe("the assistant in the window", () => {
   it("sends Tavily its request when web search is on", async () => {
     const { driver } = app;
     ollama.scriptChat([last("Rates rose this spring.")]);
-    await (await waitFor(driver, { xpath: "//label[normalize-space()='Web search']/input" })).click();
+    // Signed out, the user's own Tavily key lets the toggle turn on.
+    await click(driver, byButton("Web Search"));
+    await waitFor(driver, byButton("Web search on: Zevra results will be included for this message"));
     await ask("Can you help me figure out our pricing strategy?");
     await waitFor(driver, byText("Used web search"), 30000);
     const search = providers.requests.find((request) => request.route === "POST /search");

@@ -29,8 +29,11 @@ describe("the section the page opens", () => {
     ["account", "account"],
     ["progress", "progress"],
     ["overview", "overview"],
-    // Sections whose panels are not built, and anything else, open the overview.
-    ["tolvan", "overview"],
+    ["tolvan", "tolvan"],
+    ["velomar", "velomar"],
+    ["marlux", "marlux"],
+    // A section whose panel is not built, and anything else, opens the overview.
+    ["sync", "overview"],
     ["Account", "overview"],
     [undefined, "overview"],
   ])("%s opens %s", (section, opened) => {

@@ -11,6 +11,19 @@ import { accountUser, type AccountUser } from "./account-identity";
 import { accountSections, initialAccountSection, type AccountSectionId } from "./account-sections";
 import { notificationPreferences, useAccountPreferences } from "./account-preferences";
 import { SignInCard } from "./sign-in-card";
+import { tolvanTiers, tolvanTierShortLabel } from "../ai/tolvan-tiers";
+import { MarluxPanel } from "./marlux-panel";
+import type { TolvanTierRate } from "./services/tolvan-usage";
+import { TolvanPanel } from "./tolvan-panel";
+import { UsageRemainingCard } from "./usage-remaining-card";
+import { useVelomarUsage } from "./use-velomar-usage";
+import { VelomarBundleCard, openAccountWebPage } from "./velomar-bundle-card";
+import { ZevraPanel } from "./zevra-panel";
+
+// The tiers the meeting notes offer are the ones whose usage the page lists.
+const tierRates: readonly TolvanTierRate[] = tolvanTiers.map((tier) => ({
+  id: tier.id, apiModel: tier.apiModel, shortLabel: tolvanTierShortLabel(tier), creditsPerMin: tier.creditsPerMin, description: tier.description,
+}));
 
 function Avatar({ user, size = "size-9" }: { user: AccountUser; size?: string }) {
   return user.avatarUrl ? (
@@ -138,10 +151,32 @@ function SignOutCard({ session }: { session: AuthSession }) {
   );
 }
 
-function SectionContent({ section, session, user }: { section: AccountSectionId; session: AuthSession; user: AccountUser }) {
+function WebAccountCard() {
+  return (
+    <Card className="flex flex-wrap items-center justify-between gap-3 p-5">
+      <div>
+        <h3 className="text-base font-semibold text-fg">Web account</h3>
+        <p className="mt-1 text-sm text-fg-muted">Manage billing, services, and profile settings on the Tavorin website.</p>
+      </div>
+      <Button variant="secondary" onClick={openAccountWebPage}>Open account on web</Button>
+    </Card>
+  );
+}
+
+function SectionContent({ section, session, user, onSection }: {
+  section: AccountSectionId; session: AuthSession; user: AccountUser; onSection: (section: AccountSectionId) => void;
+}) {
+  const usage = useVelomarUsage({ signedIn: session.signedIn, offline: session.offline }, tierRates);
+  if (section === "velomar") {
+    return <VelomarBundleCard usage={usage} signedIn={session.signedIn} offline={session.offline} onOpenSection={onSection} />;
+  }
+  if (section === "zevra") return <ZevraPanel session={session} />;
+  if (section === "tolvan") return <TolvanPanel session={session} tiers={tierRates} />;
+  if (section === "marlux") return <MarluxPanel session={session} />;
   if (section === "account") {
     return (
       <div className="flex flex-col gap-4">
+        <WebAccountCard />
         <NotificationsCard />
         <SignOutCard session={session} />
       </div>
@@ -159,6 +194,7 @@ function SectionContent({ section, session, user }: { section: AccountSectionId;
   return (
     <div className="flex flex-col gap-4">
       <ProfileCard user={user} offline={session.offline} />
+      <UsageRemainingCard metrics={usage.metrics} blocked={usage.blocked} signedIn={session.signedIn} onDetails={() => onSection("velomar")} />
       <UserProgressionCard />
     </div>
   );
@@ -213,7 +249,7 @@ export function AccountWorkspace({ initialSection }: { initialSection?: string }
               <h2 id="account-section-title" className="text-xl font-semibold text-fg">{current.label}</h2>
               <p className="text-sm text-fg-muted">{current.description}</p>
             </div>
-            <SectionContent section={section} session={session} user={user} />
+            <SectionContent section={section} session={session} user={user} onSection={setSection} />
           </section>
         </div>
       )}

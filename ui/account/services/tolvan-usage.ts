@@ -188,3 +188,27 @@ export function countTolvanModels(answer: unknown, tierCount = 3): number {
   const models = readList(readObject(answer)?.models);
   return models && models.length > 0 ? models.length : tierCount;
 }
+
+// The "Credits this period" bar: its fill in whole percent and its text.
+export function tolvanCreditsBar(usage: TolvanUsage): { percent: number; text: string } {
+  const limit = usage.creditsLimit ?? Math.max(usage.creditsUsed, 1);
+  const used = usage.creditsLimit === null && usage.creditsRemaining !== null
+    ? Math.max(0, limit - usage.creditsRemaining)
+    : usage.creditsUsed;
+  const percent = Math.min(100, Math.round((used / Math.max(limit, 1)) * 100));
+  let text: string;
+  if (usage.creditsLimit !== null) {
+    text = `${usage.creditsRemaining ?? leftOf(usage.creditsLimit, usage.creditsUsed)} of ${usage.creditsLimit} remaining`;
+  } else if (usage.creditsRemaining !== null) {
+    text = `${usage.creditsRemaining} credits remaining`;
+  } else {
+    text = `${usage.creditsUsed} credits used`;
+  }
+  return { percent, text };
+}
+
+// A session's title: "Tolvan Lite", else the model, else "Tolvan", with its whole minutes.
+export function tolvanSessionTitle(session: TolvanSession): string {
+  const name = session.tier ? `Tolvan ${session.tier.charAt(0).toUpperCase()}${session.tier.slice(1)}` : session.model ?? "Tolvan";
+  return session.durationSeconds ? `${name} · ${Math.round(session.durationSeconds / 60)} min` : name;
+}

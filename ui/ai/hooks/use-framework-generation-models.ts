@@ -14,6 +14,8 @@ export interface FrameworkGenerationModelsInput {
   assistantSettings: AssistantSettings | null | undefined;
   enabled: boolean;
   queryKeyPrefix: string;
+  // Signed in, online and inside the desktop shell: the caller asks the sign-in.
+  marluxAvailable: boolean;
 }
 
 export interface FrameworkGenerationModels {
@@ -35,8 +37,9 @@ export function useFrameworkGenerationModels(input: FrameworkGenerationModelsInp
     staleTime: 30_000,
   });
   const listed = ollama.data;
+  const { marluxAvailable } = input;
   return useMemo(() => {
-    const options = settings ? buildModelOptions("generation", { settings, ollamaModels: listed ?? [] }) : [];
+    const options = settings ? buildModelOptions("generation", { settings, ollamaModels: listed ?? [], marluxAvailable }) : [];
     return {
       availableModelOptions: options,
       groupedModelOptions: groupModelOptions(options),
@@ -44,5 +47,5 @@ export function useFrameworkGenerationModels(input: FrameworkGenerationModelsInp
       ollamaModelsLoading: ollama.isFetching,
       preferredModelValue: settings ? preferredModelValue(settings, options) : "",
     };
-  }, [settings, listed, normalizedBaseUrl, ollama.isFetching]);
+  }, [settings, listed, marluxAvailable, normalizedBaseUrl, ollama.isFetching]);
 }

@@ -11,6 +11,7 @@ import { isDesktopShell } from "../../bridge";
 import { Button, cx } from "../../components";
 import { useAssistantSettings, useProjects, useUpdateAssistantSettings, type AssistantSettings, type AssistantSettingsPatch } from "../../data";
 import { useAppStore } from "../../stores";
+import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
 import { useComposerAttachments } from "../hooks/use-composer-attachments";
 import { useOllamaModels } from "../hooks/use-ollama-models";
@@ -105,9 +106,15 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   const [knowledgePickerOpen, setKnowledgePickerOpen] = useState(false);
   const ollama = useOllamaModels(settings?.ollamaBaseUrl ?? "", Boolean(settings));
   const projects = useProjects().data;
+  const session = useAuthSession();
+  // The hosted routing model answers a signed-in account, online, through the core.
+  const marluxAvailable = session.signedIn && !session.offline && isDesktopShell();
+  const ownSearchKey = (settings?.searchApiKeys.tavily ?? "").trim() !== "";
+  // Without the account or a key of one's own there is nothing to search with.
+  const searching = webSearch && (session.signedIn || ownSearchKey);
   const options = useMemo(
-    () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [] }) : []),
-    [settings, ollama.data],
+    () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [], marluxAvailable }) : []),
+    [settings, ollama.data, marluxAvailable],
   );
   const models = useMemo(() => (settings ? chooseSendModels(settings, options) : null), [settings, options]);
   const liveThreadId = threadKnown ? threadId : null;
@@ -138,7 +145,7 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   const send = (text: string) => {
     if (!settings || !models || !canSend) return;
     void sender.send({
-      text, attachments: useAssistantStore.getState().draftAttachments, webSearch, routeThreadId: threadId, settings, models,
+      text, attachments: useAssistantStore.getState().draftAttachments, webSearch: searching, signedIn: session.signedIn, routeThreadId: threadId, settings, models,
       projectData: context.data, sourceModes: modes,
     });
   };
@@ -169,8 +176,8 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   } : null), [projectId, projectName, context.loading, modes, counts]);
   const chat = models?.chat ?? null;
   const emptyView = useMemo(
-    () => <ChatFlowView model={chat} settings={settings} webSearch={webSearch} project={flowProject} />,
-    [chat, settings, webSearch, flowProject],
+    () => <ChatFlowView model={chat} settings={settings} webSearch={searching} project={flowProject} />,
+    [chat, settings, searching, flowProject],
   );
 
   return (
@@ -207,8 +214,10 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
           <Composer
             canSend={canSend}
             replying={replying}
-            webSearch={webSearch}
+            webSearch={searching}
             onWebSearchChange={setWebSearch}
+            signedIn={session.signedIn}
+            ownSearchKey={ownSearchKey}
             onSend={send}
             onStop={() => sender.stop()}
             files={files}

@@ -1,9 +1,10 @@
-// The composer: the draft with its attached files, the web search switch and
+// The composer: the draft with its attached files, the web search toggle and
 // Send, or Stop while a reply is produced. Enter sends; Shift+Enter starts a
 // new line.
 import { Library, Paperclip } from "lucide-react";
 import { useLayoutEffect, useRef } from "react";
 import { Button, TextArea } from "../../components";
+import { ZevraWebSearchButton } from "../../workspace/auth/zevra-web-search-button";
 import { fileTextAccept } from "../../workspace/file-text-extraction";
 import type { useComposerAttachments } from "../hooks/use-composer-attachments";
 import { parseFailuresText } from "../hooks/use-composer-attachments";
@@ -15,6 +16,8 @@ export interface ComposerProps {
   replying: boolean;
   webSearch: boolean;
   onWebSearchChange: (on: boolean) => void;
+  signedIn: boolean;
+  ownSearchKey: boolean;
   onSend: (text: string) => void;
   onStop: () => void;
   files: ReturnType<typeof useComposerAttachments>;
@@ -26,7 +29,7 @@ export interface ComposerProps {
 const grownHeight = 140;
 const draggedHeight = 360;
 
-export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSend, onStop, files, onPickKnowledge }: ComposerProps) {
+export function Composer({ canSend, replying, webSearch, onWebSearchChange, signedIn, ownSearchKey, onSend, onStop, files, onPickKnowledge }: ComposerProps) {
   const draft = useAssistantStore((state) => state.draft);
   const attachments = useAssistantStore((state) => state.draftAttachments);
   const setDraft = useAssistantStore((state) => state.setDraft);
@@ -97,10 +100,9 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, onSe
             }
           }}
         />
-        <label className="flex items-center gap-1 pb-2 text-xs text-fg-muted">
-          <input type="checkbox" checked={webSearch} onChange={(event) => onWebSearchChange(event.target.checked)} />
-          Web search
-        </label>
+        <div className="pb-1">
+          <ZevraWebSearchButton enabled={webSearch} onToggle={() => onWebSearchChange(!webSearch)} signedIn={signedIn} ownSearchKey={ownSearchKey} />
+        </div>
         {replying
           ? <Button variant="secondary" onClick={onStop}>Stop</Button>
           : <Button type="submit" disabled={!canSend || files.parsing || files.failures > 0 || (draft.trim() === "" && !hasFiles)}>Send</Button>}

@@ -38,7 +38,7 @@ export interface WebSearchAccess {
   signedIn: () => boolean;
 }
 
-// No account subsystem yet: nobody is signed in.
+// Who is asked when the caller knows of no account.
 export const signedOut: WebSearchAccess = { signedIn: () => false };
 
 function zevraText(answer: unknown): string {

@@ -4,12 +4,14 @@
 import { useId } from "react";
 import { useFrameworkGenerationModels, type ModelOption } from "../../ai";
 import type { AssistantSettings, ReasoningLevel } from "../../data";
+import { useMarluxAvailable } from "../../workspace/auth/use-marlux-available";
 
 const selectClasses = "block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg disabled:opacity-60";
 const levels: Array<[ReasoningLevel, string]> = [["none", "None"], ["low", "Low"], ["medium", "Medium"], ["high", "High"]];
 
 export function useInsightModels(settings: AssistantSettings | undefined, open: boolean, prefix: string) {
-  return useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix: prefix });
+  const marluxAvailable = useMarluxAvailable();
+  return useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix: prefix, marluxAvailable });
 }
 
 export interface ModelFieldsProps {

@@ -7,6 +7,7 @@ import { useAssistantSettings, useKnowledgeDocuments, useKnowledgeNotes, type Pr
 import { buildPlanningNarratives } from "../../workspace/planning/planning-narratives";
 import { readStrategyWorkspace } from "../../workspace/planning/strategy-workspace";
 import { useProjectFrameworks, useScqaEntries } from "../../workspace/planning/use-frameworks";
+import { useMarluxAvailable } from "../../workspace/auth/use-marlux-available";
 
 export interface SelectableItem {
   id: string;
@@ -80,7 +81,8 @@ export interface WizardModel {
 // model with limited reasoning runs with "none".
 export function useWizardModel(open: boolean, fallbackReasoning: ReasoningLevel, queryKeyPrefix: string): WizardModel {
   const settings = useAssistantSettings();
-  const models = useFrameworkGenerationModels({ assistantSettings: settings.data, enabled: open, queryKeyPrefix });
+  const marluxAvailable = useMarluxAvailable();
+  const models = useFrameworkGenerationModels({ marluxAvailable, assistantSettings: settings.data, enabled: open, queryKeyPrefix });
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>(fallbackReasoning);
   const options = models.availableModelOptions;

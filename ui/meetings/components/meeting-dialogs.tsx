@@ -1,7 +1,9 @@
 // The meeting-notes page's dialogs: the CPU or GPU choice for local
 // transcription, and the note that speaker labels need a supported cloud model.
 import { useNavigate } from "@tanstack/react-router";
-import { Button, Modal, cx } from "../../components";
+import { openExternalUrl } from "../../bridge";
+import { Button, Modal, cx, showToast } from "../../components";
+import { accountSignInPageUrl } from "../../workspace/auth/account-web-page";
 
 export function LocalRuntimeDialog({ open, useGpu, gpuAvailable, gpuLabel, onChoose, onClose }: {
   open: boolean; useGpu: boolean; gpuAvailable: boolean; gpuLabel: string; onChoose: (useGpu: boolean) => void; onClose: () => void;
@@ -31,12 +33,18 @@ export function LocalRuntimeDialog({ open, useGpu, gpuAvailable, gpuLabel, onCho
   );
 }
 
-// Signing in is not part of this build, so the dialog offers only the key.
+// Speaker labels come from a Tolvan tier (signing in on the website) or an OpenAI key.
 export function SpeakerAccessDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const navigate = useNavigate();
   const addKey = () => {
     onClose();
     void navigate({ to: "/settings", search: { category: "ai-provider" } });
+  };
+  const addTolvan = () => {
+    openExternalUrl(accountSignInPageUrl).catch((error: unknown) => {
+      console.error("Could not open the Tavorin website", error);
+      showToast("Could not open the Tavorin website. Try again in your browser.", "", "error");
+    });
   };
   return (
     <Modal open={open} title="Speaker identification requires access" onClose={onClose}>
@@ -44,6 +52,7 @@ export function SpeakerAccessDialog({ open, onClose }: { open: boolean; onClose:
       <p className="mt-2 text-sm text-fg-muted">Local transcription models can still transcribe meetings, but speaker labels are only available through supported cloud transcription.</p>
       <div className="mt-4 flex justify-end gap-2">
         <Button variant="secondary" onClick={onClose}>Close</Button>
+        <Button variant="secondary" onClick={addTolvan}>Add Tavorin Tolvan</Button>
         <Button onClick={addKey}>Add OpenAI key</Button>
       </div>
     </Modal>

@@ -63,7 +63,7 @@ describe("the meeting-notes page", { timeout: 60000 }, () => {
     fireEvent.click(speakers);
     expect(await screen.findByText("Speaker identification requires access")).toBeTruthy();
     expect(speakers.checked).toBe(false);
-    expect(screen.queryByRole("button", { name: "Add Tavorin Tolvan" })).toBeNull();
+    expect(screen.getByRole("button", { name: "Add Tavorin Tolvan" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Add OpenAI key" }));
     await waitFor(() => expect(shell.pathname()).toBe("/settings"));
     expect(shell.router.state.location.search).toEqual({ category: "ai-provider" });

@@ -62,12 +62,14 @@ function setup(reply: Script, options: { webResults?: string } = {}) {
   const created: string[] = [];
   const errors: (string | null)[] = [];
   const webQueries: [string, string][] = [];
+  const webAccess: boolean[] = [];
   const sender = new AssistantSender({
     store,
     index: { searchForChat: async () => [], searchPlanning: async () => [] },
     chat: fake.chat as never,
-    webSearch: async (key, query) => {
+    webSearch: async (key, query, _signal, access) => {
       webQueries.push([key, query]);
+      webAccess.push(access?.signedIn() ?? false);
       return options.webResults ?? "";
     },
     onThreadCreated: (id) => created.push(id),
@@ -79,7 +81,7 @@ function setup(reply: Script, options: { webResults?: string } = {}) {
   });
   const thread = () => store.getState().threads[0]!;
   const lastReply = () => thread().messages.at(-1)!;
-  return { store, sender, fake, created, errors, webQueries, request, thread, lastReply };
+  return { store, sender, fake, created, errors, webQueries, webAccess, request, thread, lastReply };
 }
 
 const waitFor = (check: () => boolean) => vi.waitFor(() => expect(check()).toBe(true), { timeout: 5000, interval: 10 });
@@ -166,6 +168,13 @@ describe("a send", () => {
     expect(webQueries).toEqual([["tvly-test", "our pricing strategy?"]]);
     expect(lastReply().usedWebSearch).toBe(true);
     expect(fake.sends[0]!.messages.map((message) => message.content)).toContainEqual(expect.stringContaining("[1] Rates\nURL: https://a"));
+  });
+
+  it("lets the hosted search answer first only for a signed-in account", async () => {
+    const { sender, webAccess, request } = setup(async () => "Rates rose.", { webResults: "[1] Rates" });
+    await sender.send(request({ text: "Rates?", webSearch: true }));
+    await sender.send(request({ text: "Rates again?", webSearch: true, signedIn: true }));
+    expect(webAccess).toEqual([false, true]);
   });
 
   it("refuses a model and reasoning pairing the provider rejects, and an empty message", async () => {

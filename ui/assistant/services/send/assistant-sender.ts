@@ -238,7 +238,7 @@ export class AssistantSender {
     const query = request.webSearch ? buildWebSearchQuery(request.text, projectData?.project.name) : "";
     const apiKeys = apiKeysOf(settings);
     const [webResults, plan] = await Promise.all([
-      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal), webSearchLimit, "", signal) : "",
+      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal, { signedIn: () => request.signedIn === true }), webSearchLimit, "", signal) : "",
       withinTime<RetrievalPlan | null>(() => retrieveProjectContext({
         query: request.text.trim(),
         projectId: projectData?.project.id ?? null,

@@ -20,6 +20,8 @@ export interface SendRequest {
   text: string;
   attachments?: AssistantAttachment[];
   webSearch: boolean;
+  // Whether the hosted search may be asked first (a signed-in account).
+  signedIn?: boolean;
   // The thread named by the page's address, or null on a new chat.
   routeThreadId: string | null;
   settings: AssistantSettings;

@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useFrameworkGenerationModels, type ModelOption } from "../../../ai";
 import type { AssistantSettings, OutputFormat, ReasoningLevel, VerbosityLevel } from "../../../data";
+import { useMarluxAvailable } from "../../../workspace/auth/use-marlux-available";
 
 export interface GenerationChoice {
   modelValue: string;
@@ -21,7 +22,8 @@ export interface GenerationChoice {
 }
 
 export function useGenerationChoice(settings: AssistantSettings | undefined, open: boolean, queryKeyPrefix: string): GenerationChoice {
-  const models = useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix });
+  const marluxAvailable = useMarluxAvailable();
+  const models = useFrameworkGenerationModels({ marluxAvailable, assistantSettings: settings, enabled: open, queryKeyPrefix });
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>("medium");
   const [verbosityLevel, setVerbosityLevel] = useState<VerbosityLevel>("medium");

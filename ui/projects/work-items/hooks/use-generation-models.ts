@@ -5,6 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { assistantChatService, buildModelOptions, findOption, groupModelOptions, type ModelOption } from "../../../ai";
 import { isDesktopShell } from "../../../bridge";
 import type { AssistantSettings } from "../../../data";
+import { useMarluxAvailable } from "../../../workspace/auth/use-marlux-available";
 
 export const generationOllamaModelsKey = (baseUrl: string) => ["tasks", "generate", "ollama-models", baseUrl] as const;
 
@@ -28,10 +29,9 @@ export function useGenerationModels(settings: AssistantSettings | undefined, ope
     retry: false,
     staleTime: 30_000,
   });
-  // The hosted routing model needs a signed-in, online account; this build
-  // has no account sign-in, so it is never offered.
+  const marluxAvailable = useMarluxAvailable();
   const options = settings
-    ? buildModelOptions("generation", { settings, ollamaModels: baseUrl ? (ollama.data ?? []) : [], marluxAvailable: false })
+    ? buildModelOptions("generation", { settings, ollamaModels: baseUrl ? (ollama.data ?? []) : [], marluxAvailable })
     : [];
   return {
     options,
