@@ -5,7 +5,8 @@
 // export is timed from the menu choice until the dialog shows plus from the
 // dialog's answer until the page reports the files written; import from the
 // dialog's answer until the preview shows plus from "Import" until the new
-// project's page. Reference measured in the same run: `cp -r` of the written
+// project's page (when a result showed is noted in the page, so the pauses
+// this script takes after answering a dialog are not counted). Reference measured in the same run: `cp -r` of the written
 // package folder (the same bytes, copied by the system). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/project-package.js
 import { spawnSync } from "node:child_process";
@@ -67,14 +68,30 @@ async function answerDialog(title, folder, startedAt) {
   await pause(300);
   spawnSync("xdotool", ["key", "Return"]);
   const answered = performance.now();
+  const answeredAt = Date.now();
   for (let attempt = 0; attempt < 3; attempt += 1) {
     await pause(500);
     const open = spawnSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).stdout.trim();
     if (!open) break;
     spawnSync("xdotool", ["key", "Return"]);
   }
-  return { before: shown - startedAt, answered };
+  return { before: shown - startedAt, answered, answeredAt };
 }
+
+// Notes in the page when a text first shows, by the clock the bench reads too,
+// so the pauses this script takes after answering a dialog are not counted.
+const watchText = (text) => driver.executeScript(`
+  const text = arguments[0];
+  window.__benchSeenAt = null;
+  const check = () => {
+    if (window.__benchSeenAt !== null || !document.body.textContent.includes(text)) return;
+    window.__benchSeenAt = Date.now();
+    observer.disconnect();
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+  check();`, text);
+const seenAt = () => driver.executeScript("return window.__benchSeenAt;");
 
 const containing = (text) => By.xpath(`//*[contains(normalize-space(), '${text}')]`);
 const results = [];
@@ -83,11 +100,12 @@ for (let run = 0; run < runs; run += 1) {
   await driver.get("app://localhost/projects/bench");
   await waitFor(driver, byHeading("Bench"), 60000);
   await click(driver, byButton("Export"));
+  await watchText("file(s) to ");
   const exportStart = performance.now();
   await click(driver, By.xpath("//*[@role='menuitem'][.//span[normalize-space()='Export Data']]"));
   const exportDialog = await answerDialog("Choose Export Destination", destination, exportStart);
   await waitFor(driver, containing("file(s) to "), 600000);
-  const exportMs = exportDialog.before + (performance.now() - exportDialog.answered);
+  const exportMs = exportDialog.before + ((await seenAt()) - exportDialog.answeredAt);
   const [folderName] = readdirSync(destination);
   const folder = path.join(destination, folderName);
 
@@ -100,17 +118,19 @@ for (let run = 0; run < runs; run += 1) {
   await driver.get("app://localhost/projects/bench");
   await waitFor(driver, byHeading("Bench"), 60000);
   await click(driver, byButton("Import"));
+  await watchText("schema v2");
   await click(driver, byButton("Choose Folder"));
   const importDialog = await answerDialog("Choose Export Folder to Import", folder, performance.now());
   await waitFor(driver, containing("schema v2"), 600000);
-  const previewMs = performance.now() - importDialog.answered;
+  const previewMs = (await seenAt()) - importDialog.answeredAt;
+  const previewSeenMs = performance.now() - importDialog.answered;
   const importStart = performance.now();
   await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Import']"));
   await waitUntil(async () => (await driver.getCurrentUrl()).match(/\/projects\/project-/), 600000, 100);
   await waitFor(driver, byHeading(run === 0 ? "Bench (imported)" : `Bench (imported ${run + 1})`), 600000);
   const importMs = previewMs + (performance.now() - importStart);
   results.push({ exportMs, importMs, copyMs });
-  console.log(`run ${run + 1}: export ${exportMs.toFixed(0)} ms, import ${importMs.toFixed(0)} ms (preview ${previewMs.toFixed(0)} ms); ` +
+  console.log(`run ${run + 1}: export ${exportMs.toFixed(0)} ms, import ${importMs.toFixed(0)} ms (preview ${previewMs.toFixed(0)} ms, seen by this script after ${previewSeenMs.toFixed(0)} ms); ` +
     `reference: cp -r of the same package ${copyMs.toFixed(0)} ms`);
   rmSync(destination, { recursive: true, force: true });
 }

@@ -91,6 +91,7 @@ export {
 export {
   optimisticSettingsWrite, plainSettingsWrite, overlayAssistantSettings, type SettingsWriteOptions
 } from "./hooks/settings-mutations";
+export { projectTasksQuery, projectWorkspaceQuery } from "./hooks/project-task-queries";
 export {
   useProjects, useProject, useProjectWorkspace, useCreateProject, useUpdateProject, useDeleteProject
 } from "./hooks/use-projects";

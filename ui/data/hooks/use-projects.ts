@@ -4,9 +4,8 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import { queryKeys } from "../api/query-keys";
 import { projectService } from "../services/project-service";
-import {
-  createProjectMutation, deleteProjectMutation, projectWorkspaceKey, updateProjectMutation,
-} from "./project-mutations";
+import { projectWorkspaceQuery } from "./project-task-queries";
+import { createProjectMutation, deleteProjectMutation, updateProjectMutation } from "./project-mutations";
 
 export const useProjects = () =>
   useQuery({ queryKey: queryKeys.projects, queryFn: () => projectService.listProjects(), enabled: isDesktopShell() });
@@ -18,12 +17,14 @@ export const useProject = (id?: string | null) =>
     enabled: Boolean(id) && isDesktopShell(),
   });
 
-export const useProjectWorkspace = (id?: string | null) =>
-  useQuery({
-    queryKey: id ? projectWorkspaceKey(id) : ["project-workspace", "empty"],
-    queryFn: () => projectService.getWorkspace(id ?? ""),
+export function useProjectWorkspace(id?: string | null) {
+  const workspace = projectWorkspaceQuery(useQueryClient(), id ?? "");
+  return useQuery({
+    ...workspace,
+    queryKey: id ? workspace.queryKey : ["project-workspace", "empty"],
     enabled: Boolean(id) && isDesktopShell(),
   });
+}
 
 export function useCreateProject() {
   return useMutation(createProjectMutation(useQueryClient(), projectService));

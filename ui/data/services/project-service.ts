@@ -101,10 +101,13 @@ export class ProjectService {
     return project;
   }
 
-  async getWorkspace(id: string): Promise<ProjectWorkspace | null> {
+  // `loadTasks` lets a caller take the tasks from where it keeps them.
+  async getWorkspace(
+    id: string, loadTasks: (projectId: string) => Promise<Task[]> = (projectId) => this.taskRepository.listByProject(projectId),
+  ): Promise<ProjectWorkspace | null> {
     const project = await this.projectRepository.getById(id);
     if (!project) return null;
-    const [notes, tasks] = await Promise.all([this.noteRepository.list(id), this.taskRepository.listByProject(id)]);
+    const [notes, tasks] = await Promise.all([this.noteRepository.list(id), loadTasks(id)]);
     return { project, notes, tasks };
   }
 

@@ -3,9 +3,9 @@
 // (re-read every 15 s), the assistant threads and the recorded events, merged
 // whenever one of them changes.
 import { useMemo } from "react";
-import { useQueries, useQuery } from "@tanstack/react-query";
+import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
-import { projectService, projectWorkspaceKey, useProjects, type Project, type ProjectWorkspace } from "../../data";
+import { projectWorkspaceQuery, useProjects, type Project, type ProjectWorkspace } from "../../data";
 import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import { buildHistoryCatalogue } from "./history-catalogue";
 import { useHistoryStore } from "../../stores";
@@ -28,9 +28,10 @@ export function useWorkspaceHistory(): WorkspaceHistory {
   const progression = useQuery({
     queryKey: historyProgressionKey, queryFn: () => listUserProgressionEvents(), enabled: desktop, refetchInterval: 15_000,
   });
+  const queryClient = useQueryClient();
   const workspaceQueries = useQueries({
     queries: projects.map((project) => ({
-      queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop,
+      ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop,
     })),
   });
   const workspaceKey = workspaceQueries.map((query) => query.dataUpdatedAt).join(",");

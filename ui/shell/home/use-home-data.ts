@@ -3,10 +3,10 @@
 // the home page settings and the retained articles of every project with saved
 // feeds; and what the cards derive from them, recomputed when inputs change.
 import { useMemo } from "react";
-import { useQueries } from "@tanstack/react-query";
+import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  normalizeHomePageSettings, projectService, projectWorkspaceKey, useHomePageSettings,
+  normalizeHomePageSettings, projectWorkspaceQuery, useHomePageSettings,
   type HomePageSettings, type Project, type Task, useProjects,
 } from "../../data";
 import type { AssistantThread } from "../../ai";
@@ -44,9 +44,10 @@ export function useHomeData(): HomeData {
   const projectsQuery = useProjects();
   const { events: history, isLoading: historyLoading, projectMap } = useWorkspaceHistory();
   const projects = useMemo(() => [...projectMap.values()], [projectMap]);
+  const queryClient = useQueryClient();
   const workspaces = useQueries({
     queries: projects.map((project) => ({
-      queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop,
+      ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop,
     })),
   });
   const tasksKey = workspaces.map((query) => query.dataUpdatedAt).join(",");

@@ -6,7 +6,7 @@ import { useEffect, useMemo } from "react";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  DocumentRepository, projectService, projectWorkspaceKey, queryKeys, useHomePageSettings, useInsightsSettings,
+  DocumentRepository, projectService, projectWorkspaceQuery, queryKeys, useHomePageSettings, useInsightsSettings,
   useNavigationPaneSettings, useProjects, type Document, type Project, type ScqaEntry,
 } from "../../data";
 import { useInsightStorageVersion } from "../../workspace/insights/insight-counts";
@@ -70,7 +70,7 @@ function useProjectSummaries(projects: readonly Project[]) {
   const queryClient = useQueryClient();
   const queries = useQueries({
     queries: projects.flatMap((project) => [
-      { queryKey: projectWorkspaceKey(project.id), queryFn: () => projectService.getWorkspace(project.id), enabled: desktop },
+      { ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop },
       { queryKey: queryKeys.documents(project.id), queryFn: () => documentRepository.list(project.id), enabled: desktop },
       { ...projectFrameworksQuery(frameworkService, project.id), enabled: desktop },
       { ...scqaEntriesQuery(scqaService, project.id), enabled: desktop },

@@ -13,7 +13,6 @@ export type WorkItemKind = WorkItemType | "all";
 
 export const taskQueryKeys = {
   project: (projectId: string) => queryKeys.tasks(projectId),
-  workItems: (projectId: string, kind: WorkItemKind) => [...queryKeys.tasks(projectId), kind] as const,
 };
 
 export interface TaskHistoryEvent {

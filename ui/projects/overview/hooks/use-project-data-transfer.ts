@@ -3,7 +3,7 @@
 // under the buttons and a toast. A cancelled folder choice clears the status and
 // shows nothing.
 import { useCallback, useState } from "react";
-import { useQueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { isAbortError } from "../../../ai";
 import { errorMessageOf, showToast } from "../../../components";
 import { queryKeyPrefixes, type Project } from "../../../data";
@@ -12,12 +12,27 @@ import { exportProjectData } from "../services/package-export";
 import { importProjectData, type ImportRequest } from "../services/package-import";
 import { exportProjectPortfolio, type PortfolioOptions } from "../services/portfolio-export";
 
-const refreshedAfterImport = [
+// A replace rewrites every read of the target project.
+const refreshedAfterReplace = [
   queryKeyPrefixes.projects, queryKeyPrefixes.notes, queryKeyPrefixes.documents, queryKeyPrefixes.tasks,
   queryKeyPrefixes.frameworkInstances, queryKeyPrefixes.frameworkInstance, queryKeyPrefixes.scqaEntries, queryKeyPrefixes.scqaEntry,
   queryKeyPrefixes.meetingNoteSessions, queryKeyPrefixes.meetingNoteTranscript, queryKeyPrefixes.newsFeed,
   queryKeyPrefixes.progressionProfile, queryKeyPrefixes.progressionEvents, queryKeyPrefixes.knowledgeSearch,
+  queryKeyPrefixes.frameworkTemplates,
 ];
+
+// A new project changes no read of another project: the project list and the
+// templates it may have added are refreshed, and task reads are marked stale
+// (an imported tag takes over the colour of one of the same name), refetched
+// when next shown. Nothing is awaited: the new project's page reads its own.
+function refreshAfterImport(queryClient: QueryClient, mode: ImportRequest["mode"]): Promise<unknown> {
+  if (mode === "replace")
+    return Promise.all(refreshedAfterReplace.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+  void queryClient.invalidateQueries({ queryKey: queryKeyPrefixes.projects, exact: true });
+  void queryClient.invalidateQueries({ queryKey: queryKeyPrefixes.frameworkTemplates });
+  void queryClient.invalidateQueries({ queryKey: queryKeyPrefixes.tasks, refetchType: "none" });
+  return Promise.resolve();
+}
 
 export type TransferKind = "export" | "portfolio" | "import";
 
@@ -78,7 +93,7 @@ export function useProjectDataTransfer(project: Project, onRestored: () => void)
     setStatus("Importing project data...");
     try {
       const outcome = await importProjectData(request);
-      await Promise.all(refreshedAfterImport.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+      await refreshAfterImport(queryClient, request.mode);
       const quoted = `"${outcome.projectName}"`;
       const warnings = outcome.warnings.join(" ");
       setStatus([`Imported ${quoted} successfully.`, warnings].filter(Boolean).join(" "));

@@ -7,7 +7,7 @@ import { useMemo } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../../bridge";
 import {
-  TaskRepository, normalizeHomePageSettings, queryKeys, useHomePageSettings, type Document, type Note, type Project,
+  normalizeHomePageSettings, projectTasksQuery, useHomePageSettings, type Document, type Note, type Project,
   type ScqaEntry, type Task, hasStoredProgressNotes, readStoredRecommendations, useKnowledgeDocuments, useKnowledgeNotes,
   type StoredRecommendations,
 } from "../../../data";
@@ -17,10 +17,7 @@ import { readStrategyWorkspace } from "../../../workspace/planning/strategy-work
 import type { PlanningNarrative, ProjectFramework } from "../../../workspace/planning/planning-types";
 import { useProjectFrameworks, useScqaEntries } from "../../../workspace/planning/use-frameworks";
 
-const taskRepository = new TaskRepository();
-
-export const useProjectTasks = (projectId: string) =>
-  useQuery({ queryKey: queryKeys.tasks(projectId), queryFn: () => taskRepository.listByProject(projectId), enabled: isDesktopShell() });
+export const useProjectTasks = (projectId: string) => useQuery({ ...projectTasksQuery(projectId), enabled: isDesktopShell() });
 
 export interface ProjectOverviewData {
   project: Project;

@@ -55,7 +55,19 @@ export interface ImportPreview {
 
 const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? value.filter(isPlainObject) as T[] : []);
 
+// The preview and the import that follows it read one folder answer: it is
+// parsed once (the result is never changed; an import derives its own copy).
+const parsedFolders = new WeakMap<ImportFolder, ParsedPackage>();
+
 export function parseImportFolder(folder: ImportFolder): ParsedPackage {
+  const known = parsedFolders.get(folder);
+  if (known) return known;
+  const parsed = parseFolder(folder);
+  parsedFolders.set(folder, parsed);
+  return parsed;
+}
+
+function parseFolder(folder: ImportFolder): ParsedPackage {
   const byPath = new Map(folder.files.map((file) => [file.path.replace(/\\/g, "/"), file]));
   const jsonAt = (path: string): unknown => {
     const file = byPath.get(path);

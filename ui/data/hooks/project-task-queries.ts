@@ -1,0 +1,23 @@
+// One project's tasks live in the cache once, under the project's tasks key.
+// The board, the overview and every workspace read (notifications, home,
+// history) take them from there, so a page that shows tasks beside the
+// workspace reads them once: a workspace read joins the tasks read in flight,
+// or takes the cached list while it is fresh. A task write refreshes the tasks
+// key, which every one of them follows.
+import type { QueryClient } from "@tanstack/react-query";
+import { queryKeys } from "../api/query-keys";
+import { TaskRepository } from "../api/projects/task-repository";
+import { projectService } from "../services/project-service";
+import { projectWorkspaceKey } from "./project-mutations";
+
+const taskRepository = new TaskRepository();
+
+export const projectTasksQuery = (projectId: string) => ({
+  queryKey: queryKeys.tasks(projectId),
+  queryFn: () => taskRepository.listByProject(projectId),
+});
+
+export const projectWorkspaceQuery = (queryClient: QueryClient, projectId: string) => ({
+  queryKey: projectWorkspaceKey(projectId),
+  queryFn: () => projectService.getWorkspace(projectId, () => queryClient.fetchQuery(projectTasksQuery(projectId))),
+});
