@@ -32,7 +32,7 @@ export function useHubData(scopeProjectId: string | null, withSignals: boolean) 
     [allProjects, scopeProjectId],
   );
   const tasks = useQuery({
-    queryKey: taskQueryKeys.workItems(scopeProjectId ?? "", "all"),
+    queryKey: [...taskQueryKeys.project(scopeProjectId ?? ""), "hub"],
     queryFn: () => taskService.listTasks(scopeProjectId ?? ""),
     enabled: isDesktopShell(),
   });
