@@ -6,14 +6,13 @@
 // message or a keystroke redraws the list or the composer, not the page.
 import { useNavigate } from "@tanstack/react-router";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { buildModelOptions, type ModelOption } from "../../ai";
+import { buildModelOptions, useOllamaModelNames, type ModelOption } from "../../ai";
 import { isDesktopShell } from "../../bridge";
 import { Button, cx } from "../../components";
 import { useAssistantSettings, useProjects, useUpdateAssistantSettings, type AssistantSettings, type AssistantSettingsPatch } from "../../data";
 import { useAppStore } from "../../stores";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
 import { useComposerAttachments } from "../hooks/use-composer-attachments";
-import { useOllamaModels } from "../hooks/use-ollama-models";
 import { usePendingFollowUps } from "../hooks/use-pending-follow-ups";
 import { useProjectContext } from "../hooks/use-project-context";
 import { chatFlowLanes, type ChatFlowProject } from "../services/composer/chat-flow";
@@ -103,7 +102,7 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   const settings = useAssistantSettings().data;
   const { mutate: saveSettings } = useUpdateAssistantSettings();
   const [knowledgePickerOpen, setKnowledgePickerOpen] = useState(false);
-  const ollama = useOllamaModels(settings?.ollamaBaseUrl ?? "", Boolean(settings));
+  const ollama = useOllamaModelNames(settings?.ollamaBaseUrl ?? "", Boolean(settings));
   const projects = useProjects().data;
   const options = useMemo(
     () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [] }) : []),

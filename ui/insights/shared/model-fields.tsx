@@ -8,8 +8,8 @@ import type { AssistantSettings, ReasoningLevel } from "../../data";
 const selectClasses = "block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg disabled:opacity-60";
 const levels: Array<[ReasoningLevel, string]> = [["none", "None"], ["low", "Low"], ["medium", "Medium"], ["high", "High"]];
 
-export function useInsightModels(settings: AssistantSettings | undefined, open: boolean, prefix: string) {
-  return useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix: prefix });
+export function useInsightModels(settings: AssistantSettings | undefined, open: boolean) {
+  return useFrameworkGenerationModels({ assistantSettings: settings, enabled: open });
 }
 
 export interface ModelFieldsProps {

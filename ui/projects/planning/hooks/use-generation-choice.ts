@@ -20,8 +20,8 @@ export interface GenerationChoice {
   models: ReturnType<typeof useFrameworkGenerationModels>;
 }
 
-export function useGenerationChoice(settings: AssistantSettings | undefined, open: boolean, queryKeyPrefix: string): GenerationChoice {
-  const models = useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix });
+export function useGenerationChoice(settings: AssistantSettings | undefined, open: boolean): GenerationChoice {
+  const models = useFrameworkGenerationModels({ assistantSettings: settings, enabled: open });
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>("medium");
   const [verbosityLevel, setVerbosityLevel] = useState<VerbosityLevel>("medium");
