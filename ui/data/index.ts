@@ -12,6 +12,11 @@ export {
 } from "./api/executor";
 export { queryKeyPrefixes, queryKeys, momentumKeyPrefixes } from "./api/query-keys";
 export {
+  writeDocumentBlob, readDocumentBytes, readRecordingWavBytes, readFileAssetMeta, removeFileAsset, removeProjectFileAssets,
+  importRecordingWavBytes,
+  type DocumentBlobWrite, type FileAssetMeta
+} from "./api/files/file-asset-commands";
+export {
   mapProject, ProjectRepository, weekdayLabels, streakActiveWeekdays, sameWeekdays, type CreateProjectInput,
   type UpdateProjectInput
 } from "./api/projects/project-repository";
