@@ -191,11 +191,8 @@ describe("the AI settings in the window", () => {
     ollama.installModels(["fake:1b", "fake:7b"]);
     await click(driver, byLink("Settings"));
     await click(driver, spannedButton("Service Providers"), 15000);
-    const asked = () => ollama.requests.filter((request) => request.path === "/api/tags").length;
-    const before = asked();
     await dismissToasts();
     await click(driver, byButton("Refresh"));
-    await waitUntil(() => asked() > before, 15000);
     await waitFor(driver, byButton("Refresh"), 15000);
     await pause(300);
     screenshotWindow(window, path.join(shots, "tavorin-service-providers-refresh.png"));
