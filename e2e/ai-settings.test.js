@@ -158,7 +158,12 @@ describe("the AI settings in the window", () => {
   it("refreshes the model list of a framework's Generate dialog from Service Providers", { timeout: 180000 }, async () => {
     const { driver } = app;
     const now = new Date().toISOString();
-    const brief = { version: 1, intent: { goals: "Sign two pilots.", stakeholders: "Port authority.", purpose: "Fund the fleet." } };
+    const brief = {
+      version: 1,
+      intent: { goals: "Sign two pilots.", stakeholders: "Port authority.", purpose: "Fund the fleet." },
+      situation: { currentState: "Demo ready.", progress: "Beta done.", availableResources: "Two tugs." },
+      gapsNeeds: { risks: "Competitor.", neededResources: "Sales help." },
+    };
     const inserted = await app.invoke("workspace_db_execute", {
       query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p7', 'Quay', '', 'active', 'standard', $1, $1, $2)",
       bindValues: [now, JSON.stringify({ strategyWorkspace: brief })],
@@ -168,48 +173,63 @@ describe("the AI settings in the window", () => {
     const modelOption = (name) => By.xpath(`//div[@role='dialog']//select/optgroup/option[normalize-space()='${name}']`);
     // The strategy page's Generate, walked to its model step.
     const openModelStep = async () => {
-      await click(driver, byButton("Generate"), 30000);
+      await waitFor(driver, byButton("Generate"), 30000);
+      if ((await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0) await click(driver, byButton("Generate"), 30000);
       await waitFor(driver, byText("Generate SCQA"), 30000);
-      for (let step = 0; step < 8; step += 1) await click(driver, dialogButton("Next"));
+      // The dialog may still be fading in over the page: a click it intercepts is tried again.
+      const next = () => waitUntil(async () => {
+        try {
+          await (await driver.findElement(dialogButton("Next"))).click();
+          return true;
+        } catch {
+          return false;
+        }
+      }, 15000);
+      for (let step = 0; step < 8; step += 1) await next();
       await waitFor(driver, byText("Generation Model"), 15000);
     };
 
     // The page is loaded once; everything after runs in the same document.
-    await driver.get("app://localhost/projects/p7/planning");
-    await click(driver, spannedButton("Frameworks"), 30000);
-    await click(driver, byButton("Add Framework"));
-    await click(driver, By.xpath("//div[@role='dialog']//button[.//span[starts-with(normalize-space(), 'SCQA Framework')]]"));
-    await click(driver, dialogButton("Create"));
-    await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
-    await driver.executeScript("window.sameDocument = true");
-    await openModelStep();
-    await waitFor(driver, modelOption("fake:1b"), 15000);
-    assert.equal((await driver.findElements(modelOption("fake:7b"))).length, 0);
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
-    await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
+    try {
+      await driver.get("app://localhost/projects/p7/planning");
+      await click(driver, spannedButton("Frameworks"), 30000);
+      await click(driver, byButton("Add Framework"));
+      await click(driver, By.xpath("//div[@role='dialog']//button[.//span[starts-with(normalize-space(), 'SCQA Framework')]]"));
+      await click(driver, dialogButton("Create"));
+      await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
+      await driver.executeScript("window.sameDocument = true");
+      await openModelStep();
+      await waitFor(driver, modelOption("fake:1b"), 15000);
+      assert.equal((await driver.findElements(modelOption("fake:7b"))).length, 0);
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
 
-    ollama.installModels(["fake:1b", "fake:7b"]);
-    await click(driver, byLink("Settings"));
-    await click(driver, spannedButton("Service Providers"), 15000);
-    await dismissToasts();
-    await click(driver, byButton("Refresh"));
-    await waitFor(driver, byButton("Refresh"), 15000);
-    await pause(300);
-    screenshotWindow(window, path.join(shots, "tavorin-service-providers-refresh.png"));
+      ollama.installModels(["fake:1b", "fake:7b"]);
+      await click(driver, byLink("Settings"));
+      await click(driver, spannedButton("Service Providers"), 15000);
+      await dismissToasts();
+      await click(driver, byButton("Refresh"));
+      await waitFor(driver, byButton("Refresh"), 15000);
+      await pause(300);
+      screenshotWindow(window, path.join(shots, "tavorin-service-providers-refresh.png"));
 
-    // Back through the settings categories to the project, as the user would.
-    for (let step = 0; step < 6; step += 1) {
-      const address = await driver.getCurrentUrl();
-      if (address.includes("/projects/p7/planning")) break;
-      await driver.executeScript("history.back()");
-      await waitUntil(async () => (await driver.getCurrentUrl()) !== address, 10000);
+      // Back through the settings categories to the project, as the user would.
+      for (let step = 0; step < 6; step += 1) {
+        const address = await driver.getCurrentUrl();
+        if (address.includes("/projects/p7/planning")) break;
+        await driver.executeScript("history.back()");
+        await waitUntil(async () => (await driver.getCurrentUrl()) !== address, 10000);
+      }
+      await openModelStep();
+      await waitFor(driver, modelOption("fake:7b"), 15000);
+      await waitFor(driver, modelOption("fake:1b"));
+      assert.equal(await driver.executeScript("return window.sameDocument === true"), true, "the page was reloaded");
+      await pause(300);
+      screenshotWindow(window, path.join(shots, "tavorin-generate-refreshed-models.png"));
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+    } catch (error) {
+      screenshotWindow(window, path.join(shots, "tavorin-refresh-failure.png"));
+      throw error;
     }
-    await openModelStep();
-    await waitFor(driver, modelOption("fake:7b"), 15000);
-    await waitFor(driver, modelOption("fake:1b"));
-    assert.equal(await driver.executeScript("return window.sameDocument === true"), true, "the page was reloaded");
-    await pause(300);
-    screenshotWindow(window, path.join(shots, "tavorin-generate-refreshed-models.png"));
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
   });
 });
