@@ -12,7 +12,8 @@
 // search is registered there). The shell on top assembles the parts and may
 // import any of their files. So no two parts, nor a part and the shell, can
 // form a folder cycle. A test may render the assembled shell around what it
-// tests.
+// tests. A native command is called only from a file under an `api/` folder,
+// which names the command once and checks its answer against a schema.
 import importX from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import * as typescriptParser from "./scripts/lint/typescript-parser.js";
@@ -49,6 +50,21 @@ const bridgeObjectRules = [
   { selector: "Literal[value='__TAVORIN_IPC__']", message: bridgeObject },
 ];
 
+const commandCalls = {
+  // The bridge itself, its test fakes and the tests that drive the core are the only other callers.
+  files: ["ui/**/*.ts", "ui/**/*.tsx"],
+  ignores: ["ui/bridge/**", "ui/**/api/**", "ui/testing/**", "ui/**/*.test.ts", "ui/**/*.test.tsx"],
+  rules: {
+    "no-restricted-imports": ["error", {
+      patterns: [{
+        regex: "(^|/)bridge(/(index|ipc)(\\.ts)?)?$",
+        importNames: ["invoke"],
+        message: "Call a native command from a file under an api/ folder, with a schema for its answer (invokeChecked).",
+      }],
+    }],
+  },
+};
+
 export default [
   { ignores: ["build/**", "node_modules/**", "dist/**"] },
   {
@@ -67,6 +83,7 @@ export default [
       "react-hooks/rules-of-hooks": "error",
     },
   },
+  commandCalls,
   {
     // The data layer's public face is a list of names, so nothing joins it
     // unseen when a module grows an export.

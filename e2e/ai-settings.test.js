@@ -1,20 +1,21 @@
 // The two AI categories of the settings page in the real window, with a real
 // keyring in a private session, fake cloud providers and a fake `ollama`
 // program: a key saved on leaving its field lives in the keyring while the row
-// holds only the sentinel, a refused key shows "API key invalid", and "Restart
-// Ollama" starts the server with the chosen parallelism.
+// holds only the sentinel, a refused key shows "API key invalid", "Restart
+// Ollama" starts the server with the chosen parallelism, and "Refresh" brings a
+// newly installed model into a framework's Generate dialog without a reload.
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Key } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { startFakeProviders } from "../testing/node/fake-providers.js";
 import { launchIntoApp, privateHome } from "./harness.js";
 import { startPrivateKeyring } from "./private-keyring.js";
 import {
-  byButton, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil,
+  byButton, byLink, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -152,5 +153,83 @@ describe("the AI settings in the window", () => {
     await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", locked);
     await pause(300);
     screenshotWindow(window, path.join(shots, "tavorin-ai-model-selection.png"));
+  });
+
+  it("refreshes the model list of a framework's Generate dialog from Service Providers", { timeout: 180000 }, async () => {
+    const { driver } = app;
+    const now = new Date().toISOString();
+    const brief = {
+      version: 1,
+      intent: { goals: "Sign two pilots.", stakeholders: "Port authority.", purpose: "Fund the fleet." },
+      situation: { currentState: "Demo ready.", progress: "Beta done.", availableResources: "Two tugs." },
+      gapsNeeds: { risks: "Competitor.", neededResources: "Sales help." },
+    };
+    const inserted = await app.invoke("workspace_db_execute", {
+      query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p7', 'Quay', '', 'active', 'standard', $1, $1, $2)",
+      bindValues: [now, JSON.stringify({ strategyWorkspace: brief })],
+    });
+    assert.equal(inserted.ok, true, inserted.error);
+    const dialogButton = (label) => By.xpath(`//div[@role='dialog']//button[normalize-space()='${label}']`);
+    const modelOption = (name) => By.xpath(`//div[@role='dialog']//select/optgroup/option[normalize-space()='${name}']`);
+    // The strategy page's Generate, walked to its model step.
+    const openModelStep = async () => {
+      await waitFor(driver, byButton("Generate"), 30000);
+      if ((await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0) await click(driver, byButton("Generate"), 30000);
+      await waitFor(driver, byText("Generate SCQA"), 30000);
+      // The dialog may still be fading in over the page: a click it intercepts is tried again.
+      const next = () => waitUntil(async () => {
+        try {
+          await (await driver.findElement(dialogButton("Next"))).click();
+          return true;
+        } catch {
+          return false;
+        }
+      }, 15000);
+      for (let step = 0; step < 8; step += 1) await next();
+      await waitFor(driver, byText("Generation Model"), 15000);
+    };
+
+    // The page is loaded once; everything after runs in the same document.
+    try {
+      await driver.get("app://localhost/projects/p7/planning");
+      await click(driver, spannedButton("Frameworks"), 30000);
+      await click(driver, byButton("Add Framework"));
+      await click(driver, By.xpath("//div[@role='dialog']//button[.//span[starts-with(normalize-space(), 'SCQA Framework')]]"));
+      await click(driver, dialogButton("Create"));
+      await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
+      await driver.executeScript("window.sameDocument = true");
+      await openModelStep();
+      await waitFor(driver, modelOption("fake:1b"), 15000);
+      assert.equal((await driver.findElements(modelOption("fake:7b"))).length, 0);
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
+
+      ollama.installModels(["fake:1b", "fake:7b"]);
+      await click(driver, byLink("Settings"));
+      await click(driver, spannedButton("Service Providers"), 15000);
+      await dismissToasts();
+      await click(driver, byButton("Refresh"));
+      await waitFor(driver, byButton("Refresh"), 15000);
+      await pause(300);
+      screenshotWindow(window, path.join(shots, "tavorin-service-providers-refresh.png"));
+
+      // Back through the settings categories to the project, as the user would.
+      for (let step = 0; step < 6; step += 1) {
+        const address = await driver.getCurrentUrl();
+        if (address.includes("/projects/p7/planning")) break;
+        await driver.executeScript("history.back()");
+        await waitUntil(async () => (await driver.getCurrentUrl()) !== address, 10000);
+      }
+      await openModelStep();
+      await waitFor(driver, modelOption("fake:7b"), 15000);
+      await waitFor(driver, modelOption("fake:1b"));
+      assert.equal(await driver.executeScript("return window.sameDocument === true"), true, "the page was reloaded");
+      await pause(300);
+      screenshotWindow(window, path.join(shots, "tavorin-generate-refreshed-models.png"));
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+    } catch (error) {
+      screenshotWindow(window, path.join(shots, "tavorin-refresh-failure.png"));
+      throw error;
+    }
   });
 });

@@ -10,14 +10,17 @@ import { fileURLToPath } from "node:url";
 
 const config = fileURLToPath(new URL("../../eslint.config.js", import.meta.url));
 
-// The files every planted tree starts from: a bridge, a data layer, the
+// The files every planted tree starts from: a bridge, a data layer whose
+// command call sits in its api/ folder, the
 // shared components and stores, the workspace's shared project reads, four
 // parts with a service or page each that use only the shared layers (the
 // assistant reads the planning narratives through the workspace), a shell
 // that assembles the parts, and a page test that renders the shell.
 const base = {
   "ui/bridge/index.ts": 'export const invoke = () => window.__TAVORIN_IPC__;',
-  "ui/data/index.ts": 'import { invoke } from "../bridge";\nexport const read = () => invoke();',
+  "ui/data/api/read.ts": 'import { invoke } from "../../bridge";\nexport const read = () => invoke();',
+  "ui/data/index.ts": 'export { read } from "./api/read";',
+  "ui/knowledge/api/search-commands.ts": 'import { invoke } from "../../bridge";\nexport const search = () => invoke();',
   "ui/stores/index.ts": 'import { read } from "../data";\nexport const stored = () => read();',
   "ui/components/index.tsx": 'import { stored } from "../stores";\nexport const Label = () => <p>{String(stored())}</p>;',
   "ui/workspace/planning/narratives.ts": 'import { read } from "../../data";\nexport const narratives = () => read();',
@@ -109,7 +112,11 @@ describe("the front end's structure checks", () => {
     ["the data layer importing a part", "ui/data/upward.ts",
       'import { chat } from "../assistant";\nexport const upward = () => chat();', "import-x/no-restricted-paths"],
     ["the data layer's public face re-exporting a whole module", "ui/data/index.ts",
-      'import { invoke } from "../bridge";\nexport * from "../bridge";\nexport const read = () => invoke();', "no-restricted-syntax"],
+      'export * from "./api/read";', "no-restricted-syntax"],
+    ["a native command called outside an api/ folder", "ui/knowledge/services/direct-command.ts",
+      'import { invoke } from "../../bridge";\nexport const direct = () => invoke();', "no-restricted-imports"],
+    ["a native command called from a part's top, through the bridge's own file", "ui/assistant/commands.ts",
+      'import { invoke } from "../bridge/index";\nexport const direct = () => invoke();', "no-restricted-imports"],
     ["the bridge importing the test fakes", "ui/bridge/faked.ts",
       'import { install } from "../testing/fake-bridge";\nexport const faked = () => install();', "import-x/no-restricted-paths"],
     ["the bridge importing the data layer", "ui/bridge/upward.ts",

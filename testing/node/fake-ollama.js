@@ -10,8 +10,9 @@
 // follow-up and title requests of the assistant are one-shot). Started with
 // `{ embeddings: true }`, POST /api/embed answers one vector per input (a text
 // or a list of texts), the same for the same text; otherwise it is not found,
-// as on a server without an embedding model. GET /api/tags lists one model. Every request is recorded with its parsed body and the
-// time it had arrived whole.
+// as on a server without an embedding model. GET /api/tags lists the installed
+// models, "fake:1b" until `installModels(names)` changes them. Every request is
+// recorded with its parsed body and the time it had arrived whole.
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 
@@ -27,6 +28,7 @@ export async function startFakeOllama({ embeddings = false } = {}) {
   let releaseGate = () => {};
   let oneShot = null;
   let gate = Promise.resolve();
+  let installed = ["fake:1b"];
 
   const server = createServer((req, res) => {
     let raw = "";
@@ -39,7 +41,7 @@ export async function startFakeOllama({ embeddings = false } = {}) {
       requests.push({ method: req.method, path: req.url, body, receivedAt: Date.now() });
       if (req.method === "GET" && req.url === "/api/tags") {
         res.writeHead(200, { "Content-Type": "application/json" });
-        res.end(JSON.stringify({ models: [{ name: "fake:1b", size: 1, modified_at: "2026-01-01T00:00:00Z" }] }));
+        res.end(JSON.stringify({ models: installed.map((name) => ({ name, size: 1, modified_at: "2026-01-01T00:00:00Z" })) }));
         return;
       }
       if (embeddings && req.method === "POST" && req.url === "/api/embed") {
@@ -84,6 +86,9 @@ export async function startFakeOllama({ embeddings = false } = {}) {
     },
     release() {
       releaseGate();
+    },
+    installModels(names) {
+      installed = [...names];
     },
     answerOneShot(answer) {
       oneShot = answer;

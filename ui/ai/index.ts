@@ -28,6 +28,9 @@ export * from "./services/model-options";
 export * from "./services/api-key-state";
 export * from "./services/assistant-threads";
 export { sendOllamaDraftMessage, ollamaDraftStalled, type OllamaDraftOptions } from "./services/ollama-chat";
+export { ollamaModelsAddress, ollamaModelsPrefix, ollamaModelsQuery } from "./api/ollama-model-queries";
+export { useOllamaModelNames } from "./hooks/use-ollama-model-names";
+export { useModelChoices, type DefaultModelRule, type ModelChoices, type ModelChoicesInput } from "./hooks/use-model-choices";
 export {
   useFrameworkGenerationModels, type FrameworkGenerationModels, type FrameworkGenerationModelsInput,
 } from "./hooks/use-framework-generation-models";

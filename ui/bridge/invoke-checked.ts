@@ -10,7 +10,7 @@ export function unexpectedAnswerSentence(command: string, issue: { path: Propert
 }
 
 export async function invokeChecked<Schema extends z.ZodMiniType>(
-  command: string, args: Record<string, unknown>, schema: Schema,
+  command: string, args: Record<string, unknown> | undefined, schema: Schema,
 ): Promise<z.output<Schema>> {
   const answer = await invoke(command, args);
   const checked = schema.safeParse(answer);

@@ -12,6 +12,15 @@ export {
 } from "./api/executor";
 export { queryKeyPrefixes, queryKeys, momentumKeyPrefixes } from "./api/query-keys";
 export {
+  dispatchWindowEvent, readSharedStoredJson, readStoredJson, readStoredText, removeStored, useStoredText, writeStoredJson,
+  writeStoredText
+} from "./local-store/local-store";
+export {
+  writeDocumentBlob, readDocumentBytes, readRecordingWavBytes, readFileAssetMeta, removeFileAsset, removeProjectFileAssets,
+  importRecordingWavBytes,
+  type DocumentBlobWrite, type FileAssetMeta
+} from "./api/files/file-asset-commands";
+export {
   mapProject, ProjectRepository, weekdayLabels, streakActiveWeekdays, sameWeekdays, type CreateProjectInput,
   type UpdateProjectInput
 } from "./api/projects/project-repository";

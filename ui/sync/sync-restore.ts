@@ -7,8 +7,7 @@
 //
 // Downloaded rows are outside input: column names come only from the local
 // table's own definition and are quoted, every value is bound.
-import { invoke } from "../bridge";
-import { createId, getWorkspaceDbExecutor, nowIso, type DbRow, type DbValue } from "../data";
+import { createId, getWorkspaceDbExecutor, importRecordingWavBytes, nowIso, writeDocumentBlob, type DbRow, type DbValue } from "../data";
 import type { SyncConflictRecord } from "./sync-records";
 import { deviceOwnSettingKeys } from "./sync-settings";
 import { base64ToBytes, snapshotTables, type SnapshotTable, type WorkspaceSnapshot } from "./workspace-snapshot";
@@ -164,14 +163,14 @@ async function restoreSnapshotBlobs(snapshot: WorkspaceSnapshot, state: RestoreS
     const target = state.documentTargets.get(documentId);
     const projectId = String(documents.get(documentId)?.project_id ?? "").trim();
     if (!target || !projectId) continue;
-    await invoke("save_document_blob", { assetId: target, projectId, linkedId: target, name: blob.name, mimeType: blob.mimeType || "application/octet-stream",
+    await writeDocumentBlob({ assetId: target, projectId, linkedId: target, name: blob.name, mimeType: blob.mimeType || "application/octet-stream",
       data: base64ToBytes(blob.base64) });
     await db.execute("UPDATE documents SET file_path = $1 WHERE id = $2", [`tavorin-files://document/${target}`, target]);
   }
   for (const blob of snapshot.recordingBlobs) {
     const sessionId = String(blob.sessionId ?? "").trim();
     if (!state.recordingSessions.has(sessionId)) continue;
-    const uri = await invoke<string>("import_recording_wav_bytes", { projectId: blob.projectId, sessionId, data: base64ToBytes(blob.base64) });
+    const uri = await importRecordingWavBytes(blob.projectId, sessionId, base64ToBytes(blob.base64));
     if (typeof uri === "string" && uri) await db.execute("UPDATE meeting_note_transcripts SET audio_path = $1 WHERE session_id = $2", [uri, sessionId]);
   }
 }

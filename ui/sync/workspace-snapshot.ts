@@ -1,8 +1,7 @@
 // The plaintext of a sync: every row of the workspace tables and the bytes of
 // every stored document and recording, as one compact JSON text (built in
 // pieces for the sealing command); and the envelope that carries it encrypted.
-import { bytesOf, invoke, type ByteReply } from "../bridge";
-import { getWorkspaceDbExecutor, type DbRow } from "../data";
+import { getWorkspaceDbExecutor, readDocumentBytes as readDocumentBlobBytes, readRecordingWavBytes, type DbRow } from "../data";
 import { deviceOwnSettingKeys } from "./sync-settings";
 
 export const snapshotTables = [
@@ -78,7 +77,7 @@ const unknownDocument = "Could not read document blob: Query returned no rows";
 // row's `file_path` is never taken to name another asset.
 async function readDocumentBytes(documentId: string): Promise<Uint8Array | null> {
   try {
-    const bytes = bytesOf(await invoke<ByteReply>("read_document_blob", { assetId: documentId }));
+    const bytes = await readDocumentBlobBytes(documentId);
     return bytes.length > 0 ? bytes : null;
   } catch (error) {
     if (error instanceof Error && error.message === unknownDocument) return null;
@@ -88,7 +87,7 @@ async function readDocumentBytes(documentId: string): Promise<Uint8Array | null>
 
 async function readRecordingBytes(audioPath: string): Promise<Uint8Array | null> {
   if (!audioPath.startsWith(recordingPrefix) || audioPath.length === recordingPrefix.length) return null;
-  const bytes = bytesOf(await invoke<ByteReply>("read_recording_wav_bytes", { assetId: audioPath.slice(recordingPrefix.length) }));
+  const bytes = await readRecordingWavBytes(audioPath.slice(recordingPrefix.length));
   return bytes.length > 0 ? bytes : null;
 }
 

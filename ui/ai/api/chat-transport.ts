@@ -1,6 +1,6 @@
 // The native commands behind the chat client: the Ollama proxy (one-shot and
 // streamed), the cloud provider command and the hosted routing command.
-import { Channel, invoke } from "../../bridge";
+import { Channel, invoke, invokeChecked, z } from "../../bridge";
 import type { CloudProviderId } from "../types/chat";
 import { unlessAborted } from "./abort";
 import { normalizeMarluxReply, type MarluxReply } from "../services/marlux-reply";
@@ -18,8 +18,11 @@ export interface OllamaModelEntry {
   modifiedAt: string | null;
 }
 
-export function listOllamaModelEntries(baseUrl: string): Promise<OllamaModelEntry[]> {
-  return invoke<OllamaModelEntry[]>("list_ollama_models", { baseUrl: normalizeOllamaBaseUrl(baseUrl) });
+const modelEntriesSchema = z.array(z.looseObject({ name: z.string(), size: z.nullish(z.number()), modifiedAt: z.nullish(z.string()) }));
+
+export async function listOllamaModelEntries(baseUrl: string): Promise<OllamaModelEntry[]> {
+  const entries = await invokeChecked("list_ollama_models", { baseUrl: normalizeOllamaBaseUrl(baseUrl) }, modelEntriesSchema);
+  return entries.map(({ name, size, modifiedAt }) => ({ name, size: size ?? null, modifiedAt: modifiedAt ?? null }));
 }
 
 export interface OllamaJsonRequest {

@@ -1,19 +1,14 @@
-// The models a generation dialog (framework and strategy wizards, work-item
-// generation) may use: local models of the configured Ollama server, fetched
-// only while the dialog wants them, and the cloud models whose keys are usable.
-import { useQuery } from "@tanstack/react-query";
+// The models a generation dialog (framework and strategy wizards) may use:
+// local models of the configured Ollama server, fetched only while the dialog
+// wants them, and the cloud models whose keys are usable.
 import { useMemo } from "react";
-import { isDesktopShell } from "../../bridge";
 import type { AssistantSettings } from "../../data";
-import { listOllamaModelEntries } from "../api/chat-transport";
-import {
-  buildModelOptions, groupModelOptions, preferredModelValue, type ModelOption, type ModelOptionGroup,
-} from "../services/model-options";
+import { preferredModelValue, type ModelOption, type ModelOptionGroup } from "../services/model-options";
+import { useModelChoices } from "./use-model-choices";
 
 export interface FrameworkGenerationModelsInput {
   assistantSettings: AssistantSettings | null | undefined;
   enabled: boolean;
-  queryKeyPrefix: string;
   // Signed in, online and inside the desktop shell: the caller asks the sign-in.
   marluxAvailable: boolean;
 }
@@ -27,25 +22,14 @@ export interface FrameworkGenerationModels {
 }
 
 export function useFrameworkGenerationModels(input: FrameworkGenerationModelsInput): FrameworkGenerationModels {
-  const settings = input.assistantSettings;
-  const normalizedBaseUrl = (settings?.ollamaBaseUrl ?? "").trim().replace(/\/+$/, "");
-  const ollama = useQuery({
-    queryKey: [input.queryKeyPrefix, "ollama-models", normalizedBaseUrl],
-    queryFn: async () => (await listOllamaModelEntries(normalizedBaseUrl)).map((entry) => entry.name),
-    enabled: input.enabled && normalizedBaseUrl !== "" && isDesktopShell(),
-    retry: false,
-    staleTime: 30_000,
+  const choices = useModelChoices({
+    settings: input.assistantSettings, surface: "generation", enabled: input.enabled, defaultModel: preferredModelValue, marluxAvailable: input.marluxAvailable,
   });
-  const listed = ollama.data;
-  const { marluxAvailable } = input;
-  return useMemo(() => {
-    const options = settings ? buildModelOptions("generation", { settings, ollamaModels: listed ?? [], marluxAvailable }) : [];
-    return {
-      availableModelOptions: options,
-      groupedModelOptions: groupModelOptions(options),
-      normalizedBaseUrl,
-      ollamaModelsLoading: ollama.isFetching,
-      preferredModelValue: settings ? preferredModelValue(settings, options) : "",
-    };
-  }, [settings, listed, marluxAvailable, normalizedBaseUrl, ollama.isFetching]);
+  return useMemo(() => ({
+    availableModelOptions: choices.options,
+    groupedModelOptions: choices.groups,
+    normalizedBaseUrl: choices.address,
+    ollamaModelsLoading: choices.fetching,
+    preferredModelValue: choices.defaultValue,
+  }), [choices]);
 }

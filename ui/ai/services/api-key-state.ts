@@ -1,7 +1,7 @@
 // What the app knows about a provider's API key: whether it is there at all,
 // whether it has the vendor's form, and what the last live check said. The
 // state is computed, never stored; only the check's result and time are.
-import { invoke } from "../../bridge";
+import { checkProviderApiKey } from "../api/provider-key-commands";
 import type { ApiKeyValidation } from "../../data";
 
 // "unreadable": the credential store did not answer for this key. The key may
@@ -49,8 +49,7 @@ export async function validateApiKey(provider: string, key: string): Promise<Val
   if (apiKey === "") return "missing";
   if (!hasKeyForm(provider, apiKey)) return "invalid";
   try {
-    const answer = await invoke<{ isValid?: unknown }>("validate_provider_api_key", { provider, apiKey });
-    return answer?.isValid === true ? "valid" : "invalid";
+    return (await checkProviderApiKey(provider, apiKey)) ? "valid" : "invalid";
   } catch {
     return "unverified";
   }

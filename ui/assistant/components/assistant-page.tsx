@@ -6,7 +6,7 @@
 // message or a keystroke redraws the list or the composer, not the page.
 import { useNavigate } from "@tanstack/react-router";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { buildModelOptions, type ModelOption } from "../../ai";
+import { buildModelOptions, useOllamaModelNames, type ModelOption } from "../../ai";
 import { isDesktopShell } from "../../bridge";
 import { Button, cx } from "../../components";
 import { useAssistantSettings, useProjects, useUpdateAssistantSettings, type AssistantSettings, type AssistantSettingsPatch } from "../../data";
@@ -14,7 +14,6 @@ import { useAppStore } from "../../stores";
 import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
 import { useComposerAttachments } from "../hooks/use-composer-attachments";
-import { useOllamaModels } from "../hooks/use-ollama-models";
 import { usePendingFollowUps } from "../hooks/use-pending-follow-ups";
 import { useProjectContext } from "../hooks/use-project-context";
 import { chatFlowLanes, type ChatFlowProject } from "../services/composer/chat-flow";
@@ -104,7 +103,7 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   const settings = useAssistantSettings().data;
   const { mutate: saveSettings } = useUpdateAssistantSettings();
   const [knowledgePickerOpen, setKnowledgePickerOpen] = useState(false);
-  const ollama = useOllamaModels(settings?.ollamaBaseUrl ?? "", Boolean(settings));
+  const ollama = useOllamaModelNames(settings?.ollamaBaseUrl ?? "", Boolean(settings));
   const projects = useProjects().data;
   const session = useAuthSession();
   // The hosted routing model answers a signed-in account, online, through the core.

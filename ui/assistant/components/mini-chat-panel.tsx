@@ -6,7 +6,7 @@
 import { useNavigate, useRouterState } from "@tanstack/react-router";
 import { Maximize2, Paperclip, Settings2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { buildModelOptions, type AssistantAttachment } from "../../ai";
+import { buildModelOptions, useOllamaModelNames, type AssistantAttachment } from "../../ai";
 import { isDesktopShell } from "../../bridge";
 import { Button, TextArea } from "../../components";
 import {
@@ -17,7 +17,6 @@ import { useAppStore } from "../../stores";
 import { fileTextAccept } from "../../workspace/file-text-extraction";
 import { sharedAssistantSender as sender } from "../hooks/use-assistant-sender";
 import { draftAttachmentList, parseFailuresText, useComposerAttachments, type AttachmentList } from "../hooks/use-composer-attachments";
-import { useOllamaModels } from "../hooks/use-ollama-models";
 import { useProjectContext } from "../hooks/use-project-context";
 import {
   choiceLabel, detailChoices, modelChoicePatch, outputFormatChoices, reasoningChoices,
@@ -57,7 +56,7 @@ export function MiniChatPanel() {
   const pending = useAssistantStore((state) => state.pendingResponse);
   const settings = useAssistantSettings().data;
   const saveSettings = useUpdateAssistantSettings().mutate;
-  const ollama = useOllamaModels(settings?.ollamaBaseUrl ?? "", Boolean(settings));
+  const ollama = useOllamaModelNames(settings?.ollamaBaseUrl ?? "", Boolean(settings));
   const projectsQuery = useProjects();
   const projects = projectsQuery.data ?? [];
   const behavior = useAppStore((state) => state.contextPanelBehavior);

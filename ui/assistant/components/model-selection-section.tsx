@@ -9,11 +9,9 @@ import { ChevronDown, RotateCw } from "lucide-react";
 import { Button, TextInput, clampWholeNumber, cx, errorMessageOf, showToast } from "../../components";
 import { useUpdateAssistantSettings, type AssistantSettings } from "../../data";
 import { restartOllamaService } from "../api/ollama-service";
-import { assistantQueryKeys } from "../api/query-keys";
-import { useOllamaModels } from "../hooks/use-ollama-models";
 import {
   getApiKeyState, type ApiKeyState, formatModelName, modelCatalogue, buildModelOptions, enabledCloudModels, enabledModelFields,
-  findOption, sortOllamaNames, type ModelOption, parseModelChoice, type CloudProviderId,
+  findOption, sortOllamaNames, type ModelOption, parseModelChoice, type CloudProviderId, ollamaModelsPrefix, useOllamaModelNames,
 } from "../../ai";
 import {
   advancedDefaults, advancedFields, chatChoicePatch, localListPatch, reconcileSelections, storedCloudList,
@@ -194,7 +192,7 @@ function useOllamaRestart(draft: AssistantSettings) {
       const backends = draft.ollamaPreferredComputeBackends;
       const result = await restartOllamaService(parallel, backends && backends.length > 0 ? [...backends] : null);
       showToast("Ollama restarted", result.message || "Ollama restarted successfully.", "success");
-      await queryClient.invalidateQueries({ queryKey: assistantQueryKeys.ollamaModelsPrefix });
+      await queryClient.invalidateQueries({ queryKey: ollamaModelsPrefix });
     } catch (error) {
       showToast("Ollama restart failed", errorMessageOf(error), "error");
     } finally {
@@ -205,7 +203,7 @@ function useOllamaRestart(draft: AssistantSettings) {
 }
 
 export function ModelSelectionSection({ draft, onDraftChange, actions }: AssistantSettingsSectionProps) {
-  const models = useOllamaModels(draft.ollamaBaseUrl);
+  const models = useOllamaModelNames(draft.ollamaBaseUrl);
   const names = models.data ?? [];
   const loading = models.isLoading;
   const options = buildModelOptions("settings", { settings: draft, ollamaModels: names });

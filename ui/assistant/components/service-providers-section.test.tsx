@@ -7,6 +7,7 @@ import { secretSentinel, settingsService, type AssistantSettings } from "../../d
 import { appToastEvent, resetToastMemory } from "../../components/show-toast";
 import { useMemorySecrets } from "../../testing/memory-secrets";
 import { useNativeWorkspace } from "../../testing/native-workspace";
+import { useFrameworkGenerationModels, useOllamaModelNames } from "../../ai";
 import { ServiceProvidersSection } from "./service-providers-section";
 
 const openAiKey = "sk-proj-A1b2C3d4E5f6G7h8I9j0";
@@ -131,5 +132,38 @@ describe("the Service Providers settings", () => {
     log.mockRestore();
     expect((await storedRow()).apiKeys.openai).toBe(secretSentinel);
     expect(secret("openai")).toBe(openAiKey);
+  });
+
+  it("refreshes the model list of every picker at once", async () => {
+    let installed = ["llama3:8b"];
+    native().override("list_ollama_models", () => installed.map((name) => ({ name, size: 1, modifiedAt: null })));
+    const settings = await settingsService.updateAssistantSettings({ ollamaBaseUrl: "http://127.0.0.1:11434/" });
+    function Pickers() {
+      const generation = useFrameworkGenerationModels({ assistantSettings: settings, enabled: true, marluxAvailable: false });
+      const chat = useOllamaModelNames(settings.ollamaBaseUrl);
+      return (
+        <>
+          <p data-testid="generation">{generation.availableModelOptions.map((option) => option.id).join(",")}</p>
+          <p data-testid="chat">{(chat.data ?? []).join(",")}</p>
+        </>
+      );
+    }
+    const client = new QueryClient();
+    render(
+      <QueryClientProvider client={client}>
+        <ServiceProvidersSection draft={settings} onDraftChange={() => undefined} />
+        <Pickers />
+      </QueryClientProvider>,
+    );
+    const shown = () => [screen.getByTestId("generation").textContent, screen.getByTestId("chat").textContent];
+    await waitFor(() => expect(shown()).toEqual(["llama3:8b", "llama3:8b"]), slow);
+    // Both pickers read one cached answer.
+    expect(native().callsOf("list_ollama_models")).toHaveLength(1);
+
+    installed = ["llama3:8b", "qwen3:8b"];
+    fireEvent.click(screen.getByRole("button", { name: "Refresh" }));
+    await waitFor(() => expect(shown()).toEqual(["llama3:8b,qwen3:8b", "llama3:8b,qwen3:8b"]), slow);
+    expect(native().callsOf("list_ollama_models")).toHaveLength(2);
+    await waitFor(() => expect(screen.getByRole("button", { name: "Refresh" })).toBeTruthy(), slow);
   });
 });

@@ -1,12 +1,14 @@
 // The "Service Providers" category of the settings page: the local Ollama
 // address, edited in the page's draft, and one field per cloud provider's API
 // key and the web search key, each saved on its own when the user leaves it. Keys never leave the
-// password fields in the clear and are never logged.
+// password fields in the clear and are never logged. "Refresh" asks the Ollama
+// server for its models again, for every picker at once.
 import { useId, type ReactNode } from "react";
+import { useIsFetching, useQueryClient } from "@tanstack/react-query";
 import { CircleAlert, CircleCheck, CircleDashed, CircleX, LoaderCircle, LockKeyhole, type LucideIcon } from "lucide-react";
 import { Button, TextInput, cx } from "../../components";
 import type { AssistantSettings } from "../../data";
-import { cloudProviderIds, getApiKeyState, type ApiKeyState } from "../../ai";
+import { cloudProviderIds, getApiKeyState, ollamaModelsPrefix, type ApiKeyState } from "../../ai";
 import { apiKeyFieldLabels, keyFieldTitle, keyStatusLine } from "../services/key-status-texts";
 import { useApiKeyEditor, type DraftUpdate } from "../hooks/use-api-key-editor";
 import { SectionHeading, SettingsCard } from "./settings-panel";
@@ -70,6 +72,17 @@ function KeyField({ provider, draft, pending, editor }: {
   );
 }
 
+function RefreshModelsButton() {
+  const queryClient = useQueryClient();
+  const refreshing = useIsFetching({ queryKey: ollamaModelsPrefix }) > 0;
+  return (
+    <Button variant="secondary" className="shrink-0" disabled={refreshing} title="Load the Ollama server's model list again"
+      onClick={() => void queryClient.invalidateQueries({ queryKey: ollamaModelsPrefix, refetchType: "all" })}>
+      {refreshing ? "Refreshing…" : "Refresh"}
+    </Button>
+  );
+}
+
 export function ServiceProvidersSection({ draft, onDraftChange, actions }: AssistantSettingsSectionProps) {
   const baseUrlId = useId();
   const editor = useApiKeyEditor(draft, onDraftChange);
@@ -78,15 +91,18 @@ export function ServiceProvidersSection({ draft, onDraftChange, actions }: Assis
       <SectionHeading id="service-providers-settings" title="Service Providers" description="Connect the local model server and the cloud AI providers." actions={actions} />
       <SettingsCard title="Ollama" description="Configure the local endpoint used to load Ollama models for AI Chat.">
         <label htmlFor={baseUrlId} className="block text-sm font-medium text-fg">Ollama base URL</label>
-        <TextInput
-          id={baseUrlId}
-          value={draft.ollamaBaseUrl}
-          placeholder="http://127.0.0.1:11434"
-          onChange={(event) => {
-            const ollamaBaseUrl = event.target.value;
-            onDraftChange((current) => ({ ...current, ollamaBaseUrl }));
-          }}
-        />
+        <div className="flex items-center gap-2">
+          <TextInput
+            id={baseUrlId}
+            value={draft.ollamaBaseUrl}
+            placeholder="http://127.0.0.1:11434"
+            onChange={(event) => {
+              const ollamaBaseUrl = event.target.value;
+              onDraftChange((current) => ({ ...current, ollamaBaseUrl }));
+            }}
+          />
+          <RefreshModelsButton />
+        </div>
       </SettingsCard>
       <SettingsCard
         title="AI API Keys"

@@ -2,7 +2,7 @@
 // the search itself. The hosted search is asked first for a signed-in user;
 // Tavily with the user's own key serves otherwise and whenever the hosted one
 // fails. No results, no key or a failure give an empty text, never an error.
-import { invoke } from "../../bridge";
+import { hostedWebSearch, tavilyWebSearch } from "../api/web-search-commands";
 import { isPlainObject } from "../../data";
 
 const fillers = [
@@ -55,7 +55,7 @@ export async function runWebSearch(tavilyKey: string, query: string, signal?: Ab
   if (query.trim() === "" || signal?.aborted) return "";
   if (access.signedIn()) {
     try {
-      const answer = await invoke<unknown>("velomar_zevra_search", { body: { maxResults: 5, query, requestId: crypto.randomUUID() } });
+      const answer = await hostedWebSearch(query, crypto.randomUUID());
       const text = zevraText(answer);
       if (text) return text;
     } catch {
@@ -63,6 +63,6 @@ export async function runWebSearch(tavilyKey: string, query: string, signal?: Ab
     }
   }
   if (tavilyKey.trim() === "") return "";
-  const answer = await invoke<unknown>("tavily_search", { apiKey: tavilyKey, query });
+  const answer = await tavilyWebSearch(tavilyKey, query);
   return isPlainObject(answer) && typeof answer.contextBlock === "string" ? answer.contextBlock.trim() : "";
 }

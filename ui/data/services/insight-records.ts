@@ -4,6 +4,7 @@
 // by project id. Damaged values read as nothing; entries missing a field the
 // readers need are skipped.
 import { isPlainObject } from "../api/conventions";
+import { readStoredJson } from "../local-store/local-store";
 
 export const recommendationsStorageKey = "tavorin-insights-recommendations-ai";
 export const progressNotesStorageKey = "tavorin-insights-progress-notes";
@@ -24,14 +25,8 @@ export interface StoredRecommendations {
 const noteFields = ["taskSummary", "howItRelates", "whyImportant", "risks", "waysToAccomplish"] as const;
 
 function projectEntry(key: string, projectId: string): unknown {
-  try {
-    const text = typeof localStorage === "undefined" ? null : localStorage.getItem(key);
-    if (text === null) return null;
-    const parsed: unknown = JSON.parse(text);
-    return isPlainObject(parsed) ? parsed[projectId] ?? null : null;
-  } catch {
-    return null;
-  }
+  const parsed = readStoredJson(key);
+  return isPlainObject(parsed) ? parsed[projectId] ?? null : null;
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");

@@ -5,7 +5,8 @@
 // A deleted project takes its planning frameworks with it. The schema would only
 // detach them (their project becomes null), leaving frameworks no page can reach,
 // so the service deletes them itself, right after the project row.
-import { invoke, isDesktopShell } from "../../bridge";
+import { isDesktopShell } from "../../bridge";
+import { removeProjectFileAssets } from "../api/files/file-asset-commands";
 import { FrameworkRepository } from "../api/planning/framework-repository";
 import { NoteRepository } from "../api/knowledge/note-repository";
 import {
@@ -90,7 +91,7 @@ export class ProjectService {
     runProjectDeletionHooks({ projectId: id, frameworkInstanceIds });
     if (isDesktopShell()) {
       try {
-        await invoke("delete_file_assets_for_project", { projectId: id });
+        await removeProjectFileAssets(id);
       } catch (error) {
         console.warn(projectFileAssetsWarning, error);
       }

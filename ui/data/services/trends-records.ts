@@ -4,6 +4,7 @@
 // keyed by project id; every read normalises field by field, so a damaged or
 // older value reads as what can be saved of it, and write failures are ignored.
 import { isPlainObject } from "../api/conventions";
+import { dispatchWindowEvent, readStoredJson, writeStoredJson } from "../local-store/local-store";
 
 export const trendsKeywordBankKey = "tavorin-trends-keyword-bank";
 export const trendsLastQueryKey = "tavorin-trends-last-query";
@@ -40,25 +41,12 @@ export const collapseTrendKeyword = (value: string) => value.trim().replace(/\s+
 export const normalizeTrendKeyword = (value: string) => collapseTrendKeyword(value).toLowerCase();
 
 function readAll(key: string): Record<string, unknown> {
-  try {
-    const text = typeof localStorage === "undefined" ? null : localStorage.getItem(key);
-    const parsed: unknown = text === null ? null : JSON.parse(text);
-    return isPlainObject(parsed) ? parsed : {};
-  } catch {
-    return {};
-  }
+  const parsed = readStoredJson(key);
+  return isPlainObject(parsed) ? parsed : {};
 }
 
 function writeProject(key: string, projectId: string, value: unknown): void {
-  try {
-    if (typeof localStorage === "undefined") return;
-    localStorage.setItem(key, JSON.stringify({ ...readAll(key), [projectId]: value }));
-  } catch {
-    return;
-  }
-  if (typeof window !== "undefined" && typeof window.dispatchEvent === "function") {
-    window.dispatchEvent(new CustomEvent(trendsStorageChangedEvent, { detail: { projectId, key } }));
-  }
+  if (writeStoredJson(key, { ...readAll(key), [projectId]: value })) dispatchWindowEvent(trendsStorageChangedEvent, { projectId, key });
 }
 
 // Plain texts (the older form) and objects with a text keyword; a missing or

@@ -46,7 +46,7 @@ export function AnalysisTab({ project }: { project: Project }) {
   const [running, setRunning] = useState<{ label: string; percent: number } | null>(null);
   const [message, setMessage] = useState<{ tone: "error" | "notice"; text: string } | null>(null);
   const controller = useRef<AbortController | null>(null);
-  const models = useInsightModels(assistantSettings, dialogOpen, "insights-analysis");
+  const models = useInsightModels(assistantSettings, dialogOpen);
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>(record.reasoningLevel);
   const narratives = facts?.narratives ?? [];

@@ -32,7 +32,7 @@ const limitedReasoning = "The selected model has limited reasoning support. Reas
 export function ScenarioModeCard({ projects, fixedProjectId, tasks, updateTask, createNote }: ScenarioModeCardProps) {
   const client = useQueryClient();
   const settings = useAssistantSettings().data;
-  const models = useInsightModels(settings, true, "scenario-mode");
+  const models = useInsightModels(settings, true);
   const [projectId, setProjectId] = useState(fixedProjectId ?? "");
   const items = tasks.filter((task) => task.projectId === projectId && isOpenTask(task));
   const [itemId, setItemId] = useState("");

@@ -156,7 +156,7 @@ export function ProgressPanel({ project }: { project: Project }) {
   const [progress, setProgress] = useState<ProgressRunProgress | null>(null);
   const [scope, setScope] = useState<"all" | "selected">("all");
   const [ticked, setTicked] = useState<string[]>([]);
-  const models = useInsightModels(assistantSettings, dialogOpen, "insights-progress");
+  const models = useInsightModels(assistantSettings, dialogOpen);
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>(stored.record.reasoningLevel);
 

@@ -94,7 +94,7 @@ export function RecommendationsPanel({ project }: { project: Project }) {
     review(reviewId, item.title, `${item.title}\n${item.detail}`);
   };
 
-  const models = useInsightModels(assistantSettings, dialogOpen, "insights-recommendations");
+  const models = useInsightModels(assistantSettings, dialogOpen);
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>(stored?.reasoningLevel ?? "high");
   useEffect(() => {

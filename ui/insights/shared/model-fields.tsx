@@ -9,9 +9,9 @@ import { useMarluxAvailable } from "../../workspace/auth/use-marlux-available";
 const selectClasses = "block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg disabled:opacity-60";
 const levels: Array<[ReasoningLevel, string]> = [["none", "None"], ["low", "Low"], ["medium", "Medium"], ["high", "High"]];
 
-export function useInsightModels(settings: AssistantSettings | undefined, open: boolean, prefix: string) {
+export function useInsightModels(settings: AssistantSettings | undefined, open: boolean) {
   const marluxAvailable = useMarluxAvailable();
-  return useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, queryKeyPrefix: prefix, marluxAvailable });
+  return useFrameworkGenerationModels({ assistantSettings: settings, enabled: open, marluxAvailable });
 }
 
 export interface ModelFieldsProps {

@@ -50,7 +50,7 @@ interface FeedWizardProps {
 
 export function FeedWizard({ open, project, sources, onClose, onAdd }: FeedWizardProps) {
   const context = useWizardContext(project, open);
-  const model = useWizardModel(open, "medium", "news-feed-wizard");
+  const model = useWizardModel(open, "medium");
   const searchBase = useQuery({
     queryKey: ["news-aggregator-search-url"],
     queryFn: () => invokeChecked("get_news_aggregator_search_url", {}, z.string()),

@@ -21,7 +21,7 @@ interface KeywordWizardProps {
 
 export function KeywordWizard({ open, project, onClose, onKeywords }: KeywordWizardProps) {
   const context = useWizardContext(project, open);
-  const model = useWizardModel(open, "high", "news-keyword-wizard");
+  const model = useWizardModel(open, "high");
   const [progress, setProgress] = useState<{ label: string; percent: number } | null>(null);
   const [error, setError] = useState<string | null>(null);
   const running = progress !== null;

@@ -79,10 +79,10 @@ export interface WizardModel {
 
 // The preferred model and the settings' reasoning level on every opening; a
 // model with limited reasoning runs with "none".
-export function useWizardModel(open: boolean, fallbackReasoning: ReasoningLevel, queryKeyPrefix: string): WizardModel {
+export function useWizardModel(open: boolean, fallbackReasoning: ReasoningLevel): WizardModel {
   const settings = useAssistantSettings();
   const marluxAvailable = useMarluxAvailable();
-  const models = useFrameworkGenerationModels({ marluxAvailable, assistantSettings: settings.data, enabled: open, queryKeyPrefix });
+  const models = useFrameworkGenerationModels({ marluxAvailable, assistantSettings: settings.data, enabled: open });
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>(fallbackReasoning);
   const options = models.availableModelOptions;

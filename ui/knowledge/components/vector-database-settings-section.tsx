@@ -6,7 +6,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Button, Card, errorMessageOf, showToast } from "../../components";
 import { queryKeyPrefixes, type AssistantSettings, type EmbeddingProvider, type VectorDatabaseSettings } from "../../data";
-import { assistantChatService } from "../../ai";
+import { ollamaModelsQuery } from "../../ai";
 import { clampBatch, cloudModels, modelField, providerProfile, reindexSummary } from "./embedding-choices";
 
 export interface VectorDatabaseSettingsSectionProps {
@@ -19,6 +19,8 @@ export interface VectorDatabaseSettingsSectionProps {
 const providers: [EmbeddingProvider, string][] = [
   ["ollama", "Ollama"], ["openai", "OpenAI"], ["anthropic", "Anthropic"], ["gemini", "Gemini"], ["perplexity", "Perplexity"],
 ];
+
+const sortedByName = (names: string[]) => [...names].sort((a, b) => a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" }));
 
 type ReindexState = { phase: "idle" } | { phase: "running"; done: number; total: number } | { phase: "done"; text: string } | { phase: "failed" };
 
@@ -36,10 +38,9 @@ export function VectorDatabaseSettingsSection({ assistant, draft, onChange, acti
   const client = useQueryClient();
   const baseUrl = assistant.ollamaBaseUrl.trim();
   const ollama = useQuery({
-    queryKey: ["ollama-embedding-models", baseUrl],
-    queryFn: async () => (await assistantChatService.listOllamaModels(baseUrl)).map((entry) => entry.name).sort((a, b) => a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" })),
+    ...ollamaModelsQuery(baseUrl),
+    select: sortedByName,
     enabled: draft.embeddingProvider === "ollama" && baseUrl !== "",
-    retry: false,
   });
   const [reindex, setReindex] = useState<ReindexState>({ phase: "idle" });
   const provider = draft.embeddingProvider;

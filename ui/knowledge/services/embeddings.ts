@@ -9,7 +9,7 @@
 // pay for one refused connection. Whether a provider answers again is learnt
 // from one short probe embedding, so the index can tell when sources that fell
 // back are worth embedding again without redoing them while it is still down.
-import { invoke } from "../../bridge";
+import { requestOpenAiEmbeddings } from "../api/embedding-commands";
 import { requestOllamaJson } from "../../ai";
 import { SettingsService, normalizeVectorDatabaseSettings, type VectorDatabaseSettings } from "../../data";
 
@@ -127,12 +127,9 @@ function vectorsOf(values: readonly unknown[] | undefined, count: number, provid
 // Both providers take a list of inputs in one request and answer the vectors
 // in the same order (OpenAI numbers each with its index).
 async function openAiEmbeddings(texts: readonly string[], dimensions: number, apiKey: string): Promise<number[][]> {
-  const reply = await invoke<{ data?: { embedding?: unknown; index?: unknown }[] }>("request_openai_embeddings", {
-    apiKey,
-    body: {
-      input: texts.length === 1 ? texts[0]!.slice(0, embeddingInputLimit) : texts.map((text) => text.slice(0, embeddingInputLimit)),
-      model: "text-embedding-3-small", dimensions: Math.min(dimensions, 1536),
-    },
+  const reply = await requestOpenAiEmbeddings(apiKey, {
+    input: texts.length === 1 ? texts[0]!.slice(0, embeddingInputLimit) : texts.map((text) => text.slice(0, embeddingInputLimit)),
+    model: "text-embedding-3-small", dimensions: Math.min(dimensions, 1536),
   });
   const data = [...(reply?.data ?? [])];
   if (data.every((item) => typeof item.index === "number")) data.sort((a, b) => (a.index as number) - (b.index as number));

@@ -2,8 +2,7 @@
 // document asset whose id is the document id. A row's files URI is honoured only
 // when it names that same id, so a crafted `file_path` (from an import, say)
 // can never read or delete another document's bytes.
-import { bytesOf, invoke, type ByteReply } from "../../bridge";
-import type { Document } from "../../data";
+import { readDocumentBytes, removeFileAsset, removeProjectFileAssets, writeDocumentBlob, type Document } from "../../data";
 
 const documentPrefix = "tavorin-files://document/";
 const recordingPrefix = "tavorin-files://recording/";
@@ -31,15 +30,14 @@ function assetIdOf(uriOrId: string): string {
 
 export async function saveDocumentBlob(assetId: string, file: Blob & { name?: string }, projectId: string): Promise<string> {
   const data = new Uint8Array(await file.arrayBuffer());
-  await invoke("save_document_blob", {
+  await writeDocumentBlob({
     assetId, projectId, linkedId: assetId, name: file.name ?? assetId, mimeType: file.type || "application/octet-stream", data,
   });
   return buildDocumentAssetUri(assetId);
 }
 
 export async function readDocumentBlob(uriOrId: string, mimeType = ""): Promise<Blob | null> {
-  const reply = await invoke<ByteReply>("read_document_blob", { assetId: assetIdOf(uriOrId) });
-  const bytes = bytesOf(reply);
+  const bytes = await readDocumentBytes(assetIdOf(uriOrId));
   if (bytes.length === 0) return null;
   return new Blob([bytes], mimeType ? { type: mimeType } : undefined);
 }
@@ -54,9 +52,9 @@ export async function readDocumentBlobForDocument(document: Pick<Document, "id" 
 }
 
 export async function deleteFileAsset(uriOrId: string): Promise<void> {
-  await invoke("delete_file_asset", { assetId: assetIdOf(uriOrId) });
+  await removeFileAsset(assetIdOf(uriOrId));
 }
 
 export async function deleteFileAssetsForProject(projectId: string): Promise<number> {
-  return invoke<number>("delete_file_assets_for_project", { projectId });
+  return removeProjectFileAssets(projectId);
 }

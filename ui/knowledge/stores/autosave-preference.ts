@@ -1,20 +1,15 @@
 // Whether notes save themselves, kept in browser storage: the text "false"
 // turns autosave off, anything else (or nothing) leaves it on. Storage
 // failures fall back to on.
+import { readStoredText, writeStoredText } from "../../data";
+
 export const autosavePreferenceKey = "tavorin:knowledge-note-autosave-enabled";
 
 export function readAutosavePreference(): boolean {
-  try {
-    return window.localStorage.getItem(autosavePreferenceKey) !== "false";
-  } catch {
-    return true;
-  }
+  return readStoredText(autosavePreferenceKey) !== "false";
 }
 
 export function writeAutosavePreference(enabled: boolean): void {
-  try {
-    window.localStorage.setItem(autosavePreferenceKey, enabled ? "true" : "false");
-  } catch {
-    // The preference is a convenience; without storage it stays on.
-  }
+  // The preference is a convenience; without storage it stays on.
+  writeStoredText(autosavePreferenceKey, enabled ? "true" : "false");
 }

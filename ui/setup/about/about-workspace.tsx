@@ -2,7 +2,8 @@
 // check result with the install of a newer release.
 import { useEffect, useState, type ReactNode } from "react";
 import { Download, ExternalLink, Loader2, RefreshCw } from "lucide-react";
-import { invoke, openExternalUrl } from "../../bridge";
+import { openExternalUrl } from "../../bridge";
+import { readPlatformHardwareSummary } from "../api/platform-commands";
 import { Button, Card, cx, appVersion, productLogoPath, productName } from "../../components";
 import { notifyAppUpdate, progressBarPercent, publishedText, type AppUpdateCheckResult, type InstallProgress } from "./app-update";
 import { ReleaseNotes } from "./release-notes";
@@ -22,7 +23,7 @@ function useHardwareSummary(): HardwareSummary {
   const [summary, setSummary] = useState(detecting);
   useEffect(() => {
     let current = true;
-    invoke<HardwareSummary>("get_platform_hardware_summary").then(
+    readPlatformHardwareSummary().then(
       (answer) => current && setSummary({ ...unknown, ...answer }),
       () => current && setSummary(unknown),
     );

@@ -1,8 +1,7 @@
 // The local Ollama commands the setup wizard uses: the device profile here,
 // the server's status, the verified install and the start of the server from
 // the AI layer, which the assistant shares.
-import { invoke, z } from "../../bridge";
-import { checkedAnswer } from "./answer-check";
+import { invoke, invokeChecked, z } from "../../bridge";
 
 const computeBackendSchema = z.looseObject({
   id: z.string(),
@@ -30,5 +29,5 @@ export const localAiQueryKeys = {
 
 
 export async function getInstallEnvironment(): Promise<InstallEnvironment> {
-  return checkedAnswer(installEnvironmentSchema, "get_install_environment", await invoke("get_install_environment"));
+  return invokeChecked("get_install_environment", undefined, installEnvironmentSchema);
 }

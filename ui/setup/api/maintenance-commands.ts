@@ -2,8 +2,7 @@
 // location before it is applied, returning to the default location, the
 // uninstall preview, removing data at the default location, revealing a path
 // and ending the program. Answers are checked for the fields the page reads.
-import { invoke, z } from "../../bridge";
-import { checkedAnswer } from "./answer-check";
+import { invoke, invokeChecked, z } from "../../bridge";
 import type { StorageChangeArgs, StorageChangeResult } from "./storage-commands";
 
 const storageChangePreviewSchema = z.looseObject({ valid: z.boolean(), warnings: z.array(z.string()) });
@@ -38,15 +37,15 @@ export type UninstallPreview = z.infer<typeof uninstallPreviewSchema>;
 export type UninstallComponent = z.infer<typeof componentSchema>;
 
 export async function previewStorageChange(args: StorageChangeArgs): Promise<StorageChangePreview> {
-  return checkedAnswer(storageChangePreviewSchema, "preview_storage_change", await invoke("preview_storage_change", { ...args }));
+  return invokeChecked("preview_storage_change", { ...args }, storageChangePreviewSchema);
 }
 
 export async function resetStorageToDefault(): Promise<StorageChangeResult> {
-  return checkedAnswer(storageChangeResultSchema, "reset_storage_to_default", await invoke("reset_storage_to_default"));
+  return invokeChecked("reset_storage_to_default", undefined, storageChangeResultSchema);
 }
 
 export async function getUninstallPreview(): Promise<UninstallPreview> {
-  return checkedAnswer(uninstallPreviewSchema, "get_uninstall_preview", await invoke("get_uninstall_preview"));
+  return invokeChecked("get_uninstall_preview", undefined, uninstallPreviewSchema);
 }
 
 export interface PurgeFlags {

@@ -3,8 +3,7 @@
 // and the native folder pickers. Answers are checked for the fields the pages
 // rely on, so a changed native answer fails here with a clear sentence rather
 // than as a blank page later.
-import { invoke, z } from "../../bridge";
-import { checkedAnswer } from "./answer-check";
+import { invoke, invokeChecked, z } from "../../bridge";
 
 const databaseFileSchema = z.looseObject({
   filename: z.string(),
@@ -44,7 +43,7 @@ export const storageQueryKeys = {
 
 
 export async function getStorageConfig(): Promise<StorageConfigResponse> {
-  return checkedAnswer(storageConfigSchema, "get_storage_config", await invoke("get_storage_config"));
+  return invokeChecked("get_storage_config", undefined, storageConfigSchema);
 }
 
 export async function setInstallWizardProgress(completed: boolean, lastCompletedStep: string): Promise<void> {
@@ -52,16 +51,16 @@ export async function setInstallWizardProgress(completed: boolean, lastCompleted
 }
 
 export async function applyStorageConfig(args: StorageChangeArgs): Promise<StorageChangeResult> {
-  return checkedAnswer(storageChangeResultSchema, "apply_storage_config", await invoke("apply_storage_config", { ...args }));
+  return invokeChecked("apply_storage_config", { ...args }, storageChangeResultSchema);
 }
 
 const pickedFolderSchema = z.nullable(z.string());
 
 // The chosen folder, or null when the user cancelled the dialog.
 export async function pickWorkspaceDirectory(): Promise<string | null> {
-  return checkedAnswer(pickedFolderSchema, "pick_workspace_directory", await invoke("pick_workspace_directory"));
+  return invokeChecked("pick_workspace_directory", undefined, pickedFolderSchema);
 }
 
 export async function pickFilesDatabaseDirectory(): Promise<string | null> {
-  return checkedAnswer(pickedFolderSchema, "pick_files_database_directory", await invoke("pick_files_database_directory"));
+  return invokeChecked("pick_files_database_directory", undefined, pickedFolderSchema);
 }

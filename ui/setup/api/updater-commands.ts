@@ -1,8 +1,7 @@
 // The native updater as the front end drives it: a check that answers the
 // offered release or null, and a download-and-install that reports its
 // progress as Started, Progress and Finished messages before it answers.
-import { Channel, invoke, z } from "../../bridge";
-import { checkedAnswer } from "./answer-check";
+import { Channel, invoke, invokeChecked, z } from "../../bridge";
 
 const updateSchema = z.nullable(
   z.looseObject({
@@ -23,8 +22,7 @@ export type DownloadEvent =
 export const updateCheckTimeoutMs = 15_000;
 
 export async function checkForUpdate(): Promise<OfferedUpdate | null> {
-  const answer = await invoke("check_app_update", { timeoutMs: updateCheckTimeoutMs });
-  return checkedAnswer(updateSchema, "check_app_update", answer);
+  return invokeChecked("check_app_update", { timeoutMs: updateCheckTimeoutMs }, updateSchema);
 }
 
 export async function downloadAndInstallUpdate(onEvent: (event: DownloadEvent) => void): Promise<void> {

@@ -3,7 +3,7 @@
 // "documents", keyed by document id). A computer that never ran such a
 // release has no such database, which counts as nothing to move; it is never
 // created by looking.
-import { invoke } from "../../bridge";
+import { writeDocumentBlob } from "../../data";
 
 const databaseName = "tavorin-files";
 const storeName = "documents";
@@ -90,7 +90,7 @@ export const indexedDbDocumentStore: LegacyDocumentStore = {
         if (stored === undefined) continue;
         const content = await bytesOf(stored);
         if (!content) continue;
-        await invoke("save_document_blob", {
+        await writeDocumentBlob({
           assetId: document.id, projectId: document.projectId, linkedId: document.id, name: document.name,
           mimeType: document.mimeType || content.type || "application/octet-stream", data: content.bytes,
         });

@@ -8,8 +8,9 @@
 // A document's old entry is deleted only after its row names the new asset, so
 // an interrupted run loses nothing: the next run finds the asset already in the
 // files database, rewrites the row and counts it moved.
-import { invoke } from "../../bridge";
-import { DocumentRepository, MeetingNoteRepository, ProjectRepository } from "../../data";
+import { getStorageConfig } from "../api/storage-commands";
+import { importLegacyWavRecording, markLegacyAssetsMigrated } from "../api/legacy-migration-commands";
+import { DocumentRepository, MeetingNoteRepository, ProjectRepository, readFileAssetMeta } from "../../data";
 import { indexedDbDocumentStore, documentUri, type LegacyDocument, type LegacyDocumentStore } from "./legacy-document-store";
 
 const filesUri = /^tavorin-files:\/\/(document|recording)\/.+/;
@@ -85,7 +86,7 @@ function desktopDeps(): LegacyMigrationDeps {
   const docs = new DocumentRepository();
   const meetings = new MeetingNoteRepository();
   return {
-    storageConfig: () => invoke<{ legacyAssetsMigrated: boolean }>("get_storage_config"),
+    storageConfig: getStorageConfig,
     listProjectIds: async () => (await projects.list()).map((p) => p.id),
     listDocuments: async (projectId) =>
       (await docs.list(projectId)).map((d) => ({ id: d.id, projectId: d.projectId, filePath: d.filePath ?? "", name: d.name, mimeType: d.mimeType ?? "" })),
@@ -93,16 +94,14 @@ function desktopDeps(): LegacyMigrationDeps {
       await docs.update(id, { filePath });
     },
     store: indexedDbDocumentStore,
-    assetExists: (id) => invoke("read_file_asset_meta", { assetId: id }).then(() => true, () => false),
+    assetExists: (id) => readFileAssetMeta(id).then(() => true, () => false),
     listSessionIds: async (projectId) => (await meetings.listSessions(projectId)).map((s) => s.id),
     readTranscript: (sessionId) => meetings.getTranscriptBySessionId(sessionId),
     writeAudioPath: async (sessionId, audioPath) => {
       await meetings.upsertTranscript(sessionId, { audioPath });
     },
-    importWav: (projectId, sessionId, wavPath) => invoke<string>("import_legacy_wav_recording", { projectId, sessionId, wavPath }),
-    markMigrated: async () => {
-      await invoke("mark_legacy_assets_migrated");
-    },
+    importWav: importLegacyWavRecording,
+    markMigrated: markLegacyAssetsMigrated,
     log: (...parts) => console.warn(...parts),
   };
 }

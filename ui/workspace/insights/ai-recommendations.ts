@@ -1,9 +1,8 @@
 // AI recommendations of a project: the list a model wrote from the project
 // digest, kept per project in local storage, how a model's answer is read, the
 // digest and prompts it is asked with, and when a stored list is stale.
-import { isPlainObject, type InsightsSettings, type Task } from "../../data";
+import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type InsightsSettings, type Task } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
-import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { followUpDateOf } from "../work-items/work-item-metadata";
 import { readModelJson } from "./model-json";
 import type { ReasoningLevel } from "./progress-notes";

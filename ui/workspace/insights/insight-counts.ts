@@ -3,8 +3,7 @@
 // exist now, less the seen sets. Every count is recomputed when one of the
 // insight storage or review events fires.
 import { useEffect, useMemo, useState } from "react";
-import { isPlainObject } from "../../data";
-import { readSharedStoredJson } from "../browser-storage";
+import { isPlainObject, readSharedStoredJson } from "../../data";
 import { progressNotesChangedEvent, progressReviewChangedEvent, unreadProgressNoteCount } from "../work-items/progress-review-state";
 import { loadAiRecommendations, recommendationsStorageEvent } from "./ai-recommendations";
 import { feedSummaryOf, newestUpdate, readTrendKeywords, useProjectInsightFacts, type ProjectInsightFacts } from "./insight-facts";

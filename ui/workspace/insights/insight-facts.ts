@@ -3,10 +3,7 @@
 // documents and notes, and the planning narratives with their context.
 import { useMemo, useSyncExternalStore } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import {
-  isPlainObject, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, useProject, type Document, type Note, type Project, type Task,
-} from "../../data";
-import { readSharedStoredJson } from "../browser-storage";
+import { isPlainObject, queryKeys, readSharedStoredJson, useKnowledgeDocuments, useKnowledgeNotes, useProject, type Document, type Note, type Project, type Task } from "../../data";
 import { buildPlanningNarratives } from "../planning/planning-narratives";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { readStrategyWorkspace } from "../planning/strategy-workspace";

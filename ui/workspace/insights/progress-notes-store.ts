@@ -2,8 +2,7 @@
 // and the run record `insightsProgressGeneration`) holds them; a mirror in
 // local storage keeps them when a metadata write fails, and its event tells
 // the panels and counts that they changed.
-import { isPlainObject, type JsonObject, type Project } from "../../data";
-import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type JsonObject, type Project } from "../../data";
 import { progressNotesChangedEvent, progressNotesStorageKey } from "../work-items/progress-review-state";
 import { writeProjectMetadataKeys, type NewsFeedMetadataStore } from "./news-feed-metadata";
 import { readGenerationRecord, readProgressEntries, type GenerationRecord, type ProgressEntry } from "./progress-notes";

@@ -4,9 +4,8 @@
 // is asked to rewrite them from, and how its answer is read. An answer that
 // cannot be used is an AnalysisGenerationParseError: the caller keeps the rule
 // texts and records no run.
-import { isPlainObject, type Document, type Task } from "../../data";
+import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type Document, type Task } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
-import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { objectSpan, stripModelAnswer } from "./model-json";
 import { finishSentence, narrativeOverlap, plainText, sentencesOf, type NarrativeContext } from "./narrative-context";
 import { normalizedStatus, type ProgressArtifact } from "./progress-rows";

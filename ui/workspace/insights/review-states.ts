@@ -5,7 +5,7 @@
 // and recommendations were seen. Review ids carry a hash of their item's text,
 // so an edited item counts as unread again.
 import type { InsightsSettings, TimeUnit } from "../../data";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../../data";
 
 export const newsFeedReviewKey = "tavorin-insights-news-feed-review-state";
 export const newsFeedReviewEvent = "tavorin:insights-news-feed-review-state-changed";

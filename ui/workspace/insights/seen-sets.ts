@@ -2,8 +2,7 @@
 // project under one local-storage key, announced with a window event. The
 // analysis cards keep theirs beside the trends view's last visit, so a write
 // keeps the other fields of the project's entry.
-import { isPlainObject, nowIso } from "../../data";
-import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
+import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, writeStoredText } from "../../data";
 import { contentHash } from "./content-hash";
 import type { AiRecommendation, StoredAiRecommendations } from "./ai-recommendations";
 import type { RuleRecommendation } from "./rule-recommendations";

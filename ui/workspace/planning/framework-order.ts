@@ -2,9 +2,8 @@
 // as one object from project id to the list of its framework ids. The stored
 // list is advice: it is always reconciled with the frameworks that exist, so a
 // deleted framework drops out and a new one goes last.
-import { isPlainObject } from "../../data";
+import { dispatchWindowEvent, isPlainObject, readStoredJson, writeStoredText } from "../../data";
 import type { ProjectFramework } from "./planning-types";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../browser-storage";
 
 export const frameworkOrderStorageKey = "tavorin-planning-framework-order";
 export const frameworkOrderChangedEvent = "tavorin:planning-framework-order-changed";

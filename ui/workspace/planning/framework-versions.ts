@@ -4,11 +4,10 @@
 // framework and writes the whole object back, then fires the kind's event so
 // every open page re-reads. Stored data is read defensively: a damaged store
 // reads as empty, a damaged version is skipped.
-import { createId, isPlainObject, nowIso } from "../../data";
+import { createId, dispatchWindowEvent, isPlainObject, nowIso, readStoredJson, readStoredText, writeStoredText } from "../../data";
 import type {
   FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource,
 } from "./planning-types";
-import { dispatchWindowEvent, readStoredJson, readStoredText, writeStoredText } from "../browser-storage";
 
 export const frameworkKinds: readonly FrameworkKind[] = ["scqa", "opord", "swot"];
 export const versionsStorageKey = (kind: FrameworkKind) => `tavorin-${kind}-versions`;

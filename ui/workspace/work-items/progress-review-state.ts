@@ -4,9 +4,8 @@
 // item and a hash of its five texts, so an edited note counts as unread again.
 // Seen ids live under "tavorin-insights-progress-review-state" as
 // {projectId: {seenIds, updatedAt}}. Unreadable storage reads as empty.
-import { isPlainObject, nowIso, reportAction, type ActionRecorder, type Task } from "../../data";
+import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, reportAction, writeStoredText, type ActionRecorder, type Task } from "../../data";
 import type { ActionItem } from "./artifacts";
-import { dispatchWindowEvent, readSharedStoredJson, writeStoredText } from "../browser-storage";
 import { listsArtifactExplicitly } from "./work-item-metadata";
 
 export const progressNotesStorageKey = "tavorin-insights-progress-notes";

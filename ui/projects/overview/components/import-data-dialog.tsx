@@ -2,13 +2,11 @@
 // command), see what it holds, then import it as a new project or restore it
 // into this one after confirming the replacement.
 import { useState } from "react";
-import { invoke } from "../../../bridge";
 import { Button, Modal, TextInput, errorMessageOf, showToast } from "../../../components";
 import type { Project } from "../../../data";
-import { buildImportPreview, type ImportFolder, type ImportPreview } from "../services/package-read";
+import { buildImportPreview, type ImportPreview } from "../services/package-read";
 import type { ImportRequest } from "../services/package-import";
-
-type PickedFolder = ImportFolder & { skippedEntries?: string[] };
+import { readProjectExportFolder, type PickedImportFolder } from "../api/package-commands";
 
 const countLabels: [keyof ImportPreview["counts"], string][] = [
   ["notes", "Notes"], ["documents", "Documents"], ["frameworks", "Frameworks"], ["tasks", "Tasks"], ["chats", "Chats"],
@@ -30,7 +28,7 @@ function PreviewSummary({ preview }: { preview: ImportPreview }) {
 export function ImportDataDialog({ project, open, busy, onClose, onImport }: {
   project: Project; open: boolean; busy: boolean; onClose(): void; onImport(request: ImportRequest): Promise<boolean>;
 }) {
-  const [folder, setFolder] = useState<PickedFolder | null>(null);
+  const [folder, setFolder] = useState<PickedImportFolder | null>(null);
   const [preview, setPreview] = useState<ImportPreview | null>(null);
   const [error, setError] = useState("");
   const [mode, setMode] = useState<"new" | "replace">("new");
@@ -52,7 +50,7 @@ export function ImportDataDialog({ project, open, busy, onClose, onImport }: {
   const choose = async () => {
     setError("");
     try {
-      const picked = await invoke<PickedFolder | null>("read_project_export_folder");
+      const picked = await readProjectExportFolder();
       if (!picked) return;
       const next = buildImportPreview(picked);
       setFolder(picked);

@@ -7,7 +7,8 @@
 // byte file from the folder the user chose. Import stores bytes only under the
 // ids it has just given the rows, so a package can never overwrite or read
 // another project's files.
-import { invoke } from "../../../bridge";
+import { importRecordingWavBytes, readFileAssetMeta, removeFileAsset, writeDocumentBlob } from "../../../data";
+import { importProjectPackageFile, recordingSampleCount } from "../api/package-commands";
 
 const documentPrefix = "tavorin-files://document/";
 const recordingPrefix = "tavorin-files://recording/";
@@ -45,7 +46,7 @@ const unknownAsset = "Could not read file asset metadata: Query returned no rows
 export const filesCommandAssets: PackageAssets = {
   async hasDocument(documentId) {
     try {
-      const meta = await invoke<{ assetType: string; byteSize: number }>("read_file_asset_meta", { assetId: documentId });
+      const meta = await readFileAssetMeta(documentId);
       return meta.assetType === "document" && meta.byteSize > 0;
     } catch (error) {
       if (error === unknownAsset || (error instanceof Error && error.message === unknownAsset)) return false;
@@ -55,22 +56,21 @@ export const filesCommandAssets: PackageAssets = {
   async hasRecording(audioPath) {
     const assetId = recordingAssetId(audioPath);
     if (!assetId) return false;
-    const meta = await invoke<{ sampleCount: number }>("read_recording_wav_from_asset", { assetId });
-    return meta.sampleCount > 0;
+    return (await recordingSampleCount(assetId)) > 0;
   },
   async importPackageFile(input) {
-    return invoke<string>("import_project_package_file", { ...input });
+    return importProjectPackageFile(input);
   },
   async saveDocument({ documentId, projectId, name, mimeType, bytes }) {
-    await invoke("save_document_blob", { assetId: documentId, projectId, linkedId: documentId, name, mimeType, data: bytes });
+    await writeDocumentBlob({ assetId: documentId, projectId, linkedId: documentId, name, mimeType, data: bytes });
     return documentAssetUri(documentId);
   },
   async importRecording({ projectId, sessionId, bytes }) {
-    return invoke<string>("import_recording_wav_bytes", { projectId, sessionId, data: bytes });
+    return importRecordingWavBytes(projectId, sessionId, bytes);
   },
   async deleteAsset(assetIdOrUri) {
     const assetId = assetIdOrUri.startsWith(documentPrefix)
       ? assetIdOrUri.slice(documentPrefix.length) : recordingAssetId(assetIdOrUri) ?? assetIdOrUri;
-    await invoke("delete_file_asset", { assetId });
+    await removeFileAsset(assetId);
   },
 };

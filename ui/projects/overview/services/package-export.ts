@@ -4,10 +4,10 @@
 // the files database) and written through the export folder command into a new
 // folder inside one the user picks. Stored bytes that are not there, or cannot
 // be looked up, never fail the export; they go to the package's missing lists.
-import { invoke } from "../../../bridge";
+import { writeProjectExport } from "../../work-items/api/project-export-commands";
 import { errorMessageOf } from "../../../components";
 import { reportAction } from "../../../data";
-import type { ProjectExportFile, ProjectExportResult } from "./export-folder";
+import type { ProjectExportFile } from "./export-folder";
 import {
   artifactsMarkdown, documentMarkdown, insightsMarkdown, narrativeMarkdown, noteMarkdown, threadMarkdown,
 } from "./package-markdown";
@@ -108,7 +108,7 @@ export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, asse
 }
 
 export async function writeExportFolder(folderName: string, files: readonly ProjectExportFile[]): Promise<ExportOutcome> {
-  const result = await invoke<ProjectExportResult | null>("write_project_export", { folderName, files });
+  const result = await writeProjectExport(folderName, files);
   if (!result) return { cancelled: true, destinationPath: null, writtenFiles: [] };
   return { cancelled: false, destinationPath: result.destinationPath, writtenFiles: result.writtenFiles };
 }

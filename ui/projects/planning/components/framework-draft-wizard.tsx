@@ -64,7 +64,7 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
   const { config, mode, texts } = { ...props, texts: props.config.texts };
   const open = mode !== null;
   const generate = mode === "generate";
-  const choice = useGenerationChoice(props.settings, open, config.kind);
+  const choice = useGenerationChoice(props.settings, open);
   const [step, setStep] = useState(0);
   const [brief, setBrief] = useState<ProjectBrief>(emptyProjectBrief);
   const [instructions, setInstructions] = useState("");

@@ -28,7 +28,7 @@ export interface StrategyDraftWizardProps {
 export function StrategyDraftWizard({ mode, settings, current, onClose, onResult }: StrategyDraftWizardProps) {
   const open = mode !== null;
   const generate = mode === "generate";
-  const choice = useGenerationChoice(settings, open, "strategy-context");
+  const choice = useGenerationChoice(settings, open);
   const [step, setStep] = useState(0);
   const [brief, setBrief] = useState<ProjectBrief>(emptyProjectBrief);
   const [instructions, setInstructions] = useState("");

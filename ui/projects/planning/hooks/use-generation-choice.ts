@@ -21,9 +21,9 @@ export interface GenerationChoice {
   models: ReturnType<typeof useFrameworkGenerationModels>;
 }
 
-export function useGenerationChoice(settings: AssistantSettings | undefined, open: boolean, queryKeyPrefix: string): GenerationChoice {
+export function useGenerationChoice(settings: AssistantSettings | undefined, open: boolean): GenerationChoice {
   const marluxAvailable = useMarluxAvailable();
-  const models = useFrameworkGenerationModels({ marluxAvailable, assistantSettings: settings, enabled: open, queryKeyPrefix });
+  const models = useFrameworkGenerationModels({ marluxAvailable, assistantSettings: settings, enabled: open });
   const [modelValue, setModelValue] = useState("");
   const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>("medium");
   const [verbosityLevel, setVerbosityLevel] = useState<VerbosityLevel>("medium");

@@ -3,7 +3,7 @@
 // a killed program or a failed save loses nothing. Only texts of the page's
 // own keys are read back; an unreadable draft counts as none.
 import type { FrameworkKind } from "../../../workspace/planning/planning-types";
-import { readStoredJson, writeStoredText } from "../../../workspace/browser-storage";
+import { readStoredJson, removeStored, writeStoredText } from "../../../data";
 
 type Drafts = Record<string, string>;
 
@@ -29,9 +29,5 @@ export function writeFrameworkDraft(kind: FrameworkKind, frameworkId: string, dr
 }
 
 export function clearFrameworkDraft(kind: FrameworkKind, frameworkId: string): void {
-  try {
-    localStorage.removeItem(frameworkDraftKey(kind, frameworkId));
-  } catch (error) {
-    console.warn(`[${kind} workspace] could not clear the local draft`, error);
-  }
+  if (!removeStored(frameworkDraftKey(kind, frameworkId))) console.warn(`[${kind} workspace] could not clear the local draft`);
 }

@@ -1,7 +1,7 @@
 // Export of one artifact with its work items as a JSON or Markdown file, written
 // through the export folder command into a new folder inside a folder the user
 // picks. The files are built here; the native side only checks names and writes.
-import { invoke } from "../../../bridge";
+import { writeProjectExport } from "../api/project-export-commands";
 import { boardColumnOfStatus, formatShortDate, taskStatusLabels, type Task } from "../../../data";
 import { artifactTypeLabel } from "../../../workspace/work-items/artifacts";
 
@@ -109,10 +109,7 @@ export async function exportArtifact(
   now = new Date(),
 ): Promise<ProjectExportResult | null> {
   const ordered = [...workItems].sort((a, b) => a.sortOrder - b.sortOrder);
-  return invoke<ProjectExportResult | null>("write_project_export", {
-    folderName: artifactExportFolderName(artifact, format, now),
-    files: [artifactExportFile(artifact, format, ordered, now)],
-  });
+  return writeProjectExport(artifactExportFolderName(artifact, format, now), [artifactExportFile(artifact, format, ordered, now)]);
 }
 
 export const exportedMessage = (result: ProjectExportResult) =>
