@@ -1,0 +1,33 @@
+// What the transcription engines answer. Segments keep whatever optional
+// fields the engine carried; speaker ids are numbers from 0.
+export interface TranscriptSegment {
+  startMs: number;
+  endMs: number;
+  text: string;
+  speakerId?: number;
+  [field: string]: unknown;
+}
+
+export interface TranscriptionResult {
+  text: string;
+  segments: TranscriptSegment[];
+  durationMs?: number;
+  language?: string;
+  warnings?: string[];
+}
+
+export interface SpeakerSegment {
+  startMs: number;
+  endMs: number;
+  speakerId: number;
+}
+
+export interface SavedRecordingAsset {
+  storageUri: string;
+  absolutePath: string;
+  durationMs?: number;
+  sampleRate?: number;
+  sampleCount?: number;
+}
+
+export const hasSpeakerId = (segment: { speakerId?: unknown }): boolean => typeof segment.speakerId === "number";
