@@ -1,12 +1,8 @@
 // What the transcription engines answer. Segments keep whatever optional
-// fields the engine carried; speaker ids are numbers from 0.
-export interface TranscriptSegment {
-  startMs: number;
-  endMs: number;
-  text: string;
-  speakerId?: number;
-  [field: string]: unknown;
-}
+// fields the engine carried (stored as they came); speaker ids are numbers from 0.
+import type { MeetingTranscriptSegment } from "../../data";
+
+export type TranscriptSegment = MeetingTranscriptSegment;
 
 export interface TranscriptionResult {
   text: string;
