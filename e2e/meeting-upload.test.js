@@ -75,7 +75,7 @@ describe("meeting upload", () => {
       await waitUntil(async () => (await textOf("[data-testid='meeting-upload-name']")).startsWith("harbour-call.wav ("), 5000);
       await click(driver, byButton("Transcribe"));
       const dialog = await waitFor(driver, By.xpath("//*[@role='dialog'][.//*[normalize-space()='Transcribe uploaded file?']]"));
-      assert.match(await dialog.getText(), /harbour-call\.wav[\s\S]*audio\/(x-)?wav[\s\S]*OpenAI Whisper Tiny/);
+      assert.match(await dialog.getText(), /harbour-call\.wav[\s\S]*\d+ KB[\s\S]*OpenAI Whisper Tiny/);
       await click(driver, By.xpath("//*[@role='dialog']//button[normalize-space()='Transcribe file']"));
 
       const continuous = By.css("[data-testid='transcript-continuous']");

@@ -112,7 +112,7 @@ export function TranscriptBox(props: TranscriptBoxProps) {
             <div className="h-full bg-accent transition-[width]" style={{ width: `${progress.progress}%` }} />
           </div>
           <p className="text-xs text-fg-muted">{remainingTimeText(progress.etaMs)} · {props.modelLabel}</p>
-          <p className="whitespace-pre-wrap text-sm">{props.liveText || "[Working on the uploaded file now.]"}</p>
+          {processing && <p className="whitespace-pre-wrap text-sm">{props.liveText || "[Working on the uploaded file now.]"}</p>}
         </div>
       )}
       <div className="max-h-[28rem] overflow-auto rounded-md bg-surface-muted p-3">

@@ -31,7 +31,8 @@ export interface UploadSettings {
 }
 
 export const uploadFailed = "File transcription failed.";
-export const processingUploadText = "[Processing uploaded file…]";
+// How long the finished bar stays up, so "Transcript ready" is seen before it goes.
+const readyShownMs = 1500;
 
 function useStageTimer(setProgress: (update: UploadProgress | null) => void) {
   const timer = useRef<ReturnType<typeof setInterval> | null>(null);
@@ -62,9 +63,17 @@ export function useUploadCapture(settings: UploadSettings, onFinished: (outcome:
   const [statusText, setStatusText] = useState("");
   const timer = useStageTimer(setProgress);
   const store = useTranscriptWriter(settings.projectId, settings.sessionId);
+  const readyTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const clearReady = useCallback(() => {
+    if (readyTimer.current) clearTimeout(readyTimer.current);
+    readyTimer.current = null;
+  }, []);
+  useEffect(() => clearReady, [clearReady]);
 
   const transcribe = useCallback(async (file: File) => {
     const label = settings.modelLabel || "Selected transcription model";
+    clearReady();
+    let finished = false;
     setProcessing(true);
     setStatusText("");
     try {
@@ -101,6 +110,7 @@ export function useUploadCapture(settings: UploadSettings, onFinished: (outcome:
           },
         });
       }
+      finished = true;
       onFinished(outcome);
       return true;
     } catch (error) {
@@ -110,9 +120,10 @@ export function useUploadCapture(settings: UploadSettings, onFinished: (outcome:
     } finally {
       timer.stop();
       setProcessing(false);
-      setProgress(null);
+      if (finished) readyTimer.current = setTimeout(() => setProgress(null), readyShownMs);
+      else setProgress(null);
     }
-  }, [settings, store, timer]);
+  }, [clearReady, settings, store, timer]);
 
   return { progress, processing, statusText, transcribe };
 }
