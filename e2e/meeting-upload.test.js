@@ -106,12 +106,14 @@ describe("meeting upload", () => {
       screenshotWindow(window, path.join(shots, "meeting-upload-continuous.png"));
 
       await click(driver, byButton("Timelog"));
-      const log = await waitFor(driver, By.css("[data-testid='transcript-timelog']"));
-      const lines = (await log.getText()).split("\n");
-      assert.match(lines[0], /^\w+day, \w+ \d{2}, \d{4} \(.+\)$/);
-      assert.match(lines[1], /^\d{2}:\d{2}:\d{2} [AP]M/);
+      await waitFor(driver, By.css("[data-testid='transcript-timelog']"));
+      const rows = () => driver.executeScript("return [...document.querySelectorAll(\"[data-testid='transcript-timelog'] li\")].map((row) => row.textContent)");
+      const [day, ...lines] = await rows();
+      assert.match(day, /^\w+day, \w+ \d{2}, \d{4} \(.+\)$/);
+      assert.equal(lines.length, segments.length);
+      for (const line of lines) assert.match(line, /^\d{2}:\d{2}:\d{2} [AP]Mhello world$/);
       await click(driver, byButton("24-Hour"));
-      await waitUntil(async () => !/[AP]M/.test(await log.getText()), 5000);
+      await waitUntil(async () => (await rows()).slice(1).every((line) => /^\d{2}:\d{2}:\d{2}hello world$/.test(line)), 5000);
       screenshotWindow(window, path.join(shots, "meeting-upload-timelog.png"));
     } finally {
       await app.close();
