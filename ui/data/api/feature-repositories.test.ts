@@ -38,14 +38,14 @@ describe("MeetingNoteRepository", () => {
     const sessionBefore = await meetings.getSessionById(project.id, "meeting-2");
 
     const first = await meetings.upsertTranscript("meeting-2", {
-      rawSegments: [{ startMs: 0, endMs: 900, text: "Hi", speakerId: "S1" }],
+      rawSegments: [{ startMs: 0, endMs: 900, text: "Hi", speakerId: 0 }],
       hasSummaryGenerated: true,
       liveTranscriptionEnabled: true,
       audioPath: "tavorin-files://recording/r1",
       structuredSummarySections: { overview: "o" },
     });
     expect(first).toMatchObject({
-      rawSegments: [{ startMs: 0, endMs: 900, text: "Hi", speakerId: "S1" }], refinedTranscript: "",
+      rawSegments: [{ startMs: 0, endMs: 900, text: "Hi", speakerId: 0 }], refinedTranscript: "",
       generatedActionItems: [], hasSummaryGenerated: true, liveTranscriptionEnabled: true,
       hasTranscriptProcessingCompleted: false, audioPath: "tavorin-files://recording/r1",
     });

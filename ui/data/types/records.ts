@@ -152,7 +152,7 @@ export interface MeetingTranscriptSegment {
   startMs: number;
   endMs: number;
   text: string;
-  speakerId?: string;
+  speakerId?: number;
 }
 
 // One per session; the record itself carries no session id.

@@ -1,18 +1,34 @@
 // The Capture step of a meeting: which engine will transcribe it, with the local
-// models' downloads and runtime, and whether speakers are to be identified.
-// Recording and uploading come with the capture pipeline.
+// models' downloads and runtime, whether speakers are to be identified, an
+// uploaded file turned into the session's recording and transcript, and the
+// stored transcript's views.
 import { useCallback, useEffect, useState } from "react";
 import { Card } from "../../components";
+import { useAssistantSettings, type MeetingNoteTranscript } from "../../data";
 import { probeAccelerator } from "../api/transcription-model-commands";
 import { useLocalModelDownloads } from "../hooks/use-local-model-downloads";
 import { useTranscriptionAccess } from "../hooks/use-transcription-access";
+import { useUploadCapture } from "../hooks/use-upload-capture";
+import { captureStatusLine } from "../services/capture-progress";
+import { missingOpenAiKey } from "../services/final-transcription-pass";
 import { readUseGpu, writeUseGpu } from "../services/model-downloads";
 import {
-  defaultTranscriptionModel, effectiveTranscriptionModel, gpuLabel, hasGpuBackend, supportsSpeakerIdentification,
-  transcriptionOption, type AcceleratorProbe,
+  defaultTranscriptionModel, effectiveTranscriptionModel, gpuLabel, hasGpuBackend, isOptionAvailable, isOptionUsable,
+  supportsSpeakerIdentification, transcriptionOption, type AcceleratorProbe,
 } from "../services/transcription-models";
 import { LocalRuntimeDialog, SpeakerAccessDialog } from "./meeting-dialogs";
+import { TranscriptBox } from "./transcript-box";
 import { TranscriptionModelPicker } from "./transcription-model-picker";
+import { UploadBox } from "./upload-box";
+
+export const localModelNeededForUpload = "Download the selected local model before uploading a file.";
+
+export interface CaptureStepProps {
+  projectId: string;
+  sessionId: string;
+  sessionTitle: string;
+  transcript: MeetingNoteTranscript | null | undefined;
+}
 
 function useAccelerator() {
   const [probe, setProbe] = useState<AcceleratorProbe | null>(null);
@@ -24,8 +40,9 @@ function useAccelerator() {
   return { probe, refresh };
 }
 
-export function CaptureStep() {
+export function CaptureStep({ projectId, sessionId, sessionTitle, transcript }: CaptureStepProps) {
   const access = useTranscriptionAccess();
+  const settings = useAssistantSettings();
   const downloads = useLocalModelDownloads();
   const accelerator = useAccelerator();
   const [chosen, setChosen] = useState(defaultTranscriptionModel);
@@ -55,11 +72,27 @@ export function CaptureStep() {
     setRuntimeOpen(true);
   };
   const option = transcriptionOption(selected);
+  const modelLabel = option?.label ?? "Selected transcription model";
+  const download = downloads.stateOf(selected);
+  const downloaded = download.status === "downloaded";
+  const usable = option !== undefined && isOptionAvailable(option, access) && isOptionUsable(option, downloaded);
+  const apiKey = settings.data?.apiKeys.openai ?? "";
+  const upload = useUploadCapture(
+    { projectId, sessionId, sessionTitle, modelValue: selected, modelLabel, apiKey, useGpu: useGpu && gpuReady, identifySpeakers },
+    () => undefined,
+  );
+  const refusal = option?.group === "Local" && !downloaded ? localModelNeededForUpload
+    : option?.gate === "openai" && (!access.openAiKeyValid || !apiKey) ? missingOpenAiKey : null;
+  const statusLine = captureStatusLine({
+    option, label: modelLabel, openAiKeyValid: access.openAiKeyValid, liveEnabled: false, download,
+    recording: false, processing: upload.processing, statusText: upload.progress?.stage ?? upload.statusText,
+  });
+  const startedAt = transcript?.rawTranscriptStartedAt ? new Date(transcript.rawTranscriptStartedAt) : null;
   return (
     <Card className="flex flex-col gap-4">
       <div>
         <h2 className="text-lg font-semibold">Capture</h2>
-        <p className="text-sm text-fg-muted">Choose how this meeting will be transcribed.</p>
+        <p className="text-sm text-fg-muted">Choose how this meeting will be transcribed, then upload its recording.</p>
       </div>
       <TranscriptionModelPicker
         selected={selected} access={access} stateOf={downloads.stateOf} runtimeLabel={runtimeLabel}
@@ -72,6 +105,13 @@ export function CaptureStep() {
       <p id="identify-speakers-note" className="-mt-3 text-xs text-fg-muted">
         {speakersSupported ? "Speaker labels come from the cloud transcription." : `Speaker labels are not available with ${option?.label ?? "selected model"}.`}
       </p>
+      <UploadBox disabled={!usable || upload.processing} modelLabel={modelLabel} refusal={refusal} onTranscribe={upload.transcribe} />
+      <TranscriptBox
+        statusLine={upload.statusText && !upload.processing ? upload.statusText : statusLine} modelLabel={modelLabel}
+        processing={upload.processing} progress={upload.progress} liveText={upload.processing ? "[Processing uploaded file…]" : ""}
+        segments={transcript?.rawSegments ?? []} startedAt={startedAt && !Number.isNaN(startedAt.getTime()) ? startedAt : null}
+        passDone={Boolean(transcript?.rawTranscriptStartedAt)}
+      />
       <LocalRuntimeDialog
         open={runtimeOpen} useGpu={useGpu} gpuAvailable={gpuReady} gpuLabel={gpuLabel(accelerator.probe)}
         onChoose={chooseRuntime} onClose={() => setRuntimeOpen(false)}

@@ -98,7 +98,7 @@ export function MeetingNotesWorkspace(props: MeetingNotesWorkspaceProps) {
           </Button>
         </div>
       </header>
-      {focused ? <CaptureStep /> : !processed && (
+      {focused ? <CaptureStep projectId={projectId} sessionId={sessionId} sessionTitle={current.title} transcript={transcript.data} /> : !processed && (
         <Card><p className="text-sm text-fg-muted">{notProcessedMessage}</p></Card>
       )}
       <DeleteMeetingDialog open={confirming} title={title} busy={deleting} onCancel={() => setConfirming(false)} onConfirm={() => void remove()} />

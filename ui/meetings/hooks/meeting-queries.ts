@@ -1,8 +1,9 @@
 // Cached reads and writes of meeting sessions and transcripts. Keys end in
 // "empty" while an id is missing, and nothing is fetched then.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useCallback } from "react";
 import { isDesktopShell } from "../../bridge";
-import { queryKeys, type MeetingNoteSession } from "../../data";
+import { queryKeys, type MeetingNoteSession, type MeetingNoteTranscriptPatch } from "../../data";
 import { meetingNotesService } from "../services/meeting-notes-service";
 
 const sessionsKey = (projectId: string | undefined) => queryKeys.meetingNoteSessions(projectId || "empty");
@@ -63,4 +64,15 @@ export function useDeleteMeetingSession(projectId: string) {
     mutationFn: (id: string) => meetingNotesService.deleteSession(projectId, id),
     onSuccess: (_result, id) => invalidateSession(client, projectId, id, true),
   });
+}
+
+// Writes a session's transcript and puts the stored row in the cache at once.
+export function useTranscriptWriter(projectId: string, id: string) {
+  const client = useQueryClient();
+  return useCallback(async (patch: MeetingNoteTranscriptPatch) => {
+    const stored = await meetingNotesService.upsertTranscript(projectId, id, patch);
+    client.setQueryData(transcriptKey(projectId, id), stored);
+    invalidateSession(client, projectId, id);
+    return stored;
+  }, [client, projectId, id]);
 }

@@ -1,0 +1,43 @@
+// The native commands of the capture pipeline. The transcription wrappers turn
+// any failure into an Error carrying the command's sentence (a bare string
+// becomes the message, anything else the generic one); the recording wrappers
+// pass a failure on as the command gives it.
+import { invoke } from "../../bridge";
+import type { SavedRecordingAsset, SpeakerSegment, TranscriptionResult } from "../services/transcript-types";
+
+export const transcriptionCommandFailed = "Transcription command failed.";
+
+function asTranscriptionError(error: unknown): Error {
+  if (error instanceof Error) return error;
+  if (typeof error === "string") return new Error(error);
+  return new Error(transcriptionCommandFailed);
+}
+
+async function transcription<T>(command: string, args: Record<string, unknown>): Promise<T> {
+  try {
+    return await invoke<T>(command, args);
+  } catch (error) {
+    throw asTranscriptionError(error);
+  }
+}
+
+export const transcribeFullLocal = (modelValue: string, wavPath: string, useGpu: boolean) =>
+  transcription<TranscriptionResult>("transcribe_full_local", { modelValue, wavPath, useGpu });
+
+export const transcribeChunkLocal = (modelValue: string, samples: Int16Array, sampleRate: number, useGpu: boolean) =>
+  transcription<TranscriptionResult>("transcribe_chunk_local", { modelValue, samples, sampleRate, useGpu });
+
+export const transcribeFullFileOpenAi = (apiKey: string, cloudModelValue: string, wavPath: string) =>
+  transcription<TranscriptionResult>("transcribe_full_file_openai", { apiKey, cloudModelValue, wavPath });
+
+export const requestOpenAiTranscription = (apiKey: string, cloudModelValue: string, samples: Int16Array, sampleRate: number) =>
+  transcription<TranscriptionResult>("request_openai_transcription", { apiKey, cloudModelValue, samples, sampleRate });
+
+export const diarizeAudio = (wavPath: string) => invoke<SpeakerSegment[]>("diarize_audio", { wavPath });
+
+export const saveRecordingWav = (samples: Int16Array, sampleRate: number, sessionId: string | null, projectId: string | null) =>
+  invoke<SavedRecordingAsset>("save_recording_wav", { samples, sampleRate, sessionId, projectId });
+
+// A saved recording is a files URI; the engines read a fresh temporary WAV copy.
+export const resolveAudioPath = async (path: string) =>
+  path.startsWith("tavorin-files://") ? invoke<string>("resolve_recording_path", { pathOrUri: path }) : path;

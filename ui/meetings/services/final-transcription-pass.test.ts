@@ -1,0 +1,112 @@
+import { describe, expect, it, vi } from "vitest";
+import type { MeetingNoteTranscript, MeetingNoteTranscriptPatch } from "../../data";
+import {
+  missingOpenAiKey, runFinalTranscriptionPass, savedLiveTranscript, speakersUnavailable, type FinalPassRequest, type TranscriptionCommands,
+} from "./final-transcription-pass";
+import type { TranscriptionResult } from "./transcript-types";
+
+const saved = { storageUri: "tavorin-files://recording/s1", absolutePath: "tavorin-files://recording/s1", durationMs: 9000 };
+const twelve = "one two three four five six seven eight nine ten eleven twelve";
+
+function fakeCommands(result: TranscriptionResult, overrides: Partial<TranscriptionCommands> = {}) {
+  const calls: [string, ...unknown[]][] = [];
+  const record = <T>(name: string, answer: T) => (...args: unknown[]) => {
+    calls.push([name, ...args]);
+    return Promise.resolve(answer);
+  };
+  const run: TranscriptionCommands = {
+    transcriptionCommandFailed: "Transcription command failed.",
+    resolveAudioPath: record("resolve", "/tmp/copy/s1.wav"),
+    transcribeFullLocal: record("transcribeFullLocal", result),
+    transcribeChunkLocal: record("transcribeChunkLocal", result),
+    transcribeFullFileOpenAi: record("transcribeFullFileOpenAi", result),
+    requestOpenAiTranscription: record("requestOpenAiTranscription", result),
+    diarizeAudio: record("diarizeAudio", [{ startMs: 0, endMs: 2000, speakerId: 0 }, { startMs: 2000, endMs: 8000, speakerId: 1 }]),
+    saveRecordingWav: record("saveRecordingWav", saved),
+    ...overrides,
+  };
+  return { run, calls };
+}
+
+function request(patch: Partial<FinalPassRequest> = {}) {
+  const stored: MeetingNoteTranscriptPatch[] = [];
+  const base: FinalPassRequest = {
+    projectId: "p1", sessionId: "s1", modelValue: "local:openai-whisper-tiny", apiKey: "", useGpu: false, identifySpeakers: false,
+    liveEnabled: false, pcm: new Int16Array(16), saved, now: () => new Date("2026-03-01T10:00:09Z"),
+    store: (next) => {
+      stored.push(next);
+      return Promise.resolve(next as MeetingNoteTranscript);
+    },
+    ...patch,
+  };
+  return { base, stored };
+}
+
+describe("the final transcription pass", () => {
+  it("transcribes the stored recording's copy on the device, times its sentences and stores the row", async () => {
+    const { run, calls } = fakeCommands({ text: "Alpha beta gamma. Delta epsilon zeta eta theta iota. Kappa lambda mu.", segments: [] });
+    const { base, stored } = request({ useGpu: true });
+    const outcome = await runFinalTranscriptionPass(base, run);
+    expect(calls.slice(0, 2)).toEqual([["resolve", saved.absolutePath], ["transcribeFullLocal", "local:openai-whisper-tiny", "/tmp/copy/s1.wav", true]]);
+    expect(outcome.segments.map((segment) => [segment.startMs, segment.endMs])).toEqual([[0, 2250], [2250, 6750], [6750, 9000]]);
+    expect(outcome.captured).toBe(true);
+    expect(stored[0]).toMatchObject({
+      audioPath: saved.storageUri, rawTranscriptStartedAt: "2026-03-01T10:00:00.000Z", refinedTranscript: "", generatedActionItems: [],
+      hasTranscriptProcessingCompleted: false, selectedTranscriptionModel: "local:openai-whisper-tiny", structuredSummarySections: {},
+    });
+  });
+
+  it("labels twelve words over two speaker turns with an OpenAI model", async () => {
+    const { run, calls } = fakeCommands({ text: twelve, segments: [{ startMs: 0, endMs: 8000, text: twelve }] });
+    const before = vi.fn();
+    const { base } = request({ modelValue: "cloud:gpt-4o-transcribe", apiKey: "sk-test", identifySpeakers: true, onBeforeDiarization: before });
+    const outcome = await runFinalTranscriptionPass(base, run);
+    expect(calls.map(([name]) => name)).toEqual(["resolve", "transcribeFullFileOpenAi", "resolve", "diarizeAudio"]);
+    expect(before).toHaveBeenCalledOnce();
+    expect(outcome.rawText).toBe("[Speaker 1] one two three\n\n[Speaker 2] four five six seven eight nine ten eleven twelve");
+  });
+
+  it.each([
+    ["a failed diarization keeps the text", { diarizeAudio: () => Promise.reject(new Error("bad wav")) }, "cloud:gpt-4o-transcribe", speakersUnavailable, false],
+    ["a diarizing model that gave no speakers says so", { diarizeAudio: () => Promise.resolve([]) }, "cloud:gpt-4o-transcribe-diarize", speakersUnavailable, false],
+  ])("%s", async (_name, overrides, modelValue, status, labelled) => {
+    const { run } = fakeCommands({ text: "hello there", segments: [] }, overrides);
+    const onStatus = vi.fn();
+    const { base } = request({ modelValue, apiKey: "sk-test", identifySpeakers: true, onStatus });
+    const outcome = await runFinalTranscriptionPass(base, run);
+    expect(onStatus).toHaveBeenLastCalledWith(status);
+    expect(outcome.rawText.startsWith("[Speaker")).toBe(labelled);
+  });
+
+  it("stores the live transcript when the engine answers no text, and uses the PCM without a recording", async () => {
+    const { run, calls } = fakeCommands({ text: " ", segments: [] });
+    const onStatus = vi.fn();
+    const { base, stored } = request({
+      saved: null, durationMs: 3000, pcm: new Int16Array(48000), onStatus,
+      fallbackSegments: [{ startMs: 0, endMs: 3000, text: "hello world" }, { startMs: 3000, endMs: 4000, text: " " }],
+    });
+    await runFinalTranscriptionPass(base, run);
+    expect(calls.map(([name]) => name)).toEqual(["transcribeChunkLocal"]);
+    expect(onStatus).toHaveBeenCalledWith(savedLiveTranscript);
+    expect(stored[0]?.rawSegments).toEqual([{ startMs: 0, endMs: 3000, text: "hello world" }]);
+    expect(stored[0]).not.toHaveProperty("audioPath");
+  });
+
+  it("refuses a cloud pass without a key and stores nothing", async () => {
+    const { run } = fakeCommands({ text: "x", segments: [] });
+    const { base, stored } = request({ modelValue: "cloud:gpt-4o-transcribe" });
+    await expect(runFinalTranscriptionPass(base, run)).rejects.toThrow(missingOpenAiKey);
+    expect(stored).toEqual([]);
+  });
+
+  it("keeps an engine's speakers and replaces the status with its warnings", async () => {
+    const segments = [{ startMs: 0, endMs: 500, text: "Hi", speakerId: 1 }];
+    const { run, calls } = fakeCommands({ text: "Hi. Yes.", segments, warnings: ["Audio was clipped.", "Try again."] });
+    const onStatus = vi.fn();
+    const { base } = request({ identifySpeakers: true, onStatus });
+    const outcome = await runFinalTranscriptionPass(base, run);
+    expect(calls.map(([name]) => name)).not.toContain("diarizeAudio");
+    expect(outcome.rawText).toBe("[Speaker 2] Hi");
+    expect(onStatus).toHaveBeenLastCalledWith("Audio was clipped. Try again.");
+  });
+});
