@@ -2,7 +2,9 @@
 // any failure into an Error carrying the command's sentence (a bare string
 // becomes the message, anything else the generic one); the recording wrappers
 // pass a failure on as the command gives it.
-import { invoke } from "../../bridge";
+import { tolvanApiModel, tolvanTierOf } from "../../ai";
+import { invoke, transcribeWithTolvan } from "../../bridge";
+import { normaliseTolvanReply } from "../services/tolvan-reply";
 import type { SavedRecordingAsset, SpeakerSegment, TranscriptionResult } from "../services/transcript-types";
 
 export const transcriptionCommandFailed = "Transcription command failed.";
@@ -32,6 +34,22 @@ export const transcribeFullFileOpenAi = (apiKey: string, cloudModelValue: string
 
 export const requestOpenAiTranscription = (apiKey: string, cloudModelValue: string, samples: Int16Array, sampleRate: number) =>
   transcription<TranscriptionResult>("request_openai_transcription", { apiKey, cloudModelValue, samples, sampleRate });
+
+// The hosted service takes a file in a "tavorin-recordings-" folder (what
+// resolveAudioPath gives for a saved recording). Every capture is sent as an
+// upload; only the advanced tier is asked to tell speakers apart.
+export async function transcribeTolvanFile(modelValue: string, filePath: string): Promise<TranscriptionResult> {
+  let reply: unknown;
+  try {
+    reply = await transcribeWithTolvan({
+      filePath, model: tolvanApiModel(modelValue), sourceType: "upload", clientJobId: crypto.randomUUID(),
+      diarizationRequested: tolvanTierOf(modelValue)?.id === "advanced",
+    });
+  } catch (error) {
+    throw asTranscriptionError(error);
+  }
+  return normaliseTolvanReply(reply);
+}
 
 export const diarizeAudio = (wavPath: string) => invoke<SpeakerSegment[]>("diarize_audio", { wavPath });
 

@@ -1,8 +1,11 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MeetingNoteTranscript, MeetingNoteTranscriptPatch } from "../../data";
+import { ScriptedBridge } from "../../testing/scripted-bridge";
 import {
-  missingOpenAiKey, runFinalTranscriptionPass, savedLiveTranscript, speakersUnavailable, type FinalPassRequest, type TranscriptionCommands,
+  missingOpenAiKey, runFinalTranscriptionPass, savedLiveTranscript, speakersUnavailable, tolvanNeedsRecording, type FinalPassRequest,
+  type TranscriptionCommands,
 } from "./final-transcription-pass";
+import { unexpectedTolvanReply } from "./tolvan-reply";
 import type { TranscriptionResult } from "./transcript-types";
 
 const saved = { storageUri: "tavorin-files://recording/s1", absolutePath: "tavorin-files://recording/s1", durationMs: 9000 };
@@ -21,6 +24,7 @@ function fakeCommands(result: TranscriptionResult, overrides: Partial<Transcript
     transcribeChunkLocal: record("transcribeChunkLocal", result),
     transcribeFullFileOpenAi: record("transcribeFullFileOpenAi", result),
     requestOpenAiTranscription: record("requestOpenAiTranscription", result),
+    transcribeTolvanFile: record("transcribeTolvanFile", result),
     diarizeAudio: record("diarizeAudio", [{ startMs: 0, endMs: 2000, speakerId: 0 }, { startMs: 2000, endMs: 8000, speakerId: 1 }]),
     saveRecordingWav: record("saveRecordingWav", saved),
     ...overrides,
@@ -108,5 +112,58 @@ describe("the final transcription pass", () => {
     expect(calls.map(([name]) => name)).not.toContain("diarizeAudio");
     expect(outcome.rawText).toBe("[Speaker 2] Hi");
     expect(onStatus).toHaveBeenLastCalledWith("Audio was clipped. Try again.");
+  });
+});
+
+describe("the final pass with a hosted Tolvan tier", () => {
+  const copy = "/tmp/tavorin-recordings-Ab12/s1.wav";
+  const reply = {
+    transcriptText: "Welcome to the weekly review. Thanks for coming.", durationSeconds: 9, language: "en",
+    segments: [{ startMs: 0, endMs: 4000, text: "Welcome to the weekly review." }, { startMs: 4000, endMs: 9000, text: "Thanks for coming." }],
+  };
+  let bridge: ScriptedBridge | undefined;
+  afterEach(() => bridge?.uninstall());
+
+  const script = (answer: () => unknown) => {
+    bridge = new ScriptedBridge().install()
+      .on("resolve_recording_path", () => copy)
+      .on("velomar_tolvan_transcribe_file", answer);
+    return bridge;
+  };
+
+  it.each([
+    ["cloud:tavorin-tolvan-lite", "lite", false],
+    ["cloud:tavorin-tolvan-standard", "standard", false],
+    ["cloud:tavorin-tolvan-advanced", "advanced", true],
+  ])("uploads the recording's copy with %s and stores the reply's segments", async (modelValue, model, diarizationRequested) => {
+    const scripted = script(() => reply);
+    const { base, stored } = request({ modelValue });
+    const outcome = await runFinalTranscriptionPass(base);
+    expect(scripted.calls.map((call) => call.cmd)).toEqual(["resolve_recording_path", "velomar_tolvan_transcribe_file"]);
+    expect(scripted.callsOf("resolve_recording_path")[0]?.args).toEqual({ pathOrUri: saved.absolutePath });
+    const { clientJobId, ...sent } = scripted.callsOf("velomar_tolvan_transcribe_file")[0]?.args ?? {};
+    expect(sent).toEqual({ filePath: copy, model, sourceType: "upload", diarizationRequested });
+    expect(clientJobId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
+    expect(stored[0]).toMatchObject({ audioPath: saved.storageUri, selectedTranscriptionModel: modelValue, rawSegments: reply.segments });
+    expect(outcome.rawText).toBe("Welcome to the weekly review.\n\nThanks for coming.");
+  });
+
+  it("gives every upload its own job id", async () => {
+    const scripted = script(() => reply);
+    for (let i = 0; i < 2; i += 1) await runFinalTranscriptionPass(request({ modelValue: "cloud:tavorin-tolvan-lite" }).base);
+    const ids = scripted.callsOf("velomar_tolvan_transcribe_file").map((call) => call.args.clientJobId);
+    expect(new Set(ids).size).toBe(2);
+  });
+
+  it.each([
+    ["the core's sentence", () => Promise.reject("Please sign in again."), {}, "Please sign in again.", 1],
+    ["a reply that is not an object", () => "Welcome", {}, unexpectedTolvanReply, 1],
+    ["live samples without a stored recording", () => reply, { saved: null, pcm: new Int16Array(16000) }, tolvanNeedsRecording, 0],
+  ])("fails with %s and stores nothing", async (_name, answer, patch, message, uploads) => {
+    const scripted = script(answer);
+    const { base, stored } = request({ modelValue: "cloud:tavorin-tolvan-standard", ...patch });
+    await expect(runFinalTranscriptionPass(base)).rejects.toThrow(message);
+    expect(scripted.callsOf("velomar_tolvan_transcribe_file")).toHaveLength(uploads);
+    expect(stored).toEqual([]);
   });
 });

@@ -10,7 +10,8 @@ import { hasSpeakerId, type SavedRecordingAsset, type TranscriptSegment, type Tr
 import { transcriptionOption } from "./transcription-models";
 
 export const missingOpenAiKey = "Add an OpenAI API key in Settings to use cloud transcription.";
-export const tolvanUnavailable = "Tavorin Tolvan transcription is not available in this build.";
+export const tolvanNeedsRecording =
+  "Tavorin Tolvan processes full recordings after capture. Disable live transcription or choose an OpenAI cloud model for chunked live transcription.";
 export const speakersUnavailable = "Speaker identification unavailable for this recording.";
 export const savedLiveTranscript = "Saved the live transcript because the final transcription pass returned no text.";
 
@@ -49,7 +50,11 @@ async function callEngine(request: FinalPassRequest, run: TranscriptionCommands)
   const option = transcriptionOption(request.modelValue);
   const { pcm, saved } = request;
   if (option?.group === "Cloud") {
-    if (option.gate === "tolvan") throw new Error(tolvanUnavailable);
+    if (option.gate === "tolvan") {
+      if (saved) return run.transcribeTolvanFile(request.modelValue, await run.resolveAudioPath(saved.absolutePath));
+      if (pcm.length > 0) throw new Error(tolvanNeedsRecording);
+      return emptyResult();
+    }
     if (!request.apiKey) throw new Error(missingOpenAiKey);
     if (saved) return run.transcribeFullFileOpenAi(request.apiKey, request.modelValue, await run.resolveAudioPath(saved.absolutePath));
     if (pcm.length > 0) return run.requestOpenAiTranscription(request.apiKey, request.modelValue, pcm, transcriptionSampleRate);
