@@ -148,6 +148,19 @@ describe("the final pass with a hosted Tolvan tier", () => {
     expect(outcome.rawText).toBe("Welcome to the weekly review.\n\nThanks for coming.");
   });
 
+  it("keeps the speakers the advanced tier found instead of diarizing on the device", async () => {
+    const segments = [{ startMs: 0, endMs: 4000, text: "Welcome.", speakerId: 0, words: [{ word: "Welcome.", startMs: 0, endMs: 900 }] },
+      { startMs: 4000, endMs: 9000, text: "Thanks.", speakerId: 1 }];
+    const scripted = script(() => ({ text: "Welcome. Thanks.", segments }));
+    const onStatus = vi.fn();
+    const { base, stored } = request({ modelValue: "cloud:tavorin-tolvan-advanced", identifySpeakers: true, onStatus });
+    const outcome = await runFinalTranscriptionPass(base);
+    expect(scripted.callsOf("diarize_audio")).toEqual([]);
+    expect(onStatus).not.toHaveBeenCalled();
+    expect(stored[0]?.rawSegments).toEqual(segments);
+    expect(outcome.rawText).toBe("[Speaker 1] Welcome.\n\n[Speaker 2] Thanks.");
+  });
+
   it("gives every upload its own job id", async () => {
     const scripted = script(() => reply);
     for (let i = 0; i < 2; i += 1) await runFinalTranscriptionPass(request({ modelValue: "cloud:tavorin-tolvan-lite" }).base);
