@@ -79,7 +79,9 @@ class DownloadSlot {
   std::shared_ptr<RunningDownload> own_;
 };
 
-// The part file: written piece by piece, removed unless it was kept.
+// The part file: pieces gather in a buffer written out a few MiB at a time,
+// and the disk is asked to start writing each stretch back as it fills, so the
+// flush before the rename finds little left to do. Removed unless it was kept.
 class PartFile {
  public:
   explicit PartFile(fs::path path) : path_(std::move(path)) {}
@@ -95,21 +97,19 @@ class PartFile {
     fs::remove(path_, ec);  // left by a process that ended mid-download
     fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd_.ok()) return fail("Could not open dest file: " + errno_text(errno));
+    buffer_.reserve(kBufferBytes);
     return ok_status();
   }
   bool open() const { return fd_.ok(); }
   Status write(std::string_view piece) {
-    size_t written = 0;
-    while (written < piece.size()) {
-      ssize_t n = ::write(fd_.get(), piece.data() + written, piece.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail("Could not write chunk: " + errno_text(n < 0 ? errno : ENOSPC));
-      written += static_cast<size_t>(n);
-    }
+    if (buffer_.size() + piece.size() > kBufferBytes) TAVORIN_CHECK(drain());
+    if (piece.size() >= kBufferBytes) return write_out(piece);
+    buffer_.append(piece);
     return ok_status();
   }
   // Flushes, closes and renames the part to `dest`.
   Status keep_as(const fs::path& dest) {
+    TAVORIN_CHECK(drain());
     if (::fsync(fd_.get()) != 0) return fail("Could not write chunk: " + errno_text(errno));
     if (int error = fd_.close(); error != 0) return fail("Could not write chunk: " + errno_text(error));
     std::error_code ec;
@@ -120,8 +120,34 @@ class PartFile {
   }
 
  private:
+  static constexpr size_t kBufferBytes = size_t{4} << 20;
+
+  Status drain() {
+    if (buffer_.empty()) return ok_status();
+    auto written = write_out(buffer_);
+    buffer_.clear();
+    return written;
+  }
+  Status write_out(std::string_view bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(fd_.get(), bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail("Could not write chunk: " + errno_text(n < 0 ? errno : ENOSPC));
+      written += static_cast<size_t>(n);
+    }
+    // Starts writeback of what was just written without waiting for it; a
+    // file system that cannot is flushed by the fsync at the end all the same.
+    (void)::sync_file_range(fd_.get(), static_cast<off_t>(offset_), static_cast<off_t>(bytes.size()),
+                            SYNC_FILE_RANGE_WRITE);
+    offset_ += bytes.size();
+    return ok_status();
+  }
+
   fs::path path_;
   UniqueFd fd_;
+  std::string buffer_;
+  uint64_t offset_ = 0;
   bool kept_ = false;
 };
 

@@ -117,6 +117,20 @@ TEST_F(DownloadTest, FollowsRedirectsAndReportsAnUnknownTotal) {
   EXPECT_EQ(events.back()["downloaded"], bytes.size());
 }
 
+// The file is written out in stretches of a few MiB: a body spanning several,
+// ending partway into the last, arrives byte for byte.
+TEST_F(DownloadTest, WritesABodyLargerThanTheWriteBufferWhole) {
+  std::string bytes = pattern_bytes((size_t{9} << 20) + 4097);
+  host.host(kTinyPath, HostedArtifact{200, bytes});
+
+  ASSERT_TRUE(call_registered(t.app, "download_transcription_model", download_args()).ok);
+  std::string got = read_all(home.model_folder(kTinyModelValue) / "ggml-tiny.bin");
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
+  EXPECT_EQ(progress().back()["downloaded"], bytes.size());
+  EXPECT_TRUE(no_part_files());
+}
+
 // A failed refetch used to empty the good model first and leave a partial file
 // under its name; the good file now stays until a whole new one replaces it.
 TEST_F(DownloadTest, FailuresLeaveNoFileAndKeepAnEarlierGoodOne) {

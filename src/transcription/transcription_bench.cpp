@@ -57,6 +57,18 @@ whisper_full_params bare_params(bool stream) {
   return p;
 }
 
+// The app's load parameters (flash attention off, no token alignment);
+// `flash`: the library's default of flash attention on instead, to show what
+// that setting is worth on this machine.
+whisper_context_params bare_context_params(bool flash = false) {
+  whisper_context_params p = whisper_context_default_params();
+  p.use_gpu = false;
+  p.flash_attn = flash;
+  p.gpu_device = 0;
+  p.dtw_token_timestamps = false;
+  return p;
+}
+
 void expect_ok(benchmark::State& state, const std::optional<lib::CommandReply>& reply) {
   if (!reply || !reply->ok) state.SkipWithError(reply ? reply->body.c_str() : "unknown command");
 }
@@ -79,8 +91,8 @@ void BM_BareWhisper60s(benchmark::State& state) {
   auto& d = data();
   bool warm = state.range(0) == 1;
   std::vector<float> floats = pcm16_to_f32(d.minute);
-  whisper_context_params cp = whisper_context_default_params();
-  cp.use_gpu = false;
+  bool flash = state.range(2) == 1;
+  whisper_context_params cp = bare_context_params(flash);
   whisper_context* kept = warm ? whisper_init_from_file_with_params_no_state(d.model.c_str(), cp) : nullptr;
   auto decode = [&] {
     whisper_context* ctx = warm ? kept : whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
@@ -99,12 +111,15 @@ void BM_BareWhisper60s(benchmark::State& state) {
   }
   if (kept) whisper_free(kept);
   std::string where = state.range(1) == 1 ? ", on a thread of its own" : "";
+  if (flash) where += ", flash attention on (not the app's setting)";
   state.SetLabel((warm ? "reference: bare decode, model loaded" : "reference: bare load and decode") + where);
 }
+// Args: warm model, own thread, flash attention.
 BENCHMARK(BM_BareWhisper60s)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -130,8 +145,8 @@ BENCHMARK(BM_StreamChunk3s)->Arg(2)->Arg(200)->Iterations(1)->Unit(benchmark::kM
 void BM_BareStreamDecode3500ms(benchmark::State& state) {
   auto& d = data();
   std::vector<float> floats = pcm16_to_f32(testing::sine_samples(3.5, 0.3));
-  whisper_context_params cp = whisper_context_default_params();
-  cp.use_gpu = false;
+  bool flash = state.range(0) == 1;
+  whisper_context_params cp = bare_context_params(flash);
   whisper_context* ctx = whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
   whisper_state* st = whisper_init_state(ctx);
   for (auto _ : state) {
@@ -139,9 +154,10 @@ void BM_BareStreamDecode3500ms(benchmark::State& state) {
   }
   whisper_free_state(st);
   whisper_free(ctx);
-  state.SetLabel("reference: bare decode of the 3.5 s buffer");
+  state.SetLabel(flash ? "reference: bare decode of the 3.5 s buffer, flash attention on (not the app's setting)"
+                       : "reference: bare decode of the 3.5 s buffer");
 }
-BENCHMARK(BM_BareStreamDecode3500ms)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareStreamDecode3500ms)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr size_t kDownloadBytes = size_t{256} << 20;
 
