@@ -155,6 +155,7 @@ constexpr CommandSpec kCommands[] = {
     {"sync_crypto_encrypt", kTask, &sync_crypto_encrypt},
     {"sync_crypto_seal_snapshot", kTask, &sync_crypto_seal_snapshot},
     {"sync_crypto_decrypt", kTask, &sync_crypto_decrypt},
+    {"sync_crypto_open_snapshot", kTask, &sync_crypto_open_snapshot},
     {"sync_crypto_path_hmac", kTask, &sync_crypto_path_hmac},
     {"sync_crypto_create_kdf_params", kInline, &sync_crypto_create_kdf_params},
     {"sync_register_device", kTask, &sync_register_device},

@@ -1,19 +1,18 @@
 // Downloading the newest snapshot of the sync workspace and merging it into
 // this one. The fetched bytes are checked against the manifest's hash and the
-// envelope's format before anything is decrypted.
-import { invokeSyncPresignDownload, syncDecrypt, type EncryptedBlob, type SyncKdfParams } from "../bridge/sync";
+// envelope's format before anything is decrypted (the native command answers
+// these sentences).
+import { invokeSyncPresignDownload, syncOpenSnapshot } from "../bridge/sync";
 import { nowIso } from "../data";
 import { readManifestEntries, normalizePresignResponse } from "./sync-manifest";
 import { newSyncSessionId, recordSyncConflict, recordSyncSession, type SyncActionResult } from "./sync-records";
 import { restoreWorkspaceSnapshot } from "./sync-restore";
 import { readSyncRegistration, syncDeviceLabel } from "./sync-settings";
 import { passphraseRequired, recordFailure } from "./sync-upload";
-import { normalizeDownloadedSnapshot, sha256Hex, snapshotSchemaVersion } from "./workspace-snapshot";
+import { restorableSnapshotOf } from "./workspace-snapshot";
 
 export const checksumMismatch = "The downloaded Sync snapshot does not match its checksum.";
 export const unsupportedSchema = "The downloaded Sync snapshot has a format this version of Tavorin cannot read.";
-
-const present = (value: unknown) => typeof value === "object" && value !== null && Object.keys(value).length > 0;
 
 export async function downloadWorkspaceSnapshot(passphrase: string): Promise<SyncActionResult> {
   if (!passphrase.trim()) throw new Error(passphraseRequired);
@@ -31,18 +30,13 @@ export async function downloadWorkspaceSnapshot(passphrase: string): Promise<Syn
     if (!presigned.url) throw new Error("Sync download URL was not returned.");
     const response = await fetch(presigned.url, { method: presigned.method ?? "GET" });
     if (response.status < 200 || response.status > 299) throw new Error(`Sync download failed with ${response.status}.`);
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    if ((await sha256Hex(bytes)) !== entry.contentHash.toLowerCase()) throw new Error(checksumMismatch);
-    const envelope = JSON.parse(new TextDecoder().decode(bytes)) as { encrypted?: EncryptedBlob; params?: SyncKdfParams; schemaVersion?: unknown };
-    if (!present(envelope?.encrypted) || !present(envelope?.params)) throw new Error("Downloaded Sync payload was missing encryption metadata.");
-    if (envelope.schemaVersion !== snapshotSchemaVersion) throw new Error(unsupportedSchema);
-    const decrypted = await syncDecrypt(passphrase, envelope.encrypted!, envelope.params!);
-    const snapshot = normalizeDownloadedSnapshot(JSON.parse(decrypted.plaintext));
-    if (snapshot.schemaVersion !== snapshotSchemaVersion) throw new Error(unsupportedSchema);
-    const merged = await restoreWorkspaceSnapshot(snapshot, id);
+    // Hashed, checked, decrypted and read natively; the rows come back in
+    // pieces and the files as bytes, so the page never parses one large text.
+    const opened = await syncOpenSnapshot(passphrase, entry.contentHash, new Uint8Array(await response.arrayBuffer()));
+    const merged = await restoreWorkspaceSnapshot(await restorableSnapshotOf(opened), id);
     const session = await recordSyncSession({
       id, direction: "download", status: "success", startedAt, completedAt: nowIso(), deviceLabel: syncDeviceLabel(), objectKey: entry.pathHmac,
-      checksum: decrypted.plaintextSha256, bytes: entry.sizeBytes ?? 0, recordCount: merged.recordCount, conflictCount: merged.conflicts.length,
+      checksum: opened.plaintextSha256, bytes: entry.sizeBytes ?? 0, recordCount: merged.recordCount, conflictCount: merged.conflicts.length,
       message: "Encrypted workspace snapshot downloaded and restored.",
     });
     for (const conflict of merged.conflicts) await recordSyncConflict(conflict.record, conflict.metadata);

@@ -12,7 +12,7 @@ import { hasSecretService, NativeTestBridge } from "../testing/native-test-bridg
 import { checksumMismatch, downloadWorkspaceSnapshot, unsupportedSchema } from "./sync-download";
 import { restoreWorkspaceSnapshot } from "./sync-restore";
 import { registerSyncDevice, uploadWorkspaceSnapshot } from "./sync-upload";
-import { isSnapshotSetting, snapshotTables, snapshotTooLarge, type WorkspaceSnapshot } from "./workspace-snapshot";
+import { isSnapshotSetting, snapshotTables, snapshotTooLarge, type RestorableSnapshot } from "./workspace-snapshot";
 
 const passphrase = "correct horse battery staple";
 const email = "ann@example.com";
@@ -179,7 +179,7 @@ describe.skipIf(skip)("sync between two devices", () => {
     const snapshot = { schemaVersion: 2, exportedAt: new Date().toISOString(), documentBlobs: [], recordingBlobs: [], tables: {
       notes: [{ id: "note-hostile", title: "Hostile", content: "kept", project_id: "project-p", 'x"; DROP TABLE notes; --': "boom" }],
       workspace_settings: [{ key: "sync.device_id", value: "someone else" }, { key: " product-tour-state ", value: tourOnA }],
-    } } as unknown as WorkspaceSnapshot;
+    } } as unknown as RestorableSnapshot;
     // A snapshot of an older version may carry another device's tour; it is never written here.
     await sql("DELETE FROM workspace_settings WHERE key = 'product-tour-state'");
     const session = "sync-session-hostile";

@@ -10,7 +10,7 @@
 import { createId, getWorkspaceDbExecutor, importRecordingWavBytes, nowIso, writeDocumentBlob, type DbRow, type DbValue } from "../data";
 import type { SyncConflictRecord } from "./sync-records";
 import { deviceOwnSettingKeys } from "./sync-settings";
-import { base64ToBytes, snapshotTables, type SnapshotTable, type WorkspaceSnapshot } from "./workspace-snapshot";
+import { snapshotTables, type RestorableSnapshot, type SnapshotTable } from "./workspace-snapshot";
 
 export const conflictReason = "Remote record differed from local record; remote copy preserved.";
 
@@ -155,7 +155,7 @@ async function restoreTable(table: SnapshotTable, remoteRows: DbRow[], state: Re
 
 // Stores the bytes of the rows that were written: a document under its own id
 // (or its conflict copy's), a recording for its session.
-async function restoreSnapshotBlobs(snapshot: WorkspaceSnapshot, state: RestoreState) {
+async function restoreSnapshotBlobs(snapshot: RestorableSnapshot, state: RestoreState) {
   const documents = new Map((snapshot.tables.documents ?? []).map((row) => [String(row.id ?? "").trim(), row]));
   const db = await getWorkspaceDbExecutor();
   for (const blob of snapshot.documentBlobs) {
@@ -164,18 +164,18 @@ async function restoreSnapshotBlobs(snapshot: WorkspaceSnapshot, state: RestoreS
     const projectId = String(documents.get(documentId)?.project_id ?? "").trim();
     if (!target || !projectId) continue;
     await writeDocumentBlob({ assetId: target, projectId, linkedId: target, name: blob.name, mimeType: blob.mimeType || "application/octet-stream",
-      data: base64ToBytes(blob.base64) });
+      data: blob.bytes });
     await db.execute("UPDATE documents SET file_path = $1 WHERE id = $2", [`tavorin-files://document/${target}`, target]);
   }
   for (const blob of snapshot.recordingBlobs) {
     const sessionId = String(blob.sessionId ?? "").trim();
     if (!state.recordingSessions.has(sessionId)) continue;
-    const uri = await importRecordingWavBytes(blob.projectId, sessionId, base64ToBytes(blob.base64));
+    const uri = await importRecordingWavBytes(blob.projectId, sessionId, blob.bytes);
     if (typeof uri === "string" && uri) await db.execute("UPDATE meeting_note_transcripts SET audio_path = $1 WHERE session_id = $2", [uri, sessionId]);
   }
 }
 
-export async function restoreWorkspaceSnapshot(snapshot: WorkspaceSnapshot, sessionId: string): Promise<{ recordCount: number; conflicts: FoundConflict[] }> {
+export async function restoreWorkspaceSnapshot(snapshot: RestorableSnapshot, sessionId: string): Promise<{ recordCount: number; conflicts: FoundConflict[] }> {
   if (typeof snapshot.tables !== "object" || snapshot.tables === null) throw new Error("The downloaded Sync snapshot holds no tables.");
   const state: RestoreState = { sessionId, conflicts: [], documentTargets: new Map(), recordingSessions: new Set(), recordCount: 0 };
   // Rows refused on a first pass (a parent later in the list, a subtask before

@@ -2,7 +2,7 @@
 // snapshot of the workspace. Each action ends with exactly one history row and
 // answers a result; only an empty passphrase is refused outright.
 import {
-  invokeSyncCommit, invokeSyncPresignUpload, invokeSyncRegisterDevice, syncCreateKdfParams, syncEncrypt, syncPathHmac, syncSealSnapshot,
+  invokeSyncCommit, invokeSyncPresignUpload, invokeSyncRegisterDevice, syncCreateKdfParams, syncSealSnapshot,
 } from "../bridge/sync";
 import { bytesOf } from "../bridge";
 import { nowIso } from "../data";
@@ -77,8 +77,12 @@ export async function uploadWorkspaceSnapshot(passphrase: string, options: { tex
     const snapshot = { exportedAt: new Date().toISOString(), tables: content.tables };
     // Joined, encoded, sealed and hashed natively: the page never holds the
     // snapshot or its envelope as one text.
-    const sealed = await syncSealSnapshot(passphrase, params, await snapshotPieces(content, snapshot.exportedAt));
-    const pathHmac = await syncPathHmac(passphrase, params, snapshotObjectPath);
+    // One key derivation also gives the object path's digest and the sealed metadata.
+    const sealed = await syncSealSnapshot(passphrase, params, await snapshotPieces(content, snapshot.exportedAt),
+      { path: snapshotObjectPath, metadata: snapshotMetadataText(snapshot) });
+    const pathHmac = sealed.pathHmac;
+    const meta = sealed.metadata;
+    if (!pathHmac || !meta) throw new Error("Sync sealing did not return the object digest and metadata.");
     const envelope = bytesOf(sealed.envelope);
     const contentHash = sealed.contentHash;
     const head = await findManifestHead(registration, pathHmac);
@@ -89,10 +93,9 @@ export async function uploadWorkspaceSnapshot(passphrase: string, options: { tex
     // a commit without the bytes would publish a version nobody can download.
     if (!presigned.url) throw new Error("Sync upload URL was not returned.");
     await sendToStorage(presigned.url, presigned.method, presigned.headers, envelope);
-    const meta = await syncEncrypt(passphrase, snapshotMetadataText(snapshot), params);
     await invokeSyncCommit({
       workspaceId: registration.workspaceId, deviceId: registration.deviceId, pathHmac, expectedHeadVersionId: head?.versionId ?? null,
-      op: "upsert", contentHash, encryptedMeta: meta.encrypted.ciphertext, metaNonce: meta.encrypted.nonce,
+      op: "upsert", contentHash, encryptedMeta: meta.ciphertext, metaNonce: meta.nonce,
     });
     const session: SyncSessionRecord = { ...baseSession(id, "upload", startedAt), objectKey: pathHmac, checksum: contentHash,
       bytes: envelope.length, recordCount: snapshotRecordCount(snapshot), message: "Encrypted workspace snapshot uploaded." };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bytesToBase64, snapshotPieces, snapshotTextOf, type WorkspaceContent } from "./workspace-snapshot";
+import { bytesToBase64, restorableSnapshotOf, snapshotPieces, snapshotTextOf, type WorkspaceContent } from "./workspace-snapshot";
 
 const exportedAt = "2030-01-01T08:00:00.000Z";
 const bytes = (length: number, seed: number) => Uint8Array.from({ length }, (_, index) => (index * 31 + seed) & 255);
@@ -36,5 +36,31 @@ describe("the snapshot in pieces", () => {
     const texts = pieces.filter((piece): piece is string => typeof piece === "string");
     expect(texts.length).toBeGreaterThan(2);
     expect(Math.max(...texts.map((text) => text.length))).toBeLessThan(300 * 1024);
+  });
+});
+
+describe("an opened snapshot", () => {
+  it("joins each table's pieces in order, leaves out tables it does not sync and keeps the files' bytes", async () => {
+    const restorable = await restorableSnapshotOf({
+      plaintextSha256: "0".repeat(64), schemaVersion: 2, exportedAt,
+      tables: [
+        { table: "notes", rows: JSON.stringify(manyNotes.slice(0, 2)) },
+        { table: "projects", rows: '[{"id":"p"}]' },
+        { table: "__proto__", rows: '[{"polluted":true}]' },
+        { table: "notes", rows: JSON.stringify(manyNotes.slice(2, 3)) },
+      ],
+      documentBlobs: [{ documentId: "d", name: "a.pdf", mimeType: "application/pdf", bytes: [1, 2, 255] }],
+      recordingBlobs: [{ sessionId: "s", projectId: "p", bytes: Uint8Array.of(7) }],
+    });
+    expect(restorable.tables).toEqual({ notes: manyNotes.slice(0, 3), projects: [{ id: "p" }] });
+    expect(Object.getPrototypeOf(restorable.tables)).toBe(Object.prototype);
+    expect(restorable.documentBlobs).toEqual([{ documentId: "d", name: "a.pdf", mimeType: "application/pdf", bytes: Uint8Array.of(1, 2, 255) }]);
+    expect(restorable.recordingBlobs[0]!.bytes).toEqual(Uint8Array.of(7));
+  });
+
+  it("holds no tables when the snapshot had none, so the merge refuses it", async () => {
+    const restorable = await restorableSnapshotOf({ plaintextSha256: "", schemaVersion: 2, exportedAt: null, tables: null,
+      documentBlobs: [], recordingBlobs: [] });
+    expect(restorable.tables).toBeNull();
   });
 });

@@ -2,6 +2,8 @@
 // every stored document and recording, as one compact JSON text (built in
 // pieces for the sealing command); and the envelope that carries it encrypted.
 import { getWorkspaceDbExecutor, readDocumentBytes as readDocumentBlobBytes, readRecordingWavBytes, type DbRow } from "../data";
+import { bytesOf } from "../bridge";
+import type { SyncOpenedBlob, SyncOpenResult } from "../bridge/sync";
 import { deviceOwnSettingKeys } from "./sync-settings";
 
 export const snapshotTables = [
@@ -54,18 +56,6 @@ export function bytesToBase64(bytes: Uint8Array): string {
   const step = 0x8000;
   for (let index = 0; index < bytes.length; index += step) text += String.fromCharCode(...bytes.subarray(index, index + step));
   return btoa(text);
-}
-
-export function base64ToBytes(base64: string): Uint8Array<ArrayBuffer> {
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index);
-  return bytes;
-}
-
-export async function sha256Hex(bytes: Uint8Array<ArrayBuffer>): Promise<string> {
-  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
-  return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 
 const stripped = (value: unknown) => (typeof value === "string" ? value.trim() : "");
@@ -207,9 +197,31 @@ export function snapshotRecordCount(snapshot: Pick<WorkspaceSnapshot, "tables">)
   return snapshotTables.reduce((sum, table) => sum + (snapshot.tables[table]?.length ?? 0), 0);
 }
 
-export function normalizeDownloadedSnapshot(parsed: unknown): WorkspaceSnapshot {
-  const record = (typeof parsed === "object" && parsed !== null ? parsed : {}) as Partial<WorkspaceSnapshot>;
-  return { ...record, documentBlobs: record.documentBlobs ?? [], recordingBlobs: record.recordingBlobs ?? [] } as WorkspaceSnapshot;
+// What a download merges: the rows by table and the stored files' bytes.
+export interface RestorableSnapshot {
+  tables: Partial<Record<SnapshotTable, DbRow[]>>;
+  documentBlobs: (Omit<DocumentBlobRecord, "base64"> & { bytes: Uint8Array<ArrayBuffer> })[];
+  recordingBlobs: (Omit<RecordingBlobRecord, "base64"> & { bytes: Uint8Array<ArrayBuffer> })[];
+}
+
+// The opened snapshot's rows, parsed a piece at a time with a turn of the
+// page's loop between; pieces of tables this version does not sync are left out.
+export async function restorableSnapshotOf(opened: SyncOpenResult): Promise<RestorableSnapshot> {
+  const blobs = <T>(records: SyncOpenedBlob[]) => records.map((record) => ({ ...record, bytes: bytesOf(record.bytes) }) as T);
+  const documentBlobs = blobs<RestorableSnapshot["documentBlobs"][number]>(opened.documentBlobs ?? []);
+  const recordingBlobs = blobs<RestorableSnapshot["recordingBlobs"][number]>(opened.recordingBlobs ?? []);
+  if (!Array.isArray(opened.tables)) return { tables: null as unknown as RestorableSnapshot["tables"], documentBlobs, recordingBlobs };
+  const tables = new Map<SnapshotTable, DbRow[]>();
+  const synced = new Set<string>(snapshotTables);
+  for (const piece of opened.tables) {
+    if (!synced.has(piece.table)) continue;
+    const table = piece.table as SnapshotTable;
+    const rows = tables.get(table) ?? [];
+    tables.set(table, rows);
+    for (const row of JSON.parse(piece.rows) as DbRow[]) rows.push(row);
+    await nextTurn();
+  }
+  return { tables: Object.fromEntries(tables), documentBlobs, recordingBlobs };
 }
 
 export const snapshotMetadataText = (snapshot: Pick<WorkspaceSnapshot, "exportedAt">) =>

@@ -269,6 +269,11 @@ Result<SyncEncryptResult> sync_encrypt(SyncEncryptRequest request) {
   return result;
 }
 
+Result<SecretBytes> sync_key_for(const SecretBytes& passphrase, const SyncKdfParams& params) {
+  TAVORIN_TRY(std::string_view trimmed, usable_passphrase(passphrase));
+  return derive_sync_key(trimmed, params);
+}
+
 Result<SyncDecryptResult> sync_decrypt(const SyncDecryptRequest& request) {
   TAVORIN_TRY(std::string_view passphrase, usable_passphrase(request.passphrase));
   TAVORIN_TRY(SecretBytes key, derive_sync_key(passphrase, request.params));

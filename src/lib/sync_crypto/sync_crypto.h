@@ -49,9 +49,10 @@ inline constexpr std::string_view kSaltTooLong = "salt is too long";
 inline constexpr std::string_view kPasswordTooLong = "password is too long";
 inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
 
-// Parameters arrive unauthenticated inside downloaded envelopes and the commands
-// run on the window's main thread; these bounds keep a hostile envelope from
-// claiming gigabytes of memory or freezing the window. A derivation costs about
+// Parameters arrive unauthenticated inside downloaded envelopes; the commands
+// run on the task pool, but a derivation still holds its memory and a worker
+// (and the user waits for its answer), so these bounds keep a hostile envelope
+// from claiming gigabytes of memory or minutes of work. A derivation costs about
 // memory times passes (one pass over 1 GiB takes tens of seconds on a busy
 // machine), and every lane adds thread start-ups in each of the four slices of
 // every pass. The budget allows twice the fresh parameters' work (64 MiB, 3
@@ -141,6 +142,11 @@ Result<SyncKdfParams> default_kdf_params();
 // the salt's encoding, the parameters (then our upper bounds), then Argon2's own
 // salt and password limits.
 Result<SecretBytes> derive_sync_key(std::string_view passphrase, const SyncKdfParams& params);
+
+// The key for an untrimmed passphrase, for a command that uses it for more than
+// one step of the same call: kSyncPassphraseRequired when nothing is left after
+// trimming, else as derive_sync_key.
+Result<SecretBytes> sync_key_for(const SecretBytes& passphrase, const SyncKdfParams& params);
 
 // The command bodies. Each trims the passphrase first and answers
 // kSyncPassphraseRequired when nothing is left. Encryption consumes the request:

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <limits>
+#include <optional>
 
 #include "common/base64.h"
 #include "lib/sync_crypto/sync_crypto.h"
@@ -187,6 +188,77 @@ Result<SyncDecryptRequest> parse_decrypt_request(CommandCall& call) {
   return request;
 }
 
+constexpr size_t kRowPieceBytes = 256 * 1024;
+
+bool non_empty_object(const Json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_object() && !it->empty();
+}
+
+bool has_snapshot_schema(const Json& record) {
+  if (!record.is_object()) return false;
+  auto it = record.find("schemaVersion");
+  if (it == record.end()) return false;
+  if (it->is_number_integer()) return it->get<int64_t>() == 2;
+  if (it->is_number_float()) return it->get<double>() >= 2.0 && it->get<double>() <= 2.0;
+  return false;
+}
+
+std::string lower_case(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Every table's rows as runs of compact JSON array text, each run small enough
+// for the page to parse between turns of its loop. Rows are dropped as written.
+Json row_pieces(Json& tables) {
+  Json pieces = Json::array();
+  for (auto& item : tables.items()) {
+    Json& rows = item.value();
+    if (!rows.is_array()) continue;
+    std::string text;
+    auto flush = [&] {
+      if (text.empty()) return;
+      text += ']';
+      pieces.push_back(Json{{"table", item.key()}, {"rows", std::move(text)}});
+      text.clear();
+    };
+    for (auto& row : rows) {
+      text += text.empty() ? '[' : ',';
+      text += dump_json(row);
+      row = nullptr;
+      if (text.size() >= kRowPieceBytes) flush();
+    }
+    flush();
+  }
+  return pieces;
+}
+
+// A list of blob records with their base64 decoded: `bytes` in place of `base64`.
+// Entries that are not records are left out, as the merge would skip them.
+Result<Json> decoded_blobs(Json& snapshot, const char* key) {
+  Json out = Json::array();
+  auto list = snapshot.find(key);
+  if (list == snapshot.end() || !list->is_array()) return out;
+  for (auto& blob : *list) {
+    if (!blob.is_object()) continue;
+    auto encoded = blob.find("base64");
+    auto decoded = base64_decode(encoded != blob.end() && encoded->is_string() ? encoded->get_ref<const std::string&>()
+                                                                               : std::string_view());
+    if (!decoded) return fail(std::string(kSnapshotFileDamaged));
+    Json record = Json::object();
+    for (auto& field : blob.items())
+      if (field.key() != "base64") record[field.key()] = std::move(field.value());
+    std::vector<uint8_t> bytes(decoded.value().begin(), decoded.value().end());
+    std::string().swap(decoded.value());
+    record["bytes"] = Json::binary(std::move(bytes));
+    blob = nullptr;
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
 Result<SyncPathHmacRequest> parse_path_hmac_request(CommandCall& call) {
   RequestReader reader(call);
   TAVORIN_TRY(Json * record, reader.request("struct SyncPathHmacRequest"));
@@ -219,13 +291,31 @@ Result<Json> sync_crypto_seal_snapshot(CommandCall& call) {
   SyncEncryptRequest request;
   TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
   TAVORIN_TRY(request.params, reader.params_member(*record));
+  std::optional<std::string> path;
+  std::optional<std::string> metadata;
+  if (record->contains("path")) {
+    TAVORIN_TRY(path, reader.string(*record, "path"));
+  }
+  if (record->contains("metadata")) {
+    TAVORIN_TRY(metadata, reader.take_string(*record, "metadata"));
+  }
   TAVORIN_TRY(request.plaintext, joined_pieces(call, *record));
-  TAVORIN_TRY(SyncEncryptResult sealed, sync_encrypt(std::move(request)));
-  std::vector<uint8_t> envelope = envelope_bytes(sealed.encrypted, sealed.params);
+  // One derivation serves every step of the upload; each seal has its own nonce.
+  TAVORIN_TRY(SecretBytes key, sync_key_for(request.passphrase, *request.params));
+  TAVORIN_TRY(SyncEncryptResult sealed, seal_sync_payload(key, std::move(request.plaintext)));
+  std::vector<uint8_t> envelope = envelope_bytes(sealed.encrypted, *request.params);
   std::string_view envelope_text(reinterpret_cast<const char*>(envelope.data()), envelope.size());
   Json answer{{"contentHash", sha256_hex(envelope_text)},
               {"sizeBytes", envelope.size()},
               {"plaintextSha256", sealed.plaintext_sha256}};
+  if (path) {
+    TAVORIN_TRY(std::string digest, path_hmac_with_key(key, *path));
+    answer["pathHmac"] = std::move(digest);
+  }
+  if (metadata) {
+    TAVORIN_TRY(SyncEncryptResult meta, seal_sync_payload(key, std::move(*metadata)));
+    answer["metadata"] = to_json(meta.encrypted);
+  }
   answer["envelope"] = Json::binary(std::move(envelope));
   return answer;
 }
@@ -234,6 +324,45 @@ Result<Json> sync_crypto_decrypt(CommandCall& call) {
   TAVORIN_TRY(SyncDecryptRequest request, parse_decrypt_request(call));
   TAVORIN_TRY(SyncDecryptResult result, sync_decrypt(request));
   return Json{{"plaintext", std::move(result.plaintext)}, {"plaintextSha256", result.plaintext_sha256}};
+}
+
+Result<Json> sync_crypto_open_snapshot(CommandCall& call) {
+  RequestReader reader(call);
+  TAVORIN_TRY(Json * record, reader.request("struct SyncOpenSnapshotRequest"));
+  SyncDecryptRequest request;
+  TAVORIN_TRY(request.passphrase, reader.passphrase(*record));
+  TAVORIN_TRY(std::string content_hash, reader.string(*record, "contentHash"));
+  TAVORIN_TRY(std::vector<uint8_t> fetched, Args(call).take_bytes("envelope"));
+  std::string_view fetched_text(reinterpret_cast<const char*>(fetched.data()), fetched.size());
+  if (sha256_hex(fetched_text) != lower_case(std::move(content_hash)))
+    return fail(std::string(kSnapshotChecksumMismatch));
+  auto envelope = parse_json(fetched_text);
+  std::vector<uint8_t>().swap(fetched);
+  if (!envelope || !envelope.value().is_object() || !non_empty_object(envelope.value(), "encrypted") ||
+      !non_empty_object(envelope.value(), "params"))
+    return fail(std::string(kSnapshotMissingEncryption));
+  if (!has_snapshot_schema(envelope.value())) return fail(std::string(kSnapshotUnsupportedSchema));
+  TAVORIN_TRY(request.encrypted, reader.encrypted(envelope.value()));
+  TAVORIN_TRY(request.params, reader.params_member(envelope.value()));
+  envelope.value() = nullptr;
+  TAVORIN_TRY(SyncDecryptResult opened, sync_decrypt(request));
+  request.encrypted = {};
+  auto parsed = parse_json(opened.plaintext);
+  std::string().swap(opened.plaintext);
+  if (!parsed) return fail(std::string(kSnapshotUnreadable) + parsed.error());
+  Json& snapshot = parsed.value();
+  if (!has_snapshot_schema(snapshot)) return fail(std::string(kSnapshotUnsupportedSchema));
+  TAVORIN_TRY(Json documents, decoded_blobs(snapshot, "documentBlobs"));
+  TAVORIN_TRY(Json recordings, decoded_blobs(snapshot, "recordingBlobs"));
+  auto tables = snapshot.find("tables");
+  auto exported = snapshot.find("exportedAt");
+  Json answer{{"plaintextSha256", opened.plaintext_sha256},
+              {"schemaVersion", 2},
+              {"exportedAt", exported != snapshot.end() ? *exported : Json(nullptr)}};
+  answer["tables"] = tables != snapshot.end() && tables->is_object() ? row_pieces(*tables) : Json(nullptr);
+  answer["documentBlobs"] = std::move(documents);
+  answer["recordingBlobs"] = std::move(recordings);
+  return answer;
 }
 
 Result<Json> sync_crypto_path_hmac(CommandCall& call) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <set>
 
 #include "lib/dispatcher.h"
@@ -34,7 +36,7 @@ Json parsed_ok(const std::optional<CommandReply>& reply) {
 // window; only the parameter maker, which derives nothing, stays inline.
 TEST(SyncCryptoCommands, PassphraseCommandsRunOnTheTaskPool) {
   const std::set<std::string_view> tasks = {"sync_crypto_encrypt", "sync_crypto_seal_snapshot", "sync_crypto_decrypt",
-                                            "sync_crypto_path_hmac"};
+                                            "sync_crypto_open_snapshot", "sync_crypto_path_hmac"};
   size_t found = 0;
   for (const auto& command : command_table()) {
     if (command.name == std::string_view("sync_crypto_create_kdf_params")) {
@@ -136,6 +138,147 @@ TEST(SyncCryptoCommands, SealSnapshotJoinsItsPiecesIntoOneEnvelope) {
              {{"request", {{"passphrase", "pw"}, {"encrypted", parsed["encrypted"]}, {"params", parsed["params"]}}}}));
   EXPECT_EQ(opened["plaintext"], R"({"base64":"AAEC+vv/eA==","again":"AAEC+vv/eA==","é":"ü"})");
   EXPECT_EQ(opened["plaintextSha256"], sealed["plaintextSha256"]);
+}
+
+// The path digest and the sealed metadata asked of the same call are what the
+// separate commands answer, under one derivation; a call without them answers neither.
+TEST(SyncCryptoCommands, SealSnapshotAlsoAnswersThePathDigestAndTheMetadata) {
+  TestApp t;
+  Json sealed = parsed_ok(invoke(t.app, "sync_crypto_seal_snapshot",
+                                 {{"request",
+                                   {{"passphrase", " pw "},
+                                    {"params", kFastParams},
+                                    {"pieces", Json::array({"{}"})},
+                                    {"path", "workspace/snapshot-v1"},
+                                    {"metadata", R"({"schemaVersion":2})"}}}}));
+  Json digest = parsed_ok(
+      invoke(t.app, "sync_crypto_path_hmac",
+             {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"path", "workspace/snapshot-v1"}}}}));
+  EXPECT_EQ(sealed["pathHmac"], digest);
+  ASSERT_TRUE(sealed["metadata"].is_object());
+  Json meta = parsed_ok(
+      invoke(t.app, "sync_crypto_decrypt",
+             {{"request", {{"passphrase", "pw"}, {"encrypted", sealed["metadata"]}, {"params", kFastParams}}}}));
+  EXPECT_EQ(meta["plaintext"], R"({"schemaVersion":2})");
+  std::string text;
+  for (const auto& byte : sealed["envelope"]) text.push_back(static_cast<char>(byte.get<int>()));
+  EXPECT_NE(Json::parse(text)["encrypted"]["nonce"], sealed["metadata"]["nonce"]) << "a fresh nonce for each seal";
+
+  Json plain =
+      parsed_ok(invoke(t.app, "sync_crypto_seal_snapshot",
+                       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"pieces", Json::array()}}}}));
+  EXPECT_FALSE(plain.contains("pathHmac"));
+  EXPECT_FALSE(plain.contains("metadata"));
+}
+
+// An envelope sealed from `pieces` with the fast parameters, and its hash.
+std::pair<std::vector<uint8_t>, std::string> sealed_envelope(App& app, Json pieces) {
+  Json sealed =
+      parsed_ok(invoke(app, "sync_crypto_seal_snapshot",
+                       {{"request", {{"passphrase", "pw"}, {"params", kFastParams}, {"pieces", std::move(pieces)}}}}));
+  std::vector<uint8_t> envelope;
+  for (const auto& byte : sealed["envelope"]) envelope.push_back(static_cast<uint8_t>(byte.get<int>()));
+  return {envelope, sealed["contentHash"].get<std::string>()};
+}
+
+std::optional<CommandReply> open_snapshot(App& app, const std::vector<uint8_t>& envelope, const std::string& hash,
+                                          const std::string& passphrase = "pw") {
+  return invoke(
+      app, "sync_crypto_open_snapshot",
+      {{"request", {{"passphrase", passphrase}, {"contentHash", hash}}}, {"envelope", Json::binary(envelope)}});
+}
+
+std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A snapshot sealed in pieces opens to its rows, a table's rows split into runs
+// the page parses one at a time, and its files as bytes.
+TEST(SyncCryptoCommands, OpenSnapshotAnswersRowsInPiecesAndFilesAsBytes) {
+  TestApp t;
+  const std::vector<uint8_t> file = {0, 1, 2, 250, 255, 'x'};
+  std::string notes;
+  const int kNotes = 3000;
+  for (int i = 0; i < kNotes; ++i)
+    notes += (i ? "," : "") + Json{{"id", "note-" + std::to_string(i)}, {"content", std::string(200, 'n')}}.dump();
+  Json pieces = Json::array(
+      {R"({"schemaVersion":2,"exportedAt":"2030-01-01T00:00:00.000Z","tables":{"notes":[)" + notes +
+           R"(],"projects":[{"id":"p","name":"é"}],"tags":[],"other":{}},"documentBlobs":[{"documentId":"d","name":"a.pdf","base64":")",
+       Json::binary(file), R"("}],"recordingBlobs":[{"sessionId":"s","projectId":"p","base64":""}]})"});
+  auto [envelope, hash] = sealed_envelope(t.app, pieces);
+  for (char& c : hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));  // any case
+  Json opened = parsed_ok(open_snapshot(t.app, envelope, hash));
+  EXPECT_EQ(keys_of(opened), (std::vector<std::string>{"plaintextSha256", "schemaVersion", "exportedAt", "tables",
+                                                       "documentBlobs", "recordingBlobs"}));
+  EXPECT_EQ(opened["schemaVersion"], 2);
+  EXPECT_EQ(opened["exportedAt"], "2030-01-01T00:00:00.000Z");
+  std::map<std::string, std::vector<Json>> rows;
+  size_t note_pieces = 0;
+  for (const auto& piece : opened["tables"]) {
+    EXPECT_LE(piece["rows"].get<std::string>().size(), 256u * 1024 + 300);
+    if (piece["table"] == "notes") ++note_pieces;
+    for (auto& row : Json::parse(piece["rows"].get<std::string>()))
+      rows[piece["table"].get<std::string>()].push_back(row);
+  }
+  EXPECT_GT(note_pieces, 1u);
+  ASSERT_EQ(rows["notes"].size(), static_cast<size_t>(kNotes));
+  for (int i = 0; i < kNotes; ++i) EXPECT_EQ(rows["notes"][i]["id"], "note-" + std::to_string(i));
+  EXPECT_EQ(rows["projects"], (std::vector<Json>{{{"id", "p"}, {"name", "é"}}}));
+  EXPECT_EQ(rows.count("tags"), 0u) << "an empty table needs no piece";
+  EXPECT_EQ(rows.count("other"), 0u) << "only lists of rows";
+  EXPECT_EQ(opened["documentBlobs"], Json::parse(R"([{"documentId":"d","name":"a.pdf","bytes":[0,1,2,250,255,120]}])"));
+  EXPECT_EQ(opened["recordingBlobs"], Json::parse(R"([{"sessionId":"s","projectId":"p","bytes":[]}])"));
+}
+
+// The fetched bytes are checked against the manifest's hash, then the envelope's
+// format, before any key is derived: hostile parameters and a wrong passphrase
+// are never reached.
+TEST(SyncCryptoCommands, OpenSnapshotRefusesWhatItCannotTrust) {
+  TestApp t;
+  const std::string hostile =
+      R"({"encrypted":{"ciphertext":"AAAA","nonce":"AAAA"},"params":{"salt":"c3luYy10ZXN0LXNhbHQ=","memKib":1048576,"iterations":64,"parallelism":1},)";
+  const std::string wrong_hash(64, '0');
+  auto [good, good_hash] = sealed_envelope(t.app, Json::array({R"({"schemaVersion":2,"tables":{}})"}));
+  auto [old, old_hash] = sealed_envelope(t.app, Json::array({R"({"schemaVersion":1,"tables":{}})"}));
+  auto [broken, broken_hash] = sealed_envelope(t.app, Json::array({R"({"schemaVersion":2,"tables":)"}));
+  auto [damaged, damaged_hash] = sealed_envelope(
+      t.app, Json::array({R"({"schemaVersion":2,"documentBlobs":[{"documentId":"d","base64":"%%"}]})"}));
+  auto hashed = [](const std::string& text) { return std::pair{bytes_of(text), sha256_hex(text)}; };
+  struct Case {
+    std::vector<uint8_t> envelope;
+    std::string hash;
+    std::string passphrase;
+    std::string sentence;
+  };
+  const std::string missing(kSnapshotMissingEncryption);
+  const std::string unsupported(kSnapshotUnsupportedSchema);
+  std::vector<Case> cases = {
+      {bytes_of(hostile + R"("schemaVersion":2})"), wrong_hash, "pw", std::string(kSnapshotChecksumMismatch)},
+      {good, wrong_hash, "wrong", std::string(kSnapshotChecksumMismatch)},
+      {hashed("not json").first, hashed("not json").second, "pw", missing},
+      {hashed(R"({"encrypted":{},"params":{"salt":"x"},"schemaVersion":2})").first,
+       hashed(R"({"encrypted":{},"params":{"salt":"x"},"schemaVersion":2})").second, "pw", missing},
+      {hashed(hostile + R"("schemaVersion":3})").first, hashed(hostile + R"("schemaVersion":3})").second, "wrong",
+       unsupported},
+      {hashed(hostile + R"("schemaVersion":"2"})").first, hashed(hostile + R"("schemaVersion":"2"})").second, "pw",
+       unsupported},
+      {hashed(hostile + R"("schemaVersion":2})").first, hashed(hostile + R"("schemaVersion":2})").second, "pw",
+       std::string(kInvalidSyncKdfParams) + std::string(kTotalWorkTooLarge)},
+      {good, good_hash, "wrong", std::string(kCouldNotDecryptSyncData)},
+      {good, good_hash, " ", std::string(kSyncPassphraseRequired)},
+      {old, old_hash, "pw", unsupported},
+      {damaged, damaged_hash, "pw", std::string(kSnapshotFileDamaged)},
+  };
+  for (const auto& c : cases) {
+    auto reply = open_snapshot(t.app, c.envelope, c.hash, c.passphrase);
+    ASSERT_TRUE(reply) << c.sentence;
+    EXPECT_FALSE(reply->ok) << c.sentence;
+    EXPECT_EQ(reply->body, c.sentence);
+  }
+  auto unreadable = open_snapshot(t.app, broken, broken_hash);
+  ASSERT_TRUE(unreadable);
+  EXPECT_EQ(unreadable->body.rfind(kSnapshotUnreadable, 0), 0u) << unreadable->body;
+  auto opened = parsed_ok(open_snapshot(t.app, good, good_hash));
+  EXPECT_EQ(opened["tables"], Json::array());
+  EXPECT_EQ(opened["exportedAt"], nullptr);
 }
 
 TEST(SyncCryptoCommands, MalformedRequestsGetTheArgumentSentence) {
