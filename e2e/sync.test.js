@@ -3,7 +3,9 @@
 // service and its plain-HTTP object store. One device registers and uploads;
 // the other registers, downloads and shows the first one's project and
 // document; a local edit kept beside the remote row turns the status to
-// "Issue" and raises the notifications' sync card.
+// "Issue" and raises the notifications' sync card. The panel is the account
+// page's Sync section, reached from the account menu, the old "/sync" address
+// and the sync card.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
@@ -25,9 +27,18 @@ async function shot(driver, name) {
 const byStatus = (label) => By.css(`[role=img][aria-label="${label}"]`);
 const result = (driver) => driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''");
 
-async function openSync(app) {
-  await app.driver.get("app://localhost/sync");
-  await waitFor(app.driver, byText("Keep your workspaces aligned with Sync"), 20000);
+const panelShown = (app) => waitFor(app.driver, byText("Keep your workspaces aligned with Sync"), 20000);
+const sectionTitle = (driver) => driver.executeScript("return document.getElementById('account-section-title')?.innerText ?? ''");
+const address = (driver) => driver.executeScript("return location.pathname + location.search");
+
+// The account menu's Sync entry opens the account page's Sync section, even
+// while the page shows another section.
+async function openSyncFromMenu(app) {
+  await click(app.driver, By.css("[data-tour-id=local-workspace] button"));
+  await click(app.driver, By.xpath("//*[@role='menu'][@aria-label='Account menu']//button[@role='menuitem'][normalize-space()='Sync' or starts-with(normalize-space(), 'Sync ')]"));
+  await panelShown(app);
+  assert.equal(await sectionTitle(app.driver), "Sync");
+  assert.equal(await address(app.driver), "/account?section=sync");
 }
 
 const historyRows = (driver) => driver.executeScript("return document.querySelectorAll('[data-sync-session]').length");
@@ -87,7 +98,12 @@ describe("sync between two devices", () => {
         mimeType: "text/plain", data: Array.from(Buffer.from("The brief, written on the first device.")) });
       assert.equal(saved.ok, true, String(saved.error));
 
-      await openSync(app);
+      // The account page lists Sync among its sections; the menu leads there from another one.
+      await app.driver.get("app://localhost/account?section=progress");
+      await waitFor(app.driver, byButton("Sync"), 20000);
+      await waitUntil(async () => (await sectionTitle(app.driver)) === "Progress", 20000);
+      await openSyncFromMenu(app);
+      await waitFor(app.driver, byText("Encrypted workspace continuity, devices, storage, and sync health."));
       await waitFor(app.driver, byText("Register this device first. Sync upload/download requires a device + workspace binding before snapshot actions can run."));
       await shot(app.driver, "tavorin-sync-before-registration.png");
       await runAction(app, "Register device", "This device is registered for Sync.");
@@ -107,7 +123,11 @@ describe("sync between two devices", () => {
       // The harness skips the product tour on each device at its own moment: the
       // two tour rows differ, and stay each device's own.
       const ownTour = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] });
-      await openSync(app);
+      // The old address of the sync page leads to the account page's section.
+      await app.driver.get("app://localhost/sync");
+      await panelShown(app);
+      await waitUntil(async () => (await address(app.driver)) === "/account?section=sync", 20000);
+      assert.equal(await sectionTitle(app.driver), "Sync");
       await runAction(app, "Register device", "This device is registered for Sync.");
       await typePassphrase(app);
       await runAction(app, "Download latest", "Encrypted workspace snapshot downloaded and restored.");
@@ -136,8 +156,16 @@ describe("sync between two devices", () => {
       await waitFor(app.driver, byStatus("Sync: issue — open menu for details"), 20000);
       await showActions(app);
       await shot(app.driver, "tavorin-sync-after-conflict.png");
+      // From another section, the notifications' sync card opens the Sync section again.
+      await click(app.driver, byButton("Overview"));
+      await waitUntil(async () => (await sectionTitle(app.driver)) === "Overview", 20000);
+      assert.equal(await address(app.driver), "/account?section=overview");
       await click(app.driver, byButton("Open notifications panel"));
       await waitFor(app.driver, byText("Sync needs attention"), 20000);
+      await click(app.driver, By.xpath("//button[contains(@aria-label, 'Sync needs attention')]"), 20000);
+      await panelShown(app);
+      await waitUntil(async () => (await sectionTitle(app.driver)) === "Sync", 20000);
+      await shot(app.driver, "tavorin-sync-from-notification.png");
     } finally {
       await app.close();
     }

@@ -50,7 +50,7 @@ try {
     return "ok";`);
   if (seededRows !== "ok") throw new Error(JSON.stringify(seededRows));
 
-  await driver.get("app://localhost/sync");
+  await driver.get("app://localhost/account?section=sync");
   await waitFor(driver, byText("Keep your workspaces aligned with Sync"), 20000);
   await click(driver, byButton("Register device"), 30000);
   await waitFor(driver, byText("This device is registered for Sync."), 30000);

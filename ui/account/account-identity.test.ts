@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { accountUser, initialsOf, nameFromEmail } from "./account-identity";
-import { initialAccountSection } from "./account-sections";
+import { availableAccountSections, initialAccountSection } from "./account-sections";
 
 describe("the account's name and initials", () => {
   it.each([
@@ -26,17 +26,25 @@ describe("the account's name and initials", () => {
 
 describe("the section the page opens", () => {
   it.each([
+    ["sync", "sync"],
     ["account", "account"],
     ["progress", "progress"],
     ["overview", "overview"],
     ["tolvan", "tolvan"],
     ["velomar", "velomar"],
     ["marlux", "marlux"],
-    // A section whose panel is not built, and anything else, opens the overview.
-    ["sync", "overview"],
+    // A section the page does not know opens the overview.
     ["Account", "overview"],
     [undefined, "overview"],
   ])("%s opens %s", (section, opened) => {
-    expect(initialAccountSection(section)).toBe(opened);
+    expect(initialAccountSection(section, true)).toBe(opened);
+  });
+
+  it("opens the overview for sync when the page was handed no sync panel", () => {
+    expect(initialAccountSection("sync", false)).toBe("overview");
+    expect(availableAccountSections(false).map((entry) => entry.id)).not.toContain("sync");
+    expect(availableAccountSections(true).map((entry) => entry.label)).toEqual([
+      "Overview", "Account", "Progress", "Tavorin Velomar", "Sync", "Zevra", "Tolvan", "Marlux Engine",
+    ]);
   });
 });

@@ -1,14 +1,14 @@
 // The account page: signed out, the header and the sign-in card; signed in,
 // the profile menu in the header and the account's sections beside a side
 // navigation. Sign-in state comes from the shared sign-in hook.
-import { useEffect, useRef, useState } from "react";
+import { Suspense, useEffect, useRef, useState, type ComponentType } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { LogOut, Settings } from "lucide-react";
-import { Button, Card, cx } from "../components";
+import { Button, Card, RouteLoadingFallback, cx } from "../components";
 import { ReportInboxCard, RewardVaultCard, UserProgressionCard } from "../momentum";
 import { useAuthSession, type AuthSession } from "../workspace/auth/use-auth-session";
 import { accountUser, type AccountUser } from "./account-identity";
-import { accountSections, initialAccountSection, type AccountSectionId } from "./account-sections";
+import { accountSections, availableAccountSections, initialAccountSection, type AccountSectionId } from "./account-sections";
 import { notificationPreferences, useAccountPreferences } from "./account-preferences";
 import { SignInCard } from "./sign-in-card";
 import { tolvanTiers, tolvanTierShortLabel } from "../ai/tolvan-tiers";
@@ -163,10 +163,24 @@ function WebAccountCard() {
   );
 }
 
-function SectionContent({ section, session, user, onSection }: {
+// What the page hands the sync panel it is given.
+export interface AccountSyncSectionProps {
+  signedIn: boolean;
+  offline: boolean;
+}
+
+function SectionContent({ section, session, user, onSection, syncSection: SyncSection }: {
   section: AccountSectionId; session: AuthSession; user: AccountUser; onSection: (section: AccountSectionId) => void;
+  syncSection?: ComponentType<AccountSyncSectionProps>;
 }) {
   const usage = useVelomarUsage({ signedIn: session.signedIn, offline: session.offline }, tierRates);
+  if (section === "sync" && SyncSection) {
+    return (
+      <Suspense fallback={<RouteLoadingFallback message="Loading sync..." />}>
+        <SyncSection signedIn={session.signedIn} offline={session.offline} />
+      </Suspense>
+    );
+  }
   if (section === "velomar") {
     return <VelomarBundleCard usage={usage} signedIn={session.signedIn} offline={session.offline} onOpenSection={onSection} />;
   }
@@ -200,11 +214,27 @@ function SectionContent({ section, session, user, onSection }: {
   );
 }
 
-export function AccountWorkspace({ initialSection }: { initialSection?: string }) {
+export function AccountWorkspace({ initialSection, syncSection }: {
+  initialSection?: string; syncSection?: ComponentType<AccountSyncSectionProps>;
+}) {
   const session = useAuthSession();
-  const [section, setSection] = useState<AccountSectionId>(() => initialAccountSection(initialSection));
+  const navigate = useNavigate();
+  const hasSync = syncSection !== undefined;
+  const sections = availableAccountSections(hasSync);
+  const [section, setSection] = useState<AccountSectionId>(() => initialAccountSection(initialSection, hasSync));
+  // The address names the open section, so a link to another section (the
+  // account menu's Sync entry) opens it while the page is shown.
+  const [addressed, setAddressed] = useState(initialSection);
+  if (addressed !== initialSection) {
+    setAddressed(initialSection);
+    setSection(initialAccountSection(initialSection, hasSync));
+  }
+  const openSection = (id: AccountSectionId) => {
+    setSection(id);
+    void navigate({ to: "/account", search: { section: id }, replace: true });
+  };
   const user = accountUser(session.status);
-  const current = accountSections.find((entry) => entry.id === section) ?? accountSections[0];
+  const current = sections.find((entry) => entry.id === section) ?? accountSections[0];
   const busy = session.signInLoading || session.createAccountLoading;
 
   return (
@@ -227,12 +257,12 @@ export function AccountWorkspace({ initialSection }: { initialSection?: string }
       ) : (
         <div className="grid gap-6 md:grid-cols-[12rem_minmax(0,1fr)]">
           <nav aria-label="Account sections" className="flex flex-col gap-1">
-            {accountSections.map((entry) => (
+            {sections.map((entry) => (
               <button
                 key={entry.id}
                 type="button"
                 aria-current={entry.id === section ? "page" : undefined}
-                onClick={() => setSection(entry.id)}
+                onClick={() => openSection(entry.id)}
                 className={cx(
                   "h-8 rounded-md px-2 text-left text-sm hover:bg-surface-muted",
                   entry.indented && "ml-4",
@@ -249,7 +279,7 @@ export function AccountWorkspace({ initialSection }: { initialSection?: string }
               <h2 id="account-section-title" className="text-xl font-semibold text-fg">{current.label}</h2>
               <p className="text-sm text-fg-muted">{current.description}</p>
             </div>
-            <SectionContent section={section} session={session} user={user} onSection={setSection} />
+            <SectionContent section={section} session={session} user={user} onSection={openSection} syncSection={syncSection} />
           </section>
         </div>
       )}

@@ -54,7 +54,7 @@ export const routeTree = rootRoute.addChildren([
   ...createActionsRoutes(rootRoute),
   ...createAssistantRoutes(rootRoute),
   ...createInsightsRoutes(rootRoute),
-  ...createAccountRoutes(rootRoute),
+  ...createAccountRoutes(rootRoute, async () => (await import("../sync/sync-section")).SyncSection),
   ...createSyncRoutes(rootRoute),
   ...createInsightsHubRoutes(rootRoute, (input) => knowledgeService.createNote(input)),
 ]);

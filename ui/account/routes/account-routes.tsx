@@ -1,9 +1,12 @@
 // The account page at "/account", with the section to open as the optional
-// text search value `section`. Entering it leaves any project.
-import { Suspense, lazy, useEffect } from "react";
+// text search value `section`. Entering it leaves any project. The Sync
+// section's panel belongs to another part; whoever assembles the routes hands
+// in its loader, and the page loads it when the section first opens.
+import { Suspense, lazy, useEffect, type ComponentType } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
 import { useAppStore } from "../../stores";
+import type { AccountSyncSectionProps } from "../account-workspace";
 
 const Workspace = lazy(async () => ({ default: (await import("../account-workspace")).AccountWorkspace }));
 
@@ -15,7 +18,9 @@ export function normalizeAccountSearch(search: Record<string, unknown>): Account
   return typeof search.section === "string" ? { section: search.section } : {};
 }
 
-function AccountRoute({ section }: AccountSearch) {
+export type LoadSyncSection = () => Promise<ComponentType<AccountSyncSectionProps>>;
+
+function AccountRoute({ section, syncSection }: AccountSearch & { syncSection?: ComponentType<AccountSyncSectionProps> }) {
   const setActiveProjectId = useAppStore((state) => state.setActiveProjectId);
   const setActiveView = useAppStore((state) => state.setActiveView);
   useEffect(() => {
@@ -24,15 +29,16 @@ function AccountRoute({ section }: AccountSearch) {
   }, [setActiveProjectId, setActiveView]);
   return (
     <Suspense fallback={<RouteLoadingFallback message="Loading account..." />}>
-      <Workspace initialSection={section} />
+      <Workspace initialSection={section} syncSection={syncSection} />
     </Suspense>
   );
 }
 
-export function createAccountRoutes(parent: AnyRoute) {
+export function createAccountRoutes(parent: AnyRoute, loadSyncSection?: LoadSyncSection) {
+  const syncSection = loadSyncSection && lazy(async () => ({ default: await loadSyncSection() }));
   const account = createRoute({
     getParentRoute: () => parent, path: "/account", validateSearch: normalizeAccountSearch,
-    component: () => <AccountRoute section={account.useSearch().section} />,
+    component: () => <AccountRoute section={account.useSearch().section} syncSection={syncSection} />,
   });
   return [account];
 }

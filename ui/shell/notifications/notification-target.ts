@@ -5,7 +5,7 @@ import type { NotificationTarget } from "./notification-types";
 
 export function notificationTargetPath(target: NotificationTarget, projectId: string | null | undefined): string | null {
   if (target.kind === "about") return "/about";
-  if (target.kind === "account-sync") return "/sync";
+  if (target.kind === "account-sync") return "/account?section=sync";
   const project = projectId?.trim();
   if (!project) return target.kind === "insights" ? "/insights" : null;
   const base = `/projects/${encodeURIComponent(project)}`;
@@ -25,5 +25,7 @@ export function navigateToNotificationTarget(
   navigate: ShellNavigate, target: NotificationTarget, projectId: string | null | undefined,
 ): void {
   const path = notificationTargetPath(target, projectId);
-  if (path) navigate(path, {});
+  if (!path) return;
+  const [to = path, query = ""] = path.split("?");
+  navigate(to, Object.fromEntries(new URLSearchParams(query)));
 }

@@ -55,17 +55,17 @@ describe("a notification card row", () => {
 describe("navigation to a card's target", () => {
   it.each([
     [{ kind: "about" }, null, "/about"],
-    [{ kind: "account-sync" }, "p1", "/sync"],
+    [{ kind: "account-sync" }, "p1", "/account?section=sync", { section: "sync" }],
     [{ kind: "insights", panel: "trends" }, null, "/insights"],
     [{ kind: "insights", panel: "trends" }, "p1", "/projects/p1/insights/trends"],
     [{ kind: "planning", frameworkId: "f1" }, "p1", "/projects/p1/planning/f1"],
     [{ kind: "section", section: "actions" }, "p1", "/projects/p1/actions"],
     [{ kind: "artifact", artifactId: "a1" }, "p1", "/projects/p1/actions/a1"],
     [{ kind: "planning", frameworkId: "f1" }, null, null],
-  ] as const)("goes from %o with project %s to %s", (target, projectId, expected) => {
+  ] as const)("goes from %o with project %s to %s", (target, projectId, expected, search: Record<string, string> = {}) => {
     const navigate = vi.fn();
     navigateToNotificationTarget(navigate, target, projectId);
     if (expected === null) expect(navigate).not.toHaveBeenCalled();
-    else expect(navigate).toHaveBeenCalledWith(expected, {});
+    else expect(navigate).toHaveBeenCalledWith(expected.split("?")[0], search);
   });
 });

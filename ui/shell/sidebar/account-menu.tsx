@@ -95,7 +95,7 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
         {account.updateAvailable && <span className="rounded-full bg-orange-500 px-2 text-[10px] font-semibold leading-4 text-white">Update</span>}
       </button>
       {account.signedIn && (
-        <button type="button" role="menuitem" className={item} onClick={() => go("/sync")}>
+        <button type="button" role="menuitem" className={item} onClick={() => go("/account", { section: "sync" })}>
           <SyncStatusIcon status={status} /> <span className="flex-1">Sync</span>
           <span className="text-xs text-fg-muted">{syncStatusShortLabel(status)}</span>
         </button>

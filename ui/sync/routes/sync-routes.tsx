@@ -1,6 +1,13 @@
-// The Sync page at "/sync", loaded when first opened.
-import { createRoute, lazyRouteComponent, type AnyRoute } from "@tanstack/react-router";
+// "/sync" opens the account page's Sync section, where the sync panel lives.
+import { createRoute, redirect, type AnyRoute } from "@tanstack/react-router";
 
 export function createSyncRoutes(parent: AnyRoute) {
-  return [createRoute({ getParentRoute: () => parent, path: "/sync", component: lazyRouteComponent(() => import("./sync-page"), "SyncPage") })];
+  return [
+    createRoute({
+      getParentRoute: () => parent, path: "/sync",
+      beforeLoad: () => {
+        throw redirect({ to: "/account", search: { section: "sync" }, replace: true });
+      },
+    }),
+  ];
 }
