@@ -35,7 +35,7 @@ const address = (driver) => driver.executeScript("return location.pathname + loc
 // while the page shows another section.
 async function openSyncFromMenu(app) {
   await click(app.driver, By.css("[data-tour-id=local-workspace] button"));
-  await click(app.driver, By.xpath("//*[@role='menu'][@aria-label='Account menu']//button[@role='menuitem'][normalize-space()='Sync' or starts-with(normalize-space(), 'Sync ')]"));
+  await click(app.driver, By.xpath("//button[@role='menuitem'][.//span[normalize-space()='Sync']]"));
   await panelShown(app);
   assert.equal(await sectionTitle(app.driver), "Sync");
   assert.equal(await address(app.driver), "/account?section=sync");
