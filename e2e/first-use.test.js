@@ -110,7 +110,8 @@ describe("what a new user meets", () => {
     const menu = await waitFor(driver, By.css("[role=menu][aria-label='Account menu']"));
     const entries = await menu.getText();
     assert.match(entries, /Settings/);
-    assert.doesNotMatch(entries, /Account|Sync status/);
+    assert.match(entries, /Account/);
+    assert.doesNotMatch(entries, /Sync status/);
     await driver.actions().sendKeys(Key.ESCAPE).perform();
   });
 
@@ -229,10 +230,13 @@ describe("an available update", () => {
     });
     try {
       const { driver } = app;
+      // A described project with a note: its setup and insight reminders outrank
+      // the update card, and the panel shows eight.
       const now = new Date().toISOString();
       await sql(app,
-        "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Atlas', '', 'active', 'standard', $1, $1, '{}')",
+        "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Atlas', 'Harbour planning', 'active', 'standard', $1, $1, '{}')",
         [now]);
+      await sql(app, "INSERT INTO notes (id, title, content, project_id) VALUES ('n1', 'Berths', 'Quay lengths.', 'p1')", []);
       await driver.get("app://localhost/home");
       await waitUntil(() => host.requests.includes("/desktop/latest.json"), 30000);
       await click(driver, By.css("[data-tour-id='local-workspace'] button[aria-haspopup=menu]"), 20000);

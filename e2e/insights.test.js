@@ -146,6 +146,7 @@ describe("the insight panels in the window", () => {
     const { driver } = app;
     await driver.get("app://localhost/projects/p1/insights/trends");
     await waitFor(driver, byHeading("Trends & Analysis"), 30000);
+    await click(driver, By.xpath("//*[@aria-label='Trends and analysis view']//button[starts-with(normalize-space(), 'Analysis')]"));
     await waitFor(driver, byText("Executive signal brief"));
     await waitFor(driver, byText("Not generated yet"));
     fake.scriptChat([{ message: { role: "assistant", content: "I am sorry, I cannot produce JSON for this project." }, done: true }]);

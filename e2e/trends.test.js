@@ -48,10 +48,12 @@ describe("the trends panel", () => {
       await click(driver, byButton("Expand Insights"));
       await click(driver, By.css("a[href='/projects/p-sun/insights/trends']"));
       await waitFor(driver, byHeading("Trends & Analysis"), 20000);
-      // Until an Analysis tab exists the switch holds Trends alone; a first visit was due.
+      // The switch holds Trends, marked "(1)" while the view is due, and Analysis.
       const modes = await driver.executeScript(
         "return [...document.querySelectorAll('[aria-label=\"Trends and analysis view\"] button')].map((b) => b.textContent)");
-      assert.deepEqual(modes, ["Trends"]);
+      assert.equal(modes.length, 2);
+      assert.match(modes[0], /^Trends( \(1\))?$/);
+      assert.equal(modes[1], "Analysis");
       await waitFor(driver, byText("5 of 5 trend requests remaining this hour."), 20000);
 
       // The package is missing: fetching waits for the install, which the panel runs.
