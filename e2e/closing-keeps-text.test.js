@@ -11,7 +11,7 @@ import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, click, findWindow, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
+  byButton, click, descendantPids, findWindow, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -155,7 +155,13 @@ describe("closing the window keeps what was just typed", () => {
         await seedProject(app);
         await editor.open(app);
         await typeAtEnd(app.driver, editor.field, editor.typed);
-        process.kill(windowPid(await findWindow("^Tavorin$")), "SIGKILL");
+        const pid = windowPid(await findWindow("^Tavorin$"));
+        const webViewProcesses = descendantPids(pid);
+        process.kill(pid, "SIGKILL");
+        // The web view's processes outlive the program for a moment and write
+        // out the local storage they hold; the clean-up below kills whatever
+        // is left at once, which a killed program alone would not do.
+        await waitUntil(() => webViewProcesses.every((child) => !processAlive(child)), 15000);
         await app.close();
 
         app = await launchIntoApp({ home });

@@ -2,7 +2,7 @@
 // and dialog focus need one), the X window of the app and of its dialogs,
 // screenshots of what is on screen, and waits on the page by role and text.
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { By, until } from "selenium-webdriver";
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -147,4 +147,36 @@ export async function waitUntil(check, timeoutMs = 10000, stepMs = 150) {
   }
 }
 
-export const processAlive = (pid) => existsSync(`/proc/${pid}`);
+// A process that has ended but is not yet reaped by whoever inherited it is
+// not alive, though /proc still lists it.
+export function processAlive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return !/^[ZX]/.test(stat.slice(stat.lastIndexOf(")") + 2));
+  } catch {
+    return false;
+  }
+}
+
+// Every process below pid that is running now: the web view's own processes
+// under the app's.
+export function descendantPids(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {}
+  }
+  const found = [];
+  const visit = (id) => {
+    for (const child of children.get(id) ?? []) {
+      found.push(child);
+      visit(child);
+    }
+  };
+  visit(pid);
+  return found;
+}

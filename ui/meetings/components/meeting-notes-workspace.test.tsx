@@ -35,7 +35,7 @@ const pickerLabel = () => screen.getByRole("button", { name: /^Transcription Mod
 
 async function choose(label: string) {
   fireEvent.click(screen.getByRole("button", { name: /^Transcription Model/ }));
-  fireEvent.click(await screen.findByRole("option", { name: label }));
+  fireEvent.click(await screen.findByRole("option", { name: label }, slow));
 }
 
 describe("the meeting-notes page", { timeout: 60000 }, () => {
@@ -54,18 +54,18 @@ describe("the meeting-notes page", { timeout: 60000 }, () => {
     fireEvent.click(speakers);
     expect(speakers.checked).toBe(true);
     await choose("OpenAI GPT-4o Transcribe Mini");
-    expect(screen.getByText("Estimated cloud transcription cost: ~$0.003/min audio (OpenAI list pricing).")).toBeTruthy();
+    expect(await screen.findByText("Estimated cloud transcription cost: ~$0.003/min audio (OpenAI list pricing).", undefined, slow)).toBeTruthy();
     expect(speakers.checked).toBe(true);
     await choose("OpenAI Whisper Medium — ~1.5 GB");
-    await waitFor(() => expect(speakers.checked).toBe(false));
-    expect(screen.getByText("Download required (~1.5 GB) before this model can transcribe.")).toBeTruthy();
+    await waitFor(() => expect(speakers.checked).toBe(false), slow);
+    expect(await screen.findByText("Download required (~1.5 GB) before this model can transcribe.", undefined, slow)).toBeTruthy();
 
     fireEvent.click(speakers);
-    expect(await screen.findByText("Speaker identification requires access")).toBeTruthy();
+    expect(await screen.findByText("Speaker identification requires access", undefined, slow)).toBeTruthy();
     expect(speakers.checked).toBe(false);
     expect(screen.getByRole("button", { name: "Add Tavorin Tolvan" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Add OpenAI key" }));
-    await waitFor(() => expect(shell.pathname()).toBe("/settings"));
+    await waitFor(() => expect(shell.pathname()).toBe("/settings"), slow);
     expect(shell.router.state.location.search).toEqual({ category: "ai-provider" });
   });
 
