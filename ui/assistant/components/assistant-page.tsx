@@ -15,6 +15,7 @@ import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
 import { useComposerAttachments } from "../hooks/use-composer-attachments";
 import { usePendingFollowUps } from "../hooks/use-pending-follow-ups";
+import { useStructuredAnswerBackfill } from "../hooks/use-structured-answer-backfill";
 import { useProjectContext } from "../hooks/use-project-context";
 import { chatFlowLanes, type ChatFlowProject } from "../services/composer/chat-flow";
 import { defaultSourceModes } from "../services/context/context-types";
@@ -57,11 +58,13 @@ const ThreadList = memo(function ThreadList({ threadId }: { threadId: string | n
   );
 });
 
-// Settles the open thread's left-pending follow-ups; reads the thread itself.
+// Settles the open thread's left-pending follow-ups and stores the structured
+// answers it lacks; reads the thread itself.
 function PendingFollowUps({ threadId, settings }: { threadId: string; settings: AssistantSettings | undefined }) {
   const thread = useAssistantStore((state) => state.threads.find((held) => held.id === threadId) ?? null);
   const replying = useAssistantStore((state) => state.pendingResponse !== null);
   usePendingFollowUps(thread, settings, replying);
+  useStructuredAnswerBackfill(thread);
   return null;
 }
 

@@ -18,6 +18,7 @@ import { fileTextAccept } from "../../workspace/file-text-extraction";
 import { sharedAssistantSender as sender } from "../hooks/use-assistant-sender";
 import { draftAttachmentList, parseFailuresText, useComposerAttachments, type AttachmentList } from "../hooks/use-composer-attachments";
 import { useProjectContext } from "../hooks/use-project-context";
+import { useStructuredAnswerBackfill } from "../hooks/use-structured-answer-backfill";
 import {
   choiceLabel, detailChoices, modelChoicePatch, outputFormatChoices, reasoningChoices,
 } from "../services/composer/composer-choices";
@@ -68,6 +69,7 @@ export function MiniChatPanel() {
   const picker = useRef<HTMLInputElement>(null);
 
   const thread = threads.find((held) => held.id === scope.threadId) ?? null;
+  useStructuredAnswerBackfill(thread);
   const linked = isLinkedToPage(scope, pathname);
   const draft = linked ? pageDraft : scope.draft;
   const attachments = linked ? pageAttachments : scope.attachments;

@@ -46,6 +46,7 @@ export interface AssistantStoreActions {
   updateThreadTitle(threadId: string, title: string): void;
   addMessageToThread(threadId: string, message: AssistantMessage): void;
   updateMessageInThread(threadId: string, messageId: string, patch: Partial<AssistantMessage>): void;
+  replaceThreadMessages(threadId: string, messages: AssistantMessage[]): void;
   setThreadProjectContext(threadId: string, projectId: string | null): void;
   clearThreadMessages(threadId: string): void;
 }
@@ -110,6 +111,9 @@ export function createAssistantStore(storage: Storage | null = globalThis.localS
       threads: mapThread(state.threads, threadId, (thread) => ({
         ...thread, messages: thread.messages.map((message) => (message.id === messageId ? { ...message, ...patch } : message)),
       })),
+    })),
+    replaceThreadMessages: (threadId, messages) => set((state) => ({
+      threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, messages })),
     })),
     setThreadProjectContext: (threadId, projectId) => set((state) => ({
       threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, projectContextProjectId: projectId })),
