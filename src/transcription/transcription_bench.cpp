@@ -140,7 +140,10 @@ void BM_StreamChunk3s(benchmark::State& state) {
   close_transcription_stream("bench");
   state.SetLabel("app, chunk " + std::to_string(nth));
 }
-BENCHMARK(BM_StreamChunk3s)->Arg(2)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The 2nd chunk as often as its reference decode; the 200th once, as the 199
+// before it take about half a minute.
+BENCHMARK(BM_StreamChunk3s)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamChunk3s)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareStreamDecode3500ms(benchmark::State& state) {
   auto& d = data();
@@ -149,6 +152,8 @@ void BM_BareStreamDecode3500ms(benchmark::State& state) {
   whisper_context_params cp = bare_context_params(flash);
   whisper_context* ctx = whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
   whisper_state* st = whisper_init_state(ctx);
+  // The measured chunk of a stream is never its first decode; neither is this.
+  whisper_full_with_state(ctx, st, bare_params(true), floats.data(), static_cast<int>(floats.size()));
   for (auto _ : state) {
     whisper_full_with_state(ctx, st, bare_params(true), floats.data(), static_cast<int>(floats.size()));
   }
