@@ -73,7 +73,8 @@ describe("the article reader's frame", () => {
         assert.deepEqual(answer, { ok: true, value: [{ name: "Harbour Notices" }] }, how);
         assert.equal(await driver.getTitle(), "Tavorin", how);
       };
-      // The automation's own navigation is refused...
+      // The automation's own navigation is refused (and told so, or timed out)...
+      await driver.manage().setTimeouts({ pageLoad: 15000 });
       await driver.get(away).catch(() => undefined);
       await stillOnTheApp("after the automation's navigation");
       // ... as are a link of the app clicked by the user and the page's own script.

@@ -1,8 +1,8 @@
 // The cleaned copy of a publisher's page that the reader shows in a sandboxed
 // frame. DOMPurify cleans the whole document against its allow-list (no
 // scripts, frames, objects, forms, meta or base elements, no event handlers),
-// keeping the page's inline styles and images. Every address left is made
-// absolute against the page's final address while cleaning, since the frame's
+// keeping the page's inline styles and images. Every address left is then made
+// absolute against the page's final address, since the frame's
 // source document cannot carry a base element of its own, and only http,
 // https and mailto addresses (and inline pictures) stay. Links open outside.
 //
@@ -13,7 +13,6 @@ import DOMPurify from "dompurify";
 
 export const minimumArticleText = 180;
 
-const linkAttributes = new Set(["href", "xlink:href", "action", "formaction", "src", "poster", "background"]);
 const inlineImage = /^data:image\/(?:png|jpe?g|gif|webp|avif);/i;
 const widthStyle =
   "html,body{max-width:100%;}body{margin:0 auto;}img,video,iframe,table,pre{max-width:100%;}";
@@ -82,50 +81,47 @@ export function articleTitleFromHtml(html: string): string | null {
   return titleOf(new DOMParser().parseFromString(html, "text/html"));
 }
 
-// The address the hook resolves against and what it has resolved so far, for
-// the length of one cleaning: a page repeats its links and pictures.
-let cleaningBase = "";
-const resolved = new Map<string, string | null>();
+// The addresses left after cleaning, each distinct value resolved once: a page
+// repeats its links and pictures. Native selector matching finds the elements
+// that carry one, so the rest of the page is not visited again.
+const addressSelector = "[*|href],[src],[action],[formaction],[poster],[background],[srcset],[target]";
+const addressNames = ["href", "action", "formaction", "src", "poster", "background"];
+const xlinkNamespace = "http://www.w3.org/1999/xlink";
 
-function resolvedAddress(value: string, allowImageData: boolean): string | null {
-  const key = allowImageData ? `i${value}` : `l${value}`;
-  let kept = resolved.get(key);
-  if (kept === undefined) {
-    kept = absolute(value, cleaningBase, allowImageData);
-    resolved.set(key, kept);
-  }
-  return kept;
-}
-let purifier: ReturnType<typeof DOMPurify> | null = null;
-
-// Only elements that carry attributes are looked at, each attribute once.
-function keepAddresses(node: Element) {
-  if (node.nodeType !== 1 || !node.hasAttributes()) return;
-  const attributes = node.attributes;
-  for (let index = attributes.length - 1; index >= 0; index -= 1) {
-    const attribute = attributes[index]!;
-    const name = attribute.name.toLowerCase();
-    if (name === "srcset") {
-      node.removeAttribute(attribute.name);
-    } else if (linkAttributes.has(name)) {
-      const kept = resolvedAddress(attribute.value, name === "src" && node.nodeName === "IMG");
-      if (kept === null) node.removeAttribute(attribute.name);
-      else if (kept !== attribute.value) attribute.value = kept;
+function keepAddresses(document: Document, base: string) {
+  const resolved = new Map<string, string | null>();
+  const resolve = (value: string, allowImageData: boolean) => {
+    const key = allowImageData ? `i${value}` : `l${value}`;
+    let kept = resolved.get(key);
+    if (kept === undefined) {
+      kept = absolute(value, base, allowImageData);
+      resolved.set(key, kept);
+    }
+    return kept;
+  };
+  for (const node of Array.from(document.querySelectorAll(addressSelector))) {
+    for (const name of addressNames) {
+      const value = node.getAttribute(name);
+      if (value === null) continue;
+      const kept = resolve(value, name === "src" && node.nodeName === "IMG");
+      if (kept === null) node.removeAttribute(name);
+      else if (kept !== value) node.setAttribute(name, kept);
+    }
+    const linked = node.getAttributeNS(xlinkNamespace, "href");
+    if (linked !== null) {
+      const kept = resolve(linked, false);
+      if (kept === null) node.removeAttributeNS(xlinkNamespace, "href");
+      else if (kept !== linked) node.setAttributeNS(xlinkNamespace, "xlink:href", kept);
+    }
+    node.removeAttribute("srcset");
+    if (node.hasAttribute("target") || (node.nodeName === "A" && node.hasAttribute("href"))) {
+      if (node.getAttribute("target") !== "_blank") node.setAttribute("target", "_blank");
+      if (node.getAttribute("rel") !== "noopener noreferrer") node.setAttribute("rel", "noopener noreferrer");
     }
   }
-  if (node.hasAttribute("target") || (node.nodeName === "A" && node.hasAttribute("href"))) {
-    if (node.getAttribute("target") !== "_blank") node.setAttribute("target", "_blank");
-    if (node.getAttribute("rel") !== "noopener noreferrer") node.setAttribute("rel", "noopener noreferrer");
-  }
 }
 
-function cleaner(): ReturnType<typeof DOMPurify> {
-  if (!purifier) {
-    purifier = DOMPurify(window);
-    purifier.addHook("afterSanitizeAttributes", keepAddresses);
-  }
-  return purifier;
-}
+let purifier: ReturnType<typeof DOMPurify> | null = null;
 
 // The title and the cleaned copy of a fetched page, from one parse of it.
 export function readArticlePage(html: string, finalUrl: string): ArticlePage {
@@ -133,19 +129,15 @@ export function readArticlePage(html: string, finalUrl: string): ArticlePage {
   const title = titleOf(document);
   if (!hasEnoughText(document)) return { title, copy: null };
   for (const element of Array.from(document.querySelectorAll(droppedWhole))) element.remove();
-  cleaningBase = finalUrl;
-  try {
-    cleaner().sanitize(document.documentElement, {
-      IN_PLACE: true,
-      WHOLE_DOCUMENT: true,
-      ADD_TAGS: ["style"],
-      FORBID_TAGS: forbidden,
-      ALLOW_DATA_ATTR: false,
-    });
-  } finally {
-    cleaningBase = "";
-    resolved.clear();
-  }
+  purifier ??= DOMPurify(window);
+  purifier.sanitize(document.documentElement, {
+    IN_PLACE: true,
+    WHOLE_DOCUMENT: true,
+    ADD_TAGS: ["style"],
+    FORBID_TAGS: forbidden,
+    ALLOW_DATA_ATTR: false,
+  });
+  keepAddresses(document, finalUrl);
   const root = document.documentElement;
   const head = document.head ?? root.insertBefore(document.createElement("head"), document.body);
   const style = document.createElement("style");
