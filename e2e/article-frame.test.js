@@ -52,7 +52,7 @@ describe("the article reader's frame", () => {
       await driver.get(reader(notice, "Pier notice"));
       const frame = await waitFor(driver, By.css("iframe[title='Pier closed']"), 30000);
       assert.equal(await frame.getAttribute("src"), notice);
-      assert.equal(await frame.getAttribute("srcdoc"), null);
+      assert.equal(await driver.executeScript("return arguments[0].hasAttribute('srcdoc')", frame), false);
       assert.equal(await frame.getAttribute("sandbox"), "allow-forms allow-popups allow-popups-to-escape-sandbox");
       await driver.switchTo().frame(frame);
       await waitFor(driver, byText("The north pier is closed for repairs until Friday."), 30000);
