@@ -4,8 +4,8 @@
 //   DOMParser parse of the same text (goal: within 1.5×);
 // - Refresh until the new cards are painted, beside the bare fetch_rss_feed
 //   call plus the bare parse (goal: within 2×);
-// - cleaning a 1.4 MB publisher page for the reader, beside its bare HTML
-//   parse (goal: within 2×).
+// - reading a 1.4 MB publisher page for the reader (its title and cleaned
+//   copy), beside its bare HTML parse (goal: within 2×).
 // The page's own parser and cleaner are bundled from their sources and run in
 // the page. Under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/news-feed.js
@@ -25,7 +25,7 @@ async function pageModules() {
   const folder = mkdtempSync(path.join(tmpdir(), "tavorin-bench-"));
   const entry = path.join(folder, "entry.ts");
   writeFileSync(entry, `export { parseFeedDocument } from ${JSON.stringify(path.join(root, "ui/workspace/insights/feed-document.ts"))};
-export { cleanArticleHtml } from ${JSON.stringify(path.join(root, "ui/insights/reader/clean-article.ts"))};\n`);
+export { readArticlePage } from ${JSON.stringify(path.join(root, "ui/insights/reader/clean-article.ts"))};\n`);
   const output = await build({
     configFile: false, logLevel: "silent", root,
     build: { write: false, minify: true, lib: { entry, formats: ["iife"], name: "newsFeedBench", fileName: "bench" } },
@@ -85,9 +85,9 @@ try {
   const clean = await driver.executeScript(`${modules}
     const [html, rounds] = arguments;
     const time = (run) => { const times = []; for (let i = 0; i < rounds; i++) { const t = performance.now(); run(); times.push(performance.now() - t); } return times; };
-    newsFeedBench.cleanArticleHtml(html, "https://publisher.example/report");
+    newsFeedBench.readArticlePage(html, "https://publisher.example/report");
     const bare = time(() => new DOMParser().parseFromString(html, "text/html"));
-    const cleaned = time(() => newsFeedBench.cleanArticleHtml(html, "https://publisher.example/report"));
+    const cleaned = time(() => newsFeedBench.readArticlePage(html, "https://publisher.example/report"));
     return { bare, cleaned };`, html, rounds);
   line(`cleaning a ${(html.length / 1e6).toFixed(2)} MB publisher page`, median(clean.cleaned), "bare HTML parse", median(clean.bare));
 

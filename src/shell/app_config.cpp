@@ -40,6 +40,8 @@ std::string content_security_policy(const std::vector<std::string>& script_hashe
       {"font-src", "'self' data:"},
       {"connect-src", connect_src},
       {"media-src", "'self' blob: data:"},
+      // The article reader's frame shows the publisher's page when it has no copy of it.
+      {"frame-src", "'self' http: https:"},
       {"object-src", "'none'"},
       {"frame-ancestors", "'none'"},
       {"base-uri", "'self'"},

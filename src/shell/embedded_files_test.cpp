@@ -113,6 +113,8 @@ TEST(EmbeddedFiles, PolicyCarriesTheScriptHashesAfterSelf) {
   EXPECT_EQ(policy.rfind("default-src 'self'; script-src", 0), 0u) << policy;
   EXPECT_NE(policy.find("style-src 'self' 'unsafe-inline'"), std::string::npos);
   EXPECT_NE(policy.find("http://127.0.0.1:* http://localhost:* http://[::1]:* ws://127.0.0.1:*"), std::string::npos);
+  // The article reader's frame may show a publisher's page.
+  EXPECT_NE(policy.find("; frame-src 'self' http: https:;"), std::string::npos) << policy;
   EXPECT_NE(policy.find("object-src 'none'; frame-ancestors 'none'; base-uri 'self'; form-action 'self'"),
             std::string::npos);
 }

@@ -61,28 +61,42 @@ bool on_app_origin(const char* uri) {
   return text == kAppOrigin || text.rfind(std::string(kAppOrigin) + "/", 0) == 0;
 }
 
-// Keeps the window on the app origin: navigations elsewhere are ignored and no
-// second web view is ever made. A new window asked for an http or https address
-// (a link of the article reader's copy, which opens every link that way) goes
-// to the system browser instead, as open_external_url would send it.
+bool is_web_address(const char* uri) { return uri && lib::parse_web_url(uri).has_value(); }
+
+// The window stays on the app origin and no second web view is ever made; a
+// frame of the page (the article reader's) may show a web page.
+//
+// WebKit's navigation action does not say which frame it is for (its frame name
+// is only a link's target), so an http or https navigation is admitted here and
+// the window's own one is refused at its response, which WebKit does mark as the
+// main frame's, before anything of it is committed. Sandboxed frames cannot
+// navigate the window at all; this guards against the app's own links.
+//
+// A new window asked for an http or https address (a link of the article
+// reader's copy, which opens every link that way) goes to the system browser
+// instead, as open_external_url would send it.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+    if (on_app_origin(uri)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && lib::validate_http_url(uri, "link")) g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool main_frame = webkit_navigation_action_get_frame_name(action) == nullptr;
+  bool targeted = webkit_navigation_action_get_frame_name(action) != nullptr;
   // "about:srcdoc" is only ever the document of a frame given its source inline
   // (the article reader's cleaned copy); no navigation of the window reaches it.
   bool allowed = on_app_origin(uri) || (uri && std::strcmp(uri, "about:srcdoc") == 0) ||
-                 (!main_frame && uri && std::strcmp(uri, "about:blank") == 0);
+                 (targeted && uri && std::strcmp(uri, "about:blank") == 0) || is_web_address(uri);
   if (allowed)
     webkit_policy_decision_use(decision);
   else
@@ -90,11 +104,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// A web address the window itself began to load is stopped at once (its
+// response would be refused anyway), and one that failed shows no error page in
+// place of the app.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError*, gpointer) {
+  return on_app_origin(uri) ? FALSE : TRUE;
+}
+
 // How long after the first document has loaded its page is taken to have
 // settled: its first calls are answered well within it.
 constexpr guint kFirstPageSettleSeconds = 3;
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED && is_web_address(webkit_web_view_get_uri(view))) webkit_web_view_stop_loading(view);
   if (event == WEBKIT_LOAD_COMMITTED) shell().host->document_changed();
   static bool start_up_memory_given_back = false;
   if (event == WEBKIT_LOAD_FINISHED && !start_up_memory_given_back) {
@@ -258,6 +280,7 @@ int run(int argc, char** argv) {
   webkit_settings_set_enable_webaudio(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
 
   GtkWindow* window = create_window(view);

@@ -1,16 +1,16 @@
 // The article reader: the publisher's page, fetched by the native core, shown
 // as a cleaned copy in a frame that may run no script and reach nothing of the
-// app. A page with too little text, or one that could not be fetched, is
-// offered in the system browser instead.
+// app. A page with too little text, or one that could not be fetched, is loaded
+// by its address in the same sandboxed frame; only web addresses are.
 import { useEffect, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Bookmark, BookmarkCheck, ExternalLink, Pin, PinOff, RefreshCw } from "lucide-react";
 import { invokeChecked, openExternalUrl, z } from "../../bridge";
-import { Button, Card, TextInput, showToast } from "../../components";
+import { Button, Card, EmptyStateCard, TextInput, showToast } from "../../components";
 import { useAppStore } from "../../stores";
 import { hostLabel } from "../../workspace/insights/feed-document";
 import { useArticleActions } from "../news-feed/article-actions";
-import { articleTitleFromHtml, cleanArticleHtml } from "./clean-article";
+import { readArticlePage } from "./clean-article";
 
 export const articleFrameSandbox = "allow-forms allow-popups allow-popups-to-escape-sandbox";
 
@@ -23,6 +23,15 @@ export interface ArticleReaderProps {
   title?: string;
   feedTitle?: string;
   publishedAt?: string;
+}
+
+function isWebAddress(address: string): boolean {
+  try {
+    const { protocol } = new URL(address);
+    return protocol === "http:" || protocol === "https:";
+  } catch {
+    return false;
+  }
 }
 
 const shortDate = (iso?: string) => {
@@ -38,8 +47,11 @@ export function ArticleReader({ projectId, articleId, url, title, feedTitle, pub
     retry: 1,
   });
   const shownUrl = page.data?.finalUrl || url;
-  const copy = useMemo(() => (page.data ? cleanArticleHtml(page.data.html, page.data.finalUrl || url) : null), [page.data, url]);
-  const shownTitle = (page.data && articleTitleFromHtml(page.data.html)) || title || "News article";
+  const read = useMemo(() => (page.data ? readArticlePage(page.data.html, page.data.finalUrl || url) : null), [page.data, url]);
+  const copy = read?.copy ?? null;
+  const shownTitle = read?.title || title || "News article";
+  // Without a copy the frame loads the page itself: the given address when the fetch failed.
+  const frameUrl = page.isError ? url : shownUrl;
   const [copied, setCopied] = useState(false);
   const actions = useArticleActions(projectId);
   const pinned = actions.isPinned(articleId);
@@ -98,14 +110,19 @@ export function ArticleReader({ projectId, articleId, url, title, feedTitle, pub
         <iframe title={shownTitle} sandbox={articleFrameSandbox} referrerPolicy="strict-origin-when-cross-origin" srcDoc={copy}
           className="h-[75vh] w-full rounded-lg border border-line bg-white" />
       ) : (
-        <Card>
-          <h3 className="font-semibold">{page.isError ? "The article could not be fetched" : "This page has too little text to show here"}</h3>
-          <p className="text-sm text-fg-muted">
-            {page.isError
-              ? "Tavorin could not fetch the publisher's page for reading inside the app. Open it in your browser instead."
-              : "The publisher's page holds little readable text, so Tavorin does not show a copy of it. Open it in your browser instead."}
-          </p>
-        </Card>
+        <>
+          {page.isError && (
+            <p role="note" className="rounded-lg border border-line bg-surface-muted px-3 py-2 text-sm">
+              The article could not be fetched for embedded rendering, so Tavorin is falling back to the publisher page directly.
+            </p>
+          )}
+          {isWebAddress(frameUrl) ? (
+            <iframe title={shownTitle} sandbox={articleFrameSandbox} referrerPolicy="strict-origin-when-cross-origin" src={frameUrl}
+              className="h-[75vh] w-full rounded-lg border border-line bg-white" />
+          ) : (
+            <EmptyStateCard title="Article unavailable" description="This article tab is missing its source URL, so the page cannot be rendered." />
+          )}
+        </>
       )}
     </div>
   );

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import { articleTitleFromHtml, cleanArticleHtml } from "./clean-article";
+import { articleTitleFromHtml, cleanArticleHtml, readArticlePage } from "./clean-article";
 
 const filler = "Harbour pilots now board deep-draught ships at the outer mark. ".repeat(4);
 const page = (body: string, head = "") => `<html><head>${head}</head><body>${body}<p>${filler}</p></body></html>`;
@@ -40,6 +40,16 @@ describe("cleanArticleHtml", () => {
       }
     }
     expect(["upper", "tab", "data"].map((id) => document.getElementById(id)?.hasAttribute("href"))).toEqual([false, false, false]);
+  });
+
+  it("keeps the text of a page wrapped in a form and reads the title from the same page", () => {
+    const html = `<html><head><meta property="og:title" content="Wrapped story"></head>
+      <body><form action="/postback"><p id="inside">${filler}</p><input name="state"></form></body></html>`;
+    const page = readArticlePage(html, finalUrl);
+    expect(page.title).toBe("Wrapped story");
+    const document = new DOMParser().parseFromString(page.copy!, "text/html");
+    expect(document.querySelector("form, meta")).toBeNull();
+    expect(document.getElementById("inside")?.textContent).toBe(filler);
   });
 
   it("makes links and images absolute, opens links outside and keeps styles", () => {

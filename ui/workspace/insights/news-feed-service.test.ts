@@ -42,8 +42,7 @@ describe("news feed service", () => {
       readSettings: async () => ({ retentionAmount: 2, retentionUnit: "weeks" }),
       now: () => new Date("2024-03-01T00:00:00Z"),
       repository: {
-        upsertRetainedArticles: async (_, articles) => { stored = { articles }; },
-        pruneRetainedArticlesBefore: async () => undefined,
+        storeRefreshedArticles: async (_, articles) => { stored = { articles }; },
         listRetainedByProject: async () => [
           ...stored.articles, { id: "gone", feedUrl: "https://removed.example/feed" },
         ].map((article) => ({ ...article, feedUrl: article.feedUrl }) as unknown as NewsArticle),

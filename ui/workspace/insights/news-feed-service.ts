@@ -40,7 +40,7 @@ export interface NewsFeedRefreshResult {
 
 export interface NewsFeedDependencies {
   fetchFeed: (url: string) => Promise<string>;
-  repository: Pick<NewsArticleRepository, "listRetainedByProject" | "upsertRetainedArticles" | "pruneRetainedArticlesBefore">;
+  repository: Pick<NewsArticleRepository, "listRetainedByProject" | "storeRefreshedArticles">;
   readSettings: () => Promise<NewsFeedSettings>;
   now: () => Date;
 }
@@ -118,8 +118,7 @@ export async function fetchProjectNewsFeed(
   const fetchedAt = now.toISOString();
   const cutoff = retentionCutoff(settings, now);
   const { repository } = dependencies;
-  await repository.upsertRetainedArticles(projectId, kept, fetchedAt);
-  await repository.pruneRetainedArticlesBefore(projectId, cutoff);
+  await repository.storeRefreshedArticles(projectId, kept, fetchedAt, cutoff);
   const current = new Set(sources.map((source) => sourceKey(source.url)));
   const articles = (await repository.listRetainedByProject(projectId, cutoff)).filter((article) => current.has(sourceKey(article.feedUrl)));
   return {

@@ -4,7 +4,7 @@
 // was first fetched.
 import type { NewsArticle } from "../../types/records";
 import { createId, textOr, textOrNull } from "../conventions";
-import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
+import { getWorkspaceDbExecutor, type BatchStatement, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface RetainedArticleInput {
   id: string;
@@ -40,6 +40,24 @@ export function mapNewsArticle(row: DbRow): NewsArticle {
   };
 }
 
+function upsertStatements(projectId: string, articles: readonly RetainedArticleInput[], now: string): BatchStatement[] {
+  return articles.map((article) => ({
+    query: `INSERT INTO news_articles (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $12)
+       ON CONFLICT(project_id, article_key) DO UPDATE SET
+         article_id = excluded.article_id, title = excluded.title, link = excluded.link,
+         published_at = excluded.published_at, summary = excluded.summary, author = excluded.author,
+         feed_title = excluded.feed_title, feed_url = excluded.feed_url, last_seen_at = excluded.last_seen_at`,
+    bindValues: [createId("news-article"), projectId, articleKey(article.link, article.title), article.id, article.title,
+      article.link, article.publishedAt ?? null, article.summary, article.author ?? null, article.feedTitle,
+      article.feedUrl, now],
+  }));
+}
+
+const pruneStatement = (projectId: string, cutoff: string) => ({
+  query: "DELETE FROM news_articles WHERE project_id = $1 AND last_seen_at < $2",
+  bindValues: [projectId, cutoff],
+});
+
 export class NewsArticleRepository {
   constructor(private readonly executorFactory: ExecutorFactory = getWorkspaceDbExecutor) {}
 
@@ -58,21 +76,20 @@ export class NewsArticleRepository {
   async upsertRetainedArticles(projectId: string, articles: readonly RetainedArticleInput[], now: string): Promise<void> {
     if (articles.length === 0) return;
     const db = await this.executorFactory();
-    await db.executeBatch(articles.map((article) => ({
-      query: `INSERT INTO news_articles (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $12)
-         ON CONFLICT(project_id, article_key) DO UPDATE SET
-           article_id = excluded.article_id, title = excluded.title, link = excluded.link,
-           published_at = excluded.published_at, summary = excluded.summary, author = excluded.author,
-           feed_title = excluded.feed_title, feed_url = excluded.feed_url, last_seen_at = excluded.last_seen_at`,
-      bindValues: [createId("news-article"), projectId, articleKey(article.link, article.title), article.id, article.title,
-        article.link, article.publishedAt ?? null, article.summary, article.author ?? null, article.feedTitle,
-        article.feedUrl, now],
-    })));
+    await db.executeBatch(upsertStatements(projectId, articles, now));
+  }
+
+  // A refresh's upserts and the prune after them, as one call and one
+  // transaction.
+  async storeRefreshedArticles(projectId: string, articles: readonly RetainedArticleInput[], now: string, cutoff: string): Promise<void> {
+    const db = await this.executorFactory();
+    await db.executeBatch([...upsertStatements(projectId, articles, now), pruneStatement(projectId, cutoff)]);
   }
 
   async pruneRetainedArticlesBefore(projectId: string, cutoff: string): Promise<void> {
     const db = await this.executorFactory();
-    await db.execute("DELETE FROM news_articles WHERE project_id = $1 AND last_seen_at < $2", [projectId, cutoff]);
+    const { query, bindValues } = pruneStatement(projectId, cutoff);
+    await db.execute(query, bindValues);
   }
 }
 
