@@ -48,7 +48,7 @@ export function MeetingSteps({ projectId, sessionId, sessionTitle, transcript, c
           {steps.map((step, index) => (
             <li key={step.id}>
               <button
-                type="button" disabled={step.lockedTitle !== null} title={step.lockedTitle ?? undefined}
+                type="button" aria-label={step.label} disabled={step.lockedTitle !== null} title={step.lockedTitle ?? undefined}
                 aria-current={shown === step.id ? "step" : undefined} onClick={() => setCurrent(step.id)}
                 className={cx(
                   "flex w-full items-center gap-3 rounded-lg border px-3 py-2 text-left disabled:cursor-not-allowed disabled:opacity-50",
