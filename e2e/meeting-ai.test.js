@@ -189,6 +189,17 @@ describe("a meeting's AI passes", () => {
     ]);
     assert.equal(stored.items[0].workItemId, task.id);
     assert.match(stored.items[0].id, /^task-[0-9a-f-]{36}-0$/);
+
+    // The knowledge page shows the notes read-only, one tab for each part that exists.
+    await driver.get("app://localhost/projects/p1/knowledge");
+    await waitFor(driver, By.xpath("//*[@role='tab'][normalize-space()='Actions']"), 30000);
+    const tabs = await driver.executeScript("return [...document.querySelectorAll(\"[role=tablist][aria-label='Meeting notes'] [role=tab]\")].map((tab) => tab.textContent)");
+    assert.deepEqual(tabs, ["Raw Transcript", "AI-Refined Transcript", "Summary", "Actions"]);
+    await click(driver, By.xpath("//*[@role='tab'][normalize-space()='Actions']"));
+    const listed = await driver.executeScript("return [...document.querySelectorAll(\"[role=tabpanel] li\")].map((item) => item.textContent)");
+    assert.deepEqual(listed, ["Send the budget", "Book the big room"]);
+    await waitFor(driver, By.xpath("//*[normalize-space()='No risk items have been generated yet.']"));
+    screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "meeting-knowledge-preview.png"));
   });
 
   it("keeps the decisions after a relaunch, and a new refinement locks Actions again", { timeout: 300000 }, async () => {

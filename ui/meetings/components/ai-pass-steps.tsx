@@ -34,7 +34,7 @@ function PassStep({ pass, heading, description, passes, picker, texts, done, ena
       </div>
       <div className="flex flex-wrap items-end justify-between gap-3">
         <PassModelPicker picker={picker} groups={passes.groups} disabled={busy} />
-        <Button title={title} disabled={!enabled || busy} onClick={() => void start()}>
+        <Button title={title} disabled={!enabled || busy || !passes.ready} onClick={() => void start()}>
           <Sparkles size={14} />{running ? texts.running : done ? texts.again : texts.first}
         </Button>
       </div>

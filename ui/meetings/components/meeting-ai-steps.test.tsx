@@ -40,7 +40,12 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const stepButton = (label: string) => screen.findByRole("button", { name: label }, slow);
+// A step's button once it opens.
+async function stepButton(label: string) {
+  const button = await screen.findByRole("button", { name: label }, slow);
+  await waitFor(() => expect((button as HTMLButtonElement).disabled).toBe(false), slow);
+  return button;
+}
 
 describe("the meeting's AI steps", { timeout: 60000 }, () => {
   it("refuses a Gemini refinement, then stores every quick review decision", async () => {
@@ -55,7 +60,9 @@ describe("the meeting's AI steps", { timeout: 60000 }, () => {
     const refineWith = async (model: string) => {
       fireEvent.click(await stepButton("Transcript"));
       fireEvent.change(await screen.findByLabelText("AI Model", undefined, slow), { target: { value: model } });
-      fireEvent.click(screen.getByRole("button", { name: "Generate improved transcript" }));
+      const refine = screen.getByRole("button", { name: "Generate improved transcript" }) as HTMLButtonElement;
+      await waitFor(() => expect(refine.disabled).toBe(false), slow);
+      fireEvent.click(refine);
     };
     await renderShell("/projects/p1/knowledge/meeting-notes/meeting-1");
     await refineWith("gemini-2.5-flash");

@@ -183,6 +183,8 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
   };
 
   return {
+    // The keys and the Ollama address have loaded; until then no pass can start.
+    ready: settings !== undefined,
     groups, pickers, running, rawText, refinedText, captured, refined, summarized, suggestions,
     summaryGenerated: transcript?.hasSummaryGenerated === true,
     actionsGenerated: transcript?.hasActionsGenerated === true,
