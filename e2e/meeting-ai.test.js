@@ -69,7 +69,7 @@ describe("a meeting's AI passes", () => {
     await app.driver.get(`app://localhost/projects/p1/knowledge/meeting-notes/${sessionId}`);
     await waitFor(app.driver, By.css("input[aria-label='Meeting notes title']"), 30000);
   };
-  const textOf = (css) => app.driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css);
+  const textOf = (css) => app.driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css).catch(() => "");
   const buttonTitle = async (label) => (await app.driver.findElement(byButton(label))).getAttribute("title");
 
   before(async () => {
@@ -109,12 +109,13 @@ describe("a meeting's AI passes", () => {
     assert.equal(await (await driver.findElement(step("Summary"))).getAttribute("title"), "Generate the improved transcript before opening Summary.");
 
     await click(driver, step("Transcript"));
-    await waitFor(driver, By.xpath("//*[@aria-label='Raw Transcript']//*[contains(normalize-space(), 'budget is aproved')]"));
+    await waitUntil(async () => (await textOf("section[aria-label='Raw Transcript']")).includes("budget is aproved"), 20000);
     providers.script("POST /v1/responses", responsesReply(refined));
     await click(driver, byButton("Generate improved transcript"));
     await waitUntil(async () => (await textOf("[data-testid='refined-transcript']")) === refined, 30000);
     assert.equal(await textOf("[data-testid='ai-refined-transcript-badge']"), "Generated");
     await waitFor(driver, byButton("Reprocess transcript"));
+    screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "meeting-refined-transcript.png"));
     const refinement = providers.requests.filter((request) => request.route === "POST /v1/responses").at(-1);
     assert.equal(refinement.headers.authorization, `Bearer ${openAiKey}`);
     assert.deepEqual(refinement.body.reasoning, { effort: "medium", summary: "auto" });
