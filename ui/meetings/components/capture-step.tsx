@@ -28,6 +28,8 @@ export interface CaptureStepProps {
   sessionId: string;
   sessionTitle: string;
   transcript: MeetingNoteTranscript | null | undefined;
+  // Told whenever a capture starts or ends its processing, which the AI passes wait for.
+  onBusyChange?: (busy: boolean) => void;
 }
 
 function useAccelerator() {
@@ -40,7 +42,7 @@ function useAccelerator() {
   return { probe, refresh };
 }
 
-export function CaptureStep({ projectId, sessionId, sessionTitle, transcript }: CaptureStepProps) {
+export function CaptureStep({ projectId, sessionId, sessionTitle, transcript, onBusyChange }: CaptureStepProps) {
   const access = useTranscriptionAccess();
   const settings = useAssistantSettings();
   const downloads = useLocalModelDownloads();
@@ -81,6 +83,7 @@ export function CaptureStep({ projectId, sessionId, sessionTitle, transcript }: 
     { projectId, sessionId, sessionTitle, modelValue: selected, modelLabel, apiKey, useGpu: useGpu && gpuReady, identifySpeakers },
     () => undefined,
   );
+  useEffect(() => onBusyChange?.(upload.processing), [onBusyChange, upload.processing]);
   const refusal = option?.group === "Local" && !downloaded ? localModelNeededForUpload
     : option?.gate === "openai" && (!access.openAiKeyValid || !apiKey) ? missingOpenAiKey : null;
   const statusLine = captureStatusLine({

@@ -1,7 +1,7 @@
 // The meeting-notes page of one session: its header (title, last change, the
-// Waypoints pin, a tab of its own, removal) and, when focused, the Capture
-// step. Unfocused (inside the knowledge page) it shows the header and the
-// state of the notes.
+// Waypoints pin, a tab of its own, removal) and, when focused, the steps from
+// Capture to Actions. Unfocused (inside the knowledge page) it shows the header
+// and the notes read-only.
 import { useEffect, useState } from "react";
 import { ExternalLink, Pin, PinOff, Trash2 } from "lucide-react";
 import { Button, Card, EmptyStateCard, errorMessageOf, relativeTime, showToast } from "../../components";
@@ -9,6 +9,8 @@ import type { MeetingNoteSession } from "../../data";
 import { useMeetingSession, useMeetingTranscript, useRenameMeetingSession } from "../hooks/meeting-queries";
 import { CaptureStep } from "./capture-step";
 import { DeleteMeetingDialog } from "./meeting-dialogs";
+import { MeetingNotesPreview } from "./meeting-notes-preview";
+import { MeetingSteps } from "./meeting-steps";
 
 export interface MeetingNotesWorkspaceProps {
   projectId: string;
@@ -21,8 +23,6 @@ export interface MeetingNotesWorkspaceProps {
   onToggleWaypointPin: () => void;
   onSessionUpdated?: (session: MeetingNoteSession) => void;
 }
-
-export const notProcessedMessage = "Meeting notes have not been processed. Open the meeting note panel to create meeting notes.";
 
 function TitleInput({ projectId, session, onSessionUpdated }: {
   projectId: string; session: MeetingNoteSession; onSessionUpdated?: (session: MeetingNoteSession) => void;
@@ -62,6 +62,7 @@ export function MeetingNotesWorkspace(props: MeetingNotesWorkspaceProps) {
   const transcript = useMeetingTranscript(projectId, sessionId);
   const [confirming, setConfirming] = useState(false);
   const [deleting, setDeleting] = useState(false);
+  const [captureBusy, setCaptureBusy] = useState(false);
   if (session.isPending) return <Card><p className="text-sm text-fg-muted">Loading meeting notes...</p></Card>;
   if (!session.data) return <EmptyStateCard title="Meeting notes not found" description="This meeting notes entry may have been removed." />;
   const current = session.data;
@@ -75,7 +76,6 @@ export function MeetingNotesWorkspace(props: MeetingNotesWorkspaceProps) {
       setConfirming(false);
     }
   };
-  const processed = transcript.data?.hasTranscriptProcessingCompleted === true;
   return (
     <div className="flex flex-col gap-4">
       <header className="flex flex-wrap items-start justify-between gap-3">
@@ -98,9 +98,12 @@ export function MeetingNotesWorkspace(props: MeetingNotesWorkspaceProps) {
           </Button>
         </div>
       </header>
-      {focused ? <CaptureStep projectId={projectId} sessionId={sessionId} sessionTitle={current.title} transcript={transcript.data} /> : !processed && (
-        <Card><p className="text-sm text-fg-muted">{notProcessedMessage}</p></Card>
-      )}
+      {focused ? (
+        <MeetingSteps
+          projectId={projectId} sessionId={sessionId} sessionTitle={current.title} transcript={transcript.data} captureBusy={captureBusy}
+          capture={<CaptureStep projectId={projectId} sessionId={sessionId} sessionTitle={current.title} transcript={transcript.data} onBusyChange={setCaptureBusy} />}
+        />
+      ) : <MeetingNotesPreview transcript={transcript.data} />}
       <DeleteMeetingDialog open={confirming} title={title} busy={deleting} onCancel={() => setConfirming(false)} onConfirm={() => void remove()} />
     </div>
   );

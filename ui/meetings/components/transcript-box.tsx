@@ -24,7 +24,7 @@ const modes: { value: TranscriptViewMode; label: string }[] = [
   { value: "continuous", label: "Continuous" }, { value: "speakers", label: "Speakers" }, { value: "timelog", label: "Timelog" },
 ];
 
-function Switch<T extends string>({ label, options, value, onChange }: {
+export function Switch<T extends string>({ label, options, value, onChange }: {
   label: string; options: { value: T; label: string }[]; value: T; onChange: (value: T) => void;
 }) {
   return (
@@ -39,7 +39,7 @@ function Switch<T extends string>({ label, options, value, onChange }: {
   );
 }
 
-function TranscriptText({ mode, segments, startedAt, clock }: { mode: TranscriptViewMode; segments: TranscriptSegment[]; startedAt: Date | null; clock: ClockFormat }) {
+export function TranscriptText({ mode, segments, startedAt, clock }: { mode: TranscriptViewMode; segments: TranscriptSegment[]; startedAt: Date | null; clock: ClockFormat }) {
   if (mode === "speakers") {
     return (
       <div className="flex flex-col gap-3" data-testid="transcript-speakers">
