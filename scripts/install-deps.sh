@@ -14,7 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libidn2-dev
   libvulkan-dev glslc spirv-headers mesa-vulkan-drivers espeak-ng patch
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-pipewire
+  pulseaudio pulseaudio-utils
   xvfb xauth imagemagick fonts-dejavu-core fonts-droid-fallback poppler-utils dbus dbus-x11 gnome-keyring libsecret-tools
   sox libsox-fmt-all pciutils desktop-file-utils xdg-utils xdotool x11-utils openbox minisign
   python3 python3-venv python3-pandas python3-requests python3-lxml

@@ -23,6 +23,7 @@
 #include "shell/app_scheme.h"
 #include "shell/embedded_files.h"
 #include "shell/ipc_bridge.h"
+#include "shell/media_permissions.h"
 #include "shell/page_extension_install.h"
 #include "shell/window_close.h"
 #include "shell/window_host.h"
@@ -38,6 +39,8 @@ struct Shell {
   std::unique_ptr<EmbeddedFiles> files;
   std::unique_ptr<IpcBridge> bridge;
   bool automation = false;
+  // Journeys without a sound device record WebKit's mock microphone instead.
+  bool mock_capture = false;
 };
 
 Shell& shell() {
@@ -224,6 +227,8 @@ int run(int argc, char** argv) {
   const char* e2e = std::getenv("TAVORIN_E2E");
   for (const auto& arg : raw_argv)
     if (arg == "--automation" && e2e && std::strcmp(e2e, "1") == 0) s.automation = true;
+  const char* mock_capture = std::getenv("TAVORIN_E2E_MOCK_CAPTURE");
+  s.mock_capture = s.automation && mock_capture && std::strcmp(mock_capture, "1") == 0;
 
   // First of all: a later launch hands over and leaves before touching storage.
   auto role = lib::SingleInstance::acquire(s.instance, raw_argv);
@@ -276,8 +281,11 @@ int run(int argc, char** argv) {
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
-  // The meeting-notes page decodes uploaded audio and video with Web Audio.
+  // The meeting-notes page records the microphone and decodes uploaded audio
+  // and video with Web Audio.
   webkit_settings_set_enable_webaudio(settings, TRUE);
+  webkit_settings_set_enable_mock_capture_devices(settings, s.mock_capture);
+  decide_permissions(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);

@@ -6,7 +6,8 @@
 // (Gemini), and OpenAI's speech-to-text (POST /v1/audio/transcriptions, a
 // multipart form). Each route checks its authentication as the
 // real service does and answers a realistic reply with reasoning, citations and
-// usage; `script(route, { status, body })` replaces a route's reply. Every
+// usage; `script(route, { status, body })` replaces a route's reply (an
+// upload's parts are still recorded). Every
 // request is recorded with its headers and parsed body; an upload's parts go to
 // `uploads` in order, and `transcriptionScenario(name)` picks how the
 // speech-to-text route answers: "byFormat" (the default: verbose_json or
@@ -106,12 +107,12 @@ export async function startFakeProviders({ key = "test-key-123" } = {}) {
         res.writeHead(status, { "Content-Type": "application/json" });
         res.end(typeof value === "string" ? value : JSON.stringify(value));
       };
-      if (scripts.has(route)) return send(scripts.get(route).status, scripts.get(route).body);
       if (route === "POST /v1/audio/transcriptions") {
         const parts = parseMultipartForm(req.headers["content-type"], bytes);
         if (!parts) return send(400, { error: { message: "Could not parse multipart form." } });
         uploads.push(parts.map((p) => ({ name: p.name, fileName: p.fileName, contentType: p.contentType, size: p.data.length,
           ...(p.fileName === null ? { value: p.data.toString("utf8") } : {}) })));
+        if (scripts.has(route)) return send(scripts.get(route).status, scripts.get(route).body);
         if (!authorised(route, req.headers, key) || scenario === "refusedKey") return send(401, transcriptionRefusal);
         if (scenario === "stall") return; // the connection stays open and silent until the client gives up
         if (scenario === "notJson") return send(200, "<html>upstream busy</html>");
@@ -119,6 +120,7 @@ export async function startFakeProviders({ key = "test-key-123" } = {}) {
         const chosen = scenario === "byFormat" ? (format === "diarized_json" ? "diarized" : "verbose") : scenario;
         return send(200, transcriptions[chosen]);
       }
+      if (scripts.has(route)) return send(scripts.get(route).status, scripts.get(route).body);
       const known = route in replies || route === "GET /v1/models" || route === "GET /v1beta/models";
       if (!known) return send(404, { error: "no such route" });
       if (!authorised(route, req.headers, key)) return send(401, { error: { message: "Invalid API key." } });

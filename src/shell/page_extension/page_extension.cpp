@@ -5,8 +5,9 @@
 // way and `done` is called with (ok, text, paths, parts), the parts as new
 // strings and Uint8Arrays.
 //
-// Only the top-level frame of a page on the app origin gets the function; the
-// window still checks the bridge key and the view's origin on every call.
+// Only the top-level frame of a page on the app origin gets the function, and
+// only top-level frames keep the media devices; the window still checks the
+// bridge key and the view's origin on every call.
 // JavaScriptCore keeps array buffers in its own guarded memory, so a reply's
 // bytes are read into a buffer it allocated; a file is never mapped into a
 // page's memory (a text part is only mapped here while it is decoded).
@@ -219,8 +220,18 @@ void send_call(GPtrArray* args, gpointer page_id_data) {
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, g_object_ref(done));
 }
 
+// Frames below the top-level page get no media devices: the window grants the
+// microphone to the app's own page alone, and its permission requests do not
+// say which frame asked.
+constexpr const char* kNoMediaDevicesScript =
+    "Object.defineProperty(Navigator.prototype, 'mediaDevices', { get: () => undefined, configurable: false });";
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  if (!webkit_frame_is_main_frame(frame)) return;
+  if (!webkit_frame_is_main_frame(frame)) {
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+    g_autoptr(JSCValue) ignored = jsc_context_evaluate(context, kNoMediaDevicesScript, -1);
+    return;
+  }
   const char* uri = webkit_frame_get_uri(frame);
   if (!uri || std::strncmp(uri, app_origin_prefix.c_str(), app_origin_prefix.size()) != 0) return;
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);

@@ -51,6 +51,23 @@ export async function transcribeTolvanFile(modelValue: string, filePath: string)
   return normaliseTolvanReply(reply);
 }
 
+// The device's live stream of a recording, named by the session id: a new
+// start replaces the session's stream, each chunk answers only its new words,
+// and the end is never a failure.
+export const startLocalTranscriptionStream = (streamId: string, modelValue: string, sampleRate: number, useGpu: boolean) =>
+  transcription<null>("start_local_transcription_stream", { streamId, modelValue, sampleRate, useGpu });
+
+export const streamLocalTranscriptionChunk = (streamId: string, samples: Int16Array, sampleRate: number) =>
+  transcription<string>("stream_local_transcription_chunk", { streamId, samples, sampleRate });
+
+export const endLocalTranscriptionStream = async (streamId: string): Promise<void> => {
+  try {
+    await invoke("end_local_transcription_stream", { streamId });
+  } catch {
+    // nothing is left to undo
+  }
+};
+
 export const diarizeAudio = (wavPath: string) => invoke<SpeakerSegment[]>("diarize_audio", { wavPath });
 
 export const saveRecordingWav = (samples: Int16Array, sampleRate: number, sessionId: string | null, projectId: string | null) =>

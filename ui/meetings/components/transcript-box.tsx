@@ -1,6 +1,6 @@
 // The "Live Transcript" box of the Capture step: the status line, an upload's
-// stage and progress while it runs, and the stored transcript as continuous
-// text, speaker blocks or a time log. Transcripts are drawn as text only.
+// stage and progress while it runs, and the live words of a recording or the
+// stored transcript as continuous text, speaker blocks or a time log. Transcripts are drawn as text only.
 import { useEffect, useRef, useState } from "react";
 import { cx } from "../../components";
 import type { UploadProgress } from "../hooks/use-upload-capture";
@@ -18,6 +18,8 @@ export interface TranscriptBoxProps {
   segments: TranscriptSegment[];
   startedAt: Date | null;
   passDone: boolean;
+  // While recording: the live words (when the preview is on) with the recording's start.
+  recording?: { live: boolean; text: string; segments: TranscriptSegment[]; startedAt: Date | null } | null;
 }
 
 const modes: { value: TranscriptViewMode; label: string }[] = [
@@ -39,7 +41,9 @@ export function Switch<T extends string>({ label, options, value, onChange }: {
   );
 }
 
-export function TranscriptText({ mode, segments, startedAt, clock }: { mode: TranscriptViewMode; segments: TranscriptSegment[]; startedAt: Date | null; clock: ClockFormat }) {
+export function TranscriptText({ mode, segments, startedAt, clock, text }: {
+  mode: TranscriptViewMode; segments: TranscriptSegment[]; startedAt: Date | null; clock: ClockFormat; text?: string;
+}) {
   if (mode === "speakers") {
     return (
       <div className="flex flex-col gap-3" data-testid="transcript-speakers">
@@ -66,11 +70,13 @@ export function TranscriptText({ mode, segments, startedAt, clock }: { mode: Tra
       </ol>
     );
   }
-  return <p className="whitespace-pre-wrap text-sm" data-testid="transcript-continuous">{formatRawTranscript(segments)}</p>;
+  return <p className="whitespace-pre-wrap text-sm" data-testid="transcript-continuous">{text ?? formatRawTranscript(segments)}</p>;
 }
 
 export function TranscriptBox(props: TranscriptBoxProps) {
-  const { segments, processing, progress } = props;
+  const { processing, progress, recording } = props;
+  const segments = recording ? (recording.live ? recording.segments : []) : props.segments;
+  const startedAt = recording ? recording.startedAt : props.startedAt;
   const [mode, setMode] = useState<TranscriptViewMode>("continuous");
   const [clock, setClock] = useState<ClockFormat>("12h");
   const hasSpeakers = segments.some(hasSpeakerId);
@@ -84,8 +90,10 @@ export function TranscriptBox(props: TranscriptBoxProps) {
   }, [hasSpeakers]);
   const shownMode = mode === "speakers" && !hasSpeakers ? "continuous" : mode;
   const hasText = segments.some((segment) => segment.text.trim());
-  const badge = processing ? "Processing" : hasText ? "Ready" : "Idle";
-  const placeholder = processing ? "[Processing audio… raw transcript will appear here when ready.]"
+  const badge = recording ? "Live" : processing ? "Processing" : hasText ? "Ready" : "Idle";
+  const placeholder = recording?.live ? "[Listening… transcript chunks appear here as they arrive.]"
+    : recording ? "[Recording… Raw transcript appears after you stop.]"
+    : processing ? "[Processing audio… raw transcript will appear here when ready.]"
     : props.passDone ? "[No transcript text was captured.]" : "[Raw transcript will appear here after recording finishes.]";
   return (
     <section aria-label="Live Transcript" className="flex flex-col gap-3 rounded-lg border border-line p-3">
@@ -117,7 +125,7 @@ export function TranscriptBox(props: TranscriptBoxProps) {
       )}
       <div className="max-h-[28rem] overflow-auto rounded-md bg-surface-muted p-3">
         {!processing && hasText
-          ? <TranscriptText mode={shownMode} segments={segments} startedAt={props.startedAt} clock={clock} />
+          ? <TranscriptText mode={shownMode} segments={segments} startedAt={startedAt} clock={clock} text={recording ? recording.text.trim() : undefined} />
           : <p className="text-sm text-fg-muted">{placeholder}</p>}
       </div>
     </section>

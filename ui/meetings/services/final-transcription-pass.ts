@@ -15,7 +15,8 @@ export const tolvanNeedsRecording =
 export const speakersUnavailable = "Speaker identification unavailable for this recording.";
 export const savedLiveTranscript = "Saved the live transcript because the final transcription pass returned no text.";
 
-export type TranscriptionCommands = typeof commands;
+// The final pass never touches the live stream.
+export type TranscriptionCommands = Omit<typeof commands, "startLocalTranscriptionStream" | "streamLocalTranscriptionChunk" | "endLocalTranscriptionStream">;
 
 export interface FinalPassRequest {
   projectId: string;
