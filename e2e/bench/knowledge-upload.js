@@ -88,6 +88,8 @@ const searchUntilShown = async (run) => {
 };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const uploads = [];
+// When the page had stored the bytes, and when it had stored the extracted text, in each upload.
+const phaseTimes = [];
 const searches = [];
 for (let run = 0; run < runs; run += 1) {
   // The page's clock starts when the input hands the file to the page.
@@ -97,24 +99,35 @@ for (let run = 0; run < runs; run += 1) {
   `);
   const vectorsBefore = await vectorsWritten();
   await driver.findElement(By.css("input[type=file]")).sendKeys(files[run]);
-  const elapsed = await driver.executeAsyncScript(`
-    const [phrase, done] = arguments;
+  const result = await driver.executeAsyncScript(`
+    const [phrase, name, done] = arguments;
     (async () => {
+      const phases = {};
       for (;;) {
         const rows = await window.__TAVORIN_IPC__.invoke("workspace_db_select", {
-          query: "SELECT count(*) AS n FROM knowledge_chunk_map WHERE source_type = 'document' AND instr(snippet, $1) > 0",
-          bindValues: [phrase],
+          query: "SELECT (SELECT count(*) FROM knowledge_chunk_map WHERE source_type = 'document' AND instr(snippet, $1) > 0) AS n, " +
+            "(SELECT count(*) FROM documents WHERE name = $2 AND file_path <> '') AS saved, " +
+            "(SELECT count(*) FROM documents WHERE name = $2 AND length(extracted_text) > 0) AS extracted",
+          bindValues: [phrase, name],
         }).catch(() => [{ n: 0 }]);
-        if (rows[0].n > 0 && window.__uploadStart !== null) return done(performance.now() - window.__uploadStart);
+        if (window.__uploadStart !== null) {
+          const at = performance.now() - window.__uploadStart;
+          if (rows[0].saved > 0) phases.saved ??= at;
+          if (rows[0].extracted > 0) phases.extracted ??= at;
+          if (rows[0].n > 0) return done([at, phases]);
+        }
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
-    })();`, phraseOf(run));
+    })();`, phraseOf(run), `Harbour survey ${run + 1}.pdf`);
+  const [elapsed, phases] = result;
   uploads.push(elapsed);
+  phaseTimes.push(phases);
 
   const vectorsUploaded = await vectorsWritten();
   searches.push(await searchUntilShown(run));
   const vectorsSearched = await vectorsWritten();
-  console.log(`run ${run + 1}: upload until searchable ${elapsed.toFixed(0)} ms (${vectorsUploaded - vectorsBefore} vectors written), ` +
+  console.log(`run ${run + 1}: upload until searchable ${elapsed.toFixed(0)} ms (bytes stored at ${phases.saved?.toFixed(0)} ms, ` +
+    `text stored at ${phases.extracted?.toFixed(0)} ms; ${vectorsUploaded - vectorsBefore} vectors written), ` +
     `search shown ${searches[run].toFixed(0)} ms (${vectorsSearched - vectorsUploaded} vectors written)`);
 }
 
@@ -204,6 +217,8 @@ for (const file of files) {
 
 console.log(`\n${megabytes} MB PDF, ${pages} pages, ${runs} runs (medians):`);
 console.log(`  upload until searchable, real window:   ${median(uploads).toFixed(0)} ms (first ${uploads[0].toFixed(0)} ms)`);
+console.log(`    of which: bytes stored after ${median(phaseTimes.map((p) => p.saved)).toFixed(0)} ms, text extracted and stored after ` +
+  `${median(phaseTimes.map((p) => p.extracted)).toFixed(0)} ms (the rest is chunking, embedding and writing the index)`);
 console.log(`  search for its last page's phrase shown: ${median(searches).toFixed(0)} ms`);
 console.log(`  the same search after the provider's backoff ran out: ${lateSearch.toFixed(0)} ms, ${lateVectors} chunk vectors written again`);
 console.log(`  reference, save_document_blob of the bytes from the page: ${median(transfer).toFixed(0)} ms`);

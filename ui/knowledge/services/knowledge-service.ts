@@ -148,6 +148,12 @@ export class KnowledgeService {
     const created = await this.documents.create({
       projectId, name: file.name, filePath: "", mimeType: file.type || "application/octet-stream", kind, extractedText: "",
     });
+    // The text is read (in its own worker) while the bytes are being stored:
+    // neither needs the other, and the document is searchable that much sooner.
+    const extraction = extractTextFromFile(file, kind === "pdf" ? pdfExtraction : undefined).then(
+      (text) => ({ text }),
+      (error: unknown) => ({ error }),
+    );
     let document: Document;
     try {
       const uri = await saveDocumentBlob(created.id, file, projectId);
@@ -157,7 +163,9 @@ export class KnowledgeService {
       throw error;
     }
     try {
-      const text = await extractTextFromFile(file, kind === "pdf" ? pdfExtraction : undefined);
+      const extracted = await extraction;
+      if ("error" in extracted) throw extracted.error;
+      const { text } = extracted;
       document = await this.documents.update(document.id, { extractedText: text, summary: summarizeDocumentText(stripPageMarkers(text)) });
     } catch (error) {
       warn(`Could not extract searchable text from ${file.name}; keeping the uploaded file.`, error);
