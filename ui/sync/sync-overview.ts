@@ -3,9 +3,10 @@
 import { getVelomarUsage, invokeSyncManifest } from "../bridge/sync";
 import { isPlainObject } from "../data";
 import { asObject, numberField, textField } from "./sync-fields";
-import { normalizeManifestEntries } from "./sync-manifest";
+import { normalizeManifestEntries, readWholeManifest } from "./sync-manifest";
 import { listSyncConflicts, listSyncSessions, type SyncConflictRecord, type SyncSessionRecord } from "./sync-records";
 import { syncRailStatusChangedEvent } from "./sync-rail-status";
+import type { SyncRegistration } from "./sync-settings";
 
 export { emptySyncUsage, formatStorageBytes, normalizeSyncUsage, storagePercent, type SyncUsage } from "../workspace/sync-usage";
 
@@ -99,11 +100,15 @@ export interface SyncOverview {
 
 const orNothing = (read: () => Promise<unknown>) => read().catch(() => undefined);
 
-export async function loadSyncOverview(): Promise<SyncOverview> {
-  const [usage, manifest, sessions, conflicts] = await Promise.all([
-    orNothing(getVelomarUsage), orNothing(() => invokeSyncManifest("")), listSyncSessions(), listSyncConflicts(),
+// A registered device reads the manifest of its workspace whole, page by
+// page: one page would stop at the service's page size and show an old
+// snapshot as the latest.
+export async function loadSyncOverview(registration: SyncRegistration | null): Promise<SyncOverview> {
+  const manifest = registration ? () => readWholeManifest(registration, 500) : () => invokeSyncManifest("");
+  const [usage, manifestAnswer, sessions, conflicts] = await Promise.all([
+    orNothing(getVelomarUsage), orNothing(manifest), listSyncSessions(), listSyncConflicts(),
   ]);
-  return { usage, manifest, sessions, conflicts };
+  return { usage, manifest: manifestAnswer, sessions, conflicts };
 }
 
 export function notifySyncRailStatus(): void {

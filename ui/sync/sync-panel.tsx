@@ -92,7 +92,8 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
   const loadOverview = useCallback(async () => {
     setOverviewLoading(true);
     try {
-      const [overview, registration] = await Promise.all([loadSyncOverview(), readSyncRegistration()]);
+      const registration = await readSyncRegistration();
+      const overview = await loadSyncOverview(registration);
       const summary = summarizeSyncManifest(overview.manifest);
       const uploadedHere = summary.checksum ? await wasUploadedHere(summary.checksum) : false;
       setUsage(normalizeSyncUsage(overview.usage));
