@@ -22,6 +22,12 @@ async function sql(app, query, bindValues = [], command = "workspace_db_execute"
   return answer.value;
 }
 
+// The sidebar footer's account button names the signed-in e-mail.
+const footerLabel = (driver) =>
+  driver.executeScript(`
+    const region = document.querySelector("[role=region][aria-label='Account'], [role=region][aria-label='Local workspace']");
+    return region ? region.querySelector("button[aria-haspopup=menu]").innerText.trim() : null;`);
+
 const optionLabels = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('select option')].map((o) => o.textContent.trim())");
 
@@ -77,8 +83,7 @@ describe("Marlux Engine in the generation dialog", () => {
     await service.control("POST", "accounts", { email: "pat@example.com", password: "correct horse" });
     const signedIn = await app.invoke("auth_login_with_password", { email: "pat@example.com", password: "correct horse" });
     assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
-    await waitUntil(async () => (await driver.executeScript(
-      "return document.body.innerText")).includes("pat@example.com"), 20000);
+    await waitUntil(async () => (await footerLabel(driver)) === "pat@example.com", 30000);
 
     await openGenerateDialog(driver);
     await waitUntil(async () => (await optionLabels(driver)).includes("Marlux Engine"), 20000);

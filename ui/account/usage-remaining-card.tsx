@@ -41,7 +41,7 @@ export function UsageRemainingCard({ metrics, blocked, signedIn, hasSync, onDeta
                 <div key={id} className="flex flex-col gap-1">
                   <div className="flex justify-between gap-2 text-xs">
                     <span className="text-fg-muted">{label}</span>
-                    <span className="font-medium text-fg">{text}</span>
+                    <span className="whitespace-nowrap font-medium text-fg">{text}</span>
                   </div>
                   <div role="meter" aria-label={label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent} aria-valuetext={text}
                     className="h-1.5 overflow-hidden rounded-full bg-surface-muted">
