@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { startFakeHostedService } from "../testing/node/fake-hosted-service.js";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { launchIntoApp } from "./harness.js";
@@ -27,6 +27,12 @@ const footerLabel = (driver) =>
   driver.executeScript(`
     const region = document.querySelector("[role=region][aria-label='Account'], [role=region][aria-label='Local workspace']");
     return region ? region.querySelector("button[aria-haspopup=menu]").innerText.trim() : null;`);
+
+async function enabledField(driver, css) {
+  const field = await waitFor(driver, By.css(css), 20000);
+  await driver.wait(until.elementIsEnabled(field), 20000);
+  return field;
+}
 
 const optionLabels = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('select option')].map((o) => o.textContent.trim())");
@@ -80,10 +86,16 @@ describe("Marlux Engine in the generation dialog", () => {
     await click(driver, byButton("Close"));
     await waitUntil(async () => (await driver.findElements(dialogTitle)).length === 0, 10000);
 
+    // Signing in on the account page, as a user does.
     await service.control("POST", "accounts", { email: "pat@example.com", password: "correct horse" });
-    const signedIn = await app.invoke("auth_login_with_password", { email: "pat@example.com", password: "correct horse" });
-    assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
+    await driver.get("app://localhost/account");
+    const email = await enabledField(driver, "input[type=email]");
+    const password = await enabledField(driver, "input[type=password]");
+    await email.sendKeys("pat@example.com");
+    await password.sendKeys("correct horse");
+    await click(driver, By.xpath("//button[@type='submit'][normalize-space()='Sign in']"));
     await waitUntil(async () => (await footerLabel(driver)) === "pat@example.com", 30000);
+    await driver.get("app://localhost/projects/p1/actions/action-gantt");
 
     await openGenerateDialog(driver);
     await waitUntil(async () => (await optionLabels(driver)).includes("Marlux Engine"), 20000);
