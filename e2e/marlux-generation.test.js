@@ -98,7 +98,10 @@ describe("Marlux Engine in the generation dialog", () => {
     await driver.get("app://localhost/projects/p1/actions/action-gantt");
 
     await openGenerateDialog(driver);
-    await waitUntil(async () => (await optionLabels(driver)).includes("Marlux Engine"), 20000);
+    await waitUntil(async () => (await optionLabels(driver)).includes("Marlux Engine"), 20000).catch(async (error) => {
+      screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-marlux-missing.png"));
+      throw new Error(`${error.message}: the dialog offers ${JSON.stringify(await optionLabels(driver))}`);
+    });
     const select = await driver.findElement(By.xpath("//select[option[normalize-space()='Marlux Engine']]"));
     await select.findElement(By.xpath("./option[normalize-space()='Marlux Engine']")).click();
     screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-marlux.png"));
