@@ -43,9 +43,6 @@ export default defineConfig({
   root: "ui",
   define: {
     __TAVORIN_VERSION__: JSON.stringify(version),
-    // The maker's website, which the account page and the meeting notes open;
-    // the same default as the core's account web base.
-    __TAVORIN_ACCOUNT_WEB_BASE__: JSON.stringify(process.env.TAVORIN_ACCOUNT_WEB_BASE ?? "https://tavorin.app/"),
   },
   base: "/",
   plugins: [react(), tailwindcss(), outlineFirst()],

@@ -83,26 +83,32 @@ describe("the account page's hosted services", () => {
       // The overview: the name the e-mail gives and the general usage answer,
       // whose strict "usage" holds what is left of each allowance.
       await waitForText(driver, "Team Lead Ops");
-      await waitUntil(async () => (await meterText(driver, "Web search credits"))[0] === "88 / 100", 20000);
-      assert.deepEqual(await meterText(driver, "Email sends"), ["17 / 20"]);
+      await waitUntil(async () => (await meterText(driver, "Web search credits"))[0] === "12 / 100", 20000);
+      assert.deepEqual(await meterText(driver, "Email sends"), ["3 / 20"]);
       assert.deepEqual(await meterText(driver, "Marlux requests"), ["120 / 500"]);
+      assert.deepEqual(await meterText(driver, "Transcription credits"), ["41 / 300"]);
+      assert.deepEqual(await meterText(driver, "Storage used"), ["1.0 MB / 1.00 GB"]);
       screenshotWindow(window, path.join(shots, "tavorin-account-overview-usage.png"));
 
       // The bundle: its snapshot, its service cards and the web account.
       await click(driver, byButton("Details"));
       await waitFor(driver, By.xpath("//h2[@id='account-section-title'][normalize-space()='Tavorin Velomar']"));
       await waitForText(driver, "All services available");
-      await waitUntil(async () => (await meterText(driver, "Zevra search credits"))[0] === "12 of 100 remaining", 20000);
+      await waitUntil(async () => (await meterText(driver, "Zevra search credits"))[0] === "88 of 100 remaining", 20000);
+      assert.deepEqual(await meterText(driver, "Sync storage"), ["1.0 MB of 1.00 GB (0%)"]);
+      assert.deepEqual(await meterText(driver, "Marlux requests"), ["380 of 500 remaining"]);
+      assert.deepEqual(await meterText(driver, "Tolvan credits"), ["259 of 300 remaining"]);
       await click(driver, byButton("Refresh usage"));
       await waitForText(driver, "Velomar usage refreshed.");
       screenshotWindow(window, path.join(shots, "tavorin-account-velomar.png"));
       await click(driver, byButton("Manage Services"));
       await waitUntil(() => browser.opened().length === 1, 20000);
-      assert.deepEqual(browser.opened(), ["https://tavorin.app/login"]);
+      // The site the core signs in with, not one fixed when the page was built.
+      assert.deepEqual(browser.opened(), [`${service.webBase}login`]);
 
       await click(driver, byButton("View Zevra"));
       await waitFor(driver, By.xpath("//h2[@id='account-section-title'][normalize-space()='Zevra']"));
-      await waitUntil(async () => (await meterText(driver, "Search credits"))[0] === "12 of 100 remaining", 20000);
+      await waitUntil(async () => (await meterText(driver, "Search credits"))[0] === "88 of 100 remaining", 20000);
       await waitForText(driver, "No Zevra sessions recorded yet.");
       screenshotWindow(window, path.join(shots, "tavorin-account-zevra.png"));
 
@@ -146,7 +152,7 @@ describe("the account page's hosted services", () => {
       await openSection(driver, "Account");
       await click(driver, byButton("Open account on web"));
       await waitUntil(() => browser.opened().length === 2, 20000);
-      assert.equal(browser.opened()[1], "https://tavorin.app/login");
+      assert.equal(browser.opened()[1], `${service.webBase}login`);
     } finally {
       await app.close();
       await service.control("POST", "usage-shape", { shape: "strict" });

@@ -29,6 +29,7 @@ const result = (driver) => driver.executeScript("return document.querySelector('
 
 const panelShown = (app) => waitFor(app.driver, byText("Keep your workspaces aligned with Sync"), 20000);
 const sectionTitle = (driver) => driver.executeScript("return document.getElementById('account-section-title')?.innerText ?? ''");
+const latestLine = (driver) => driver.executeScript("return document.querySelector('[data-testid=sync-latest]')?.innerText ?? ''");
 const address = (driver) => driver.executeScript("return location.pathname + location.search");
 
 // The account menu's Sync entry opens the account page's Sync section, even
@@ -103,15 +104,16 @@ describe("sync between two devices", () => {
       await waitFor(app.driver, byButton("Sync"), 20000);
       await waitUntil(async () => (await sectionTitle(app.driver)) === "Progress", 20000);
       await openSyncFromMenu(app);
-      await waitFor(app.driver, byText("Encrypted workspace continuity, devices, storage, and sync health."));
+      await waitFor(app.driver, byText("Encrypted workspace continuity across trusted devices."));
+      // The panel's header is the section's one title.
+      assert.equal(await app.driver.executeScript("return [...document.querySelectorAll('h1, h2, h3')].filter((h) => h.innerText.trim() === 'Sync').length"), 1);
       await waitFor(app.driver, byText("Register this device first. Sync upload/download requires a device + workspace binding before snapshot actions can run."));
       await shot(app.driver, "tavorin-sync-before-registration.png");
       await runAction(app, "Register device", "This device is registered for Sync.");
       await typePassphrase(app);
       await runAction(app, "Upload snapshot", "Encrypted workspace snapshot uploaded.");
       await waitFor(app.driver, byStatus("Sync: up to date"), 20000);
-      await waitUntil(async () => (await app.driver.executeScript("return document.querySelector('[data-testid=sync-latest]').innerText"))
-        === "Latest snapshot: available from unknown device.", 20000);
+      await waitUntil(async () => /^Latest snapshot: .*\d.* from this device\.$/.test(await latestLine(app.driver)), 20000);
       await showActions(app);
       await shot(app.driver, "tavorin-sync-after-upload.png");
     } finally {
@@ -131,6 +133,7 @@ describe("sync between two devices", () => {
       await runAction(app, "Register device", "This device is registered for Sync.");
       await typePassphrase(app);
       await runAction(app, "Download latest", "Encrypted workspace snapshot downloaded and restored.");
+      await waitUntil(async () => /^Latest snapshot: .*\d.* from another device\.$/.test(await latestLine(app.driver)), 20000);
       const conflicts = await app.invoke("workspace_db_select", { query: "SELECT entity_type FROM sync_conflicts", bindValues: [] });
       assert.deepEqual(conflicts.value, []);
       const tourAfter = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] });

@@ -117,4 +117,12 @@ Result<Json> auth_open_forgot_password(CommandCall& call) {
   return Json(address.value());
 }
 
+Result<Json> auth_account_web_page(CommandCall& call) {
+  auto state = account_state_of(call.app);
+  if (!state) return fail(state.error().message());
+  auto address = state.value()->client().web_page_url("login");
+  if (!address) return fail(address.error().message());
+  return Json(address.value().text());
+}
+
 }  // namespace tavorin::auth

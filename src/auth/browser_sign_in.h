@@ -50,5 +50,9 @@ Result<Json> auth_cancel_login(CommandCall& call);
 // No args. The password-reset page's address (the page opens in the browser
 // through the front end's own opener).
 Result<Json> auth_open_forgot_password(CommandCall& call);
+// No args. The account website's sign-in page, from which a signed-in user
+// manages billing and services: the web base this process was started with,
+// so the page opens the same site the sign-in uses.
+Result<Json> auth_account_web_page(CommandCall& call);
 
 }  // namespace tavorin::auth

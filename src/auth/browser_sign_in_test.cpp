@@ -304,5 +304,11 @@ TEST_F(BrowserSignIn, ThePasswordResetPageIsAnAddressUnderTheWebBase) {
   EXPECT_EQ(*parse_json(reset->body), Json(fixture.fake.web_base() + "forgot-password"));
 }
 
+TEST_F(BrowserSignIn, TheAccountWebPageIsTheSignInPageUnderTheWebBase) {
+  auto page = testing::invoke(test_app.app, "auth_account_web_page");
+  ASSERT_TRUE(page->ok);
+  EXPECT_EQ(*parse_json(page->body), Json(fixture.fake.web_base() + "login"));
+}
+
 }  // namespace
 }  // namespace tavorin::auth

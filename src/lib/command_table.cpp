@@ -122,6 +122,7 @@ constexpr CommandSpec kCommands[] = {
     {"auth_start_google_login", kTask, &auth::auth_start_google_login},
     {"auth_cancel_login", kTask, &auth::auth_cancel_login},
     {"auth_open_forgot_password", kTask, &auth::auth_open_forgot_password},
+    {"auth_account_web_page", kTask, &auth::auth_account_web_page},
     {"velomar_usage_get", kTask, &auth::velomar_usage_get},
     {"velomar_tolvan_usage", kTask, &auth::velomar_tolvan_usage},
     {"velomar_tolvan_models", kTask, &auth::velomar_tolvan_models},

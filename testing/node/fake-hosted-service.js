@@ -250,7 +250,8 @@ function velomar(state, method, route, who, body, parts, query) {
   if (loose) return json(200, loose());
   const request = parseJson(body);
   const routes = {
-    "GET velomar/usage": () => ({ subject: who.email, usage: { searchCredits: 12, reminderEmails: 3, tolvanMinutes: 41, marluxRequests: 120,
+    // What is left of each allowance, agreeing with the services' own answers below.
+    "GET velomar/usage": () => ({ subject: who.email, usage: { searchCredits: 88, reminderEmails: 17, tolvanMinutes: 259, marluxRequests: 380,
       syncEnabled: true, storage: { usedBytes: 1048576, limitBytes: 1073741824 }, commits24h: 2, commitsToday: 1, commitsTodayLimit: 50,
       sessions: { succeeded: 4, failed: 0 } }, limits: { searchCredits: 100, reminderEmails: 20, tolvanMinutes: 300, marluxRequests: 500 } }),
     "GET velomar/tolvan/usage": () => ({ subject: who.email, creditsUsedThisBillingPeriod: 41, creditsRemaining: 259, creditsLimitPerMonth: 300,

@@ -13,6 +13,11 @@ describe("the account's name and initials", () => {
     expect(initialsOf(email)).toBe(initials);
   });
 
+  it("takes initials from a name and falls back to the product's", () => {
+    expect(initialsOf("Ada  Byron Lovelace")).toBe("AB");
+    expect(initialsOf("   ")).toBe("TA");
+  });
+
   it("prefers the user name, and names an account without either by the product", () => {
     expect(accountUser({ signedIn: true, email: "ann@example.com", userName: "  Ann Other " })).toEqual({
       name: "Ann Other", email: "ann@example.com", avatarUrl: null, avatarInitials: "AO",

@@ -6,10 +6,10 @@ import { useNavigate } from "@tanstack/react-router";
 import { LogOut, Settings } from "lucide-react";
 import { Button, Card, RouteLoadingFallback, cx } from "../components";
 import { ReportInboxCard, RewardVaultCard, UserProgressionCard } from "../momentum";
+import { useAccountDashboardStore } from "../stores";
 import { useAuthSession, type AuthSession } from "../workspace/auth/use-auth-session";
 import { accountUser, type AccountUser } from "./account-identity";
 import { accountSections, availableAccountSections, initialAccountSection, type AccountSectionId } from "./account-sections";
-import { notificationPreferences, useAccountPreferences } from "./account-preferences";
 import { SignInCard } from "./sign-in-card";
 import { tolvanTiers, tolvanTierShortLabel } from "../ai/tolvan-tiers";
 import { MarluxPanel } from "./marlux-panel";
@@ -107,14 +107,14 @@ function ProfileCard({ user, offline }: { user: AccountUser; offline: boolean })
 }
 
 function NotificationsCard() {
-  const notifications = useAccountPreferences((state) => state.notifications);
-  const toggle = useAccountPreferences((state) => state.toggleNotification);
+  const notifications = useAccountDashboardStore((state) => state.notifications);
+  const toggle = useAccountDashboardStore((state) => state.toggleNotification);
   return (
     <Card className="p-5">
       <h3 className="text-base font-semibold text-fg">Notifications</h3>
       <p className="mt-1 text-sm text-fg-muted">Choose what appears in-app as you work across Tavorin.</p>
       <ul className="mt-4 flex flex-col divide-y divide-line">
-        {notificationPreferences.map((preference) => (
+        {notifications.map((preference) => (
           <li key={preference.id} className="flex items-center justify-between gap-4 py-3">
             <div>
               <p className="text-sm font-medium text-fg">{preference.label}</p>
@@ -123,12 +123,12 @@ function NotificationsCard() {
             <button
               type="button"
               role="switch"
-              aria-checked={notifications[preference.id]}
+              aria-checked={preference.enabled}
               aria-label={preference.label}
               onClick={() => toggle(preference.id)}
-              className={cx("relative h-5 w-9 shrink-0 rounded-full transition-colors", notifications[preference.id] ? "bg-accent" : "bg-surface-raised border border-line")}
+              className={cx("relative h-5 w-9 shrink-0 rounded-full transition-colors", preference.enabled ? "bg-accent" : "bg-surface-raised border border-line")}
             >
-              <span className={cx("absolute top-0.5 size-4 rounded-full bg-white shadow transition-all", notifications[preference.id] ? "left-[1.1rem]" : "left-0.5")} />
+              <span className={cx("absolute top-0.5 size-4 rounded-full bg-white shadow transition-all", preference.enabled ? "left-[1.1rem]" : "left-0.5")} />
             </button>
           </li>
         ))}
@@ -163,6 +163,8 @@ function WebAccountCard() {
   );
 }
 
+const servicePanelSections: ReadonlySet<AccountSectionId> = new Set(["sync", "zevra", "tolvan", "marlux"]);
+
 // What the page hands the sync panel it is given.
 export interface AccountSyncSectionProps {
   signedIn: boolean;
@@ -182,7 +184,8 @@ function SectionContent({ section, session, user, onSection, syncSection: SyncSe
     );
   }
   if (section === "velomar") {
-    return <VelomarBundleCard usage={usage} signedIn={session.signedIn} offline={session.offline} onOpenSection={onSection} />;
+    return <VelomarBundleCard usage={usage} signedIn={session.signedIn} offline={session.offline} hasSync={SyncSection !== undefined}
+      onOpenSection={onSection} />;
   }
   if (section === "zevra") return <ZevraPanel session={session} />;
   if (section === "tolvan") return <TolvanPanel session={session} tiers={tierRates} />;
@@ -208,7 +211,8 @@ function SectionContent({ section, session, user, onSection, syncSection: SyncSe
   return (
     <div className="flex flex-col gap-4">
       <ProfileCard user={user} offline={session.offline} />
-      <UsageRemainingCard metrics={usage.metrics} blocked={usage.blocked} signedIn={session.signedIn} onDetails={() => onSection("velomar")} />
+      <UsageRemainingCard metrics={usage.metrics} blocked={usage.blocked} signedIn={session.signedIn} hasSync={SyncSection !== undefined}
+        onDetails={() => onSection("velomar")} />
       <UserProgressionCard />
     </div>
   );
@@ -273,12 +277,15 @@ export function AccountWorkspace({ initialSection, syncSection }: {
               </button>
             ))}
           </nav>
-          <section aria-labelledby="account-section-title" className="flex min-w-0 flex-col gap-4">
-            <div>
-              <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Account section</p>
-              <h2 id="account-section-title" className="text-xl font-semibold text-fg">{current.label}</h2>
-              <p className="text-sm text-fg-muted">{current.description}</p>
-            </div>
+          <section aria-label={current.label} className="flex min-w-0 flex-col gap-4">
+            {/* A service's panel opens with its own header, title and line, which would only repeat this one. */}
+            {!servicePanelSections.has(current.id) && (
+              <div>
+                <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Account section</p>
+                <h2 id="account-section-title" className="text-xl font-semibold text-fg">{current.label}</h2>
+                <p className="text-sm text-fg-muted">{current.description}</p>
+              </div>
+            )}
             <SectionContent section={section} session={session} user={user} onSection={openSection} syncSection={syncSection} />
           </section>
         </div>

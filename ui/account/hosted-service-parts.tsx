@@ -26,7 +26,7 @@ export function ServiceHeader({ title, line, facts }: { title: string; line: str
     <Card className="flex flex-wrap items-start justify-between gap-4 p-5">
       <div className="min-w-0">
         <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Tavorin Velomar Service</p>
-        <h3 className="text-lg font-semibold text-fg">{title}</h3>
+        <h2 id="account-section-title" className="text-xl font-semibold text-fg">{title}</h2>
         <p className="text-sm text-fg-muted">{line}</p>
       </div>
       <dl className="flex gap-6">

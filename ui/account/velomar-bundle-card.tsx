@@ -2,16 +2,18 @@
 // service that opens its section, and the usage snapshot with its refresh.
 import { useRef } from "react";
 import { Loader2, RefreshCw } from "lucide-react";
-import { isDesktopShell, openExternalUrl } from "../bridge";
+import { isDesktopShell } from "../bridge";
 import { Button, Card, showToast, errorMessageOf } from "../components";
-import { accountSignInPageUrl } from "../workspace/auth/account-web-page";
+import { openAccountWebPage as openWebsite } from "../workspace/auth/account-web-page";
 import { usageBarFill } from "./services/account-display";
 import type { UsageMetric } from "./services/velomar-usage-metrics";
 import { PanelFootnote } from "./hosted-service-parts";
 
-export type VelomarServiceSection = "zevra" | "tolvan" | "marlux";
+export type VelomarServiceSection = "sync" | "zevra" | "tolvan" | "marlux";
 
 const services: { id: VelomarServiceSection; name: string; tagline: string; description: string; button: string }[] = [
+  { id: "sync", name: "Sync", tagline: "Encrypted workspace continuity",
+    description: "Keep projects, settings, and account-backed data available across devices.", button: "View Sync" },
   { id: "zevra", name: "Zevra", tagline: "Research and updates",
     description: "Search the live web in chat and send scheduled Zivezed summaries by email.", button: "View Zevra" },
   { id: "tolvan", name: "Tolvan", tagline: "Meeting capture",
@@ -21,7 +23,7 @@ const services: { id: VelomarServiceSection; name: string; tagline: string; desc
 ];
 
 export function openAccountWebPage() {
-  openExternalUrl(accountSignInPageUrl).catch((error: unknown) =>
+  openWebsite().catch((error: unknown) =>
     showToast("Could not open the browser", errorMessageOf(error), "error"));
 }
 
@@ -32,9 +34,9 @@ function availability(signedIn: boolean, offline: boolean): string {
   return "All services available";
 }
 
-export function VelomarBundleCard({ usage, signedIn, offline, onOpenSection }: {
+export function VelomarBundleCard({ usage, signedIn, offline, hasSync, onOpenSection }: {
   usage: { metrics: UsageMetric[]; blocked: string | null; loading: boolean; message: string; refresh: () => void };
-  signedIn: boolean; offline: boolean; onOpenSection: (section: VelomarServiceSection) => void;
+  signedIn: boolean; offline: boolean; hasSync: boolean; onOpenSection: (section: VelomarServiceSection) => void;
 }) {
   const snapshot = useRef<HTMLDivElement>(null);
   return (
@@ -58,8 +60,8 @@ export function VelomarBundleCard({ usage, signedIn, offline, onOpenSection }: {
       </Card>
       <section aria-label="Services" className="flex flex-col gap-2">
         <h4 className="text-sm font-semibold text-fg">Services</h4>
-        <div className="grid gap-3 md:grid-cols-3">
-          {services.map((service) => (
+        <div className="grid gap-3 md:grid-cols-2 xl:grid-cols-4">
+          {services.filter((service) => hasSync || service.id !== "sync").map((service) => (
             <Card key={service.id} className="flex flex-col gap-2 p-4">
               <div className="flex items-center justify-between gap-2">
                 <p className="text-sm font-semibold text-fg">{service.name}</p>
@@ -82,7 +84,7 @@ export function VelomarBundleCard({ usage, signedIn, offline, onOpenSection }: {
         </div>
         {usage.blocked && <p className="text-sm text-fg-muted">{offline && signedIn ? "Velomar usage refresh is unavailable while offline." : usage.blocked}</p>}
         <ul className="flex flex-col gap-3">
-          {usage.metrics.map((metric) => {
+          {usage.metrics.filter((metric) => hasSync || metric.id !== "sync_storage").map((metric) => {
             const text = metric.unavailable ? (signedIn ? "Unavailable" : "Sign in to view usage") : metric.displayValue;
             const percent = Math.round(usageBarFill(metric.used, metric.limit, metric.unavailable) * 100);
             return (

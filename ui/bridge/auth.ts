@@ -46,6 +46,12 @@ export async function getForgotPasswordUrl(): Promise<string> {
   return invoke<string>("auth_open_forgot_password");
 }
 
+// The account website's sign-in page under the web base the core runs with.
+export async function getAccountWebPageUrl(): Promise<string> {
+  requireDesktop("The Tavorin website opens from the Tavorin desktop app.");
+  return invoke<string>("auth_account_web_page");
+}
+
 // Settles only when the browser sign-in has ended.
 export async function startBrowserSignIn(): Promise<void> {
   requireDesktop("Sign in requires the Tavorin desktop app.");

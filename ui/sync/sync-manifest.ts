@@ -50,13 +50,21 @@ export function buildManifestQuery(input: { workspaceId: string; deviceId: strin
 // a short page. A page whose entries carry no usable `seq` ends the walk, so
 // a service that ignores `since` cannot keep it going.
 export async function readManifestEntries(registration: SyncRegistration, limit: number): Promise<SyncManifestEntry[]> {
-  const entries: SyncManifestEntry[] = [];
+  return normalizeManifestEntries(await readWholeManifest(registration, limit));
+}
+
+// The same walk, keeping each entry as the service wrote it (with whatever it
+// adds, such as the committing device), as one manifest answer.
+export async function readWholeManifest(registration: SyncRegistration, limit: number): Promise<{ entries: unknown[] }> {
+  const entries: unknown[] = [];
   let since = 0;
   for (;;) {
-    const page = normalizeManifestEntries(await invokeSyncManifest(buildManifestQuery({ ...registration, since, limit })));
+    const root = asObject(await invokeSyncManifest(buildManifestQuery({ ...registration, since, limit })));
+    const list = Array.isArray(root.entries) ? root.entries : Array.isArray(root.snapshots) ? root.snapshots : [];
+    const page = list.filter((item) => typeof item === "object" && item !== null && !Array.isArray(item)) as Record<string, unknown>[];
     entries.push(...page);
-    const last = page.at(-1)?.seq;
-    if (page.length < limit || last === undefined || last <= since) return entries;
+    const last = page.length > 0 ? numberField(page.at(-1)!.seq) : undefined;
+    if (page.length < limit || last === undefined || last <= since) return { entries };
     since = last;
   }
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatStorageBytes, normalizeSyncUsage, summarizeSyncManifest } from "./sync-overview";
+import { formatStorageBytes, latestSnapshotLine, normalizeSyncUsage, summarizeSyncManifest } from "./sync-overview";
 
 describe("normalizeSyncUsage", () => {
   it("reads nested figures and falls back to zero of 1 GiB", () => {
@@ -29,5 +29,32 @@ describe("summarizeSyncManifest", () => {
       { objectKey: "k", committedAt: "2030-01-01", deviceLabel: "Laptop", snapshotCount: 1, message: "Latest encrypted workspace snapshot is available." }],
   ] as [string, unknown, object][])("%s", (_name, answer, summary) => {
     expect(summarizeSyncManifest(answer)).toEqual(summary);
+  });
+});
+
+describe("the latest snapshot line", () => {
+  const committed = "2026-12-16T09:30:00Z";
+  const when = new Date(committed).toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
+  const manifest = (entry: object) => summarizeSyncManifest({ entries: [
+    { seq: 1, op: "upsert", pathHmac: "p1", contentHash: "h1", deviceId: "dev-old" },
+    { seq: 2, op: "upsert", pathHmac: "p1", contentHash: "h2", ...entry },
+  ] });
+  it.each([
+    ["committed by this device", { deviceId: "dev-mine", committedAt: committed }, { deviceId: "dev-mine", uploadedHere: false },
+      `Latest snapshot: ${when} from this device.`],
+    ["uploaded here, the service naming no device", { createdAt: committed }, { deviceId: "dev-mine", uploadedHere: true },
+      `Latest snapshot: ${when} from this device.`],
+    ["another device the service names", { deviceId: "dev-other", deviceLabel: "Tavorin desktop (Linux)" }, { deviceId: "dev-mine", uploadedHere: false },
+      "Latest snapshot: available from Tavorin desktop (Linux)."],
+    ["another device by id only", { deviceId: "dev-other", committedAt: "soon" }, { deviceId: "dev-mine", uploadedHere: false },
+      "Latest snapshot: soon from another device."],
+    ["nothing known", {}, { uploadedHere: false }, "Latest snapshot: available from unknown device."],
+  ])("%s", (_name, entry, own, line) => {
+    expect(latestSnapshotLine(manifest(entry), own)).toBe(line);
+  });
+
+  it("says so when nothing was committed", () => {
+    expect(latestSnapshotLine(summarizeSyncManifest({ entries: [] }), { uploadedHere: false }))
+      .toBe("No encrypted workspace snapshot has been committed yet.");
   });
 });

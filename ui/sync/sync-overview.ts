@@ -1,77 +1,48 @@
 // What the sync panel shows of the service: the usage figures, the latest
 // committed snapshot, and the local history beside them.
 import { getVelomarUsage, invokeSyncManifest } from "../bridge/sync";
+import { isPlainObject } from "../data";
 import { asObject, numberField, textField } from "./sync-fields";
-import { normalizeManifestEntries } from "./sync-manifest";
+import { normalizeManifestEntries, readWholeManifest } from "./sync-manifest";
 import { listSyncConflicts, listSyncSessions, type SyncConflictRecord, type SyncSessionRecord } from "./sync-records";
 import { syncRailStatusChangedEvent } from "./sync-rail-status";
+import type { SyncRegistration } from "./sync-settings";
 
-export interface SyncUsage {
-  serviceEnabled: boolean;
-  storageUsedBytes: number;
-  storageLimitBytes: number;
-  storageLabel: string;
-  commits24h: number;
-  commitsToday: number;
-  commitsTodayLimit: number;
-  sessionsSucceeded: number;
-  sessionsFailed: number;
-}
+export { emptySyncUsage, formatStorageBytes, normalizeSyncUsage, storagePercent, type SyncUsage } from "../workspace/sync-usage";
 
 export interface SyncManifestSummary {
   objectKey?: string;
   checksum?: string;
   committedAt?: string;
   deviceLabel?: string;
+  // The device that committed it, when the service says.
+  deviceId?: string;
   snapshotBytes?: number;
   snapshotCount: number;
   message: string;
 }
 
-const defaultLimit = 1024 ** 3;
 export const noSnapshotMessage = "No encrypted workspace snapshot has been committed yet.";
 const snapshotMessage = "Latest encrypted workspace snapshot is available.";
-
-export function formatStorageBytes(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 ** 2) return `${(bytes / 1024).toFixed(1)} KB`;
-  if (bytes < 1024 ** 3) return `${(bytes / 1024 ** 2).toFixed(1)} MB`;
-  return `${(bytes / 1024 ** 3).toFixed(2)} GB`;
-}
-
-export const storagePercent = (used: number, limit: number) => Math.round((used / Math.max(limit, 1)) * 100);
-
-export function normalizeSyncUsage(answer: unknown): SyncUsage {
-  const root = asObject(answer);
-  const usage = typeof root.usage === "object" && root.usage !== null && !Array.isArray(root.usage) ? asObject(root.usage) : root;
-  const storage = typeof usage.storage === "object" && usage.storage !== null && !Array.isArray(usage.storage) ? asObject(usage.storage) : usage;
-  const sessions = asObject(usage.sessions);
-  const used = numberField(storage.usedBytes) ?? numberField(storage.storageUsedBytes) ?? 0;
-  const limit = numberField(storage.limitBytes) ?? numberField(storage.storageLimitBytes) ?? numberField(storage.limit) ?? defaultLimit;
-  return {
-    serviceEnabled: typeof usage.syncEnabled === "boolean" ? usage.syncEnabled : typeof usage.enabled === "boolean" ? usage.enabled : false,
-    storageUsedBytes: used,
-    storageLimitBytes: limit,
-    storageLabel: `${formatStorageBytes(used)} of ${formatStorageBytes(limit)} (${storagePercent(used, limit)}%)`,
-    commits24h: numberField(usage.commits24h) ?? 0,
-    commitsToday: numberField(usage.commitsToday) ?? 0,
-    commitsTodayLimit: numberField(usage.commitsTodayLimit) ?? 10000,
-    sessionsSucceeded: numberField(sessions.succeeded) ?? 0,
-    sessionsFailed: numberField(sessions.failed) ?? 0,
-  };
-}
-
-export const emptySyncUsage = (): SyncUsage => normalizeSyncUsage(null);
 
 export function summarizeSyncManifest(answer: unknown): SyncManifestSummary {
   if (answer === undefined) return { snapshotCount: 0, message: noSnapshotMessage };
   const entries = normalizeManifestEntries(answer);
   if (entries.length > 0) {
-    const chosen = entries.findLast((entry) => entry.op === "upsert") ?? entries.at(-1)!;
+    const upsert = entries.findLastIndex((entry) => entry.op === "upsert");
+    const index = upsert >= 0 ? upsert : entries.length - 1;
+    const chosen = entries[index]!;
     const objectKey = chosen.pathHmac ?? chosen.contentHash ?? undefined;
+    // The entry's own commit time and device, which the service may add to
+    // what the engine needs of an entry.
+    const raw = asObject(manifestList(answer).filter(isPlainObject)[index]);
+    const committedAt = textField(raw.committedAt) ?? textField(raw.createdAt);
+    const deviceLabel = textField(raw.deviceLabel);
+    const deviceId = textField(raw.deviceId);
     return {
       ...(objectKey ? { objectKey } : {}), ...(chosen.contentHash ? { checksum: chosen.contentHash } : {}), snapshotCount: entries.length,
-      ...(chosen.sizeBytes ? { snapshotBytes: chosen.sizeBytes } : {}), message: objectKey ? snapshotMessage : noSnapshotMessage,
+      ...(chosen.sizeBytes ? { snapshotBytes: chosen.sizeBytes } : {}), ...(committedAt ? { committedAt } : {}),
+      ...(deviceLabel ? { deviceLabel } : {}), ...(deviceId ? { deviceId } : {}), message: objectKey ? snapshotMessage : noSnapshotMessage,
     };
   }
   const root = asObject(answer);
@@ -92,6 +63,34 @@ export function summarizeSyncManifest(answer: unknown): SyncManifestSummary {
   return summary;
 }
 
+function manifestList(answer: unknown): unknown[] {
+  const root = asObject(answer);
+  return Array.isArray(root.entries) ? root.entries : Array.isArray(root.snapshots) ? root.snapshots : [];
+}
+
+function snapshotTime(text: string): string {
+  const date = new Date(text);
+  return Number.isNaN(date.getTime()) ? text : date.toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
+}
+
+// What this device knows of the latest snapshot: its own device id, and
+// whether it uploaded that envelope itself.
+export interface OwnSyncDevice {
+  deviceId?: string;
+  uploadedHere: boolean;
+}
+
+// "Latest snapshot: <when> from <which device>." A snapshot this device
+// committed is "this device"; another device's is named by the label the
+// service gives, else "another device" when the service names a device that
+// is not this one.
+export function latestSnapshotLine(summary: SyncManifestSummary, own: OwnSyncDevice): string {
+  if (!summary.objectKey) return summary.message;
+  const mine = own.uploadedHere || (summary.deviceId !== undefined && summary.deviceId === own.deviceId);
+  const device = mine ? "this device" : summary.deviceLabel ?? (summary.deviceId ? "another device" : "unknown device");
+  return `Latest snapshot: ${summary.committedAt ? snapshotTime(summary.committedAt) : "available"} from ${device}.`;
+}
+
 export interface SyncOverview {
   usage: unknown;
   manifest: unknown;
@@ -101,11 +100,15 @@ export interface SyncOverview {
 
 const orNothing = (read: () => Promise<unknown>) => read().catch(() => undefined);
 
-export async function loadSyncOverview(): Promise<SyncOverview> {
-  const [usage, manifest, sessions, conflicts] = await Promise.all([
-    orNothing(getVelomarUsage), orNothing(() => invokeSyncManifest("")), listSyncSessions(), listSyncConflicts(),
+// A registered device reads the manifest of its workspace whole, page by
+// page: one page would stop at the service's page size and show an old
+// snapshot as the latest.
+export async function loadSyncOverview(registration: SyncRegistration | null): Promise<SyncOverview> {
+  const manifest = registration ? () => readWholeManifest(registration, 500) : () => invokeSyncManifest("");
+  const [usage, manifestAnswer, sessions, conflicts] = await Promise.all([
+    orNothing(getVelomarUsage), orNothing(manifest), listSyncSessions(), listSyncConflicts(),
   ]);
-  return { usage, manifest, sessions, conflicts };
+  return { usage, manifest: manifestAnswer, sessions, conflicts };
 }
 
 export function notifySyncRailStatus(): void {

@@ -10,11 +10,11 @@ import { Button, cx } from "../components";
 import { useSyncActivity, type SyncAction } from "./sync-activity";
 import { downloadWorkspaceSnapshot } from "./sync-download";
 import {
-  emptySyncUsage, loadSyncOverview, normalizeSyncUsage, notifySyncRailStatus, storagePercent, summarizeSyncManifest, type SyncManifestSummary,
+  emptySyncUsage, latestSnapshotLine, loadSyncOverview, normalizeSyncUsage, notifySyncRailStatus, storagePercent, summarizeSyncManifest,
   type SyncUsage,
 } from "./sync-overview";
-import type { SyncActionResult, SyncConflictRecord, SyncSessionRecord } from "./sync-records";
-import { isSyncDeviceRegistered } from "./sync-settings";
+import { wasUploadedHere, type SyncActionResult, type SyncConflictRecord, type SyncSessionRecord } from "./sync-records";
+import { readSyncRegistration } from "./sync-settings";
 import { registerSyncDevice, uploadWorkspaceSnapshot } from "./sync-upload";
 
 export interface SyncSummary {
@@ -80,7 +80,7 @@ function SessionRow({ session }: { session: SyncSessionRecord }) {
 export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoading = false }: SyncPanelProps) {
   const [passphrase, setPassphrase] = useState("");
   const [usage, setUsage] = useState<SyncUsage>(emptySyncUsage);
-  const [manifest, setManifest] = useState<SyncManifestSummary>(() => summarizeSyncManifest(undefined));
+  const [latestLine, setLatestLine] = useState(() => summarizeSyncManifest(undefined).message);
   const [sessions, setSessions] = useState<SyncSessionRecord[]>([]);
   const [conflicts, setConflicts] = useState<SyncConflictRecord[]>([]);
   const [registered, setRegistered] = useState(false);
@@ -92,12 +92,15 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
   const loadOverview = useCallback(async () => {
     setOverviewLoading(true);
     try {
-      const [overview, isRegistered] = await Promise.all([loadSyncOverview(), isSyncDeviceRegistered()]);
+      const registration = await readSyncRegistration();
+      const overview = await loadSyncOverview(registration);
+      const summary = summarizeSyncManifest(overview.manifest);
+      const uploadedHere = summary.checksum ? await wasUploadedHere(summary.checksum) : false;
       setUsage(normalizeSyncUsage(overview.usage));
-      setManifest(summarizeSyncManifest(overview.manifest));
+      setLatestLine(latestSnapshotLine(summary, { deviceId: registration?.deviceId, uploadedHere }));
       setSessions(overview.sessions);
       setConflicts(overview.conflicts);
-      setRegistered(isRegistered);
+      setRegistered(registration !== null);
       notifySyncRailStatus();
     } finally {
       setOverviewLoading(false);
@@ -148,7 +151,7 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
       <header className="space-y-3">
         <div>
           <p className="text-xs font-medium uppercase tracking-wide text-fg-muted">Tavorin Velomar Service</p>
-          <h2 className="text-xl font-semibold text-fg">Sync</h2>
+          <h2 id="account-section-title" className="text-xl font-semibold text-fg">Sync</h2>
           <p className="text-sm text-fg-muted">Encrypted workspace continuity across trusted devices.</p>
         </div>
         <div className="grid grid-cols-3 gap-2">
@@ -190,7 +193,7 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
           <Tile label="Conflicts" value={summary.conflictsLabel || conflicts.length} />
         </div>
         <p className="text-sm text-fg-muted" data-testid="sync-latest">
-          {manifest.objectKey ? `Latest snapshot: ${manifest.committedAt ?? "available"} from ${manifest.deviceLabel ?? "unknown device"}.` : manifest.message}
+          {latestLine}
         </p>
       </Section>
 

@@ -64,6 +64,17 @@ export async function recordSyncObjectVersion(input: { objectKey: string; checks
   );
 }
 
+// Whether this device uploaded the envelope of that content hash; false when
+// the history cannot be read.
+export async function wasUploadedHere(checksum: string): Promise<boolean> {
+  try {
+    const db = await getWorkspaceDbExecutor();
+    return (await db.select("SELECT 1 AS found FROM sync_object_versions WHERE checksum = $1 LIMIT 1", [checksum])).length > 0;
+  } catch {
+    return false;
+  }
+}
+
 export async function recordSyncConflict(record: SyncConflictRecord, metadata: string): Promise<void> {
   const db = await getWorkspaceDbExecutor();
   await db.execute(

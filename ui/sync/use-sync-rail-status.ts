@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../bridge";
 import { queryKeys } from "../data";
+import { useAccountDashboardStore } from "../stores";
 import { useSyncActivity } from "./sync-activity";
 import { readStoredSyncFacts, syncRailStatus, syncRailStatusChangedEvent, type SyncRailStatus } from "./sync-rail-status";
 
@@ -30,7 +31,7 @@ export interface SyncRailInputs {
   loading?: boolean;
   // The account's own offline flag; the browser's is used as well.
   offline?: boolean;
-  // A sync action of the sync panel runs.
+  // A sync action runs (the panel's actions and the account page's refresh are seen here anyway).
   forceSyncLoading?: boolean;
 }
 
@@ -39,6 +40,7 @@ export function useSyncRailStatus({ signedIn, loading = false, offline = false, 
   const desktopShell = isDesktopShell();
   const online = useOnline();
   const actionRunning = useSyncActivity((state) => state.running !== null);
+  const refreshing = useAccountDashboardStore((state) => state.forceSyncLoading);
   const { data } = useQuery({
     queryKey: queryKeys.syncRailStatus,
     queryFn: () => readStoredSyncFacts(),
@@ -54,7 +56,7 @@ export function useSyncRailStatus({ signedIn, loading = false, offline = false, 
     desktopShell,
     signedIn: signedIn && !loading,
     offline: offline || !online,
-    forceSyncLoading: forceSyncLoading || actionRunning,
+    forceSyncLoading: forceSyncLoading || refreshing || actionRunning,
     registered: data?.registered ?? false,
     sessionStatuses: data?.sessionStatuses ?? [],
     conflictCount: data?.conflictCount ?? 0,

@@ -14,14 +14,29 @@ const byId = (answer: unknown) =>
   Object.fromEntries(usageMetricsFrom(answer, tiers).map((metric) => [metric.id, metric])) as Record<UsageMetricId, UsageMetric>;
 
 describe("the general usage figures", () => {
-  it("reads every allowance of the strict snapshot, whose usage holds what is left", () => {
+  it("reads every allowance of the documented answer, whose usage holds what is left", () => {
     const metrics = byId({ subject: "ann@example.com",
-      usage: { searchCredits: 150, reminderEmails: 3, tolvanMinutes: 41, marluxRequests: 120 },
+      usage: { searchCredits: 150, reminderEmails: 17, tolvanMinutes: 259, marluxRequests: 380, syncEnabled: true,
+        storage: { usedBytes: 1536, limitBytes: 2048 } },
       limits: { searchCredits: 200, reminderEmails: 20, tolvanMinutes: 300, marluxRequests: 500 } });
+    expect(Object.keys(metrics)).toEqual(["sync_storage", "zevra_email_sends", "marlux_requests", "zevra_search_credits", "tolvan_credits"]);
+    expect(metrics.sync_storage).toMatchObject({ used: 1536, limit: 2048, remaining: 512, displayValue: "1.5 KB of 2.0 KB (75%)" });
+    expect(usageRowText(metrics.sync_storage)).toBe("1.5 KB / 2.0 KB");
     expect(metrics.zevra_search_credits).toMatchObject({ used: 50, limit: 200, remaining: 150, displayValue: "150 of 200 remaining" });
     expect(usageRowText(metrics.zevra_search_credits)).toBe("50 / 200");
-    expect(metrics.marlux_requests).toMatchObject({ limit: 500, unavailable: false });
-    expect(metrics.tolvan_credits).toMatchObject({ used: 0, limit: null, displayValue: "0 used" });
+    expect(metrics.zevra_email_sends).toMatchObject({ used: 3, limit: 20, remaining: 17 });
+    // What is left is not read as used, and Tolvan's allowance is found.
+    expect(metrics.marlux_requests).toMatchObject({ used: 120, limit: 500, remaining: 380, displayValue: "380 of 500 remaining" });
+    expect(usageRowText(metrics.marlux_requests)).toBe("120 / 500");
+    expect(metrics.tolvan_credits).toMatchObject({ used: 41, limit: 300, remaining: 259, displayValue: "259 of 300 remaining" });
+  });
+
+  it("reads the looser answers through each service's reader", () => {
+    const metrics = byId({ usage: { marluxRequests: 7, limits: { marluxRequests: 10, tolvanCredits: 60 }, creditsUsed: 15, storageUsedBytes: 0 } });
+    expect(metrics.marlux_requests).toMatchObject({ used: 7, limit: 10, remaining: 3 });
+    expect(metrics.tolvan_credits).toMatchObject({ used: 15, limit: 60, remaining: 45 });
+    expect(metrics.sync_storage).toMatchObject({ used: 0, limit: 1024 ** 3, displayValue: "0 B of 1.00 GB (0%)" });
+    expect(usageRowText(metrics.sync_storage)).toBe("0 B / 1.00 GB");
   });
 
   it.each([
@@ -38,7 +53,8 @@ describe("the general usage figures", () => {
 
   it("is unavailable, with an empty bar, when nothing can be read", () => {
     const metrics = unavailableUsageMetrics();
-    expect(metrics.map((metric) => metric.label)).toEqual(["Zevra email sends", "Marlux requests", "Zevra search credits", "Tolvan credits"]);
+    expect(metrics.map((metric) => metric.label)).toEqual(["Sync storage", "Zevra email sends", "Marlux requests", "Zevra search credits",
+      "Tolvan credits"]);
     expect(metrics.every((metric) => metric.unavailable && metric.displayValue === "Unavailable")).toBe(true);
     expect(usageBarFill(3, 10, true)).toBe(0);
   });

@@ -2,12 +2,14 @@
 // allowance, all read from the one general usage answer by the services' own
 // readers. Without an answer to read (outside the desktop shell, signed out,
 // offline) every metric is unavailable.
+import { normalizeSyncUsage } from "../../workspace/sync-usage";
+import { formatBytes } from "./account-display";
 import { readMarluxUsage } from "./marlux-usage";
 import { readTolvanUsage, type TolvanTierRate } from "./tolvan-usage";
 import { leftOf } from "./usage-values";
-import { readZevraUsage } from "./zevra-usage";
+import { readZevraUsage, strictUsageSnapshot } from "./zevra-usage";
 
-export type UsageMetricId = "zevra_email_sends" | "marlux_requests" | "zevra_search_credits" | "tolvan_credits";
+export type UsageMetricId = "sync_storage" | "zevra_email_sends" | "marlux_requests" | "zevra_search_credits" | "tolvan_credits";
 
 export interface UsageMetric {
   id: UsageMetricId;
@@ -20,13 +22,14 @@ export interface UsageMetric {
 }
 
 const labels: Record<UsageMetricId, string> = {
+  sync_storage: "Sync storage",
   zevra_email_sends: "Zevra email sends",
   marlux_requests: "Marlux requests",
   zevra_search_credits: "Zevra search credits",
   tolvan_credits: "Tolvan credits",
 };
 
-const metricOrder: readonly UsageMetricId[] = ["zevra_email_sends", "marlux_requests", "zevra_search_credits", "tolvan_credits"];
+const metricOrder: readonly UsageMetricId[] = ["sync_storage", "zevra_email_sends", "marlux_requests", "zevra_search_credits", "tolvan_credits"];
 
 const numberFormat = new Intl.NumberFormat();
 export const formatCount = (value: number) => numberFormat.format(Number.isFinite(value) ? value : 0);
@@ -39,15 +42,45 @@ function metric(id: UsageMetricId, used: number, limit: number | null, remaining
   return { id, label: labels[id], used, limit, remaining: left, displayValue, unavailable: false };
 }
 
+interface Allowance {
+  used: number;
+  limit: number | null;
+  remaining: number | null;
+}
+
+// The Marlux Engine and Tolvan readers were made for those services' own
+// answers, where `marluxRequests` counts the requests made and Tolvan's
+// figures are named credits. On the documented general answer they would
+// read what is left of the requests as used and find nothing of Tolvan's, so
+// there the two allowances are read as that answer defines them.
+function snapshotAllowance(snapshot: NonNullable<ReturnType<typeof strictUsageSnapshot>>, key: string): Allowance {
+  const limit = snapshot.limits[key] as number;
+  const remaining = snapshot.usage[key] as number;
+  return { used: leftOf(limit, remaining), limit, remaining };
+}
+
 export function usageMetricsFrom(answer: unknown, tiers: readonly TolvanTierRate[]): UsageMetric[] {
+  const sync = normalizeSyncUsage(answer);
   const zevra = readZevraUsage(answer);
-  const marlux = readMarluxUsage(answer);
-  const tolvan = readTolvanUsage(answer, tiers);
+  const snapshot = strictUsageSnapshot(answer);
+  let marlux: Allowance;
+  let tolvan: Allowance;
+  if (snapshot) {
+    marlux = snapshotAllowance(snapshot, "marluxRequests");
+    tolvan = snapshotAllowance(snapshot, "tolvanMinutes");
+  } else {
+    const requests = readMarluxUsage(answer);
+    const credits = readTolvanUsage(answer, tiers);
+    marlux = { used: requests.requestsUsed, limit: requests.requestsLimit, remaining: requests.requestsRemaining };
+    tolvan = { used: credits.creditsUsed, limit: credits.creditsLimit, remaining: credits.creditsRemaining };
+  }
   return [
+    { id: "sync_storage", label: labels.sync_storage, used: sync.storageUsedBytes, limit: sync.storageLimitBytes,
+      remaining: leftOf(sync.storageLimitBytes, sync.storageUsedBytes), displayValue: sync.storageLabel, unavailable: false },
     metric("zevra_email_sends", zevra.emailSendsUsed, zevra.emailSendsLimit, zevra.emailSendsRemaining),
-    metric("marlux_requests", marlux.requestsUsed, marlux.requestsLimit, marlux.requestsRemaining),
+    metric("marlux_requests", marlux.used, marlux.limit, marlux.remaining),
     metric("zevra_search_credits", zevra.searchCreditsUsed, zevra.searchCreditsLimit, zevra.searchCreditsRemaining),
-    metric("tolvan_credits", tolvan.creditsUsed, tolvan.creditsLimit, tolvan.creditsRemaining),
+    metric("tolvan_credits", tolvan.used, tolvan.limit, tolvan.remaining),
   ];
 }
 
@@ -62,6 +95,9 @@ export function usageBlockedReason(flags: { desktop: boolean; signedIn: boolean;
   return null;
 }
 
-// A row of the overview's usage card: used against the limit.
-export const usageRowText = (metric: UsageMetric) =>
-  metric.limit !== null ? `${formatCount(metric.used)} / ${formatCount(metric.limit)}` : `${formatCount(metric.used)} used`;
+// A row of the overview's usage card: used against the limit, sizes for the
+// sync storage.
+export function usageRowText(metric: UsageMetric): string {
+  if (metric.id === "sync_storage") return `${formatBytes(metric.used)} / ${formatBytes(metric.limit ?? 0)}`;
+  return metric.limit !== null ? `${formatCount(metric.used)} / ${formatCount(metric.limit)}` : `${formatCount(metric.used)} used`;
+}

@@ -1,6 +1,6 @@
 // Zevra's status, search and e-mail credits and session history, read from the
 // general usage answer in its strict form or in any looser shape.
-import { first, leftOf, randomId, readBoolean, readList, readNumber, readObject, readText, serviceStatusWord,
+import { first, leftOf, readBoolean, readList, readNumber, readObject, readText, serviceStatusWord,
   sessionStatusWord, type JsonObject, type ServiceStatusWord, type SessionStatusWord } from "./usage-values";
 
 export interface ZevraStatus {
@@ -48,8 +48,9 @@ export const defaultZevraUsage: ZevraUsage = {
 const usageKeys = ["searchCredits", "reminderEmails", "tolvanMinutes", "marluxRequests"] as const;
 const allNumbers = (o: JsonObject | undefined) => !!o && usageKeys.every((key) => typeof o[key] === "number");
 
-// The general usage answer exactly as the service documents it.
-function strictSnapshot(answer: unknown): { usage: JsonObject; limits: JsonObject } | undefined {
+// The general usage answer exactly as the service documents it: under
+// `usage` what is left of each allowance, under `limits` the allowance.
+export function strictUsageSnapshot(answer: unknown): { usage: JsonObject; limits: JsonObject } | undefined {
   const a = readObject(answer);
   const usage = readObject(a?.usage);
   const limits = readObject(a?.limits);
@@ -60,7 +61,7 @@ function strictSnapshot(answer: unknown): { usage: JsonObject; limits: JsonObjec
 }
 
 export function readZevraStatus(answer: unknown): ZevraStatus {
-  if (strictSnapshot(answer)) return { status: "active", serviceEnabled: true, message: "Zevra is available for this account." };
+  if (strictUsageSnapshot(answer)) return { status: "active", serviceEnabled: true, message: "Zevra is available for this account." };
   const a = readObject(answer);
   if (!a) return defaultZevraStatus;
   const n: JsonObject = first(readObject(a.usage), readObject(a.zevra)) ?? a;
@@ -77,7 +78,7 @@ export function readZevraStatus(answer: unknown): ZevraStatus {
 }
 
 export function readZevraUsage(answer: unknown): ZevraUsage {
-  const strict = strictSnapshot(answer);
+  const strict = strictUsageSnapshot(answer);
   if (strict) {
     const searchLimit = strict.limits.searchCredits as number;
     const searchLeft = strict.usage.searchCredits as number;
@@ -142,7 +143,7 @@ export function readZevraSessions(answer: unknown, now: () => Date = () => new D
     const query = first(readText(s.query), readText(s.searchQuery));
     const subject = readText(s.subject);
     return [{
-      id: first(readText(s.id), readText(s.requestId)) ?? randomId("zevra-session"),
+      id: first(readText(s.id), readText(s.requestId)) ?? crypto.randomUUID(),
       kind,
       status,
       ...(query ? { query } : {}),

@@ -62,7 +62,7 @@ export function FrameworkGenerationModelStep(props: FrameworkGenerationModelStep
             <option value="">{empty}</option>
             {props.groupedModelOptions.map((group) => (
               <optgroup key={group.label} label={group.label}>
-                {group.options.map((option) => <option key={option.value} value={option.value}>{option.id}</option>)}
+                {group.options.map((option) => <option key={option.value} value={option.value}>{option.label}</option>)}
               </optgroup>
             ))}
           </select>

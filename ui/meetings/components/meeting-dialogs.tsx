@@ -1,9 +1,8 @@
 // The meeting-notes page's dialogs: the CPU or GPU choice for local
 // transcription, and the note that speaker labels need a supported cloud model.
 import { useNavigate } from "@tanstack/react-router";
-import { openExternalUrl } from "../../bridge";
 import { Button, Modal, cx, showToast } from "../../components";
-import { accountSignInPageUrl } from "../../workspace/auth/account-web-page";
+import { openAccountWebPage } from "../../workspace/auth/account-web-page";
 
 export function LocalRuntimeDialog({ open, useGpu, gpuAvailable, gpuLabel, onChoose, onClose }: {
   open: boolean; useGpu: boolean; gpuAvailable: boolean; gpuLabel: string; onChoose: (useGpu: boolean) => void; onClose: () => void;
@@ -41,7 +40,7 @@ export function SpeakerAccessDialog({ open, onClose }: { open: boolean; onClose:
     void navigate({ to: "/settings", search: { category: "ai-provider" } });
   };
   const addTolvan = () => {
-    openExternalUrl(accountSignInPageUrl).catch((error: unknown) => {
+    openAccountWebPage().catch((error: unknown) => {
       console.error("Could not open the Tavorin website", error);
       showToast("Could not open the Tavorin website. Try again in your browser.", "", "error");
     });

@@ -1,8 +1,10 @@
 // The maker's account website, where billing, services and the profile are
-// managed. Its base is a build setting; a base without a final "/" gets one.
-const base = __TAVORIN_ACCOUNT_WEB_BASE__.endsWith("/") ? __TAVORIN_ACCOUNT_WEB_BASE__ : `${__TAVORIN_ACCOUNT_WEB_BASE__}/`;
+// managed. The core knows the site it signs in with (a setting of its start,
+// with the product's site as the default), so the page asks it for the
+// address rather than carrying one of its own.
+import { getAccountWebPageUrl, openExternalUrl } from "../../bridge";
 
-export const accountWebBase = base;
-
-// The sign-in page, from which a signed-in user reaches their account.
-export const accountSignInPageUrl = `${base}login`;
+// Opens the website's sign-in page, from which a signed-in user reaches their account.
+export async function openAccountWebPage(): Promise<void> {
+  await openExternalUrl(await getAccountWebPageUrl());
+}

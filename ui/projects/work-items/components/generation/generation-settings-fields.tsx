@@ -59,7 +59,7 @@ export function GenerationSettingsFields(props: GenerationSettingsFieldsProps) {
               <optgroup key={group.label} label={group.label}>
                 {group.options.map((option) => (
                   <option key={option.value} value={option.value}>
-                    {option.id}
+                    {option.label}
                   </option>
                 ))}
               </optgroup>
