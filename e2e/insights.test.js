@@ -1,10 +1,13 @@
 // A project's insight panels in the real window, with a fake Ollama on
 // 127.0.0.1: "Generate notes" writes a note per task of a board and per risk
-// of a register and draws the register's severity chart (screenshot);
+// of a register and draws the register's severity chart (screenshot), a
+// note's "View full" opens its whole text (screenshot) and the read toggle
+// marks the board's notes read and unread at once;
 // Recommendations "Generate" lists the model's items under "AI-generated" and
 // the project tree's count rises by them and falls as they are opened; an
 // analysis answer that cannot be used keeps the rule texts and the run
-// unrecorded (screenshot); the Insights settings category saves with the page.
+// unrecorded (screenshot) and "Expand" opens a card's text whole (screenshot);
+// the Insights settings category saves with the page.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -83,7 +86,23 @@ describe("the insight panels in the window", () => {
     await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Generate']"));
     await waitUntil(async () => (await driver.findElements(By.xpath("//h2[normalize-space()='Generate progress notes']"))).length === 0, 30000);
     await click(driver, By.xpath("//nav[@aria-label='Progress items']//button[.//span[normalize-space()='Order the cranes']]"));
-    await waitFor(driver, By.xpath("//dd[normalize-space()='The due date is in the past; re-baseline the date, split the work, or close the task if it is obsolete.']"));
+    const overdueRisk = "//dd[p[normalize-space()='The due date is in the past; re-baseline the date, split the work, or close the task if it is obsolete.']]";
+    await waitFor(driver, By.xpath(overdueRisk));
+    // A note's text opens whole in a dialog of its own.
+    await click(driver, By.xpath(`${overdueRisk}/button[normalize-space()='View full']`));
+    await waitFor(driver, By.xpath("//div[@role='dialog'][.//h2[normalize-space()='Order the cranes: Risks to consider']]//p[starts-with(normalize-space(), 'The due date is in the past')]"));
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-progress-view-full.png"));
+    await click(driver, By.xpath("//div[@role='dialog']//button[@aria-label='Close']"));
+    await waitUntil(async () => (await driver.findElements(By.css("[role=dialog]"))).length === 0, 10000);
+
+    // The read toggle: the board's other notes read at once, then all unread again.
+    const unreadMarks = async () => (await driver.findElements(By.xpath("//nav[@aria-label='Progress items']//span[normalize-space()='Unread']"))).length;
+    await waitUntil(async () => (await unreadMarks()) === 2, 10000);
+    await click(driver, By.xpath("//nav[@aria-label='Progress items']//button[normalize-space()='Mark all as read']"));
+    await waitFor(driver, By.xpath("//nav[@aria-label='Progress items']//button[normalize-space()='Mark all as unread']"), 10000);
+    assert.equal(await unreadMarks(), 0);
+    await click(driver, By.xpath("//nav[@aria-label='Progress items']//button[normalize-space()='Mark all as unread']"));
+    await waitUntil(async () => (await unreadMarks()) === 3, 10000);
 
     const chooser = await waitFor(driver, By.css("select[aria-label='Select progress artifact']"));
     await chooser.sendKeys("Harbour risks");
@@ -161,6 +180,12 @@ describe("the insight panels in the window", () => {
     const stored = await driver.executeScript("return [localStorage.getItem('tavorin-insights-analysis-generation'), localStorage.getItem('tavorin-insights-analysis-results')]");
     assert.deepEqual(stored, [null, null]);
     await waitFor(driver, By.xpath("//section[@aria-label='Summary']//p[starts-with(normalize-space(), '\"Harbour board\" is a kanban board used to run delivery work.')]"));
+    // Each of the four texts opens whole, titled with the card and the text's name.
+    await click(driver, By.xpath("//section[@aria-label='Risks']//button[normalize-space()='Expand']"));
+    await waitFor(driver, By.xpath("//div[@role='dialog'][.//h2[normalize-space()='Harbour board risks']]"));
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "insights-analysis-expand.png"));
+    await click(driver, By.xpath("//div[@role='dialog']//button[@aria-label='Close']"));
+    await waitUntil(async () => (await driver.findElements(By.css("[role=dialog]"))).length === 0, 10000);
   });
 
   it("saves the Insights settings category with the page", { timeout: 120000 }, async () => {

@@ -41,6 +41,8 @@ await run(
 );
 
 const { driver } = app;
+// A loaded machine may take longer than the driver's default 30 s per script.
+await driver.manage().setTimeouts({ script: 120000 });
 const bareReads = () =>
   driver.executeAsyncScript(
     `const [projects, done] = arguments;

@@ -72,6 +72,10 @@ function makeState() {
     // tavorin: link) or "wrong-state" (as "redirect", with another state).
     signInMode: "redirect",
     usageShape: "strict", // "strict": the documented usage answers; "loose": the older, looser field names
+    // The summary e-mails: each sent one, and each booked one by request id (a
+    // booking again under the same id replaces it; a send again under an id
+    // already sent is answered as a duplicate and sends nothing).
+    zevraEmails: { sent: [], scheduled: new Map() },
     sync: {
       workspaces: new Map(), // email -> {id, devices: Map(fingerprint -> deviceId), entries: [], objects: Map(hash -> Buffer)}
       grants: new Map(), // token -> {kind: "upload"|"download", workspace, contentHash, sizeBytes}
@@ -264,13 +268,34 @@ function velomar(state, method, route, who, body, parts, query) {
     "GET velomar/marlux/models": () => ({ models: [{ id: "marlux-auto", label: "Marlux Auto" }] }),
     "POST velomar/marlux/route": () => ({ content: `Routed for ${who.email}.`, model: "marlux-auto", usage: { inputTokens: 12, outputTokens: 4 } }),
     "POST velomar/zevra/search": () => ({ results: [{ title: `Results for ${request?.query ?? ""}`, url: "https://example.com/a", snippet: "A result." }] }),
-    "POST velomar/zevra/emails/send": () => ({ accepted: true, subject: who.email }),
-    "POST velomar/zevra/emails/schedule": () => ({ scheduled: true, subject: who.email }),
+    "POST velomar/zevra/emails/send": () => zevraSend(state, who, request),
+    "POST velomar/zevra/emails/schedule": () => zevraSchedule(state, who, request),
   };
   const answer = routes[`${method} ${route}`];
   if (answer) return json(200, answer());
   if (route.startsWith("velomar/sync/")) return syncRoute(state, method, route, who, request, query);
   return json(404, { code: "not_found", message: "No such route." });
+}
+
+const zevraEmailOf = (who, request) => ({
+  account: who.email, to: Array.isArray(request?.to) ? request.to : [], subject: String(request?.subject ?? ""),
+  body: String(request?.body ?? ""), requestId: typeof request?.requestId === "string" ? request.requestId : null,
+});
+
+function zevraSend(state, who, request) {
+  const email = zevraEmailOf(who, request);
+  const { sent } = state.zevraEmails;
+  if (email.requestId && sent.some((entry) => entry.requestId === email.requestId)) return { accepted: true, duplicate: true, subject: who.email };
+  sent.push({ ...email, sentAt: new Date().toISOString() });
+  return { accepted: true, subject: who.email };
+}
+
+function zevraSchedule(state, who, request) {
+  const email = { ...zevraEmailOf(who, request), scheduleAt: typeof request?.scheduleAt === "string" ? request.scheduleAt : null };
+  const key = email.requestId ?? `unnamed-${randomUUID()}`;
+  const replaced = state.zevraEmails.scheduled.has(key);
+  state.zevraEmails.scheduled.set(key, { ...email, bookedAt: new Date().toISOString() });
+  return { scheduled: true, replaced, subject: who.email };
 }
 
 function syncWorkspace(state, who) {
@@ -440,6 +465,8 @@ function control(state, request, route, body, server) {
       if (!["redirect", "link", "wrong-state"].includes(given.mode)) return json(400, { message: "unknown sign-in mode" });
       state.signInMode = given.mode;
       return json(200, {});
+    case "GET /__control/zevra-emails":
+      return json(200, { sent: state.zevraEmails.sent, scheduled: [...state.zevraEmails.scheduled.values()] });
     case "GET /__control/sign-ins":
       return json(200, { signIns: state.signIns });
     case "POST /__control/storage/next":

@@ -9,6 +9,7 @@ import { useInsightStorageVersion } from "../../workspace/insights/insight-count
 import { useProjectInsightFacts } from "../../workspace/insights/insight-facts";
 import { buildAnalysisCards, loadAnalysisGeneration, loadAnalysisResults, type AnalysisCard } from "../../workspace/insights/project-analysis";
 import { analysisSeenSet, markSeen, markUnseen, seenIdsOf } from "../../workspace/insights/seen-sets";
+import { ExpandableText } from "../shared/expandable-text";
 import { ModelFields, ProgressBar, runTimeLabel, useInsightModels } from "../shared/model-fields";
 import { generateAnalysis } from "./analysis-generation";
 
@@ -19,12 +20,14 @@ const dateLabel = (iso: string) => {
 };
 const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
 
-function CardBox({ title, subtitle, text }: { title: string; subtitle: string; text: string }) {
+// One of the brief's four texts; "Expand" opens it whole, titled with the
+// card's title and the text's name.
+function CardBox({ title, subtitle, text, cardTitle, dialogWord }: { title: string; subtitle: string; text: string; cardTitle: string; dialogWord: string }) {
   return (
     <section className="rounded-md border border-line p-3" aria-label={title}>
       <h3 className="text-sm font-semibold">{title}</h3>
       <p className="text-xs text-fg-subtle">{subtitle}</p>
-      <p className="mt-1 text-sm">{text}</p>
+      <ExpandableText text={text} action="Expand" actionLabel={`Expand ${dialogWord}`} dialogTitle={`${cardTitle} ${dialogWord}`} />
     </section>
   );
 }
@@ -187,10 +190,10 @@ export function AnalysisTab({ project }: { project: Project }) {
               </p>
               {seen.has(selected.id) && <Button variant="secondary" onClick={() => markUnseen(analysisSeenSet, project.id, selected.id)}>Mark as unread</Button>}
               <div className="grid gap-3 md:grid-cols-2">
-                <CardBox title="Summary" subtitle="Executive readout" text={selected.summary} />
-                <CardBox title="Alignment" subtitle="Strategy fit" text={selected.interpretation} />
-                <CardBox title="Risks" subtitle="Watch points" text={selected.risks} />
-                <CardBox title="Opportunities" subtitle="Next moves" text={selected.opportunities} />
+                <CardBox title="Summary" subtitle="Executive readout" text={selected.summary} cardTitle={selected.title} dialogWord="summary" />
+                <CardBox title="Alignment" subtitle="Strategy fit" text={selected.interpretation} cardTitle={selected.title} dialogWord="alignment" />
+                <CardBox title="Risks" subtitle="Watch points" text={selected.risks} cardTitle={selected.title} dialogWord="risks" />
+                <CardBox title="Opportunities" subtitle="Next moves" text={selected.opportunities} cardTitle={selected.title} dialogWord="opportunities" />
               </div>
             </section>
           )}

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Project } from "../../data";
+import type { Project, Task } from "../../data";
 import { taskRecord } from "../../testing/task-records";
 import { zoneHooks } from "../../workspace/insights/insight-fixtures";
 import {
@@ -111,6 +111,19 @@ describe("the hub's cards", () => {
       completedThisWeek: 2, completedWeekBefore: 1, inProgress: 1, overdue: 1, delta: 1, trend: "rising", completionMix: 0.5, overdueShare: 0.25,
     });
     expect(momentumOf(tasks, now()).nextActive?.title).toBe("Review the plan");
+  });
+
+  it("picks the same first moves from a long list as ordering the whole list would, ties kept in list order", () => {
+    const priorities = ["critical", "high", "medium", "low", "none"];
+    const tasks = Array.from({ length: 60 }, (_, i) => taskRecord(`t${i}`, {
+      title: `Task ${i % 7}`, priority: priorities[(i * 7) % 5] as Task["priority"],
+      dueDate: i % 4 === 0 ? null : `2026-03-${String(1 + ((i * 11) % 28)).padStart(2, "0")}`,
+    }));
+    const day = (task: Task) => (task.dueDate ? new Date(`${task.dueDate}T00:00:00`).getTime() : Number.POSITIVE_INFINITY);
+    const rank = (task: Task) => ({ critical: 0, high: 1, medium: 2, low: 3 } as Record<string, number>)[task.priority] ?? 99;
+    const late = (task: Task) => Number(isOverdue(task, now()));
+    const whole = [...tasks].sort((a, b) => late(b) - late(a) || rank(a) - rank(b) || day(a) - day(b) || a.title.localeCompare(b.title));
+    expect(nextMoves(tasks, [], now(), 8).map((move) => move.task.id)).toEqual(whole.slice(0, 8).map((task) => task.id));
   });
 
   it("finds quick wins by difficulty, small effort or low priority, soonest first", () => {

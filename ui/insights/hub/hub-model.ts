@@ -15,7 +15,28 @@ export const isOverdue = (task: Task, now: Date) => isOpenTask(task) && (daysUnt
 const scoreRank: Record<string, number> = { critical: 0, high: 1, medium: 2, low: 3 };
 const orderRank = (priority: string) => scoreRank[priority] ?? 99;
 const dueTime = (task: Task) => localDayOf(task.dueDate)?.getTime() ?? Number.POSITIVE_INFINITY;
-const byDueThenTitle = (a: Task, b: Task) => dueTime(a) - dueTime(b) || a.title.localeCompare(b.title);
+
+// The first `count` items in the order of `compare`, as a stable sort would
+// put them, without sorting the whole list: a workspace holds thousands of
+// tasks and a card shows a handful. Each item's sort key is made once.
+function firstInOrder<T, K>(items: readonly T[], count: number, keyOf: (item: T) => K, compare: (a: K, b: K) => number): T[] {
+  const kept: Array<{ item: T; key: K }> = [];
+  for (const item of items) {
+    const key = keyOf(item);
+    if (kept.length === count && compare(key, kept[kept.length - 1]!.key) >= 0) continue;
+    let at = kept.length;
+    while (at > 0 && compare(key, kept[at - 1]!.key) < 0) at -= 1;
+    kept.splice(at, 0, { item, key });
+    if (kept.length > count) kept.pop();
+  }
+  return kept.map((entry) => entry.item);
+}
+
+interface DueKey {
+  task: Task;
+  due: number;
+}
+const byDueThenTitle = (a: DueKey, b: DueKey) => a.due - b.due || a.task.title.localeCompare(b.task.title);
 
 export function scoreNextMove(task: Task, now: Date): number {
   let score = isOverdue(task, now) ? 100 : 0;
@@ -63,13 +84,21 @@ export interface NextMove {
 export const projectNameOf = (projects: readonly Project[], projectId: string) =>
   projects.find((project) => project.id === projectId)?.name || "Untitled project";
 
+interface MoveKey extends DueKey {
+  overdue: boolean;
+  rank: number;
+}
+
 export function nextMoves(tasks: readonly Task[], projects: readonly Project[], now: Date, count = 3): NextMove[] {
-  const open = tasks.filter(isOpenTask);
-  const overdue = new Set(open.filter((task) => isOverdue(task, now)).map((task) => task.id));
-  const ordered = [...open].sort((a, b) =>
-    Number(overdue.has(b.id)) - Number(overdue.has(a.id)) || orderRank(a.priority) - orderRank(b.priority) || byDueThenTitle(a, b));
-  return ordered.slice(0, count).map((task) => {
-    const late = overdue.has(task.id);
+  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+  const keyOf = (task: Task): MoveKey => {
+    const due = dueTime(task);
+    return { task, due, overdue: due < today, rank: orderRank(task.priority) };
+  };
+  const ordered = firstInOrder(tasks.filter(isOpenTask), count, keyOf, (a, b) =>
+    Number(b.overdue) - Number(a.overdue) || a.rank - b.rank || byDueThenTitle(a, b));
+  return ordered.map((task) => {
+    const late = isOverdue(task, now);
     return {
       task, projectName: projectNameOf(projects, task.projectId), overdue: late, dueLabel: dueLabel(task.dueDate, now),
       score: scoreNextMove(task, now),
@@ -181,7 +210,7 @@ export function quickWins(tasks: readonly Task[], count = 5): Task[] {
     task.metadata.difficulty === "easy" ||
     (typeof task.effortPoints === "number" && task.effortPoints > 0 && task.effortPoints <= 2) ||
     task.priority === "low";
-  return tasks.filter((task) => isOpenTask(task) && small(task)).sort(byDueThenTitle).slice(0, count);
+  return firstInOrder(tasks.filter((task) => isOpenTask(task) && small(task)), count, (task): DueKey => ({ task, due: dueTime(task) }), byDueThenTitle);
 }
 
 export const quickWinConfidence = (score: number) => (score >= 100 ? "High" : score >= 75 ? "Medium" : "Low");

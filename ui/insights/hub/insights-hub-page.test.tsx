@@ -57,6 +57,11 @@ describe("the insights hub", () => {
     expect(within(late).getByText("2 days overdue")).toBeTruthy();
     expect(within(priorities).getAllByRole("listitem").map((item) => item.getAttribute("aria-label"))).toEqual(["Order the cranes", "Pour the quay"]);
     expect(useAppStore.getState()).toMatchObject({ activeProjectId: null, activeView: "insights", activeProjectSection: "insights" });
+    // Signed out, the summary e-mail is not offered: it needs the hosted service.
+    const cards = screen.getByRole("combobox", { name: "Cards" }) as HTMLSelectElement;
+    expect([...cards.options].map((option) => option.textContent)).toEqual([
+      "Today's Priorities", "Momentum", "Attention Needed", "Quick Wins", "Opportunities", "Signals", "Scenario Mode",
+    ]);
 
     fireEvent.click(within(late).getByRole("button", { name: "Defer +1 day" }));
     await waitFor(async () => expect((await storedTask("late"))?.due_date).toBe(dayFromToday(-1)));

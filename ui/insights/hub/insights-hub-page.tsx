@@ -13,8 +13,11 @@ import { OpportunitiesCard, SignalsCard } from "./hub-signal-cards";
 import { QuickWinsCard, TodaysPrioritiesCard } from "./hub-task-cards";
 import { ScenarioModeCard, type CreateNote } from "./scenario-mode-card";
 import { useHubData } from "./use-hub-data";
+import { zevraEmailCommands } from "./api/zevra-email-commands";
+import { ZevraSummaryCard } from "./zevra/zevra-summary-card";
+import { useAuthSession } from "../../workspace/auth/use-auth-session";
 
-// The summary e-mail joins the menu once signing in exists.
+// The summary e-mail needs the hosted service, so it is offered while signed in.
 const cards = [
   { id: "todays_priorities", label: "Today's Priorities", description: "Your clearest next moves" },
   { id: "momentum", label: "Momentum", description: "Progress this week" },
@@ -23,6 +26,7 @@ const cards = [
   { id: "opportunities", label: "Opportunities", description: "Upside to capture" },
   { id: "signals", label: "Signals", description: "Market and project signals" },
   { id: "scenario_mode", label: "Scenario Mode", description: "Plan and evaluate scenarios" },
+  { id: "zevra_summary", label: "Zevra Summary", description: "Generate a Zevra email summary" },
 ] as const;
 
 type CardId = (typeof cards)[number]["id"];
@@ -55,8 +59,11 @@ function useNow() {
 
 export function InsightsHubPage({ projectId, createNote }: { projectId: string | null; createNote: CreateNote }) {
   const navigate = useShellNavigate();
-  const [card, setCard] = useState<CardId>("todays_priorities");
-  const data = useHubData(projectId, card === "signals");
+  const [chosenCard, setCard] = useState<CardId>("todays_priorities");
+  const session = useAuthSession();
+  const offered = cards.filter((entry) => entry.id !== "zevra_summary" || session.signedIn);
+  const card = offered.some((entry) => entry.id === chosenCard) ? chosenCard : "todays_priorities";
+  const data = useHubData(projectId, card === "signals", card === "zevra_summary");
   const [now, tick] = useNow();
   const [updatedAt, setUpdatedAt] = useState(() => nowIso());
   const scopeProject = data.allProjects.find((project) => project.id === projectId);
@@ -79,6 +86,11 @@ export function InsightsHubPage({ projectId, createNote }: { projectId: string |
       case "signals": return <SignalsCard articles={data.articles} now={now} />;
       case "scenario_mode":
         return <ScenarioModeCard key={projectId ?? "all"} projects={data.projects} fixedProjectId={projectId} tasks={data.tasks} updateTask={data.updateTask} createNote={createNote} />;
+      case "zevra_summary":
+        return (
+          <ZevraSummaryCard projects={scopes} tasks={data.allTasks} commands={zevraEmailCommands}
+            account={{ signedIn: session.signedIn, email: session.email, offline: session.offline }} />
+        );
     }
   };
 
@@ -97,7 +109,7 @@ export function InsightsHubPage({ projectId, createNote }: { projectId: string |
             Cards
             <select aria-label="Cards" className="rounded border border-line bg-surface px-2 py-1" value={card}
               onChange={(event) => setCard(event.target.value as CardId)}>
-              {cards.map((entry) => <option key={entry.id} value={entry.id} title={entry.description}>{entry.label}</option>)}
+              {offered.map((entry) => <option key={entry.id} value={entry.id} title={entry.description}>{entry.label}</option>)}
             </select>
           </label>
           <select aria-label="Scope" className="rounded border border-line bg-surface px-2 py-1" value={projectId ? `project:${projectId}` : "all"}

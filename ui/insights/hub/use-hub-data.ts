@@ -23,7 +23,12 @@ export interface HubArticle extends NewsArticle {
   projectName: string;
 }
 
-export function useHubData(scopeProjectId: string | null, withSignals: boolean) {
+const hubTasksKey = (projectId: string | null) => [...taskQueryKeys.project(projectId ?? ""), "hub"] as const;
+
+// `withSignals`: read the retained articles (only the Signals card shows
+// them). `withAllTasks`: read every project's tasks in a project scope too
+// (the summary e-mail covers projects beyond the scope).
+export function useHubData(scopeProjectId: string | null, withSignals: boolean, withAllTasks = false) {
   const client = useQueryClient();
   const projectList = useProjects();
   const allProjects = useMemo(() => projectList.data ?? [], [projectList.data]);
@@ -32,9 +37,14 @@ export function useHubData(scopeProjectId: string | null, withSignals: boolean) 
     [allProjects, scopeProjectId],
   );
   const tasks = useQuery({
-    queryKey: [...taskQueryKeys.project(scopeProjectId ?? ""), "hub"],
+    queryKey: hubTasksKey(scopeProjectId),
     queryFn: () => taskService.listTasks(scopeProjectId ?? ""),
     enabled: isDesktopShell(),
+  });
+  const everyTask = useQuery({
+    queryKey: hubTasksKey(null),
+    queryFn: () => taskService.listTasks(""),
+    enabled: isDesktopShell() && withAllTasks && scopeProjectId !== null,
   });
   const articleReads = useQueries({
     queries: projects.map((project) => ({
@@ -69,6 +79,7 @@ export function useHubData(scopeProjectId: string | null, withSignals: boolean) 
 
   return {
     allProjects, projects, tasks: tasks.data ?? [], articles, opportunities,
+    allTasks: (scopeProjectId === null ? tasks.data : everyTask.data) ?? null,
     loading: projectList.isPending || tasks.isPending, error: projectList.error ?? tasks.error,
     updateTask, refresh,
   };

@@ -12,9 +12,12 @@ import { useProjectInsightFacts } from "../../workspace/insights/insight-facts";
 import { noteKindOf, type ProgressEntry, type ProgressNote } from "../../workspace/insights/progress-notes";
 import { shownProgress, writeProgressMetadata } from "../../workspace/insights/progress-notes-store";
 import { buildArtifactProgressRows, riskSeverity, type ArtifactProgressRow } from "../../workspace/insights/progress-rows";
-import { markProgressNoteSeen, progressNoteHash, seenProgressReviewIds } from "../../workspace/work-items/progress-review-state";
+import {
+  markProgressNoteSeen, markProgressNotesSeen, markProgressNotesUnseen, progressNoteHash, seenProgressReviewIds,
+} from "../../workspace/work-items/progress-review-state";
 import { impactCategoryOf, impactLabels, initialRiskRating } from "../../workspace/work-items/risk-model";
 import { riskLikelihoodLabels, readRiskLikelihood } from "../../workspace/work-items/risk-likelihood";
+import { ExpandableText } from "../shared/expandable-text";
 import { InsightsHeader } from "../shared/insights-header";
 import { ModelFields, ProgressBar, runTimeLabel, useInsightModels } from "../shared/model-fields";
 import { generateProgressNotes, type ProgressRunProgress } from "./progress-generation";
@@ -41,14 +44,14 @@ const noteSections = (risk: boolean): Array<[keyof ProgressNote, string]> => [
   ["risks", "Risks to consider"], ["waysToAccomplish", risk ? "Ways to mitigate" : "Ways to accomplish the task"],
 ];
 
-function NoteView({ note, risk, emptyText }: { note: ProgressNote | null; risk: boolean; emptyText: string }) {
+function NoteView({ note, risk, emptyText, title }: { note: ProgressNote | null; risk: boolean; emptyText: string; title: string }) {
   if (!note) return <p className="text-sm text-fg-muted">{emptyText}</p>;
   return (
     <dl className="grid gap-3 md:grid-cols-2">
       {noteSections(risk).map(([field, label]) => (
         <div key={field} className="rounded-md border border-line p-3">
           <dt className="text-xs font-semibold uppercase text-fg-subtle">{label}</dt>
-          <dd className="mt-1 text-sm">{note[field]}</dd>
+          <dd><ExpandableText text={note[field]} action="View full" actionLabel={`View full ${label.toLowerCase()}`} dialogTitle={`${title}: ${label}`} /></dd>
         </div>
       ))}
     </dl>
@@ -179,6 +182,7 @@ export function ProgressPanel({ project }: { project: Project }) {
   }, [dialogOpen, modelValue, models.availableModelOptions, models.preferredModelValue, stored.record.modelValue]);
 
   const entry = row ? notes[row.artifact.id] : undefined;
+  const kind = row ? noteKindOf(row.artifact) : "single";
   const markRead = (artifact: string, item: string | null) => {
     const id = reviewIdOf(artifact, notes[artifact], item);
     if (id && !seen.has(id)) markProgressNoteSeen(project.id, id);
@@ -186,6 +190,17 @@ export function ProgressPanel({ project }: { project: Project }) {
   const choose = (item: string | null) => {
     setItemId(item);
     if (row) markRead(row.artifact.id, item);
+  };
+  // The read toggle: every unread note of the artifact read, or when none is
+  // unread, every one unread again.
+  const artifactReviewIds = row
+    ? (kind === "single" ? [reviewIdOf(row.artifact.id, entry, null)] : row.taskRecords.map((task) => reviewIdOf(row.artifact.id, entry, task.id)))
+      .filter((id): id is string => id !== null)
+    : [];
+  const unreadInArtifact = artifactReviewIds.filter((id) => !seen.has(id));
+  const toggleRead = () => {
+    if (unreadInArtifact.length) markProgressNotesSeen(project.id, unreadInArtifact);
+    else markProgressNotesUnseen(project.id, artifactReviewIds);
   };
 
   const generate = async () => {
@@ -207,7 +222,6 @@ export function ProgressPanel({ project }: { project: Project }) {
   const lastRun = runTimeLabel(stored.record.lastGeneratedAt);
   const selectedItem = row && itemId ? row.taskRecords.find((task) => task.id === itemId) ?? null : null;
   const isRegister = row?.artifact.type === "risk_register";
-  const kind = row ? noteKindOf(row.artifact) : "single";
 
   return (
     <div className="flex flex-col gap-4">
@@ -229,7 +243,14 @@ export function ProgressPanel({ project }: { project: Project }) {
       ) : (
         <div className="grid gap-4 md:grid-cols-[18rem_1fr]">
           <nav aria-label="Progress items" className="space-y-2 rounded-lg border border-line bg-surface p-2">
-            <p className="px-2 text-xs font-semibold uppercase text-fg-subtle">Overview</p>
+            <div className="flex items-center justify-between gap-2 px-2">
+              <p className="text-xs font-semibold uppercase text-fg-subtle">Overview</p>
+              {artifactReviewIds.length > 0 && (
+                <button type="button" className="text-xs font-medium text-accent hover:underline" onClick={toggleRead}>
+                  {unreadInArtifact.length ? "Mark all as read" : "Mark all as unread"}
+                </button>
+              )}
+            </div>
             <button type="button" onClick={() => choose(null)} className={cx("w-full rounded-md px-2 py-1.5 text-left text-sm hover:bg-surface-muted", itemId === null && "bg-surface-muted font-medium")}>
               Artifact snapshot
               <span className="block text-xs text-fg-muted">
@@ -264,13 +285,13 @@ export function ProgressPanel({ project }: { project: Project }) {
                     ? `${selectedItem.owner || "Unassigned"} · ${impactLabels[impactCategoryOf(selectedItem)]} impact · ${riskLikelihoodLabels[readRiskLikelihood(selectedItem)]}`
                     : `${selectedItem.owner || "Unassigned"} · ${selectedItem.priority} priority · Due ${selectedItem.dueDate ?? "—"}`}
                 </p>
-                <NoteView note={noteOf(entry, selectedItem.id)} risk={isRegister}
+                <NoteView note={noteOf(entry, selectedItem.id)} risk={isRegister} title={selectedItem.title}
                   emptyText={isRegister ? "Generate strategy notes for this register to see tailored guidance for this risk." : "Generate strategy notes for this artifact to see tailored guidance for this task."} />
               </article>
             ) : (
               <>
                 <ArtifactOverview row={row} />
-                {kind === "single" && <NoteView note={noteOf(entry, null)} risk={false} emptyText="Generate strategy notes for this artifact to see tailored guidance." />}
+                {kind === "single" && <NoteView note={noteOf(entry, null)} risk={false} title={row.artifact.title} emptyText="Generate strategy notes for this artifact to see tailored guidance." />}
                 {kind !== "single" && row.taskRecords.length > 0 && (
                   <div className="grid gap-2 md:grid-cols-2">
                     {row.taskRecords.map((task) => {

@@ -7,7 +7,16 @@ import { RouteLoadingFallback } from "../../components";
 import { textSearchValue } from "../../routing";
 import type { CreateNote } from "../hub/scenario-mode-card";
 
-const Hub = lazy(async () => ({ default: (await import("../hub/insights-hub-page")).InsightsHubPage }));
+const loadHub = () => import("../hub/insights-hub-page");
+const Hub = lazy(async () => ({ default: (await loadHub()).InsightsHubPage }));
+
+// The page's code is fetched once the window is idle after start-up, so
+// opening Zivezed starts reading the work at once instead of waiting for it.
+function preloadHubWhenIdle() {
+  if (typeof window === "undefined") return;
+  const whenIdle = window.requestIdleCallback ?? ((run: () => void) => window.setTimeout(run, 2000));
+  whenIdle(() => void loadHub().catch(() => undefined));
+}
 
 export function normalizeHubSearch(search: Record<string, unknown>): { projectId?: string } {
   const projectId = textSearchValue(search.projectId)?.trim();
@@ -15,6 +24,7 @@ export function normalizeHubSearch(search: Record<string, unknown>): { projectId
 }
 
 export function createInsightsHubRoutes(parent: AnyRoute, createNote: CreateNote) {
+  preloadHubWhenIdle();
   const hub = createRoute({
     getParentRoute: () => parent, path: "/insights", validateSearch: normalizeHubSearch,
     component: () => {

@@ -2,14 +2,14 @@
 // cache, runs the notification engine, hides dismissed cards and counts the
 // urgent ones. The root layout's invisible writer keeps the count in the app
 // store; the notifications panel uses the same hook and shares the cache.
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
   DocumentRepository, projectService, projectWorkspaceQuery, queryKeys, useHomePageSettings, useInsightsSettings,
   useNavigationPaneSettings, useProjects, type Document, type Project, type ScqaEntry,
 } from "../../data";
-import { useInsightStorageVersion } from "../../workspace/insights/insight-counts";
+import { insightVersionOf, useAnyInsightVersion } from "../../workspace/insights/insight-change-versions";
 import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
 import { readFeeds } from "../../workspace/insights/news-feed-metadata";
 import { buildNarrativeContext } from "../../workspace/insights/narrative-context";
@@ -60,14 +60,28 @@ export function isCardVisible(card: NotificationCard, dismissed: Readonly<Record
   return dismissed[card.id] !== notificationSignature(card);
 }
 
+interface CachedSummary {
+  listed: Project;
+  factsKey: string;
+  facts: ProjectInsightFacts | null;
+  narratives: ReturnType<typeof buildPlanningNarratives> | null;
+  summaryKey: string;
+  settings: unknown;
+  summary: ProjectNotificationSummary;
+}
+
 function useProjectSummaries(projects: readonly Project[]) {
   const desktop = isDesktopShell();
   const homeSettings = useHomePageSettings().data;
   const amount = homeSettings?.needsAttentionWindowAmount ?? 1;
   const unit = homeSettings?.needsAttentionWindowUnit ?? "weeks";
   const insightsSettings = useInsightsSettings().data;
-  const insightVersion = useInsightStorageVersion();
+  const insightVersion = useAnyInsightVersion();
   const queryClient = useQueryClient();
+  // Each project's reading and summary, kept while its queries, its insight
+  // stores and the minute stay the same: an insight event of one project
+  // summarises that project again, not every project.
+  const cache = useRef(new Map<string, CachedSummary>());
   const queries = useQueries({
     queries: projects.flatMap((project) => [
       { ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop },
@@ -80,37 +94,51 @@ function useProjectSummaries(projects: readonly Project[]) {
   const resultKey = queries.map((query) => `${query.dataUpdatedAt}:${query.errorUpdatedAt}`).join(",");
   return useMemo(() => {
     const now = Date.now();
+    const minute = Math.floor(now / 60_000);
     const windowStartMs = needsAttentionWindowStart(amount, unit, now);
     const summaries: ProjectNotificationSummary[] = [];
+    const kept = new Map<string, CachedSummary>();
     let loading = false;
     projects.forEach((listed, index) => {
-      const [workspaceQuery, documentsQuery, frameworksQuery, scqaQuery] = queries.slice(index * perProjectQueries, (index + 1) * perProjectQueries);
+      const slice = queries.slice(index * perProjectQueries, (index + 1) * perProjectQueries);
       if (!settled.slice(index * perProjectQueries, (index + 1) * perProjectQueries).every(Boolean)) {
         loading = true;
         return;
       }
+      const [workspaceQuery, documentsQuery, frameworksQuery, scqaQuery] = slice;
       const workspace = workspaceQuery?.data as Awaited<ReturnType<typeof projectService.getWorkspace>> | undefined;
       const project = workspace?.project ?? listed;
+      const sources = readFeeds(project).map((source) => source.url).join("|");
+      const cachedFeed = queryClient.getQueryData<{ articles?: unknown[] }>([...queryKeys.newsFeed(project.id), sources]);
+      const cachedArticleCount = Array.isArray(cachedFeed?.articles) ? cachedFeed.articles.length : null;
+      const factsKey = `${slice.map((query) => `${query.dataUpdatedAt}:${query.errorUpdatedAt}`).join(",")}|${cachedArticleCount}`;
+      const summaryKey = `${factsKey}|${insightVersionOf(project.id)}|${minute}|${amount}|${unit}`;
+      const previous = cache.current.get(listed.id);
+      if (previous && previous.listed === listed && previous.summaryKey === summaryKey && previous.settings === insightsSettings) {
+        kept.set(listed.id, previous);
+        summaries.push(previous.summary);
+        return;
+      }
+      const documents = (documentsQuery?.data as Document[] | undefined) ?? [];
+      const sameFacts = previous !== undefined && previous.listed === listed && previous.factsKey === factsKey;
       const frameworks = frameworksQuery?.data as ProjectFramework[] | undefined;
       // Planning that could not be read is unknown, not empty.
-      const narratives = frameworks && !frameworksQuery?.isError
+      const narratives = sameFacts ? previous.narratives : frameworks && !frameworksQuery?.isError
         ? buildPlanningNarratives({
           frameworks,
           scqaEntries: (scqaQuery?.data as ScqaEntry[] | undefined) ?? [],
           strategyContext: readStrategyWorkspace(project.metadata),
         })
         : null;
-      const documents = (documentsQuery?.data as Document[] | undefined) ?? [];
-      const sources = readFeeds(project).map((source) => source.url).join("|");
-      const cachedFeed = queryClient.getQueryData<{ articles?: unknown[] }>([...queryKeys.newsFeed(project.id), sources]);
-      const facts: ProjectInsightFacts | null = workspace
-        ? {
-          project, artifacts: readActionItems(project.metadata), tasks: workspace.tasks, documents, notes: workspace.notes,
-          narratives: narratives ?? [], context: buildNarrativeContext(narratives ?? []),
-          cachedArticleCount: Array.isArray(cachedFeed?.articles) ? cachedFeed.articles.length : null,
-        }
-        : null;
-      summaries.push(buildProjectNotificationSummary({
+      const facts: ProjectInsightFacts | null = sameFacts
+        ? previous.facts
+        : workspace
+          ? {
+            project, artifacts: readActionItems(project.metadata), tasks: workspace.tasks, documents, notes: workspace.notes,
+            narratives: narratives ?? [], context: buildNarrativeContext(narratives ?? []), cachedArticleCount,
+          }
+          : null;
+      const summary = buildProjectNotificationSummary({
         project,
         tasks: workspace?.tasks ?? [],
         noteCount: workspace?.notes.length ?? 0,
@@ -119,8 +147,11 @@ function useProjectSummaries(projects: readonly Project[]) {
         insights: facts ? readInsightSignals(facts, insightsSettings, new Date(now)) : untrackedInsightSignals,
         opportunityCandidates: facts ? opportunityCandidatesOf(facts, new Date(now)) : [],
         windowStartMs,
-      }, now));
+      }, now);
+      kept.set(listed.id, { listed, factsKey, facts, narratives, summaryKey, settings: insightsSettings, summary });
+      summaries.push(summary);
     });
+    cache.current = kept;
     return { summaries, loading };
     // The query results change identity on every render; their update times
     // and settled flags say when they really changed.

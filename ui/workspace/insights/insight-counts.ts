@@ -3,7 +3,7 @@
 // exist now, less the seen sets. Every count is recomputed when one of the
 // insight storage or review events fires.
 import { useEffect, useMemo, useState } from "react";
-import { isPlainObject, readSharedStoredJson } from "../../data";
+import { isPlainObject, readSharedStoredJson, trendsStorageChangedEvent } from "../../data";
 import { progressNotesChangedEvent, progressReviewChangedEvent, unreadProgressNoteCount } from "../work-items/progress-review-state";
 import { loadAiRecommendations, recommendationsStorageEvent } from "./ai-recommendations";
 import { feedSummaryOf, newestUpdate, readTrendKeywords, useProjectInsightFacts, type ProjectInsightFacts } from "./insight-facts";
@@ -13,18 +13,35 @@ import { progressGenerationKey } from "./progress-notes-store";
 import { newsFeedReviewEvent } from "./review-states";
 import { buildRuleRecommendations, type RuleRecommendation } from "./rule-recommendations";
 import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenIdsOf, unreadCount } from "./seen-sets";
+import { insightVersionOf, useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
 
 export const insightChangeEvents = [
   progressNotesChangedEvent, progressReviewChangedEvent, recommendationsStorageEvent, recommendationSeenSet.event,
-  analysisSeenSet.event, analysisStorageEvent, newsFeedReviewEvent,
+  analysisSeenSet.event, analysisStorageEvent, newsFeedReviewEvent, trendsStorageChangedEvent,
 ] as const;
+
+watchInsightEvents(insightChangeEvents);
 
 const projectRecord = (key: string, projectId: string) => {
   const all = readSharedStoredJson(key);
   return isPlainObject(all) ? all[projectId] : undefined;
 };
 
+// The rules of one reading of a project, kept until its insight stores change
+// or the minute turns: the tree's counts and the notifications ask for them
+// again on every event of any project.
+const ruleCache = new WeakMap<ProjectInsightFacts, { key: string; rules: RuleRecommendation[] }>();
+
 export function ruleRecommendationsOf(facts: ProjectInsightFacts, now = new Date()): RuleRecommendation[] {
+  const key = `${insightVersionOf(facts.project.id)}|${Math.floor(now.getTime() / 60_000)}`;
+  const cached = ruleCache.get(facts);
+  if (cached?.key === key) return cached.rules;
+  const rules = buildRulesOf(facts, now);
+  ruleCache.set(facts, { key, rules });
+  return rules;
+}
+
+function buildRulesOf(facts: ProjectInsightFacts, now: Date): RuleRecommendation[] {
   const { project } = facts;
   const feeds = feedSummaryOf(project);
   return buildRuleRecommendations({
@@ -84,7 +101,7 @@ export function useInsightStorageVersion(): number {
 
 export function useInsightCounts(projectId: string): InsightCounts | null {
   const facts = useProjectInsightFacts(projectId);
-  const version = useInsightStorageVersion();
+  const version = useProjectInsightVersion(projectId);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   return useMemo(() => (facts ? insightCountsOf(facts) : null), [facts, version]);
 }

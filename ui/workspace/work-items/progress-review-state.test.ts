@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { ActionRequest, Task } from "../../data";
 import type { ActionItem } from "./artifacts";
 import {
-  markProgressNoteSeen, markProgressNoteUnseen, progressNoteHash, progressNotesStorageKey, progressReviewChangedEvent,
+  markProgressNoteSeen, markProgressNoteUnseen, markProgressNotesSeen, markProgressNotesUnseen, progressNoteHash, progressNotesStorageKey, progressReviewChangedEvent,
   progressReviewIds, unreadProgressNoteCount,
 } from "./progress-review-state";
 
@@ -44,6 +44,25 @@ describe("progress-note review state", () => {
     expect(unreadProgressNoteCount("p", [board, register], tasks)).toBe(2);
     window.removeEventListener(progressReviewChangedEvent, listener);
     expect(events).toEqual([{ projectId: "p" }, { projectId: "p" }, { projectId: "p" }]);
+  });
+
+  it("marks an artifact's notes read and unread at once, reporting each newly read note once", async () => {
+    localStorage.setItem(progressNotesStorageKey, JSON.stringify({
+      p: { "action-b": { kind: "perTask", notes: { t1: note("one"), t2: note("two") } } },
+    }));
+    const tasks = [item("t1", { appliedArtifactIds: ["action-b"] }), item("t2", { appliedArtifactIds: ["action-b"] })];
+    const ids = progressReviewIds("p", [board], tasks);
+    const actions: ActionRequest[] = [];
+    markProgressNoteSeen("p", ids[0]!, () => undefined);
+    markProgressNotesSeen("p", ids, (request) => actions.push(request));
+    expect(unreadProgressNoteCount("p", [board], tasks)).toBe(0);
+    markProgressNotesSeen("p", ids, (request) => actions.push(request));
+    // Reports are delivered after the write, never awaited.
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(actions.map((action) => action.entityId)).toEqual([ids[1]]);
+    markProgressNotesUnseen("p", ids);
+    expect(unreadProgressNoteCount("p", [board], tasks)).toBe(2);
   });
 
   it("reads unreadable storage as empty", () => {

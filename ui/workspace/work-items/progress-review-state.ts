@@ -96,6 +96,27 @@ export function markProgressNoteUnseen(projectId: string, reviewId: string): voi
   writeSeen(projectId, seenProgressReviewIds(projectId).filter((id) => id !== reviewId));
 }
 
+// Several notes at once, in one write (an artifact's read toggle); each note
+// newly read is reported as reviewed.
+export function markProgressNotesSeen(projectId: string, reviewIds: readonly string[], recorder?: ActionRecorder): void {
+  const seen = seenProgressReviewIds(projectId);
+  const fresh = [...new Set(reviewIds)].filter((id) => !seen.includes(id));
+  if (!fresh.length) return;
+  writeSeen(projectId, [...seen, ...fresh]);
+  for (const reviewId of fresh) {
+    reportAction({
+      action: "progress_note_reviewed", entityId: reviewId, projectId, occurredAt: nowIso(),
+      metadata: { normalizedContent: reviewId.toLowerCase(), title: "Progress note reviewed" },
+    }, recorder);
+  }
+}
+
+export function markProgressNotesUnseen(projectId: string, reviewIds: readonly string[]): void {
+  const dropped = new Set(reviewIds);
+  const seen = seenProgressReviewIds(projectId);
+  if (seen.some((id) => dropped.has(id))) writeSeen(projectId, seen.filter((id) => !dropped.has(id)));
+}
+
 export function unreadProgressNoteCount(projectId: string, artifacts: readonly ActionItem[], tasks: readonly Task[]): number {
   const seen = new Set(seenProgressReviewIds(projectId));
   return progressReviewIds(projectId, artifacts, tasks).filter((id) => !seen.has(id)).length;
