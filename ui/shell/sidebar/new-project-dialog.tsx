@@ -7,7 +7,7 @@ import {
   Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, cx,
   type ProjectIconEffect,
 } from "../../components";
-import { useCreateProject, type ExperienceMode } from "../../data";
+import { storageKeys, useCreateProject, writeStoredText, type ExperienceMode } from "../../data";
 import { useAppearanceUnlocks } from "../../momentum";
 import { defaultStreakDays } from "../../components/experience/experience-modes";
 import { openProjectOverview } from "../../routing";
@@ -29,7 +29,7 @@ const freshDraft = (): Draft => ({
   streakDays: [...defaultStreakDays],
 });
 
-export const dashboardLayoutKey = (projectId: string) => `tavorin-project-overview-dashboard-layout:${projectId}`;
+export const dashboardLayoutKey = storageKeys.projectOverviewLayout;
 
 const steps = [
   { number: 1, title: "Details" },
@@ -101,11 +101,8 @@ export function NewProjectDialog() {
           momentumStreakActiveWeekdays: momentum ? draft.streakDays : [...defaultStreakDays],
         },
       });
-      try {
-        window.localStorage.setItem(dashboardLayoutKey(project.id), "[]");
-      } catch {
-        // Without it the overview only starts with its default cards.
-      }
+      // Without it the overview only starts with its default cards.
+      writeStoredText(dashboardLayoutKey(project.id), "[]");
       model.setNewProjectOpen(false);
       setDraft(freshDraft());
       model.expandProject(project.id);
