@@ -15,7 +15,9 @@
 // tests. A native command is called only from a file under an `api/` folder,
 // which names the command once and checks its answer against a schema. Local
 // storage is reached only through the data layer's guarded store, under a key
-// of its one list.
+// of its one list. A hook names every value it reads among its dependencies;
+// what must be read fresh without re-running the effect goes through
+// useEffectEvent.
 import importX from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import * as typescriptParser from "./scripts/lint/typescript-parser.js";
@@ -90,6 +92,7 @@ export default [
       "import-x/no-restricted-paths": ["error", { zones: boundaryZones({ shellAllowed: false }) }],
       "no-restricted-syntax": ["error", ...bridgeObjectRules, ...localStorageRules],
       "react-hooks/rules-of-hooks": "error",
+      "react-hooks/exhaustive-deps": "error",
     },
   },
   commandCalls,

@@ -124,6 +124,9 @@ describe("the front end's structure checks", () => {
       'export const keep = () => localStorage.setItem("k", "v");', "no-restricted-syntax"],
     ["local storage reached by its name as text", "ui/shell/direct-storage.ts",
       'export const store = () => (globalThis as Record<string, unknown>)["localStorage"];', "no-restricted-syntax"],
+    ["an effect that leaves out a value it reads", "ui/setup/settings/title-effect.tsx",
+      'import { useEffect } from "react";\nexport const Title = ({ name }: { name: string }) => {\n'
+      + '  useEffect(() => { document.title = name; }, []);\n  return null;\n};', "react-hooks/exhaustive-deps"],
     ["the bridge importing the test fakes", "ui/bridge/faked.ts",
       'import { install } from "../testing/fake-bridge";\nexport const faked = () => install();', "import-x/no-restricted-paths"],
     ["the bridge importing the data layer", "ui/bridge/upward.ts",

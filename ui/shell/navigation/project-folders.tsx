@@ -2,7 +2,7 @@
 // Insights, in the user's order) and their contents: frameworks, knowledge
 // items, artifacts, insight panels and bookmarked articles. Every entry links
 // to its page and carries a star that pins it to the waypoints.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Bookmark, FileText, LayoutList, Lightbulb, NotebookText, Mic, BookMarked } from "lucide-react";
 import { waypointPinKey, type NewsBookmark, type Project, type ProjectFolder, type WaypointPin } from "../../data";
@@ -29,6 +29,8 @@ interface KnowledgeEntry {
   label: string;
   updatedAt: string;
 }
+
+const noEntries: readonly never[] = [];
 
 type OpenFolders = Record<ProjectFolder | "bookmarks", boolean>;
 
@@ -65,9 +67,9 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   const insightCounts = useInsightCounts(projectId);
 
   const frameworks = useQuery(frameworkQuery(projectId)).data ?? [];
-  const notes = useQuery(noteQuery(projectId)).data ?? [];
-  const documents = useQuery(documentQuery(projectId)).data ?? [];
-  const sessions = useQuery(meetingSessionQuery(projectId)).data ?? [];
+  const notes = useQuery(noteQuery(projectId)).data ?? noEntries;
+  const documents = useQuery(documentQuery(projectId)).data ?? noEntries;
+  const sessions = useQuery(meetingSessionQuery(projectId)).data ?? noEntries;
   const artifacts = projectArtifacts(project);
   const bookmarks = settings.newsBookmarks
     .filter((bookmark) => bookmark.projectId === projectId)
@@ -98,8 +100,9 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
     insights: hubShowsProject || inInsights,
     bookmarks: bookmarks.length > 0 || folderOfPath(projectId, pathname, searchStr).includes("bookmarks"),
   }));
+  const fromWaypoints = useEffectEvent(() => model.isWaypointNavigation());
   useEffect(() => {
-    if (model.isWaypointNavigation()) return;
+    if (fromWaypoints()) return;
     const folders = folderOfPath(projectId, pathname, searchStr);
     if (folders.length > 0) setOpen((current) => ({ ...current, ...Object.fromEntries(folders.map((folder) => [folder, true])) }));
   }, [pathname, searchStr, projectId]);
