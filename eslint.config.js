@@ -13,7 +13,11 @@
 // import any of their files. So no two parts, nor a part and the shell, can
 // form a folder cycle. A test may render the assembled shell around what it
 // tests. A native command is called only from a file under an `api/` folder,
-// which names the command once and checks its answer against a schema.
+// which names the command once and checks its answer against a schema. Local
+// storage is reached only through the data layer's guarded store, under a key
+// of its one list. A hook names every value it reads among its dependencies;
+// what must be read fresh without re-running the effect goes through
+// useEffectEvent.
 import importX from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import * as typescriptParser from "./scripts/lint/typescript-parser.js";
@@ -50,6 +54,13 @@ const bridgeObjectRules = [
   { selector: "Literal[value='__TAVORIN_IPC__']", message: bridgeObject },
 ];
 
+const localStorageMessage = "Read and write local storage through the data layer's guarded store (readStoredJson, "
+  + "writeStoredJson, useStoredText, ...), under a key of its list (storageKeys).";
+const localStorageRules = [
+  { selector: "Identifier[name='localStorage']", message: localStorageMessage },
+  { selector: "Literal[value='localStorage']", message: localStorageMessage },
+];
+
 const commandCalls = {
   // The bridge itself, its test fakes and the tests that drive the core are the only other callers.
   files: ["ui/**/*.ts", "ui/**/*.tsx"],
@@ -79,8 +90,9 @@ export default [
     rules: {
       "import-x/no-cycle": "error",
       "import-x/no-restricted-paths": ["error", { zones: boundaryZones({ shellAllowed: false }) }],
-      "no-restricted-syntax": ["error", ...bridgeObjectRules],
+      "no-restricted-syntax": ["error", ...bridgeObjectRules, ...localStorageRules],
       "react-hooks/rules-of-hooks": "error",
+      "react-hooks/exhaustive-deps": "error",
     },
   },
   commandCalls,
@@ -90,10 +102,15 @@ export default [
     files: ["ui/data/index.ts"],
     rules: {
       "no-restricted-syntax": [
-        "error", ...bridgeObjectRules,
+        "error", ...bridgeObjectRules, ...localStorageRules,
         { selector: "ExportAllDeclaration", message: "List the names the data layer exports; no export *." },
       ],
     },
+  },
+  {
+    // The guarded store is the one reader and writer of local storage.
+    files: ["ui/data/local-store/**"],
+    rules: { "no-restricted-syntax": ["error", ...bridgeObjectRules] },
   },
   {
     // The test fakes stand in for the native bridge object, and test helpers

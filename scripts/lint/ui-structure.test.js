@@ -11,15 +11,16 @@ import { fileURLToPath } from "node:url";
 const config = fileURLToPath(new URL("../../eslint.config.js", import.meta.url));
 
 // The files every planted tree starts from: a bridge, a data layer whose
-// command call sits in its api/ folder, the
-// shared components and stores, the workspace's shared project reads, four
+// command call sits in its api/ folder and whose guarded store alone reads
+// local storage, the shared components and stores, the workspace's shared project reads, four
 // parts with a service or page each that use only the shared layers (the
 // assistant reads the planning narratives through the workspace), a shell
 // that assembles the parts, and a page test that renders the shell.
 const base = {
   "ui/bridge/index.ts": 'export const invoke = () => window.__TAVORIN_IPC__;',
   "ui/data/api/read.ts": 'import { invoke } from "../../bridge";\nexport const read = () => invoke();',
-  "ui/data/index.ts": 'export { read } from "./api/read";',
+  "ui/data/local-store/local-store.ts": "export const readStoredText = (key: string) => globalThis.localStorage?.getItem(key) ?? null;",
+  "ui/data/index.ts": 'export { read } from "./api/read";\nexport { readStoredText } from "./local-store/local-store";',
   "ui/knowledge/api/search-commands.ts": 'import { invoke } from "../../bridge";\nexport const search = () => invoke();',
   "ui/stores/index.ts": 'import { read } from "../data";\nexport const stored = () => read();',
   "ui/components/index.tsx": 'import { stored } from "../stores";\nexport const Label = () => <p>{String(stored())}</p>;',
@@ -117,6 +118,15 @@ describe("the front end's structure checks", () => {
       'import { invoke } from "../../bridge";\nexport const direct = () => invoke();', "no-restricted-imports"],
     ["a native command called from a part's top, through the bridge's own file", "ui/assistant/commands.ts",
       'import { invoke } from "../bridge/index";\nexport const direct = () => invoke();', "no-restricted-imports"],
+    ["local storage read outside the guarded store", "ui/knowledge/services/direct-storage.ts",
+      'export const draft = () => window.localStorage.getItem("tavorin:note-draft");', "no-restricted-syntax"],
+    ["local storage written bare by a shared layer", "ui/stores/direct-storage.ts",
+      'export const keep = () => localStorage.setItem("k", "v");', "no-restricted-syntax"],
+    ["local storage reached by its name as text", "ui/shell/direct-storage.ts",
+      'export const store = () => (globalThis as Record<string, unknown>)["localStorage"];', "no-restricted-syntax"],
+    ["an effect that leaves out a value it reads", "ui/setup/settings/title-effect.tsx",
+      'import { useEffect } from "react";\nexport const Title = ({ name }: { name: string }) => {\n'
+      + '  useEffect(() => { document.title = name; }, []);\n  return null;\n};', "react-hooks/exhaustive-deps"],
     ["the bridge importing the test fakes", "ui/bridge/faked.ts",
       'import { install } from "../testing/fake-bridge";\nexport const faked = () => install();', "import-x/no-restricted-paths"],
     ["the bridge importing the data layer", "ui/bridge/upward.ts",

@@ -30,8 +30,10 @@ export function useVelomarUsage(flags: { signedIn: boolean; offline: boolean }, 
 
   useEffect(() => {
     void load(false);
+    // A later answer of this load is dropped once the hook has moved on.
+    const loads = generation;
     return () => {
-      generation.current++;
+      loads.current++;
     };
   }, [load]);
 

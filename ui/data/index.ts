@@ -12,9 +12,10 @@ export {
 } from "./api/executor";
 export { queryKeyPrefixes, queryKeys, momentumKeyPrefixes } from "./api/query-keys";
 export {
-  dispatchWindowEvent, readSharedStoredJson, readStoredJson, readStoredText, removeStored, useStoredText, writeStoredJson,
-  writeStoredText
+  dispatchWindowEvent, readSharedStoredJson, readStoredJson, readStoredText, removeStored, storeText, useStoredText,
+  writeStoredJson, writeStoredText
 } from "./local-store/local-store";
+export { storageKeys } from "./local-store/storage-keys";
 export {
   writeDocumentBlob, readDocumentBytes, readRecordingWavBytes, readFileAssetMeta, removeFileAsset, removeProjectFileAssets,
   importRecordingWavBytes,

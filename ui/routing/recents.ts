@@ -3,6 +3,7 @@
 // entries with the same path and search text are the same page; the list never
 // holds two. Writes by the sidebar itself are silent; other writers (the
 // mini-chat) announce theirs with a window event so the sidebar follows.
+import { readStoredJson, writeStoredJson } from "../data";
 import { uiPreferenceKeys, shellWindowEvents } from "../stores";
 import { projectIdFromSearch } from "./route-params";
 
@@ -56,27 +57,12 @@ export function sanitizeRecents(value: unknown): SidebarRecentPage[] {
 }
 
 export function readSidebarRecents(): SidebarRecentPage[] {
-  let text: string | null;
-  try {
-    text = window.localStorage.getItem(uiPreferenceKeys.sidebarRecents);
-  } catch (error) {
-    console.warn("[sidebar recents] could not read localStorage", error);
-    return [];
-  }
-  if (text === null) return [];
-  try {
-    return sanitizeRecents(JSON.parse(text));
-  } catch {
-    return [];
-  }
+  const stored = readStoredJson(uiPreferenceKeys.sidebarRecents);
+  return stored === undefined ? [] : sanitizeRecents(stored);
 }
 
 export function writeSidebarRecents(list: readonly SidebarRecentPage[], announce = true): void {
-  try {
-    window.localStorage.setItem(uiPreferenceKeys.sidebarRecents, JSON.stringify(list));
-  } catch (error) {
-    console.warn("[sidebar recents] could not persist localStorage", error);
-  }
+  if (!writeStoredJson(uiPreferenceKeys.sidebarRecents, list)) console.warn("[sidebar recents] could not keep the recents");
   if (announce) {
     window.dispatchEvent(new CustomEvent(shellWindowEvents.sidebarRecentsChanged, { detail: { recentPages: list } }));
   }

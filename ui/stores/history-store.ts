@@ -5,9 +5,10 @@
 // the console and the store keeps working in memory.
 import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
+import { readStoredText, removeStored, storageKeys, storeText } from "../data";
 import type { HistoryEvent, NewHistoryEvent } from "./history-types";
 
-export const historyStorageKey = "tavorin-history-store";
+export const historyStorageKey = storageKeys.history;
 export const historyEventLimit = 500;
 const accessMergeWindowMs = 45 * 60 * 1000;
 const repeatWindowMs = 5000;
@@ -50,9 +51,9 @@ export function withRecordedEvent(events: readonly HistoryEvent[], event: NewHis
 
 const storage: PersistStorage<Persisted> = {
   getItem: (name) => {
+    const text = readStoredText(name);
+    if (text === null) return null;
     try {
-      const text = localStorage.getItem(name);
-      if (text === null) return null;
       const parsed = JSON.parse(text) as StorageValue<Persisted>;
       const events = Array.isArray(parsed?.state?.events) ? parsed.state.events : [];
       return { state: { events }, version: parsed.version ?? 0 };
@@ -62,18 +63,11 @@ const storage: PersistStorage<Persisted> = {
     }
   },
   setItem: (name, value) => {
-    try {
-      localStorage.setItem(name, JSON.stringify(value));
-    } catch (error) {
-      console.warn("[history store] localStorage write failed; skipping persistence", error);
-    }
+    const written = storeText(name, JSON.stringify(value));
+    if (!written.stored) console.warn("[history store] localStorage write failed; skipping persistence", written.error);
   },
   removeItem: (name) => {
-    try {
-      localStorage.removeItem(name);
-    } catch (error) {
-      console.warn("[history store] removeItem failed", error);
-    }
+    if (!removeStored(name)) console.warn("[history store] removeItem failed");
   },
 };
 

@@ -9,7 +9,8 @@ export {
   readPreference, shellWindowEvents, uiPreferenceKeys, writePreference, type UiPreferenceKey,
 } from "./ui-preferences";
 export {
-  applyStoredOrder, readKnowledgeItemOrder, readPlanningFrameworkOrder, writeKnowledgeItemOrder, writePlanningFrameworkOrder,
+  applyStoredOrder, readKnowledgeItemOrder, readPlanningFrameworkOrder, removeKnowledgeItemOrder, removePlanningFrameworkOrder,
+  useKnowledgeItemOrder, usePlanningFrameworkOrder, writeKnowledgeItemOrder, writePlanningFrameworkOrder,
 } from "./item-order";
 export { recordHistoryEvent, useHistoryStore } from "./history-store";
 export type { HistoryEvent } from "./history-types";

@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
+import { act, renderHook } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { uiPreferenceKeys } from "./ui-preferences";
 import {
-  applyStoredOrder, clampCountInput, readKnowledgeItemOrder, readPlanningFrameworkOrder, writePlanningFrameworkOrder,
+  applyStoredOrder, clampCountInput, readKnowledgeItemOrder, readPlanningFrameworkOrder, removePlanningFrameworkOrder,
+  usePlanningFrameworkOrder, writePlanningFrameworkOrder,
 } from "./item-order";
 
 beforeEach(() => localStorage.clear());
@@ -27,15 +29,15 @@ describe("the stored orders", () => {
     expect(readKnowledgeItemOrder("p1")).toEqual([]);
   });
 
-  it("stores and announces a new order even over a damaged text", () => {
+  it("stores a new order even over a damaged text, and a page following the order sees it at once", () => {
     localStorage.setItem(uiPreferenceKeys.planningFrameworkOrder, "{not json");
-    const events: unknown[] = [];
-    const listener = (event: Event) => events.push((event as CustomEvent).detail);
-    window.addEventListener("tavorin:planning-framework-order-changed", listener);
-    writePlanningFrameworkOrder("p1", ["f2", "f1"]);
-    window.removeEventListener("tavorin:planning-framework-order-changed", listener);
+    const followed = renderHook(() => usePlanningFrameworkOrder("p1"));
+    expect(followed.result.current).toEqual([]);
+    act(() => writePlanningFrameworkOrder("p1", ["f2", "f1"]));
     expect(readPlanningFrameworkOrder("p1")).toEqual(["f2", "f1"]);
-    expect(events).toEqual([{ orderIds: ["f2", "f1"], projectId: "p1" }]);
+    expect(followed.result.current).toEqual(["f2", "f1"]);
+    act(() => removePlanningFrameworkOrder("p1"));
+    expect(followed.result.current).toEqual([]);
   });
 });
 

@@ -1,58 +1,66 @@
 // The user's order of a project's frameworks and knowledge items, kept per
 // project in local storage as one JSON object from project id to id list. The
 // planning and knowledge pages write it when the user reorders; the project
-// tree follows it and listens for the change events.
-import { shellWindowEvents, uiPreferenceKeys, type UiPreferenceKey } from "./ui-preferences";
+// tree and the pages follow it through the stored value's hook.
+import { useMemo } from "react";
+import { isPlainObject, readStoredJson, useStoredText, writeStoredJson } from "../data";
+import { uiPreferenceKeys, type UiPreferenceKey } from "./ui-preferences";
 
-function readOrderMap(key: UiPreferenceKey): Record<string, unknown> {
-  try {
-    const text = window.localStorage.getItem(key);
-    if (text === null) return {};
-    const parsed: unknown = JSON.parse(text);
-    return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
-  } catch {
-    return {};
-  }
+type OrderKey = typeof uiPreferenceKeys.planningFrameworkOrder | typeof uiPreferenceKeys.knowledgeItemOrder;
+
+function orderMapOf(stored: unknown): Record<string, unknown> {
+  return isPlainObject(stored) ? { ...stored } : {};
 }
 
-function readOrder(key: UiPreferenceKey, projectId: string): string[] {
-  const list = readOrderMap(key)[projectId];
+function orderOf(map: Record<string, unknown>, projectId: string): string[] {
+  const list = map[projectId];
   return Array.isArray(list) ? list.filter((id): id is string => typeof id === "string") : [];
 }
 
+const readOrder = (key: UiPreferenceKey, projectId: string) => orderOf(orderMapOf(readStoredJson(key)), projectId);
+
 // A damaged stored text counts as an empty object, so the new order is still
-// stored and announced.
-function writeOrder(key: UiPreferenceKey, event: string, field: string, projectId: string, ids: readonly string[]): void {
-  try {
-    const map = readOrderMap(key);
-    map[projectId] = [...ids];
-    window.localStorage.setItem(key, JSON.stringify(map));
-  } catch {
-    return;
-  }
-  window.dispatchEvent(new CustomEvent(event, { detail: { [field]: [...ids], projectId } }));
+// stored.
+function writeOrder(key: OrderKey, projectId: string, ids: readonly string[]): void {
+  const map = orderMapOf(readStoredJson(key));
+  map[projectId] = [...ids];
+  writeStoredJson(key, map);
 }
 
-// A deleted project's saved knowledge order goes with it; the planning order
-// belongs to the planning pages, which remove their own.
-export function removeKnowledgeItemOrder(projectId: string): void {
-  try {
-    const map = readOrderMap(uiPreferenceKeys.knowledgeItemOrder);
-    if (!Object.hasOwn(map, projectId)) return;
-    delete map[projectId];
-    window.localStorage.setItem(uiPreferenceKeys.knowledgeItemOrder, JSON.stringify(map));
-  } catch {
-    // Storage that cannot be written keeps an order no project uses.
-  }
+function removeOrder(key: OrderKey, projectId: string): void {
+  const map = orderMapOf(readStoredJson(key));
+  if (!Object.hasOwn(map, projectId)) return;
+  delete map[projectId];
+  // Storage that cannot be written keeps an order no project uses.
+  writeStoredJson(key, map);
+}
+
+// The project's stored order, kept current with every write.
+function useStoredOrder(key: OrderKey, projectId: string): string[] {
+  const text = useStoredText(key);
+  return useMemo(() => {
+    if (text === null) return [];
+    try {
+      return orderOf(orderMapOf(JSON.parse(text)), projectId);
+    } catch {
+      return [];
+    }
+  }, [text, projectId]);
 }
 
 export const readPlanningFrameworkOrder = (projectId: string) => readOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
 export const readKnowledgeItemOrder = (projectId: string) => readOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
+export const usePlanningFrameworkOrder = (projectId: string) => useStoredOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
+export const useKnowledgeItemOrder = (projectId: string) => useStoredOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
 
 export const writePlanningFrameworkOrder = (projectId: string, ids: readonly string[]) =>
-  writeOrder(uiPreferenceKeys.planningFrameworkOrder, shellWindowEvents.planningFrameworkOrderChanged, "orderIds", projectId, ids);
+  writeOrder(uiPreferenceKeys.planningFrameworkOrder, projectId, ids);
 export const writeKnowledgeItemOrder = (projectId: string, keys: readonly string[]) =>
-  writeOrder(uiPreferenceKeys.knowledgeItemOrder, shellWindowEvents.knowledgeItemOrderChanged, "orderKeys", projectId, keys);
+  writeOrder(uiPreferenceKeys.knowledgeItemOrder, projectId, keys);
+
+// A deleted project's saved orders go with it.
+export const removePlanningFrameworkOrder = (projectId: string) => removeOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
+export const removeKnowledgeItemOrder = (projectId: string) => removeOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
 
 // The stored ids still present, in stored order and each once, then the other
 // items in their given order.

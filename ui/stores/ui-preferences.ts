@@ -1,43 +1,32 @@
-// Preferences of this computer's window, kept in browser local storage under
-// keys beginning "tavorin-", and the window events by which parts of the front
-// end announce that such a stored value changed. Every read that throws or
-// finds an unusable value falls back to the default; a failed write is
-// ignored, since losing a width or a theme choice must never stop the frame.
+// Preferences of this computer's window, kept in the web view's local storage
+// under the keys of the data layer's list, and the window event by which the
+// recents announce a change. Every read that fails or finds an unusable value
+// falls back to the default; a failed write is ignored, since losing a width
+// or a theme choice must never stop the frame.
+import { readStoredText, storageKeys, writeStoredText } from "../data";
 import type { ContextPanelBehavior, ThemeMode } from "./app-store-types";
 
 export const uiPreferenceKeys = {
-  defaultTheme: "tavorin-default-theme",
-  contextPanelBehavior: "tavorin-context-panel-behavior",
-  rightPanelWidth: "tavorin-right-panel-width",
-  expandedSidebarWidth: "tavorin-expanded-sidebar-width",
-  sidebarRecents: "tavorin-sidebar-recents",
-  planningFrameworkOrder: "tavorin-planning-framework-order",
-  knowledgeItemOrder: "tavorin-knowledge-item-order",
-  dismissedNotifications: "tavorin-dismissed-notifications",
+  defaultTheme: storageKeys.defaultTheme,
+  contextPanelBehavior: storageKeys.contextPanelBehavior,
+  rightPanelWidth: storageKeys.rightPanelWidth,
+  expandedSidebarWidth: storageKeys.expandedSidebarWidth,
+  sidebarRecents: storageKeys.sidebarRecents,
+  planningFrameworkOrder: storageKeys.planningFrameworkOrder,
+  knowledgeItemOrder: storageKeys.knowledgeItemOrder,
+  dismissedNotifications: storageKeys.dismissedNotifications,
 } as const;
 
 export type UiPreferenceKey = (typeof uiPreferenceKeys)[keyof typeof uiPreferenceKeys];
 
 export const shellWindowEvents = {
   sidebarRecentsChanged: "tavorin-sidebar-recents-changed",
-  planningFrameworkOrderChanged: "tavorin:planning-framework-order-changed",
-  knowledgeItemOrderChanged: "tavorin:knowledge-item-order-changed",
 } as const;
 
-export function readPreference(key: UiPreferenceKey): string | null {
-  try {
-    return window.localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
+export const readPreference = (key: UiPreferenceKey): string | null => readStoredText(key);
 
 export function writePreference(key: UiPreferenceKey, value: string): void {
-  try {
-    window.localStorage.setItem(key, value);
-  } catch {
-    // A full or unavailable storage only costs the preference.
-  }
+  writeStoredText(key, value);
 }
 
 const themeModes: readonly string[] = ["light", "dark", "system"];

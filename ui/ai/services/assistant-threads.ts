@@ -3,9 +3,9 @@
 // "tavorin-assistant-store" as {"state": {"threads": [...]}, "version": n};
 // this reader never writes it. Threads keep the store's order (a new thread is
 // first); a damaged value or a thread without an id reads as nothing.
-import { isPlainObject } from "../../data";
+import { isPlainObject, readStoredText, storageKeys } from "../../data";
 
-export const assistantStoreKey = "tavorin-assistant-store";
+export const assistantStoreKey = storageKeys.assistantStore;
 export const assistantStoreChangedEvent = "tavorin:assistant-store-changed";
 
 export type AssistantMessageRole = "system" | "user" | "assistant";
@@ -61,7 +61,7 @@ export function parseAssistantThreads(stored: string | null): AssistantThread[] 
 
 export function readAssistantThreads(): AssistantThread[] {
   try {
-    return parseAssistantThreads(typeof localStorage === "undefined" ? null : localStorage.getItem(assistantStoreKey));
+    return parseAssistantThreads(readStoredText(assistantStoreKey));
   } catch {
     return [];
   }

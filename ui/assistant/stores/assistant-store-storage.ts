@@ -5,7 +5,7 @@
 // history being lost without a word. The open page keeps its state either way.
 import { assistantStoreChangedEvent, assistantStoreKey, type AssistantMessage } from "../../ai";
 import { showToast } from "../../components";
-import { isPlainObject } from "../../data";
+import { isPlainObject, readStoredText, storeText } from "../../data";
 import { defaultSourceModes, type SourceMode, type SourceModes } from "../services/context/context-types";
 
 export const storeVersion = 0;
@@ -109,9 +109,10 @@ export function parsePersistedState(stored: string | null): PersistedAssistantSt
   return state;
 }
 
-export function readPersistedState(storage: Storage | null): PersistedAssistantState {
+// Reads nothing when the store keeps its threads in memory only.
+export function readPersistedState(saved: boolean): PersistedAssistantState {
   try {
-    return parsePersistedState(storage?.getItem(assistantStoreKey) ?? null);
+    return parsePersistedState(saved ? readStoredText(assistantStoreKey) : null);
   } catch (error) {
     console.warn("[assistant store] could not read the saved chats", error);
     return emptyPersistedState();
@@ -158,27 +159,16 @@ export function isQuotaError(error: unknown): boolean {
 
 let toldStorageFull = false;
 
-export function writePersistedState(state: PersistedAssistantState, storage: Storage | null): boolean {
-  if (!storage) return false;
-  let written = false;
-  try {
-    storage.setItem(assistantStoreKey, serialise(state, true));
-    written = true;
-  } catch (error) {
-    if (isQuotaError(error)) {
-      try {
-        storage.setItem(assistantStoreKey, serialise(state, false));
-        written = true;
-      } catch {
-        // Told below.
-      }
-    }
-    if (!written) {
-      console.warn("[assistant store] localStorage write still failed after trimming; dropping persist", error);
-      if (!toldStorageFull) {
-        toldStorageFull = true;
-        showToast("Chat history not saved", storageFullMessage, "error");
-      }
+export function writePersistedState(state: PersistedAssistantState, saved: boolean): boolean {
+  if (!saved) return false;
+  const full = storeText(assistantStoreKey, serialise(state, true));
+  if (!full.stored && full.error === null) return false;
+  const written = full.stored || (isQuotaError(full.error) && storeText(assistantStoreKey, serialise(state, false)).stored);
+  if (!written) {
+    console.warn("[assistant store] localStorage write still failed after trimming; dropping persist", full.stored ? null : full.error);
+    if (!toldStorageFull) {
+      toldStorageFull = true;
+      showToast("Chat history not saved", storageFullMessage, "error");
     }
   }
   if (written) {

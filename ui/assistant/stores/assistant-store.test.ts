@@ -6,25 +6,23 @@ import { parsePersistedState, storageFullMessage, type AssistantChatThread } fro
 
 const key = "tavorin-assistant-store";
 
-// A storage whose writes can be refused with a quota error a given number of times.
+// The window's storage, its writes refused with a quota error a given number of times.
 function quotaStorage(refusals: number, error: () => unknown = () => new DOMException("full", "QuotaExceededError")) {
-  const values = new Map<string, string>();
   let left = refusals;
-  const storage = {
-    getItem: (name: string) => values.get(name) ?? null,
-    setItem: (name: string, value: string) => {
-      if (left > 0) {
-        left -= 1;
-        throw error();
-      }
-      values.set(name, value);
-    },
-    removeItem: (name: string) => values.delete(name),
-    clear: () => values.clear(),
-    key: () => null,
-    length: 0,
-  } as unknown as Storage;
-  return { storage, values };
+  const write = Storage.prototype.setItem;
+  const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, name: string, value: string) {
+    if (left > 0) {
+      left -= 1;
+      throw error();
+    }
+    write.call(this, name, value);
+  });
+  const values = {
+    get: (name: string) => localStorage.getItem(name) ?? undefined,
+    has: (name: string) => localStorage.getItem(name) !== null,
+    set: (name: string, value: string) => write.call(localStorage, name, value),
+  };
+  return { setItem, values };
 }
 
 const thread = (id: string, patch: Partial<AssistantChatThread> = {}): AssistantChatThread => ({
@@ -43,15 +41,19 @@ const traced = (excerpt: string, details = 1) => ({
 let toasts: string[] = [];
 const onToast = (event: Event) => toasts.push(...(event as CustomEvent<{ body: string }[]>).detail.map((toast) => toast.body));
 beforeEach(() => {
+  localStorage.clear();
   toasts = [];
   window.addEventListener(appToastEvent, onToast);
 });
-afterEach(() => window.removeEventListener(appToastEvent, onToast));
+afterEach(() => {
+  window.removeEventListener(appToastEvent, onToast);
+  vi.restoreAllMocks();
+});
 
 describe("saving the threads", () => {
   it("keeps at most 12 trace details, each excerpt collapsed and cut to 320 characters", () => {
-    const { storage, values } = quotaStorage(0);
-    const store = createAssistantStore(storage);
+    const { values } = quotaStorage(0);
+    const store = createAssistantStore();
     store.getState().upsertThread(thread("t1", { messages: [traced(`${"long  text ".repeat(60)}`, 14)] }));
     const saved = JSON.parse(values.get(key)!);
     expect(saved.version).toBe(0);
@@ -65,8 +67,8 @@ describe("saving the threads", () => {
   });
 
   it("writes again without traces when storage is full, and the open page keeps them", () => {
-    const { storage, values } = quotaStorage(1);
-    const store = createAssistantStore(storage);
+    const { values } = quotaStorage(1);
+    const store = createAssistantStore();
     store.getState().upsertThread(thread("t1", { messages: [traced("kept on the page")] }));
     const saved = JSON.parse(values.get(key)!);
     expect(saved.state.threads[0].messages[0].contextTrace).toBeUndefined();
@@ -80,15 +82,15 @@ describe("saving the threads", () => {
     ["a code 22 error", () => Object.assign(new Error("x"), { code: 22 })],
     ["a message naming the quota", () => new Error("The quota has been exceeded.")],
   ])("recognises %s as full storage", (_name, error) => {
-    const { storage, values } = quotaStorage(1, error);
-    createAssistantStore(storage).getState().upsertThread(thread("t1"));
+    const { values } = quotaStorage(1, error);
+    createAssistantStore().getState().upsertThread(thread("t1"));
     expect(values.has(key)).toBe(true);
   });
 
   it("tells the user once when even the write without traces fails, instead of losing history silently", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const { storage, values } = quotaStorage(4);
-    const store = createAssistantStore(storage);
+    const { values } = quotaStorage(4);
+    const store = createAssistantStore();
     store.getState().upsertThread(thread("t1"));
     store.getState().upsertThread(thread("t2"));
     expect(values.has(key)).toBe(false);
@@ -101,9 +103,8 @@ describe("saving the threads", () => {
   });
 
   it("does not write while only the reply being produced changes", () => {
-    const { storage } = quotaStorage(0);
-    const spy = vi.spyOn(storage, "setItem");
-    const store = createAssistantStore(storage);
+    const { setItem: spy } = quotaStorage(0);
+    const store = createAssistantStore();
     store.getState().setPendingResponse({ threadId: "t", message: { id: "p", role: "assistant", content: "x", createdAt: "" } });
     store.getState().setDraft("typing");
     expect(spy).not.toHaveBeenCalled();
@@ -112,19 +113,19 @@ describe("saving the threads", () => {
 
 describe("reading the threads", () => {
   it("reads back what it wrote, across a new store", () => {
-    const { storage } = quotaStorage(0);
-    const first = createAssistantStore(storage);
+    quotaStorage(0);
+    const first = createAssistantStore();
     first.getState().upsertThread(thread("t1"));
     first.getState().addMessageToThread("t1", { id: "u", role: "user", content: "Hi", createdAt: "2026-03-01T00:00:00Z" });
     first.getState().setProjectSourceModes("p1", { insights: "off" });
     first.getState().setProjectNarrativeVersionId("p1", "fw", "v2");
-    const second = createAssistantStore(storage).getState();
+    const second = createAssistantStore().getState();
     expect(second.threads[0]).toMatchObject({ id: "t1", updatedAt: "2026-03-01T00:00:00Z", messages: [{ content: "Hi" }] });
     expect(second.activeThreadId).toBe("t1");
     expect(second.sourceModesByProjectId.p1).toEqual({ planning: "smart", knowledge: "smart", artifacts: "smart", insights: "off" });
     expect(second.projectNarrativeVersionIdsByProjectId).toEqual({ p1: { fw: "v2" } });
     first.getState().setProjectNarrativeVersionId("p1", "fw", null);
-    expect(createAssistantStore(storage).getState().projectNarrativeVersionIdsByProjectId).toEqual({});
+    expect(createAssistantStore().getState().projectNarrativeVersionIdsByProjectId).toEqual({});
   });
 
   it("migrates the former per-project switches into source modes", () => {
@@ -143,9 +144,9 @@ describe("reading the threads", () => {
 
   it("reads a damaged value as nothing stored", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const { storage, values } = quotaStorage(0);
+    const { values } = quotaStorage(0);
     values.set(key, "{not json");
-    expect(createAssistantStore(storage).getState().threads).toEqual([]);
+    expect(createAssistantStore().getState().threads).toEqual([]);
     warn.mockRestore();
   });
 });

@@ -56,10 +56,10 @@ export type AssistantStore = AssistantStoreState & AssistantStoreActions;
 const mapThread = (threads: AssistantChatThread[], id: string, change: (thread: AssistantChatThread) => AssistantChatThread) =>
   threads.map((thread) => (thread.id === id ? change(thread) : thread));
 
-// A store over the given storage; null keeps it in memory only.
-export function createAssistantStore(storage: Storage | null = globalThis.localStorage ?? null) {
+// A store saved in local storage, or kept in memory only.
+export function createAssistantStore(saved = true) {
   const store = create<AssistantStore>()((set) => ({
-    ...readPersistedState(storage),
+    ...readPersistedState(saved),
     miniChat: { draft: "", attachments: [], projectId: null, threadId: null },
     draft: "",
     draftAttachments: [],
@@ -131,7 +131,7 @@ export function createAssistantStore(storage: Storage | null = globalThis.localS
   store.subscribe((state, previous) => {
     const now = persisted(state);
     const before = persisted(previous);
-    if ((Object.keys(now) as (keyof PersistedAssistantState)[]).some((key) => now[key] !== before[key])) writePersistedState(now, storage);
+    if ((Object.keys(now) as (keyof PersistedAssistantState)[]).some((key) => now[key] !== before[key])) writePersistedState(now, saved);
   });
   return store;
 }

@@ -3,7 +3,7 @@
 // stack, focus is not inside it and the user has not paused it. A single card
 // shows without controls. The index and pause may be held by the page (so a
 // stack resumes where it was), else the carousel keeps them itself.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useEffectEvent, useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, Pause, Play } from "lucide-react";
 import { cx } from "../class-names";
 import type { DashboardCard } from "./dashboard-layout";
@@ -49,9 +49,10 @@ export function CardCarousel(props: CardCarouselProps) {
   };
 
   const running = count >= 2 && !hovered && !focused && !paused && intervalMs > 0;
+  const advance = useEffectEvent(() => setIndex((index + 1) % count));
   useEffect(() => {
     if (!running) return;
-    const timer = setInterval(() => setIndex((index + 1) % count), intervalMs);
+    const timer = setInterval(advance, intervalMs);
     return () => clearInterval(timer);
     // Restarts with each step, so a manual step gives the new card a full interval.
   }, [running, index, count, intervalMs]);

@@ -4,7 +4,7 @@
 // its default layout, id prefixes and optional readers of older stored shapes;
 // everything read or written passes through `normalizeDashboardLayout`. Each
 // dashboard may bring its own span limits; the home page's are the default.
-import { createId, isPlainObject } from "../../data";
+import { createId, isPlainObject, readStoredText, storeText } from "../../data";
 
 export interface DashboardCard {
   id: string;
@@ -108,9 +108,10 @@ export function normalizeDashboardLayout(value: unknown, config: DashboardLayout
 }
 
 export function readDashboardLayout(config: DashboardLayoutConfig): DashboardStack[] {
+  const stored = readStoredText(config.storageKey);
+  if (stored === null) return config.defaultLayout();
   try {
-    const stored = typeof localStorage === "undefined" ? null : localStorage.getItem(config.storageKey);
-    return stored === null ? config.defaultLayout() : normalizeDashboardLayout(JSON.parse(stored), config);
+    return normalizeDashboardLayout(JSON.parse(stored), config);
   } catch (error) {
     config.onStorageError?.(error);
     return config.defaultLayout();
@@ -119,12 +120,9 @@ export function readDashboardLayout(config: DashboardLayoutConfig): DashboardSta
 
 // Storage errors (no storage, quota) are ignored: the page keeps its layout.
 export function writeDashboardLayout(config: DashboardLayoutConfig, layout: readonly DashboardStack[]): void {
-  try {
-    localStorage.setItem(config.storageKey, JSON.stringify(normalizeDashboardLayout(layout, config)));
-  } catch (error) {
-    // The layout stays as shown; it is written again after the next change.
-    config.onStorageError?.(error);
-  }
+  const written = storeText(config.storageKey, JSON.stringify(normalizeDashboardLayout(layout, config)));
+  // The layout stays as shown; it is written again after the next change.
+  if (!written.stored) config.onStorageError?.(written.error);
 }
 
 export function sameDashboardLayout(left: readonly DashboardStack[], right: readonly DashboardStack[]): boolean {

@@ -37,9 +37,12 @@ export function StackDashboard(props: StackDashboardProps) {
   const [editing, setEditing] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<string | null>(null);
   const stackById = (id: string | null) => layout.find((stack) => stack.id === id) ?? null;
-  const scopeKey = scope.kind === "project" ? scope.projectId : "home";
   // A new scope object on every render names the same dashboard.
-  const report = useMemo(() => dashboardReporter(scope), [scopeKey]);
+  const scopeProjectId = scope.kind === "project" ? scope.projectId : null;
+  const report = useMemo(
+    () => dashboardReporter(scopeProjectId === null ? { kind: "home" } : { kind: "project", projectId: scopeProjectId }),
+    [scopeProjectId],
+  );
   const limits = config.sizeLimits ?? dashboardSizeLimits;
   const newCard = (templateId: string) => ({ id: createDashboardCardId(config, templateId), templateId });
 

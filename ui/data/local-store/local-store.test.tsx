@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { readStoredJson, readStoredText, removeStored, useStoredText, writeStoredJson, writeStoredText } from "./local-store";
+import { readStoredJson, readStoredText, removeStored, storeText, useStoredText, writeStoredJson, writeStoredText } from "./local-store";
+import { storageKeys } from "./storage-keys";
 
 function Shown({ storageKey }: { storageKey: string }) {
   return <p data-testid="shown">{useStoredText(storageKey) ?? "(none)"}</p>;
@@ -34,6 +35,19 @@ describe("the guarded local store", () => {
     expect(writeStoredText("key", "value")).toBe(false);
     expect(writeStoredJson("key", 1n)).toBe(false);
     expect(removeStored("key")).toBe(false);
+    const refused = storeText("key", "value");
+    expect(refused.stored ? null : (refused.error as DOMException).name).toBe("QuotaExceededError");
+  });
+
+  it("names no stored text twice, and no key is the start of another key's family", () => {
+    const fixed = Object.values(storageKeys as Record<string, unknown>).filter((key): key is string => typeof key === "string");
+    expect(new Set(fixed).size).toBe(fixed.length);
+    const families = [
+      storageKeys.projectOverviewLayout(""), storageKeys.strategyDraft(""), storageKeys.frameworkDraft("", ""), storageKeys.noteDraft(""),
+    ];
+    for (const key of fixed.filter((key) => key !== storageKeys.projectOverviewLayoutPrefix)) {
+      expect(families.some((family) => key.startsWith(family)), key).toBe(false);
+    }
   });
 
   it("keeps a component current with writes here and in another window", () => {

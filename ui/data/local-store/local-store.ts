@@ -57,15 +57,21 @@ export function readSharedStoredJson(key: string): unknown {
 
 // True when the text was stored.
 export function writeStoredText(key: string, value: string): boolean {
+  return storeText(key, value).stored;
+}
+
+// The same, with what the storage raised when it refused (null when there is
+// no storage at all), for a caller that tells a full storage from others.
+export function storeText(key: string, value: string): { stored: true } | { stored: false; error: unknown } {
   try {
     const target = storage();
-    if (!target) return false;
+    if (!target) return { stored: false, error: null };
     target.setItem(key, value);
-    dispatchWindowEvent(changedEvent, { key });
-    return true;
-  } catch {
-    return false;
+  } catch (error) {
+    return { stored: false, error };
   }
+  dispatchWindowEvent(changedEvent, { key });
+  return { stored: true };
 }
 
 export function dispatchWindowEvent(name: string, detail?: unknown): void {

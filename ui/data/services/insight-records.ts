@@ -5,9 +5,10 @@
 // readers need are skipped.
 import { isPlainObject } from "../api/conventions";
 import { readStoredJson } from "../local-store/local-store";
+import { storageKeys } from "../local-store/storage-keys";
 
-export const recommendationsStorageKey = "tavorin-insights-recommendations-ai";
-export const progressNotesStorageKey = "tavorin-insights-progress-notes";
+export const recommendationsStorageKey = storageKeys.aiRecommendations;
+export const progressNotesStorageKey = storageKeys.progressNotes;
 
 export interface InsightRecommendation {
   category: string;

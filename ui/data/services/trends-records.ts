@@ -5,11 +5,12 @@
 // older value reads as what can be saved of it, and write failures are ignored.
 import { isPlainObject } from "../api/conventions";
 import { dispatchWindowEvent, readStoredJson, writeStoredJson } from "../local-store/local-store";
+import { storageKeys } from "../local-store/storage-keys";
 
-export const trendsKeywordBankKey = "tavorin-trends-keyword-bank";
-export const trendsLastQueryKey = "tavorin-trends-last-query";
-export const trendsDraftKeywordKey = "tavorin-trends-draft-keyword";
-export const trendsLastSnapshotKey = "tavorin-trends-last-snapshot";
+export const trendsKeywordBankKey = storageKeys.trendsKeywordBank;
+export const trendsLastQueryKey = storageKeys.trendsLastQuery;
+export const trendsDraftKeywordKey = storageKeys.trendsDraftKeyword;
+export const trendsLastSnapshotKey = storageKeys.trendsLastSnapshot;
 export const trendsStorageChangedEvent = "tavorin:insights-trends-storage-changed";
 
 export type TrendsTimeframeUnit = "weeks" | "months" | "years";

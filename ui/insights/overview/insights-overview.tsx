@@ -150,9 +150,13 @@ export function chooseTrendKeyword(bank: readonly string[], withSnapshots: reado
   return candidates.length > 0 ? shuffled(candidates, random)[0] ?? null : bank[0] ?? null;
 }
 
+interface BankedKeyword {
+  keyword: string;
+}
+
 function TrendsHighlightCard({ project }: { project: Project }) {
   const mirroredBank = useAppStore((state) => state.latestTrendsKeywordBankByProjectId[project.id]);
-  const bank = useMemo(() => (Array.isArray(mirroredBank) ? (mirroredBank as Array<{ keyword: string }>) : readKeywordBank(project.id))
+  const bank = useMemo(() => (Array.isArray(mirroredBank) ? (mirroredBank as BankedKeyword[]) : readKeywordBank(project.id))
     .map((entry) => entry.keyword), [mirroredBank, project.id]);
   const snapshots = useMemo<TrendsSnapshot[]>(() => listSnapshots(project.id), [project.id]);
   const [chosen, setChosen] = useState<string | null>(null);

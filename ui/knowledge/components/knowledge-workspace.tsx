@@ -7,8 +7,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { Mic, Plus, Upload } from "lucide-react";
 import { Button, Card, EmptyStateCard, errorMessageOf, showToast, useResolvedTheme, useSettledValue } from "../../components";
 import {
-  applyStoredOrder, readKnowledgeItemOrder, writeKnowledgeItemOrder, useAppStore, useKnowledgeSelectionStore,
-  shellWindowEvents,
+  applyStoredOrder, useKnowledgeItemOrder, writeKnowledgeItemOrder, useAppStore, useKnowledgeSelectionStore,
 } from "../../stores";
 import {
   useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
@@ -29,20 +28,8 @@ import { SearchResults } from "./search-results";
 
 // The saved order of the project's items, following changes made elsewhere.
 function useStoredOrder(projectId: string): [string[], (keys: string[]) => void] {
-  const [order, setOrder] = useState(() => readKnowledgeItemOrder(projectId));
-  useEffect(() => {
-    setOrder(readKnowledgeItemOrder(projectId));
-    const onChange = (event: Event) => {
-      const detail = (event as CustomEvent<{ projectId?: string }>).detail;
-      if (detail?.projectId === projectId) setOrder(readKnowledgeItemOrder(projectId));
-    };
-    window.addEventListener(shellWindowEvents.knowledgeItemOrderChanged, onChange);
-    return () => window.removeEventListener(shellWindowEvents.knowledgeItemOrderChanged, onChange);
-  }, [projectId]);
-  const save = (keys: string[]) => {
-    setOrder(keys);
-    writeKnowledgeItemOrder(projectId, keys);
-  };
+  const order = useKnowledgeItemOrder(projectId);
+  const save = (keys: string[]) => writeKnowledgeItemOrder(projectId, keys);
   return [order, save];
 }
 

@@ -22,6 +22,8 @@ export interface PdfViewerProps {
   anchor?: PdfAnchor | null;
 }
 
+const noTexts: string[] = [];
+
 function useElementWidth(element: HTMLElement | null): number {
   const [width, setWidth] = useState(0);
   useEffect(() => {
@@ -67,7 +69,7 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
 
   const pageCount = document?.numPages ?? 0;
   const storedTexts = useMemo(() => (extractedText.trim() ? splitPagesByMarker(extractedText, pageCount) : null), [extractedText, pageCount]);
-  const texts = readTexts ?? storedTexts ?? [];
+  const texts = readTexts ?? storedTexts ?? noTexts;
   const matches = useMemo(() => findPdfMatches(texts, query), [texts, query]);
 
   // Reads every page's text from the file once per document when needed.

@@ -1,7 +1,7 @@
 // What the user can do with one knowledge item besides selecting it: open it in
 // an editor tab of its own, pin or unpin it in the Waypoints, and delete it
 // (its editor tab goes with it). A meeting session opens as its meeting-notes page.
-import { useCallback } from "react";
+import { useCallback, useMemo } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import {
@@ -40,11 +40,12 @@ export function useKnowledgeItemActions(projectId: string) {
   const remove = useDeleteKnowledgeItem(projectId);
   // A meeting session goes with its stored recording, through the meetings part.
   const deleteSession = (knowledgeMeetings() ?? noKnowledgeMeetings).useDeleteSession(projectId);
-  const pinnedKeys = new Set((navigation.data?.waypointPins ?? []).map(waypointPinKey));
+  const pins = navigation.data?.waypointPins;
+  const pinnedKeys = useMemo(() => new Set((pins ?? []).map(waypointPinKey)), [pins]);
 
   const isPinned = useCallback(
     (item: ItemRef) => pinnedKeys.has(waypointPinKey(knowledgeItemPin(projectId, item))),
-    [pinnedKeys, projectId], // eslint-disable-line react-hooks/exhaustive-deps
+    [pinnedKeys, projectId],
   );
 
   const openInNewTab = useCallback((item: ItemRef) => {

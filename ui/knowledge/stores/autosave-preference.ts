@@ -1,9 +1,9 @@
 // Whether notes save themselves, kept in browser storage: the text "false"
 // turns autosave off, anything else (or nothing) leaves it on. Storage
 // failures fall back to on.
-import { readStoredText, writeStoredText } from "../../data";
+import { readStoredText, writeStoredText, storageKeys } from "../../data";
 
-export const autosavePreferenceKey = "tavorin:knowledge-note-autosave-enabled";
+export const autosavePreferenceKey = storageKeys.knowledgeNoteAutosave;
 
 export function readAutosavePreference(): boolean {
   return readStoredText(autosavePreferenceKey) !== "false";

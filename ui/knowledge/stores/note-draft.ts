@@ -2,14 +2,14 @@
 // until a save has stored exactly that text, so a closed window, a killed
 // program or a failed save loses nothing typed. Failed writes are logged and
 // otherwise ignored; an unreadable draft counts as none.
-import { isPlainObject, readStoredJson, removeStored, writeStoredJson } from "../../data";
+import { isPlainObject, readStoredJson, removeStored, writeStoredJson, storageKeys } from "../../data";
 
 export interface NoteText {
   title: string;
   content: string;
 }
 
-export const noteDraftKey = (noteId: string) => `tavorin:note-draft:v1:${noteId}`;
+export const noteDraftKey = storageKeys.noteDraft;
 
 export function readNoteDraft(noteId: string): NoteText | null {
   const stored = readStoredJson(noteDraftKey(noteId));

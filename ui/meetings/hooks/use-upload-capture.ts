@@ -123,7 +123,7 @@ export function useUploadCapture(settings: UploadSettings, onFinished: (outcome:
       if (finished) readyTimer.current = setTimeout(() => setProgress(null), readyShownMs);
       else setProgress(null);
     }
-  }, [clearReady, settings, store, timer]);
+  }, [clearReady, onFinished, settings, store, timer]);
 
   return { progress, processing, statusText, transcribe };
 }

@@ -2,6 +2,8 @@
 // value, and the two browser-storage records behind it: the models believed
 // downloaded (checked against the model folder whenever the page opens) and the
 // CPU or GPU choice for local transcription.
+import { readStoredJson, storageKeys, writeStoredJson } from "../../data";
+
 export type DownloadStatus = "idle" | "downloading" | "downloaded" | "error";
 
 export interface ModelDownloadState {
@@ -31,25 +33,16 @@ export function advanceDownload(state: ModelDownloadState, event: DownloadProgre
   return { ...state, progress, bytesDownloaded: downloaded, totalBytes: total };
 }
 
-export const downloadsStorageKey = "tavorin.meetingNotes.localTranscriptionModelDownloads";
-export const runtimeStorageKey = "tavorin.meetingNotes.localTranscriptionRuntime";
-
-function readJson(key: string): unknown {
-  try {
-    const text = window.localStorage.getItem(key);
-    return text === null ? undefined : JSON.parse(text);
-  } catch {
-    return undefined;
-  }
-}
+export const downloadsStorageKey = storageKeys.transcriptionModelDownloads;
+export const runtimeStorageKey = storageKeys.transcriptionRuntime;
 
 export function readDownloadedModels(): string[] {
-  const stored = readJson(downloadsStorageKey);
+  const stored = readStoredJson(downloadsStorageKey);
   return Array.isArray(stored) ? stored.filter((entry): entry is string => typeof entry === "string") : [];
 }
 
 export function writeDownloadedModels(values: readonly string[]): void {
-  window.localStorage.setItem(downloadsStorageKey, JSON.stringify([...new Set(values)]));
+  writeStoredJson(downloadsStorageKey, [...new Set(values)]);
 }
 
 export function rememberDownloaded(value: string, downloaded: boolean): void {
@@ -58,12 +51,12 @@ export function rememberDownloaded(value: string, downloaded: boolean): void {
 }
 
 export function readUseGpu(): boolean {
-  const stored = readJson(runtimeStorageKey) as { useGpu?: unknown } | undefined;
+  const stored = readStoredJson(runtimeStorageKey) as { useGpu?: unknown } | undefined;
   return typeof stored?.useGpu === "boolean" ? stored.useGpu : true;
 }
 
 export function writeUseGpu(useGpu: boolean): void {
-  window.localStorage.setItem(runtimeStorageKey, JSON.stringify({ useGpu }));
+  writeStoredJson(runtimeStorageKey, { useGpu });
 }
 
 // "Downloading from Hugging Face… 42% (12.3 MB)".

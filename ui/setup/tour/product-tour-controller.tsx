@@ -46,13 +46,14 @@ export function ProductTourController() {
   const startedOnce = useRef(false);
   const box = useTargetBox(active);
 
+  const { mutate } = update;
   const store = useCallback(
     (state: TourWrite) => {
       // Blank texts clear the fields this write does not name.
       const full = { lastStepId: "", completedAt: "", skippedAt: "", ...state };
-      update.mutate(full, { onError: () => undefined });
+      mutate(full, { onError: () => undefined });
     },
-    [update.mutate],
+    [mutate],
   );
 
   const complete = useCallback(
@@ -111,13 +112,14 @@ export function ProductTourController() {
   }, [start]);
 
   // A target that went away: move on from the following step.
+  const boxGone = box === null;
   useEffect(() => {
     if (active === null) return;
     const timer = setTimeout(() => {
       if (!findTarget(tourSteps[active]!)) next(active + 1);
     }, lostTargetCheckMs);
     return () => clearTimeout(timer);
-  }, [active, box === null, next]);
+  }, [active, boxGone, next]);
 
   if (active === null || !box || typeof document === "undefined") return null;
   const step = tourSteps[active]!;

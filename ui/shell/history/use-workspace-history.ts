@@ -15,6 +15,12 @@ import { listUserProgressionEvents } from "./progression-history-source";
 export const historyProgressionKey = ["history", "progression-events"] as const;
 const noProjects: Project[] = [];
 
+// Kept at the top so the combined value keeps its identity while no workspace changes.
+const loadedWorkspaces = (results: readonly { data?: ProjectWorkspace | null; isPending: boolean }[]) => ({
+  workspaces: results.flatMap((result) => (result.data ? [result.data] : [])),
+  pending: results.some((result) => result.isPending),
+});
+
 export interface WorkspaceHistory {
   events: HistoryEntry[];
   isLoading: boolean;
@@ -33,17 +39,17 @@ export function useWorkspaceHistory(): WorkspaceHistory {
     queries: projects.map((project) => ({
       ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop,
     })),
+    combine: loadedWorkspaces,
   });
-  const workspaceKey = workspaceQueries.map((query) => query.dataUpdatedAt).join(",");
+  const { workspaces } = workspaceQueries;
   const threads = useAssistantThreads();
   const storeEvents = useHistoryStore((state) => state.events);
 
-  const events = useMemo(() => {
-    const workspaces = workspaceQueries.map((query) => query.data).filter((workspace): workspace is ProjectWorkspace => Boolean(workspace));
-    return buildHistoryCatalogue({ storeEvents, progressionEvents: progression.data ?? [], projects, workspaces, threads });
-    // The query results are compared through their update times.
-  }, [storeEvents, progression.data, projects, workspaceKey, threads]);
+  const events = useMemo(
+    () => buildHistoryCatalogue({ storeEvents, progressionEvents: progression.data ?? [], projects, workspaces, threads }),
+    [storeEvents, progression.data, projects, workspaces, threads],
+  );
   const projectMap = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
-  const isLoading = desktop && (projectsQuery.isPending || progression.isPending || workspaceQueries.some((query) => query.isPending));
+  const isLoading = desktop && (projectsQuery.isPending || progression.isPending || workspaceQueries.pending);
   return { events, isLoading, projectMap };
 }

@@ -6,8 +6,9 @@ import {
   clampColumnSpan, clampRowSpan, createDashboardCardId, normalizeDashboardLayout, readDashboardLayout, readSpan,
   writeDashboardLayout, type DashboardLayoutConfig, type DashboardStack, type DashboardTemplate,
 } from "../../components/dashboard";
+import { storageKeys } from "../../data";
 
-export const homeDashboardStorageKey = "tavorin-home-dashboard-layout";
+export const homeDashboardStorageKey = storageKeys.homeDashboardLayout;
 export const highlightsStackId = "home-dashboard-stack-highlights";
 export const recentActivityStackId = "home-dashboard-stack-recent-activity";
 

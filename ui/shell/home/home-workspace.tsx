@@ -33,10 +33,11 @@ export function HomeWorkspace() {
   const profile = useUserProgressionProfile();
   const [attention, setAttention] = useState<ProjectActivitySummary | null>(null);
 
-  const window = { amount: data.settings.needsAttentionWindowAmount, unit: data.settings.needsAttentionWindowUnit };
+  const { needsAttentionWindowAmount: amount, needsAttentionWindowUnit: unit } = data.settings;
+  const window = { amount, unit };
   const flagged = useMemo(
-    () => findNeedsAttentionProjects(data.ranked, window, homeTabState.dismissedNeedsAttentionProjectIds),
-    [data.ranked, window.amount, window.unit, homeTabState.dismissedNeedsAttentionProjectIds],
+    () => findNeedsAttentionProjects(data.ranked, { amount, unit }, homeTabState.dismissedNeedsAttentionProjectIds),
+    [data.ranked, amount, unit, homeTabState.dismissedNeedsAttentionProjectIds],
   );
   const flaggedIds = useMemo(() => new Set(flagged.map((summary) => summary.project.id)), [flagged]);
   const cardProps = {

@@ -39,6 +39,14 @@ export interface HomeData {
 const newsStaleMs = 5 * 60_000;
 const newsRefetchMs = 15 * 60_000;
 
+// Kept at the top so each combined value keeps its identity while its queries' data stays the same.
+const allTasks = <T>(results: readonly { data?: { tasks: T[] } | null; isPending: boolean }[]) => ({
+  tasks: results.flatMap((result) => result.data?.tasks ?? []), pending: results.some((result) => result.isPending),
+});
+const articlesOf = <T>(results: readonly { data?: { articles: T[] }; isPending: boolean }[]) => ({
+  articles: results.map((result) => result.data?.articles ?? []), pending: results.some((result) => result.isPending),
+});
+
 export function useHomeData(): HomeData {
   const desktop = isDesktopShell();
   const projectsQuery = useProjects();
@@ -49,20 +57,16 @@ export function useHomeData(): HomeData {
     queries: projects.map((project) => ({
       ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop,
     })),
+    combine: allTasks,
   });
-  const tasksKey = workspaces.map((query) => query.dataUpdatedAt).join(",");
-  const tasks = useMemo(
-    () => workspaces.flatMap((query) => query.data?.tasks ?? []),
-    // The query results are compared through their update times.
-    [tasksKey],
-  );
+  const { tasks } = workspaces;
   const feeds = useMemo(
     () => projects.map((project) => ({ project, sources: readFeeds(project), ...readProjectNewsFeed(project.metadata) }))
       .filter((feed) => feed.sources.length > 0),
     [projects],
   );
   // The same refresh, under the same key, as the project's News Feed panel.
-  const newsQueries = useQueries({
+  const news = useQueries({
     queries: feeds.map((feed) => ({
       queryKey: newsFeedQueryKey(feed.project.id, feed.sources),
       queryFn: () => fetchProjectNewsFeed(feed.project.id, feed.sources),
@@ -70,11 +74,12 @@ export function useHomeData(): HomeData {
       staleTime: newsStaleMs,
       refetchInterval: newsRefetchMs,
     })),
+    combine: articlesOf,
   });
-  const newsKey = newsQueries.map((query) => query.dataUpdatedAt).join(",");
+  const newsArticles = news.articles;
   const newsCandidates = useMemo(
-    () => buildNewsSpotlightCandidates(feeds.map((feed, index) => ({ ...feed, articles: newsQueries[index]?.data?.articles ?? [] }))),
-    [feeds, newsKey],
+    () => buildNewsSpotlightCandidates(feeds.map((feed, index) => ({ ...feed, articles: newsArticles[index] ?? [] }))),
+    [feeds, newsArticles],
   );
   const settingsData = useHomePageSettings().data;
   const settings = useMemo(() => settingsData ?? normalizeHomePageSettings({}), [settingsData]);
@@ -83,9 +88,9 @@ export function useHomeData(): HomeData {
   const threads = useAssistantThreads();
   return {
     projects, projectMap, tasks, buckets, ranked, history, historyLoading, threads, settings, newsCandidates,
-    tasksLoading: desktop && workspaces.some((query) => query.isPending),
+    tasksLoading: desktop && workspaces.pending,
     projectsLoading: desktop && projectsQuery.isPending,
-    newsLoading: newsQueries.some((query) => query.isPending),
+    newsLoading: news.pending,
     hasNewsFeeds: feeds.length > 0,
   };
 }

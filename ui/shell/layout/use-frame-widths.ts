@@ -37,14 +37,14 @@ export function useFrameWidths(facts: FrameLayoutFacts, windowWidth: number) {
   const sidebarOccupies = (sidebar: number) => fixedSidebar ?? sidebar;
   const dockedPanel = (panel: number) => (facts.panelDocked ? panel : 0);
 
+  const { panelDocked } = facts;
   useEffect(() => {
     setWidths((current) => {
-      const sidebar = clampSidebarWidth(current.sidebar, windowWidth, dockedPanel(current.panel));
-      const panel = clampRightPanelWidth(current.panel, windowWidth, sidebarOccupies(sidebar));
+      const sidebar = clampSidebarWidth(current.sidebar, windowWidth, panelDocked ? current.panel : 0);
+      const panel = clampRightPanelWidth(current.panel, windowWidth, fixedSidebar ?? sidebar);
       return sidebar === current.sidebar && panel === current.panel ? current : { sidebar, panel };
     });
-    // The clamps depend only on these facts and the window width.
-  }, [windowWidth, facts.panelDocked, fixedSidebar]);
+  }, [windowWidth, panelDocked, fixedSidebar]);
 
   useEffect(() => writeStoredWidth(uiPreferenceKeys.expandedSidebarWidth, widths.sidebar), [widths.sidebar]);
   useEffect(() => writeStoredWidth(uiPreferenceKeys.rightPanelWidth, widths.panel), [widths.panel]);

@@ -2,13 +2,13 @@
 // Insights, in the user's order) and their contents: frameworks, knowledge
 // items, artifacts, insight panels and bookmarked articles. Every entry links
 // to its page and carries a star that pins it to the waypoints.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Bookmark, FileText, LayoutList, Lightbulb, NotebookText, Mic, BookMarked } from "lucide-react";
 import { waypointPinKey, type NewsBookmark, type Project, type ProjectFolder, type WaypointPin } from "../../data";
 import {
-  useAppStore, useKnowledgeSelectionStore, type KnowledgeItemType, shellWindowEvents, applyStoredOrder, readKnowledgeItemOrder,
-  readPlanningFrameworkOrder,
+  useAppStore, useKnowledgeSelectionStore, type KnowledgeItemType, applyStoredOrder, useKnowledgeItemOrder,
+  usePlanningFrameworkOrder,
 } from "../../stores";
 import { builtInsightPanels, insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../../routing";
 import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
@@ -30,29 +30,7 @@ interface KnowledgeEntry {
   updatedAt: string;
 }
 
-// The stored orders of one project, re-read when an order event names it.
-function useStoredOrders(projectId: string) {
-  const [orders, setOrders] = useState(() => ({
-    frameworks: readPlanningFrameworkOrder(projectId),
-    knowledge: readKnowledgeItemOrder(projectId),
-  }));
-  useEffect(() => {
-    const follow = (kind: "frameworks" | "knowledge", field: string) => (event: Event) => {
-      const detail = (event as CustomEvent<Record<string, unknown>>).detail;
-      if (detail?.projectId !== projectId || !Array.isArray(detail[field])) return;
-      setOrders((current) => ({ ...current, [kind]: (detail[field] as unknown[]).filter((id) => typeof id === "string") }));
-    };
-    const onFrameworks = follow("frameworks", "orderIds");
-    const onKnowledge = follow("knowledge", "orderKeys");
-    window.addEventListener(shellWindowEvents.planningFrameworkOrderChanged, onFrameworks);
-    window.addEventListener(shellWindowEvents.knowledgeItemOrderChanged, onKnowledge);
-    return () => {
-      window.removeEventListener(shellWindowEvents.planningFrameworkOrderChanged, onFrameworks);
-      window.removeEventListener(shellWindowEvents.knowledgeItemOrderChanged, onKnowledge);
-    };
-  }, [projectId]);
-  return orders;
-}
+const noEntries: readonly never[] = [];
 
 type OpenFolders = Record<ProjectFolder | "bookmarks", boolean>;
 
@@ -84,27 +62,28 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   const activeProjectId = useAppStore((state) => state.activeProjectId);
   const activeSection = useAppStore((state) => state.activeProjectSection);
   const selectedItem = useKnowledgeSelectionStore((state) => state.selectedKnowledgeItems[projectId] ?? null);
-  const orders = useStoredOrders(projectId);
+  const frameworkOrder = usePlanningFrameworkOrder(projectId);
+  const knowledgeOrder = useKnowledgeItemOrder(projectId);
   const insightCounts = useInsightCounts(projectId);
 
   const frameworks = useQuery(frameworkQuery(projectId)).data ?? [];
-  const notes = useQuery(noteQuery(projectId)).data ?? [];
-  const documents = useQuery(documentQuery(projectId)).data ?? [];
-  const sessions = useQuery(meetingSessionQuery(projectId)).data ?? [];
+  const notes = useQuery(noteQuery(projectId)).data ?? noEntries;
+  const documents = useQuery(documentQuery(projectId)).data ?? noEntries;
+  const sessions = useQuery(meetingSessionQuery(projectId)).data ?? noEntries;
   const artifacts = projectArtifacts(project);
   const bookmarks = settings.newsBookmarks
     .filter((bookmark) => bookmark.projectId === projectId)
     .sort((a, b) => (b.savedAt ?? "").localeCompare(a.savedAt ?? ""));
 
-  const orderedFrameworks = applyStoredOrder(frameworks, orders.frameworks, (bundle) => bundle.instance.id);
+  const orderedFrameworks = applyStoredOrder(frameworks, frameworkOrder, (bundle) => bundle.instance.id);
   const knowledge = useMemo(() => {
     const entries: KnowledgeEntry[] = [
       ...notes.map((note) => ({ key: `note:${note.id}`, itemType: "note" as const, id: note.id, label: noteFileTitle(note.title), updatedAt: note.updatedAt })),
       ...documents.map((doc) => ({ key: `document:${doc.id}`, itemType: "document" as const, id: doc.id, label: doc.name, updatedAt: doc.updatedAt })),
       ...sessions.map((session) => ({ key: `meeting_notes:${session.id}`, itemType: "meeting_notes" as const, id: session.id, label: session.title, updatedAt: session.updatedAt })),
     ].sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
-    return applyStoredOrder(entries, orders.knowledge, (entry) => entry.key);
-  }, [notes, documents, sessions, orders.knowledge]);
+    return applyStoredOrder(entries, knowledgeOrder, (entry) => entry.key);
+  }, [notes, documents, sessions, knowledgeOrder]);
 
   const projectActive = activeProjectId === projectId || pathname.startsWith(root);
   const hubShowsProject = pathname.startsWith("/insights") && projectIdFromSearch(searchStr) === projectId;
@@ -121,8 +100,9 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
     insights: hubShowsProject || inInsights,
     bookmarks: bookmarks.length > 0 || folderOfPath(projectId, pathname, searchStr).includes("bookmarks"),
   }));
+  const fromWaypoints = useEffectEvent(() => model.isWaypointNavigation());
   useEffect(() => {
-    if (model.isWaypointNavigation()) return;
+    if (fromWaypoints()) return;
     const folders = folderOfPath(projectId, pathname, searchStr);
     if (folders.length > 0) setOpen((current) => ({ ...current, ...Object.fromEntries(folders.map((folder) => [folder, true])) }));
   }, [pathname, searchStr, projectId]);

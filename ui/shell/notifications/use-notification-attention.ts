@@ -70,6 +70,14 @@ interface CachedSummary {
   summary: ProjectNotificationSummary;
 }
 
+// What the summaries read of each query, kept at the top so the combined list
+// keeps its identity until a query answers again (its update times say when).
+const queryReadings = (results: readonly {
+  data?: unknown; isSuccess: boolean; isError: boolean; dataUpdatedAt: number; errorUpdatedAt: number;
+}[]) => results.map(({ data, isSuccess, isError, dataUpdatedAt, errorUpdatedAt }) => ({
+  data, isError, settled: isSuccess || isError, dataUpdatedAt, errorUpdatedAt,
+}));
+
 function useProjectSummaries(projects: readonly Project[]) {
   const desktop = isDesktopShell();
   const homeSettings = useHomePageSettings().data;
@@ -89,9 +97,8 @@ function useProjectSummaries(projects: readonly Project[]) {
       { ...projectFrameworksQuery(frameworkService, project.id), enabled: desktop },
       { ...scqaEntriesQuery(scqaService, project.id), enabled: desktop },
     ]),
+    combine: queryReadings,
   });
-  const settled = queries.map((query) => query.isSuccess || query.isError);
-  const resultKey = queries.map((query) => `${query.dataUpdatedAt}:${query.errorUpdatedAt}`).join(",");
   return useMemo(() => {
     const now = Date.now();
     const minute = Math.floor(now / 60_000);
@@ -101,7 +108,7 @@ function useProjectSummaries(projects: readonly Project[]) {
     let loading = false;
     projects.forEach((listed, index) => {
       const slice = queries.slice(index * perProjectQueries, (index + 1) * perProjectQueries);
-      if (!settled.slice(index * perProjectQueries, (index + 1) * perProjectQueries).every(Boolean)) {
+      if (!slice.every((query) => query.settled)) {
         loading = true;
         return;
       }
@@ -153,10 +160,8 @@ function useProjectSummaries(projects: readonly Project[]) {
     });
     cache.current = kept;
     return { summaries, loading };
-    // The query results change identity on every render; their update times
-    // and settled flags say when they really changed.
-    // The insight stores live outside the query cache; their events bump the version.
-  }, [projects, resultKey, settled.join(","), amount, unit, insightsSettings, insightVersion, queryClient]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the insight stores live outside the query cache; their events bump the version, which re-reads them
+  }, [projects, queries, amount, unit, insightsSettings, insightVersion, queryClient]);
 }
 
 export function useNotificationAttention(options: { writeAttentionCountToStore?: boolean } = {}): NotificationAttention {

@@ -2,7 +2,7 @@
 // both open: Account, Settings, About, Sync (while signed in) with its status
 // and, where the window has the panel, Notifications. The footer shows the
 // sync status icon.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { Bell, ChevronUp, CircleUser, UserRound, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings } from "lucide-react";
 import { cx } from "../../components";
@@ -41,10 +41,11 @@ function useMenuDismissal(open: boolean, close: () => void, inside: RefObject<HT
   const model = useSidebarModel();
   const closeRef = useRef(close);
   closeRef.current = close;
+  const pressedOutside = useEffectEvent((target: Node) => !inside.some((ref) => ref.current?.contains(target)));
   useEffect(() => {
     if (!open) return;
     const onPress = (event: MouseEvent) => {
-      if (!inside.some((ref) => ref.current?.contains(event.target as Node))) closeRef.current();
+      if (pressedOutside(event.target as Node)) closeRef.current();
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") closeRef.current();

@@ -1,13 +1,13 @@
 // The three-step "New project" dialog: details, experience, appearance. The
 // new project sorts last in the sidebar, starts with an empty overview
 // dashboard, becomes the active project and opens at its overview.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Check } from "lucide-react";
 import {
   Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, cx,
   type ProjectIconEffect,
 } from "../../components";
-import { useCreateProject, type ExperienceMode } from "../../data";
+import { storageKeys, useCreateProject, writeStoredText, type ExperienceMode } from "../../data";
 import { useAppearanceUnlocks } from "../../momentum";
 import { defaultStreakDays } from "../../components/experience/experience-modes";
 import { openProjectOverview } from "../../routing";
@@ -29,7 +29,7 @@ const freshDraft = (): Draft => ({
   streakDays: [...defaultStreakDays],
 });
 
-export const dashboardLayoutKey = (projectId: string) => `tavorin-project-overview-dashboard-layout:${projectId}`;
+export const dashboardLayoutKey = storageKeys.projectOverviewLayout;
 
 const steps = [
   { number: 1, title: "Details" },
@@ -61,28 +61,28 @@ function StepIndicator({ current }: { current: number }) {
 export function NewProjectDialog() {
   const model = useSidebarModel();
   const createProject = useCreateProject();
+  const open = model.newProjectOpen;
+  const creating = createProject.isPending;
+  const close = () => {
+    if (!creating) model.setNewProjectOpen(false);
+  };
+  // The form is born with each opening, so every opening starts blank.
+  return (
+    <Modal title="New project" open={open} onClose={close} busy={creating} contentClassName="space-y-4">
+      <NewProjectForm createProject={createProject} close={close} />
+    </Modal>
+  );
+}
+
+function NewProjectForm({ createProject, close }: { createProject: ReturnType<typeof useCreateProject>; close: () => void }) {
+  const model = useSidebarModel();
   const [draft, setDraft] = useState<Draft>(freshDraft);
   const [error, setError] = useState<string | null>(null);
-  const open = model.newProjectOpen;
   const creating = createProject.isPending;
   const unlocks = useAppearanceUnlocks();
   const momentum = draft.experience === "momentum";
   const nameBlank = draft.name.trim() === "";
   const edit = (patch: Partial<Draft>) => setDraft((current) => ({ ...current, ...patch }));
-
-  useEffect(() => {
-    if (open) {
-      setDraft(freshDraft());
-      setError(null);
-    }
-  }, [open]);
-
-  const close = () => {
-    if (creating) return;
-    model.setNewProjectOpen(false);
-    setDraft(freshDraft());
-    setError(null);
-  };
 
   const create = async () => {
     if (nameBlank || creating) return;
@@ -101,13 +101,9 @@ export function NewProjectDialog() {
           momentumStreakActiveWeekdays: momentum ? draft.streakDays : [...defaultStreakDays],
         },
       });
-      try {
-        window.localStorage.setItem(dashboardLayoutKey(project.id), "[]");
-      } catch {
-        // Without it the overview only starts with its default cards.
-      }
+      // Without it the overview only starts with its default cards.
+      writeStoredText(dashboardLayoutKey(project.id), "[]");
       model.setNewProjectOpen(false);
-      setDraft(freshDraft());
       model.expandProject(project.id);
       openProjectOverview(model.navigate, project.id);
     } catch (failure) {
@@ -117,7 +113,7 @@ export function NewProjectDialog() {
   };
 
   return (
-    <Modal title="New project" open={open} onClose={close} busy={creating} contentClassName="space-y-4">
+    <>
       <p className="-mt-1 text-sm text-fg-muted">Set up your project in a few quick steps.</p>
       <StepIndicator current={draft.step} />
       {draft.step === 1 && (
@@ -168,6 +164,6 @@ export function NewProjectDialog() {
           <Button disabled={creating || nameBlank} onClick={() => void create()}>Create project</Button>
         )}
       </div>
-    </Modal>
+    </>
   );
 }

@@ -5,8 +5,8 @@
 import { useQueries } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  DocumentRepository, FrameworkRepository, MeetingNoteRepository, NoteRepository, queryKeys, type Document, type FrameworkBundle, type Note,
-  type Project,
+  DocumentRepository, FrameworkRepository, MeetingNoteRepository, NoteRepository, queryKeys, readStoredJson, storageKeys,
+  type Document, type FrameworkBundle, type Note, type Project,
 } from "../../data";
 import type { RecentLabelSources } from "./recent-labels";
 
@@ -69,19 +69,16 @@ interface AssistantThread {
 // gives none, and the entry keeps its generic label.
 export function readAssistantThreadTitles(): Map<string, string> {
   const titles = new Map<string, string>();
-  try {
-    const parsed: unknown = JSON.parse(window.localStorage.getItem("tavorin-assistant-store") ?? "null");
-    const root = (parsed as { state?: unknown } | null)?.state ?? parsed;
-    const threads = (root as { threads?: unknown } | null)?.threads;
-    if (Array.isArray(threads)) {
-      for (const thread of threads as AssistantThread[]) {
-        if (thread && typeof thread.id === "string" && typeof thread.title === "string" && thread.title.trim()) {
-          titles.set(thread.id, thread.title.trim());
-        }
+  // No thread store yet, or one this build cannot read, gives none.
+  const parsed = readStoredJson(storageKeys.assistantStore) ?? null;
+  const root = (parsed as { state?: unknown } | null)?.state ?? parsed;
+  const threads = (root as { threads?: unknown } | null)?.threads;
+  if (Array.isArray(threads)) {
+    for (const thread of threads as (AssistantThread | null)[]) {
+      if (thread && typeof thread.id === "string" && typeof thread.title === "string" && thread.title.trim()) {
+        titles.set(thread.id, thread.title.trim());
       }
     }
-  } catch {
-    // No thread store yet, or one this build cannot read.
   }
   return titles;
 }

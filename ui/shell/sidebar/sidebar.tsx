@@ -31,7 +31,7 @@ function NarrowPopover({ account, onClose }: { account: AccountState; onClose: (
   const [start] = useState(() => `${pathname}${searchStr}`);
   useEffect(() => {
     if (`${pathname}${searchStr}` !== start) onClose();
-  }, [pathname, searchStr]);
+  }, [pathname, searchStr, start, onClose]);
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => event.key === "Escape" && onClose();
     window.addEventListener("keydown", onKey);

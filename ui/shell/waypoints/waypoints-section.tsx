@@ -1,7 +1,7 @@
 // The "Waypoints" section of the sidebar: the user's tree of folders, favourite
 // projects and pinned pages. Every change goes through the pure operations and
 // is saved with the folders' parents recomputed against the new tree.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import {
   DndContext, DragOverlay, PointerSensor, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent,
 } from "@dnd-kit/core";
@@ -45,11 +45,14 @@ export function WaypointsSection() {
   // Once both the settings and the projects are known, the stored tree is
   // brought in line with the favourites (and built on first use). Before the
   // project list has been read every favourite would look gone and be pruned.
+  const saveReconciled = useEffectEvent(save);
   useEffect(() => {
     if (reconciled.current || !model.settingsLoaded || !model.projectsLoaded) return;
     reconciled.current = true;
     const result = reconcileWaypointLayout(settings, favoriteIds);
-    if (result.changed) void save({ waypointFolders: result.waypointFolders, waypointLayout: result.waypointLayout }).catch(() => undefined);
+    if (result.changed) {
+      void saveReconciled({ waypointFolders: result.waypointFolders, waypointLayout: result.waypointLayout }).catch(() => undefined);
+    }
   }, [model.settingsLoaded, model.projectsLoaded, settings, favoriteIds]);
 
   const expanded = new Set(settings.waypointExpandedFolderIds);

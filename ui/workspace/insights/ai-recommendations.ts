@@ -1,7 +1,7 @@
 // AI recommendations of a project: the list a model wrote from the project
 // digest, kept per project in local storage, how a model's answer is read, the
 // digest and prompts it is asked with, and when a stored list is stale.
-import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type InsightsSettings, type Task } from "../../data";
+import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type InsightsSettings, type Task, storageKeys } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { followUpDateOf } from "../work-items/work-item-metadata";
 import { readModelJson } from "./model-json";
@@ -9,7 +9,7 @@ import type { ReasoningLevel } from "./progress-notes";
 import { revisitWindowMs, revisitWindowText } from "./review-states";
 import type { InsightPanelId } from "./rule-recommendations";
 
-export const aiRecommendationsKey = "tavorin-insights-recommendations-ai";
+export const aiRecommendationsKey = storageKeys.aiRecommendations;
 export const recommendationsStorageEvent = "tavorin:insights-recommendations-storage-changed";
 
 const panels: readonly InsightPanelId[] = ["progress", "news-feed", "trends", "recommendations"];

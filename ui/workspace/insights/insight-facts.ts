@@ -3,7 +3,7 @@
 // documents and notes, and the planning narratives with their context.
 import { useMemo, useSyncExternalStore } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { isPlainObject, queryKeys, readSharedStoredJson, useKnowledgeDocuments, useKnowledgeNotes, useProject, type Document, type Note, type Project, type Task } from "../../data";
+import { isPlainObject, queryKeys, readSharedStoredJson, useKnowledgeDocuments, useKnowledgeNotes, useProject, type Document, type Note, type Project, type Task, storageKeys } from "../../data";
 import { buildPlanningNarratives } from "../planning/planning-narratives";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { readStrategyWorkspace } from "../planning/strategy-workspace";
@@ -25,7 +25,7 @@ export interface ProjectInsightFacts {
   cachedArticleCount: number | null;
 }
 
-export const trendsKeywordBankKey = "tavorin-trends-keyword-bank";
+export const trendsKeywordBankKey = storageKeys.trendsKeywordBank;
 
 export function readTrendKeywords(projectId: string, all: unknown = readSharedStoredJson(trendsKeywordBankKey)): string[] {
   const list = isPlainObject(all) ? all[projectId] : undefined;

@@ -2,12 +2,12 @@
 // and the run record `insightsProgressGeneration`) holds them; a mirror in
 // local storage keeps them when a metadata write fails, and its event tells
 // the panels and counts that they changed.
-import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type JsonObject, type Project } from "../../data";
+import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type JsonObject, type Project, storageKeys } from "../../data";
 import { progressNotesChangedEvent, progressNotesStorageKey } from "../work-items/progress-review-state";
 import { writeProjectMetadataKeys, type NewsFeedMetadataStore } from "./news-feed-metadata";
 import { readGenerationRecord, readProgressEntries, type GenerationRecord, type ProgressEntry } from "./progress-notes";
 
-export const progressGenerationKey = "tavorin-insights-progress-generation";
+export const progressGenerationKey = storageKeys.progressGeneration;
 export const metadataNotesKey = "insightsProgressNotes";
 export const metadataGenerationKey = "insightsProgressGeneration";
 

@@ -4,15 +4,15 @@
 // is asked to rewrite them from, and how its answer is read. An answer that
 // cannot be used is an AnalysisGenerationParseError: the caller keeps the rule
 // texts and records no run.
-import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type Document, type Task } from "../../data";
+import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type Document, type Task, storageKeys } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { objectSpan, stripModelAnswer } from "./model-json";
 import { finishSentence, narrativeOverlap, plainText, sentencesOf, type NarrativeContext } from "./narrative-context";
 import { normalizedStatus, type ProgressArtifact } from "./progress-rows";
 import { readGenerationRecord, type GenerationRecord, type ReasoningLevel } from "./progress-notes";
 
-export const analysisResultsKey = "tavorin-insights-analysis-results";
-export const analysisGenerationKey = "tavorin-insights-analysis-generation";
+export const analysisResultsKey = storageKeys.analysisResults;
+export const analysisGenerationKey = storageKeys.analysisGeneration;
 export const analysisStorageEvent = "tavorin:insights-analysis-storage-changed";
 const maxCardsPerSource = 6;
 

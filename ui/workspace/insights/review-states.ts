@@ -5,9 +5,9 @@
 // and recommendations were seen. Review ids carry a hash of their item's text,
 // so an edited item counts as unread again.
 import type { InsightsSettings, TimeUnit } from "../../data";
-import { dispatchWindowEvent, readStoredJson, writeStoredText } from "../../data";
+import { dispatchWindowEvent, readStoredJson, writeStoredText, storageKeys } from "../../data";
 
-export const newsFeedReviewKey = "tavorin-insights-news-feed-review-state";
+export const newsFeedReviewKey = storageKeys.newsFeedReview;
 export const newsFeedReviewEvent = "tavorin:insights-news-feed-review-state-changed";
 
 const day = 86_400_000;
@@ -56,7 +56,7 @@ export function contentHash(text: string): string {
   return hash.toString(36);
 }
 
-export const trendsAnalysisReviewKey = "tavorin-insights-trends-analysis-review-state";
+export const trendsAnalysisReviewKey = storageKeys.trendsAnalysisReview;
 export const trendsAnalysisReviewEvent = "tavorin:insights-trends-analysis-review-state-changed";
 
 interface TrendsAnalysisReview {
@@ -121,7 +121,7 @@ export function markAnalysisUnseen(projectId: string, cardId: string): void {
   writeTrendsAnalysisReview(projectId, { analysisSeenIds: seen.filter((id) => id !== cardId) });
 }
 
-export const recommendationReviewKey = "tavorin-insights-recommendation-review-state";
+export const recommendationReviewKey = storageKeys.recommendationReview;
 export const recommendationReviewEvent = "tavorin:insights-recommendation-review-state-changed";
 
 export const seenRecommendationIds = (projectId: string): string[] => {

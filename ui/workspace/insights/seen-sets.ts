@@ -2,7 +2,7 @@
 // project under one local-storage key, announced with a window event. The
 // analysis cards keep theirs beside the trends view's last visit, so a write
 // keeps the other fields of the project's entry.
-import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, writeStoredText } from "../../data";
+import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, writeStoredText, storageKeys } from "../../data";
 import { contentHash } from "./content-hash";
 import type { AiRecommendation, StoredAiRecommendations } from "./ai-recommendations";
 import type { RuleRecommendation } from "./rule-recommendations";
@@ -14,10 +14,10 @@ export interface SeenSet {
 }
 
 export const recommendationSeenSet: SeenSet = {
-  key: "tavorin-insights-recommendation-review-state", field: "seenIds", event: "tavorin:insights-recommendation-review-state-changed",
+  key: storageKeys.recommendationReview, field: "seenIds", event: "tavorin:insights-recommendation-review-state-changed",
 };
 export const analysisSeenSet: SeenSet = {
-  key: "tavorin-insights-trends-analysis-review-state", field: "analysisSeenIds", event: "tavorin:insights-trends-analysis-review-state-changed",
+  key: storageKeys.trendsAnalysisReview, field: "analysisSeenIds", event: "tavorin:insights-trends-analysis-review-state-changed",
 };
 
 const readAll = (set: SeenSet): Record<string, unknown> => {

@@ -7,7 +7,7 @@ import {
 import type { ProjectFramework } from "./planning-types";
 import { frameworkDisplayName, normalizeFrameworkTitle } from "./framework-names";
 import {
-  frameworkOrderChangedEvent, frameworkOrderStorageKey, orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder,
+  frameworkOrderStorageKey, orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder,
   writeFrameworkOrder,
 } from "./framework-order";
 import { buildScqaNarrativeText } from "./scqa-narrative";
@@ -189,14 +189,11 @@ describe("framework order", () => {
     expect(orderFrameworks(frameworks(...present), saved).map((framework) => framework.instance.id)).toEqual(shown);
   });
 
-  it("keeps one list per project and announces each write", () => {
-    const heard = vi.fn();
-    window.addEventListener(frameworkOrderChangedEvent, (event) => heard((event as CustomEvent).detail));
+  it("keeps one list per project", () => {
     writeFrameworkOrder("project-a", ["f2", "f1"]);
     writeFrameworkOrder("project-b", ["f3"]);
     expect(readFrameworkOrder("project-a")).toEqual(["f2", "f1"]);
     expect(readFrameworkOrder("project-c")).toEqual([]);
-    expect(heard).toHaveBeenLastCalledWith({ orderIds: ["f3"], projectId: "project-b" });
     expect(JSON.parse(localStorage.getItem(frameworkOrderStorageKey)!)).toEqual({ "project-a": ["f2", "f1"], "project-b": ["f3"] });
   });
 
@@ -213,15 +210,12 @@ describe("framework order", () => {
   });
 
   it("changes nothing and raises nothing when storage refuses the write", () => {
-    const heard = vi.fn();
-    window.addEventListener(frameworkOrderChangedEvent, heard);
     const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new DOMException("full", "QuotaExceededError");
     });
     expect(() => writeFrameworkOrder("project-a", ["f1"])).not.toThrow();
     setItem.mockRestore();
     expect(readFrameworkOrder("project-a")).toEqual([]);
-    expect(heard).not.toHaveBeenCalled();
   });
 });
 

@@ -2,30 +2,21 @@
 // as one object from project id to the list of its framework ids. The stored
 // list is advice: it is always reconciled with the frameworks that exist, so a
 // deleted framework drops out and a new one goes last.
-import { dispatchWindowEvent, isPlainObject, readStoredJson, writeStoredText } from "../../data";
+import { storageKeys } from "../../data";
+import {
+  readPlanningFrameworkOrder, removePlanningFrameworkOrder, usePlanningFrameworkOrder, writePlanningFrameworkOrder,
+} from "../../stores";
 import type { ProjectFramework } from "./planning-types";
 
-export const frameworkOrderStorageKey = "tavorin-planning-framework-order";
-export const frameworkOrderChangedEvent = "tavorin:planning-framework-order-changed";
-
-function readStore(): Record<string, unknown> {
-  const stored = readStoredJson(frameworkOrderStorageKey);
-  return isPlainObject(stored) ? stored : {};
-}
+export const frameworkOrderStorageKey = storageKeys.planningFrameworkOrder;
 
 // A value that is not a list (an older or hand-edited one) reads as no order;
 // entries that are not ids are skipped.
-export function readFrameworkOrder(projectId: string): string[] {
-  const saved = readStore()[projectId];
-  return Array.isArray(saved) ? saved.filter((id): id is string => typeof id === "string") : [];
-}
-
-export function writeFrameworkOrder(projectId: string, orderIds: readonly string[]): void {
-  const store = readStore();
-  store[projectId] = [...orderIds];
-  if (!writeStoredText(frameworkOrderStorageKey, JSON.stringify(store))) return;
-  dispatchWindowEvent(frameworkOrderChangedEvent, { orderIds: [...orderIds], projectId });
-}
+export const readFrameworkOrder = readPlanningFrameworkOrder;
+export const useFrameworkOrder = usePlanningFrameworkOrder;
+export const writeFrameworkOrder = writePlanningFrameworkOrder;
+// Forgets a deleted project's order.
+export const removeFrameworkOrder = removePlanningFrameworkOrder;
 
 // Saved ids that still exist, in saved order and each once, then the others in
 // the order given (oldest first, as the data layer lists them).
@@ -40,12 +31,4 @@ export function reconcileFrameworkOrder(savedIds: readonly string[], frameworks:
 export function orderFrameworks(frameworks: readonly ProjectFramework[], savedIds: readonly string[]): ProjectFramework[] {
   const byId = new Map(frameworks.map((framework) => [framework.instance.id, framework]));
   return reconcileFrameworkOrder(savedIds, frameworks).map((id) => byId.get(id)!);
-}
-
-// Forgets a deleted project's order.
-export function removeFrameworkOrder(projectId: string): void {
-  const store = readStore();
-  if (!Object.prototype.hasOwnProperty.call(store, projectId)) return;
-  delete store[projectId];
-  writeStoredText(frameworkOrderStorageKey, JSON.stringify(store));
 }

@@ -4,14 +4,14 @@
 // framework and writes the whole object back, then fires the kind's event so
 // every open page re-reads. Stored data is read defensively: a damaged store
 // reads as empty, a damaged version is skipped.
-import { createId, dispatchWindowEvent, isPlainObject, nowIso, readStoredJson, readStoredText, writeStoredText } from "../../data";
+import { createId, dispatchWindowEvent, isPlainObject, nowIso, readStoredJson, readStoredText, writeStoredText, storageKeys } from "../../data";
 import type {
   FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource,
 } from "./planning-types";
 
 export const frameworkKinds: readonly FrameworkKind[] = ["scqa", "opord", "swot"];
-export const versionsStorageKey = (kind: FrameworkKind) => `tavorin-${kind}-versions`;
-export const autosaveStorageKey = (kind: FrameworkKind) => `tavorin-${kind}-autosave`;
+export const versionsStorageKey = (kind: FrameworkKind) => storageKeys.frameworkVersions(kind);
+export const autosaveStorageKey = (kind: FrameworkKind) => storageKeys.frameworkAutosave(kind);
 export const versionsChangedEvent = (kind: FrameworkKind) => `tavorin:${kind}-versions-changed`;
 export const autosaveChangedEvent = (kind: FrameworkKind) => `tavorin:${kind}-autosave-changed`;
 

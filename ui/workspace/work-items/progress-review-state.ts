@@ -4,12 +4,12 @@
 // item and a hash of its five texts, so an edited note counts as unread again.
 // Seen ids live under "tavorin-insights-progress-review-state" as
 // {projectId: {seenIds, updatedAt}}. Unreadable storage reads as empty.
-import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, reportAction, writeStoredText, type ActionRecorder, type Task } from "../../data";
+import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, reportAction, writeStoredText, type ActionRecorder, type Task, storageKeys } from "../../data";
 import type { ActionItem } from "./artifacts";
 import { listsArtifactExplicitly } from "./work-item-metadata";
 
-export const progressNotesStorageKey = "tavorin-insights-progress-notes";
-export const progressReviewStorageKey = "tavorin-insights-progress-review-state";
+export const progressNotesStorageKey = storageKeys.progressNotes;
+export const progressReviewStorageKey = storageKeys.progressReview;
 export const progressReviewChangedEvent = "tavorin:insights-progress-review-state-changed";
 export const progressNotesChangedEvent = "tavorin:insights-progress-notes-storage-changed";
 

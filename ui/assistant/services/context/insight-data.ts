@@ -3,7 +3,9 @@
 // last trend query (browser local storage, one object keyed by project id),
 // the news feed settings of the project metadata and the last generation
 // runs. Damaged or partial values read as nothing.
-import { isPlainObject, readStoredRecommendations, type InsightRecommendation, type JsonObject } from "../../../data";
+import {
+  isPlainObject, readStoredJson, readStoredRecommendations, storageKeys, type InsightRecommendation, type JsonObject,
+} from "../../../data";
 
 export interface ProgressNote {
   taskSummary: string;
@@ -39,14 +41,8 @@ export interface InsightData {
 }
 
 function projectEntry(key: string, projectId: string): unknown {
-  try {
-    const stored = localStorage.getItem(key);
-    if (stored === null) return null;
-    const parsed: unknown = JSON.parse(stored);
-    return isPlainObject(parsed) ? parsed[projectId] ?? null : null;
-  } catch {
-    return null;
-  }
+  const parsed = readStoredJson(key);
+  return isPlainObject(parsed) ? parsed[projectId] ?? null : null;
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
@@ -59,7 +55,7 @@ function readNote(value: unknown): ProgressNote | null {
 }
 
 function readProgressNotes(projectId: string): Record<string, ProgressRecord> {
-  const entry = projectEntry("tavorin-insights-progress-notes", projectId);
+  const entry = projectEntry(storageKeys.progressNotes, projectId);
   if (!isPlainObject(entry)) return {};
   const notes: Record<string, ProgressRecord> = {};
   for (const [artifactId, record] of Object.entries(entry)) {
@@ -79,7 +75,7 @@ function readProgressNotes(projectId: string): Record<string, ProgressRecord> {
 }
 
 function readKeywords(projectId: string): string[] {
-  const entry = projectEntry("tavorin-trends-keyword-bank", projectId);
+  const entry = projectEntry(storageKeys.trendsKeywordBank, projectId);
   const seen = new Set<string>();
   return (Array.isArray(entry) ? entry : []).flatMap((item) => {
     const keyword = text(isPlainObject(item) ? item.keyword : "").replace(/\s+/g, " ").trim();
@@ -90,7 +86,7 @@ function readKeywords(projectId: string): string[] {
 }
 
 function readLastQuery(projectId: string): TrendQuery | null {
-  const entry = projectEntry("tavorin-trends-last-query", projectId);
+  const entry = projectEntry(storageKeys.trendsLastQuery, projectId);
   if (!isPlainObject(entry)) return null;
   const keyword = text(entry.keyword).replace(/\s+/g, " ").trim();
   if (!keyword || Number.isNaN(Date.parse(text(entry.requestedAt)))) return null;
@@ -119,7 +115,7 @@ export function readInsightData(projectId: string, metadata: JsonObject): Insigh
     feeds,
     savedKeywords: texts(newsFeed.savedKeywords),
     activeFilters: texts(newsFeed.selectedKeywordFilters),
-    analysisRunAt: lastRun("tavorin-insights-analysis-generation", projectId),
-    progressRunAt: lastRun("tavorin-insights-progress-generation", projectId),
+    analysisRunAt: lastRun(storageKeys.analysisGeneration, projectId),
+    progressRunAt: lastRun(storageKeys.progressGeneration, projectId),
   };
 }

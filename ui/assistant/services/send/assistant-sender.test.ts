@@ -57,7 +57,7 @@ function settings(patch: Partial<AssistantSettings> = {}): AssistantSettings {
 }
 
 function setup(reply: Script, options: { webResults?: string } = {}) {
-  const store = createAssistantStore(null);
+  const store = createAssistantStore(false);
   const fake = fakeChat(reply);
   const created: string[] = [];
   const errors: (string | null)[] = [];

@@ -45,18 +45,23 @@ function draftOf(project: Project): Draft {
 
 export const streakChangeQuestion = "Changing active streak days can break this project's current streak. Continue?";
 
+// The typed name is born with each opening, so every opening starts blank.
 export function DeleteProjectDialog({ project, open, onClose, onDeleted }: {
   project: Project; open: boolean; onClose(): void; onDeleted(): void;
 }) {
   const deleteProject = useDeleteProject();
+  return (
+    <Modal title="Delete project?" open={open} onClose={() => !deleteProject.isPending && onClose()} busy={deleteProject.isPending} contentClassName="space-y-3">
+      <DeleteProjectForm project={project} deleteProject={deleteProject} onClose={onClose} onDeleted={onDeleted} />
+    </Modal>
+  );
+}
+
+function DeleteProjectForm({ project, deleteProject, onClose, onDeleted }: {
+  project: Project; deleteProject: ReturnType<typeof useDeleteProject>; onClose(): void; onDeleted(): void;
+}) {
   const [typed, setTyped] = useState("");
   const [error, setError] = useState<string | null>(null);
-  useEffect(() => {
-    if (open) {
-      setTyped("");
-      setError(null);
-    }
-  }, [open]);
   const confirm = async () => {
     if (typed !== project.name || deleteProject.isPending) return;
     setError(null);
@@ -69,7 +74,7 @@ export function DeleteProjectDialog({ project, open, onClose, onDeleted }: {
     }
   };
   return (
-    <Modal title="Delete project?" open={open} onClose={() => !deleteProject.isPending && onClose()} busy={deleteProject.isPending} contentClassName="space-y-3">
+    <>
       <p className="text-sm text-fg">
         This action cannot be undone. Type <strong className="font-semibold">{project.name}</strong> to confirm deletion.
       </p>
@@ -81,7 +86,7 @@ export function DeleteProjectDialog({ project, open, onClose, onDeleted }: {
           {deleteProject.isPending ? "Deleting..." : "Delete project"}
         </Button>
       </div>
-    </Modal>
+    </>
   );
 }
 

@@ -2,26 +2,16 @@
 // database: assistant chats, framework versions, the insights caches and the
 // overview layout. An import writes it only after its rows are in, so a failed
 // import leaves it untouched.
-import { isPlainObject, progressNotesStorageKey, recommendationsStorageKey } from "../../../data";
+import { isPlainObject, progressNotesStorageKey, readStoredJson, recommendationsStorageKey, writeStoredJson } from "../../../data";
 import { assistantStoreChangedEvent, assistantStoreKey } from "../../../ai";
 import { frameworkKinds, removeVersionHistories, writeVersionHistory } from "../../../workspace/planning/framework-versions";
 import { normalizeProjectOverviewLayout, writeProjectOverviewLayout } from "./project-overview-layout";
 import { belongsToProject, type ProjectExportSnapshot } from "./package-snapshot";
 
-function readJson(key: string): unknown {
-  try {
-    return JSON.parse(localStorage.getItem(key) ?? "null");
-  } catch {
-    return null;
-  }
-}
+const readJson = (key: string): unknown => readStoredJson(key) ?? null;
 
 function writeJson(key: string, value: unknown): void {
-  try {
-    localStorage.setItem(key, JSON.stringify(value));
-  } catch (error) {
-    console.warn("Could not keep imported content in browser storage.", error);
-  }
+  if (!writeStoredJson(key, value)) console.warn("Could not keep imported content in browser storage.");
 }
 
 function setProjectEntry(key: string, projectId: string, entry: unknown): void {

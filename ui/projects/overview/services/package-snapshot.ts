@@ -7,7 +7,7 @@
 import {
   getWorkspaceDbExecutor, isPlainObject, mapDocument, mapInstance, mapNewsArticle, mapNote, mapProject, mapScqaEntry,
   mapSection, mapSession, mapTask, mapTemplate, mapTranscript, nowIso, parseJsonArray, parseJsonObject,
-  progressNotesStorageKey, recommendationsStorageKey, type DbRow, type Document, type JsonObject,
+  progressNotesStorageKey, readStoredJson, recommendationsStorageKey, type DbRow, type Document, type JsonObject,
   type MeetingNoteSession, type MeetingNoteTranscript, type NewsArticle, type Note, type Project, type ScqaEntry,
   type Task,
 } from "../../../data";
@@ -85,13 +85,9 @@ export function recordOfRow(row: DbRow, jsonColumns: readonly string[] = []): Js
 }
 
 function projectEntry(key: string, projectId: string): JsonObject | null {
-  try {
-    const parsed: unknown = JSON.parse(localStorage.getItem(key) ?? "null");
-    const entry = isPlainObject(parsed) ? parsed[projectId] : null;
-    return isPlainObject(entry) ? entry : null;
-  } catch {
-    return null;
-  }
+  const parsed = readStoredJson(key);
+  const entry = isPlainObject(parsed) ? parsed[projectId] : null;
+  return isPlainObject(entry) ? entry : null;
 }
 
 export const belongsToProject = (thread: AssistantThread, projectId: string) =>

@@ -7,9 +7,10 @@ import {
   createDashboardCardId, createDashboardStackId, normalizeDashboardLayout, readDashboardLayout, writeDashboardLayout,
   type DashboardLayoutConfig, type DashboardSizeLimits, type DashboardStack, type DashboardTemplate,
 } from "../../../components/dashboard";
+import { removeStored, storageKeys } from "../../../data";
 
-export const projectOverviewLayoutKeyPrefix = "tavorin-project-overview-dashboard-layout:";
-export const projectOverviewLayoutKey = (projectId: string) => `${projectOverviewLayoutKeyPrefix}${projectId}`;
+export const projectOverviewLayoutKeyPrefix = storageKeys.projectOverviewLayoutPrefix;
+export const projectOverviewLayoutKey = storageKeys.projectOverviewLayout;
 
 export const projectOverviewSizeLimits: DashboardSizeLimits = {
   defaultColumnSpan: 6,
@@ -113,9 +114,5 @@ export function writeProjectOverviewLayout(projectId: string, layout: readonly D
 }
 
 export function removeProjectOverviewLayout(projectId: string): void {
-  try {
-    localStorage.removeItem(projectOverviewLayoutKey(projectId));
-  } catch (error) {
-    console.warn(logPrefix, error);
-  }
+  if (!removeStored(projectOverviewLayoutKey(projectId))) console.warn(logPrefix, "could not remove the stored layout");
 }

@@ -84,7 +84,7 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
     setInstructions("");
     setError(null);
     reset.current();
-  }, [open, generate, initialBrief]);
+  }, [open, generate, initialBrief, setError]);
 
   if (!mode) return null;
   const audienceSteps = config.audience ? 1 : 0;

@@ -122,7 +122,7 @@ export function OPORDWorkspace({ action, frameworkId, projectId, strategyContext
     setView("editor");
     if (action === "generate") setInitialBrief(strategyToBrief(strategyContext));
     setWizard(action === "generate" ? "generate" : "revise");
-  });
+  }, [action, stored, frameworkId, draftBlank, reviseEnabled, strategyContext]);
 
   const storeField = useCallback((key: string) => {
     if (!workflow.isChanged(key)) return;

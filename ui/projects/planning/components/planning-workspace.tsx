@@ -13,7 +13,7 @@ import {
 } from "../../../workspace/planning/use-frameworks";
 import { sectionSaveEmpty, useStrategyBrief } from "../hooks/use-strategy-brief";
 import { frameworkDisplayName } from "../../../workspace/planning/framework-names";
-import { orderFrameworks, readFrameworkOrder, reconcileFrameworkOrder, writeFrameworkOrder } from "../../../workspace/planning/framework-order";
+import { orderFrameworks, reconcileFrameworkOrder, useFrameworkOrder, writeFrameworkOrder } from "../../../workspace/planning/framework-order";
 import { buildPlanningNarratives } from "../../../workspace/planning/planning-narratives";
 import type { StrategyDraftMode } from "../services/strategy-draft";
 import { searchStrategyContent, type StrategySearchResult } from "../services/strategy-search";
@@ -101,22 +101,14 @@ export function PlanningWorkspace({ projectId }: { projectId: string }) {
   const [wizard, setWizard] = useState<StrategyDraftMode | null>(null);
   const [deleting, setDeleting] = useState<string | null>(null);
   const [previewType, setPreviewType] = useState<PreviewType>("SCQA");
-  const [orderTick, setOrderTick] = useState(0);
+  const savedOrder = useFrameworkOrder(projectId);
 
-  const frameworks = useMemo(
-    () => orderFrameworks(frameworksQuery.data ?? [], readFrameworkOrder(projectId)),
-    // orderTick re-reads the stored order after this page wrote it.
-    [frameworksQuery.data, projectId, orderTick],
-  );
+  const frameworks = useMemo(() => orderFrameworks(frameworksQuery.data ?? [], savedOrder), [frameworksQuery.data, savedOrder]);
   useEffect(() => {
     if (!frameworksQuery.data) return;
-    const saved = readFrameworkOrder(projectId);
-    const reconciled = reconcileFrameworkOrder(saved, frameworksQuery.data);
-    if (reconciled.join("\n") !== saved.join("\n")) {
-      writeFrameworkOrder(projectId, reconciled);
-      setOrderTick((tick) => tick + 1);
-    }
-  }, [frameworksQuery.data, projectId]);
+    const reconciled = reconcileFrameworkOrder(savedOrder, frameworksQuery.data);
+    if (reconciled.join("\n") !== savedOrder.join("\n")) writeFrameworkOrder(projectId, reconciled);
+  }, [frameworksQuery.data, projectId, savedOrder]);
 
   const selectedId = frameworks.some((entry) => entry.instance.id === selectedIds[projectId])
     ? selectedIds[projectId]! : frameworks[0]?.instance.id ?? null;

@@ -46,7 +46,7 @@ export function StrategyDraftWizard({ mode, settings, current, onClose, onResult
     setInstructions("");
     setError(null);
     reset.current();
-  }, [open, mode]);
+  }, [open, mode, setError]);
 
   if (!mode) return null;
   const questions = defaultBriefQuestions;

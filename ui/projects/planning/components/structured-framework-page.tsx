@@ -2,7 +2,7 @@
 // editor in its Tab and Wireframe layouts, the Executive and Wireframe
 // previews, the version menu, autosave and the Generate and Revise wizards.
 // What differs between the two frameworks comes in as a configuration.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useEffectEvent, useRef, useState, type ReactNode } from "react";
 import { ChevronDown, Sparkles, Wand2 } from "lucide-react";
 import { Button, Card, TextArea, cx } from "../../../components";
 import { useAssistantSettings } from "../../../data";
@@ -124,6 +124,7 @@ export function StructuredFrameworkPage({ config, frameworkId, stored, save, act
     setWizard("revise");
   };
 
+  const reviseOnArrival = useEffectEvent(openRevise);
   useEffect(() => {
     if (!action || !loaded) return;
     const marker = `${frameworkId}:${action}`;
@@ -134,8 +135,8 @@ export function StructuredFrameworkPage({ config, frameworkId, stored, save, act
     if (action === "generate") {
       setInitialBrief(strategyToBrief(strategyContext));
       setWizard("generate");
-    } else openRevise();
-  });
+    } else reviseOnArrival();
+  }, [action, loaded, frameworkId, draftBlank, noVersions, strategyContext]);
 
   const changeView = (next: View) => {
     setView(next);

@@ -13,7 +13,7 @@ function setup() {
       stored.push(text);
       finish();
     })));
-    useAutosave(tracker, enabled, 600, save, () => undefined, [text]);
+    useAutosave(tracker, enabled, 600, save, () => undefined, text);
     return tracker;
   }, { initialProps: { text: "a", enabled: true } });
   return { ...hook, finishes, stored };

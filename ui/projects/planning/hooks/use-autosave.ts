@@ -2,7 +2,7 @@
 // falls due a delay after the last change; one that falls due while a save
 // runs is not started beside it but run again once that save ends (if its
 // page still wants it), so the last edit is never left unsaved.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
 
 export interface SaveTracker {
   saving: boolean;
@@ -42,20 +42,21 @@ export function useSaveTracker(): SaveTracker {
   return { saving, isSaving, track, deferIfSaving, retryTick };
 }
 
-// Schedules `save` `delayMs` after the last change of any of `triggers` while
-// `enabled`; a later change, or `save` itself changing, starts the delay over.
+// Schedules `save` `delayMs` after the last change of `trigger` (the edited
+// value) while `enabled`; a later change, or `save` itself changing, starts the
+// delay over. The error handler is new on every render and never reschedules.
 export function useAutosave(
   tracker: SaveTracker, enabled: boolean, delayMs: number, save: () => Promise<unknown>, onError: (error: unknown) => void,
-  triggers: readonly unknown[],
+  trigger: unknown,
 ): void {
   const { deferIfSaving, retryTick } = tracker;
+  const failed = useEffectEvent(onError);
   useEffect(() => {
     if (!enabled) return undefined;
     const timer = window.setTimeout(() => {
       if (deferIfSaving()) return;
-      save().catch(onError);
+      save().catch(failed);
     }, delayMs);
     return () => window.clearTimeout(timer);
-    // The error handler is new on every render and never reschedules.
-  }, [...triggers, enabled, save, deferIfSaving, delayMs, retryTick]);
+  }, [trigger, enabled, save, deferIfSaving, delayMs, retryTick]);
 }

@@ -8,7 +8,7 @@
 // Texts not yet stored are kept as a local draft, which the page opens with;
 // with autosave on, what is still unsaved is written when the page unmounts
 // and when the page or the window goes away.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
 import { registerPendingWrite } from "../../../data";
 import { clearFrameworkDraft, readFrameworkDraft, writeFrameworkDraft } from "../services/framework-local-draft";
 import {
@@ -75,8 +75,8 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
   draftRef.current = draft;
   storedRef.current = lastStored;
 
-  useEffect(() => {
-    if (!stored) return;
+  // Versions are read once per arrival; the history itself is not a trigger.
+  const onStoredArrival = useEffectEvent((stored: Drafts) => {
     if (loadedFor.current !== frameworkId) {
       loadedFor.current = frameworkId;
       const local = readFrameworkDraft(kind, frameworkId, keys);
@@ -98,7 +98,9 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
       return next;
     });
     setLastStored({ ...stored });
-    // Versions are read once per arrival; the history itself is not a trigger.
+  });
+  useEffect(() => {
+    if (stored) onStoredArrival(stored);
   }, [stored, frameworkId]);
 
   useEffect(() => {
@@ -154,21 +156,23 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
   }, [kind]);
 
   useAutosave(saves, autosave && dirty, autosaveDelayMs, runSave,
-    (error) => console.error(`[${kind} workspace] autosave failed`, error), [draft, kind]);
+    (error) => console.error(`[${kind} workspace] autosave failed`, error), draft);
 
   const activeId = history.activeVersionId;
+  // The history re-renders on every write; only the draft and the active id schedule.
+  const storeActiveVersion = useEffectEvent((versionId: string) => {
+    const version = history.versions.find((entry) => entry.id === versionId);
+    const next = pick(keys, draftRef.current);
+    if (version && keys.some((key) => (version.draftsByKey[key] ?? "") !== next[key])) {
+      updateFrameworkVersionDrafts(kind, frameworkId, versionId, { ...version.draftsByKey, ...next });
+    }
+  });
+  const { versionDelayMs } = options;
   useEffect(() => {
     if (!activeId || loadedFor.current !== frameworkId) return undefined;
-    const timer = window.setTimeout(() => {
-      const version = history.versions.find((entry) => entry.id === activeId);
-      const next = pick(keys, draftRef.current);
-      if (version && keys.some((key) => (version.draftsByKey[key] ?? "") !== next[key])) {
-        updateFrameworkVersionDrafts(kind, frameworkId, activeId, { ...version.draftsByKey, ...next });
-      }
-    }, options.versionDelayMs);
+    const timer = window.setTimeout(() => storeActiveVersion(activeId), versionDelayMs);
     return () => window.clearTimeout(timer);
-    // The history re-renders on every write; only the draft and the active id schedule.
-  }, [draft, activeId, frameworkId, kind]);
+  }, [draft, activeId, frameworkId, kind, versionDelayMs]);
 
   const setField = useCallback((key: string, value: string) => {
     const next = { ...draftRef.current, [key]: value };

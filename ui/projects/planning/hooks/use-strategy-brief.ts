@@ -84,7 +84,7 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
 
   const autosaveBrief = useCallback(() => persist("autosave"), [persist]);
   useAutosave(saves, dirty && Boolean(project), autosaveDelayMs, autosaveBrief,
-    (error) => console.error("[planning workspace] strategy autosave failed", error), [brief, project]);
+    (error) => console.error("[planning workspace] strategy autosave failed", error), brief);
 
   // What autosave still holds back is written when the page unmounts and when
   // the page or the window goes away; the local draft keeps it meanwhile.

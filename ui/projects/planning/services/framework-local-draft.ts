@@ -3,11 +3,11 @@
 // a killed program or a failed save loses nothing. Only texts of the page's
 // own keys are read back; an unreadable draft counts as none.
 import type { FrameworkKind } from "../../../workspace/planning/planning-types";
-import { readStoredJson, removeStored, writeStoredText } from "../../../data";
+import { readStoredJson, removeStored, writeStoredText, storageKeys } from "../../../data";
 
 type Drafts = Record<string, string>;
 
-export const frameworkDraftKey = (kind: FrameworkKind, frameworkId: string) => `tavorin:framework-draft:v1:${kind}:${frameworkId}`;
+export const frameworkDraftKey = (kind: FrameworkKind, frameworkId: string) => storageKeys.frameworkDraft(kind, frameworkId);
 
 export function readFrameworkDraft(kind: FrameworkKind, frameworkId: string, keys: readonly string[]): Drafts | null {
   const stored = readStoredJson(frameworkDraftKey(kind, frameworkId));

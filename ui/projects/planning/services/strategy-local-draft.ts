@@ -2,11 +2,11 @@
 // kept in browser storage per project so that a closed window or a failed save
 // loses nothing. Failed writes are logged and otherwise ignored; an
 // unreadable draft counts as none.
-import { isPlainObject, nowIso, readStoredJson, removeStored, writeStoredJson } from "../../../data";
+import { isPlainObject, nowIso, readStoredJson, removeStored, writeStoredJson, storageKeys } from "../../../data";
 import type { StrategyWorkspace } from "../../../workspace/planning/planning-types";
 import { readStrategyWorkspace } from "../../../workspace/planning/strategy-workspace";
 
-export const strategyDraftKey = (projectId: string) => `tavorin:strategy-draft:v1:${projectId}`;
+export const strategyDraftKey = storageKeys.strategyDraft;
 
 export function readStrategyDraft(projectId: string): StrategyWorkspace | null {
   const stored = readStoredJson(strategyDraftKey(projectId));

@@ -3,7 +3,7 @@
 // preview when editing is not allowed. Adding an update also saves what was
 // changed in the Editor tab.
 import { History } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { Button, TextArea, cx, errorMessageOf, showToast } from "../../../../components";
 import { createId, formatShortDate, nowIso, type JsonObject, type Task, type UpdateTaskInput } from "../../../../data";
 import type { ActionItem } from "../../../../workspace/work-items/artifacts";
@@ -62,7 +62,8 @@ export function WorkItemEditor(props: WorkItemEditorProps) {
   const required = offered.some((artifact) => artifact.id === props.defaultArtifactId) ? props.defaultArtifactId : null;
   // A stored change (this editor's save or another view's) refills the form.
   const stamp = task.updatedAt;
-  useEffect(() => setState(formStateOfTask(task, type, offered)), [stamp]);
+  const refill = useEffectEvent(() => setState(formStateOfTask(task, type, offered)));
+  useEffect(() => refill(), [stamp]);
 
   if (!allowEditorView) return <WorkItemPreview task={task} siblings={props.siblings} />;
 
