@@ -46,4 +46,5 @@ export const storageKeys = {
   knowledgeNoteAutosave: "tavorin:knowledge-note-autosave-enabled",
   transcriptionModelDownloads: "tavorin.meetingNotes.localTranscriptionModelDownloads",
   transcriptionRuntime: "tavorin.meetingNotes.localTranscriptionRuntime",
+  preferredMicrophone: "tavorin.meetingNotes.preferredMicDevice",
 } as const;

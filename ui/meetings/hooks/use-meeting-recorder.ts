@@ -2,9 +2,10 @@
 // recording, and the microphones the user can choose from (the last choice is
 // remembered; the system default is not stored).
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { readStoredText, removeStored, storageKeys, writeStoredText } from "../../data";
 import { meetingRecorderFor, type RecorderState } from "../services/meeting-recorder";
 
-export const preferredMicKey = "tavorin.meetingNotes.preferredMicDevice";
+export const preferredMicKey = storageKeys.preferredMicrophone;
 
 export function useMeetingRecorder(sessionId: string) {
   const recorder = useMemo(() => meetingRecorderFor(sessionId), [sessionId]);
@@ -33,13 +34,7 @@ export interface Microphone {
 export const microphoneLabel = (device: { deviceId: string; label: string }) =>
   device.label || `Microphone (${device.deviceId.slice(0, 8)}…)`;
 
-function readPreferredMic(): string | null {
-  try {
-    return localStorage.getItem(preferredMicKey);
-  } catch {
-    return null;
-  }
-}
+const readPreferredMic = (): string | null => readStoredText(preferredMicKey);
 
 export function useMicrophones() {
   const [microphones, setMicrophones] = useState<Microphone[]>([]);
@@ -63,12 +58,9 @@ export function useMicrophones() {
   }, [refresh]);
   const choose = (deviceId: string | null) => {
     setChosen(deviceId);
-    try {
-      if (deviceId) localStorage.setItem(preferredMicKey, deviceId);
-      else localStorage.removeItem(preferredMicKey);
-    } catch {
-      // the choice still holds for this page
-    }
+    // A choice that cannot be kept still holds for this page.
+    if (deviceId) writeStoredText(preferredMicKey, deviceId);
+    else removeStored(preferredMicKey);
   };
   // A remembered microphone that is no longer there records the default.
   const present = chosen !== null && microphones.some((microphone) => microphone.deviceId === chosen) ? chosen : null;
