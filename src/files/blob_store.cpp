@@ -231,7 +231,7 @@ Status stream_document_blob(sqlite::Connection& db, const AssetFields& fields, u
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
     return with_prefix(kSaveBlobFailed, "could not start the content hash");
-  thread_local std::vector<uint8_t> piece(kBlobPieceBytes * 4);
+  thread_local std::vector<uint8_t> piece(kBlobPieceBytes);
   uint64_t filled = 0;
   while (true) {
     size_t room = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - filled));
