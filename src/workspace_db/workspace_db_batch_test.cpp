@@ -67,7 +67,7 @@ TEST_F(WorkspaceDbBatch, RepeatedTextsRunWithTheirOwnValues) {
   }));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body, kExec + "NOT NULL constraint failed: tasks.title");
-  EXPECT_EQ(fingerprint(), "||0");
+  EXPECT_EQ(fingerprint(), "NULL|NULL|0");
 
   reply = batch(Json::array({
       statement("INSERT INTO projects (id, name) VALUES ($1, $2)", {"p", "P"}),
