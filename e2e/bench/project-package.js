@@ -56,9 +56,23 @@ for (let i = 0; i < documents; i += 1) {
     }).then(() => done(), (error) => done(String(error)));`, i, documentBytes);
 }
 
-// Answers the dialog as a user would, and when it showed and was answered.
+// The dialog's window once it shows, looked for often so its showing is timed closely.
+async function dialogWindow(title, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const id = spawnSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).stdout.trim().split("\n").filter(Boolean).pop();
+    if (id) return id;
+    if (Date.now() > deadline) return findWindow(`^${title}$`, 1000);
+    await pause(20);
+  }
+}
+
+// Answers the dialog as a user would, and when it showed and was answered. A
+// folder typed into the location bar may only open that folder in the dialog;
+// another Return then chooses it, and the Return that closed the dialog is
+// when it was answered.
 async function answerDialog(title, folder, startedAt) {
-  const id = await findWindow(`^${title}$`, 300000);
+  const id = await dialogWindow(title, 300000);
   const shown = performance.now();
   spawnSync("xdotool", ["windowfocus", "--sync", id]);
   spawnSync("xdotool", ["key", "--clearmodifiers", "alt+Home"]);
@@ -67,15 +81,19 @@ async function answerDialog(title, folder, startedAt) {
   spawnSync("xdotool", ["type", "--delay", "5", folder]);
   await pause(300);
   spawnSync("xdotool", ["key", "Return"]);
-  const answered = performance.now();
-  const answeredAt = Date.now();
+  let answered = performance.now();
+  let answeredAt = Date.now();
+  let returns = 1;
   for (let attempt = 0; attempt < 3; attempt += 1) {
     await pause(500);
     const open = spawnSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).stdout.trim();
     if (!open) break;
     spawnSync("xdotool", ["key", "Return"]);
+    answered = performance.now();
+    answeredAt = Date.now();
+    returns += 1;
   }
-  return { before: shown - startedAt, answered, answeredAt };
+  return { before: shown - startedAt, answered, answeredAt, returns };
 }
 
 // Notes in the page when a text first shows, by the clock the bench reads too,
@@ -105,7 +123,8 @@ for (let run = 0; run < runs; run += 1) {
   await click(driver, By.xpath("//*[@role='menuitem'][.//span[normalize-space()='Export Data']]"));
   const exportDialog = await answerDialog("Choose Export Destination", destination, exportStart);
   await waitFor(driver, containing("file(s) to "), 600000);
-  const exportMs = exportDialog.before + ((await seenAt()) - exportDialog.answeredAt);
+  const exportAfterMs = (await seenAt()) - exportDialog.answeredAt;
+  const exportMs = exportDialog.before + exportAfterMs;
   const [folderName] = readdirSync(destination);
   const folder = path.join(destination, folderName);
 
@@ -130,7 +149,9 @@ for (let run = 0; run < runs; run += 1) {
   await waitFor(driver, byHeading(run === 0 ? "Bench (imported)" : `Bench (imported ${run + 1})`), 600000);
   const importMs = previewMs + (performance.now() - importStart);
   results.push({ exportMs, importMs, copyMs });
-  console.log(`run ${run + 1}: export ${exportMs.toFixed(0)} ms, import ${importMs.toFixed(0)} ms (preview ${previewMs.toFixed(0)} ms, seen by this script after ${previewSeenMs.toFixed(0)} ms); ` +
+  console.log(`run ${run + 1}: export ${exportMs.toFixed(0)} ms (until the dialog shows ${exportDialog.before.toFixed(0)} ms, after its answer ${exportAfterMs.toFixed(0)} ms), ` +
+    `import ${importMs.toFixed(0)} ms (preview ${previewMs.toFixed(0)} ms, seen by this script after ${previewSeenMs.toFixed(0)} ms; ` +
+    `Returns to answer the dialogs: ${exportDialog.returns} and ${importDialog.returns}); ` +
     `reference: cp -r of the same package ${copyMs.toFixed(0)} ms`);
   rmSync(destination, { recursive: true, force: true });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace tavorin::files {
@@ -45,6 +46,17 @@ class OpenBlob {
   sqlite::Connection* db_;
   sqlite3_blob* blob_;
 };
+
+std::string hex_of(std::span<const unsigned char> digest) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(digest.size() * 2);
+  for (unsigned char byte : digest) {
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0x0f]);
+  }
+  return out;
+}
 
 FileAssetMeta meta_from(const AssetFields& fields, std::string_view type, uint64_t byte_size) {
   return FileAssetMeta{fields.asset_id, std::string(type), fields.project_id, fields.linked_id,
@@ -142,14 +154,7 @@ std::string sha256_hex(std::span<const uint8_t> bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0x0f]);
-  }
-  return out;
+  return hex_of(std::span<const unsigned char>(digest.data(), length));
 }
 
 Status upsert_file_asset(sqlite::Connection& db, const AssetFields& fields, std::string_view asset_type,
@@ -193,6 +198,64 @@ Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const 
   if (auto done = blob->run(); !done) return with_prefix(kSaveBlobFailed, done.error());
   TAVORIN_CHECK(commit(tx, kSaveBlobFailed));
   return meta_from(fields, kAssetTypeDocument, data.size());
+}
+
+Status stream_document_blob(sqlite::Connection& db, const AssetFields& fields, uint64_t size, const ByteSource& source) {
+  TAVORIN_CHECK(refuse_oversized(db, static_cast<size_t>(size), kSaveBlobFailed));
+  TAVORIN_CHECK(upsert_file_asset(db, fields, kAssetTypeDocument, size, nullptr));
+  auto clear = db.prepare("DELETE FROM file_chunks WHERE asset_id = ?1");
+  if (!clear) return with_prefix(kClearChunksFailed, clear.error());
+  clear->bind(1, fields.asset_id);
+  if (auto done = clear->run(); !done) return with_prefix(kClearChunksFailed, done.error());
+
+  // The row is made at its full size first and then filled in place, so each
+  // piece lands in its own pages without building the whole value anywhere.
+  auto blob = db.prepare(
+      "INSERT INTO document_blobs (asset_id, data) VALUES (?1, zeroblob(?2)) "
+      "ON CONFLICT(asset_id) DO UPDATE SET data = excluded.data RETURNING rowid");
+  if (!blob) return with_prefix(kSaveBlobFailed, blob.error());
+  blob->bind(1, fields.asset_id).bind(2, static_cast<int64_t>(size));
+  auto row = blob->step();
+  if (!row) return with_prefix(kSaveBlobFailed, row.error());
+  if (!*row) return with_prefix(kSaveBlobFailed, kNoRows);
+  int64_t rowid = blob->column_int64(0);
+  if (auto done = blob->run(); !done) return with_prefix(kSaveBlobFailed, done.error());
+
+  sqlite3_blob* handle = nullptr;
+  if (sqlite3_blob_open(db.handle(), "main", "document_blobs", "data", rowid, 1, &handle) != SQLITE_OK) {
+    std::string cause = db.last_error();
+    sqlite3_blob_close(handle);
+    return with_prefix(kSaveBlobFailed, cause);
+  }
+  std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> held(handle, &sqlite3_blob_close);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+    return with_prefix(kSaveBlobFailed, "could not start the content hash");
+  thread_local std::vector<uint8_t> piece(kBlobPieceBytes);
+  uint64_t filled = 0;
+  while (true) {
+    size_t room = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - filled));
+    // One byte more than is left is asked for at the end, to find a source
+    // that grew.
+    TAVORIN_TRY(size_t got, source(std::span(piece.data(), room == 0 ? 1 : room)));
+    if (got == 0) break;
+    if (room == 0 || got > room) return with_prefix(kSaveBlobFailed, kSourceChangedSize);
+    EVP_DigestUpdate(digest.get(), piece.data(), got);
+    if (sqlite3_blob_write(held.get(), piece.data(), static_cast<int>(got), static_cast<int>(filled)) != SQLITE_OK)
+      return with_prefix(kSaveBlobFailed, db.last_error());
+    filled += got;
+  }
+  if (filled != size) return with_prefix(kSaveBlobFailed, kSourceChangedSize);
+  held.reset();
+
+  std::array<unsigned char, EVP_MAX_MD_SIZE> hash{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(digest.get(), hash.data(), &length);
+  auto hashed = db.prepare("UPDATE file_assets SET sha256 = ?2 WHERE id = ?1");
+  if (!hashed) return with_prefix(kUpsertFailed, hashed.error());
+  hashed->bind(1, fields.asset_id).bind(2, hex_of(std::span<const unsigned char>(hash.data(), length)));
+  if (auto done = hashed->run(); !done) return with_prefix(kUpsertFailed, done.error());
+  return ok_status();
 }
 
 Result<std::vector<uint8_t>> read_document_blob(const FilesDbLocation& location, const std::string& asset_id) {

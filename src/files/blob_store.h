@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -85,6 +86,21 @@ Status upsert_file_asset(sqlite::Connection& db, const AssetFields& fields, std:
 // the database's limit) + cause.
 Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const AssetFields& fields,
                                          std::span<const uint8_t> data);
+
+// Where a streamed document's bytes come from: fills the span from the start
+// and answers how many bytes it put there, 0 once the source is exhausted.
+using ByteSource = std::function<Result<size_t>(std::span<uint8_t>)>;
+// The content of a streamed document changed size while it was read.
+inline constexpr const char* kSourceChangedSize = "the file changed size while it was read";
+
+// Stores the `size` bytes of `source` as the whole content of a document asset
+// on an open connection, inside the caller's write transaction, as
+// save_document_blob does (row, hash, blob; earlier chunks removed). The bytes
+// go from the source into the database piece by piece and are hashed on the
+// way, so no copy of the whole content is made. Errors: as save_document_blob,
+// the source's own, "Could not save document blob: " + kSourceChangedSize when
+// the source ends early or holds more.
+Status stream_document_blob(sqlite::Connection& db, const AssetFields& fields, uint64_t size, const ByteSource& source);
 
 // The stored document bytes. Errors: open, "Could not read document blob: " +
 // cause ("Query returned no rows" for an id without a blob).

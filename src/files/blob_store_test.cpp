@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "files/files_test_support.h"
@@ -98,6 +99,52 @@ TEST(BlobStore, SavedDocumentReadsBackWithMetaAndHash) {
     ASSERT_TRUE(stored_meta);
     EXPECT_EQ(to_json(*stored_meta), to_json(*meta)) << c.name;
   }
+}
+
+// A source that hands out `bytes` in pieces of at most `step`, then `extra`
+// more bytes than it declared (or stops `short_by` early).
+ByteSource source_of(const std::vector<uint8_t>& bytes, size_t step, size_t& at) {
+  return [&bytes, step, &at](std::span<uint8_t> into) -> Result<size_t> {
+    size_t n = std::min({into.size(), step, bytes.size() - at});
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, into.begin());
+    at += n;
+    return n;
+  };
+}
+
+// Streaming stores what a whole save stores; a source whose size is not the
+// one declared fails the transaction and leaves the earlier content.
+TEST(BlobStore, StreamedDocumentsMatchWholeSavesAndRefuseAChangedSource) {
+  TempFilesDb db;
+  std::vector<uint8_t> large(2'500'000);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7 + i / 1000);
+  const std::vector<uint8_t> contents[] = {{}, bytes_of("abc"), large};
+  for (const auto& content : contents) {
+    std::string id = "doc-" + std::to_string(content.size());
+    ASSERT_TRUE(save_document_blob(db.location, fields("whole-" + id), content));
+    auto connection = open_files_database(db.location);
+    ASSERT_TRUE(connection);
+    auto tx = WriteTransaction::begin(*connection);
+    size_t at = 0;
+    ASSERT_TRUE(stream_document_blob(*connection, fields(id), content.size(), source_of(content, 300'000, at)));
+    ASSERT_TRUE(tx->commit());
+    EXPECT_EQ(*read_document_blob(db.location, id), content);
+    EXPECT_EQ(stored(db, "sha256", id), stored(db, "sha256", "whole-" + id));
+    EXPECT_EQ(stored(db, "byte_size", id), std::to_string(content.size()));
+    EXPECT_EQ(stored(db, "asset_type", id), "document");
+  }
+
+  ASSERT_TRUE(save_document_blob(db.location, fields("kept"), bytes_of("original")));
+  for (size_t declared : {large.size() + 1, large.size() - 1}) {
+    auto connection = open_files_database(db.location);
+    auto tx = WriteTransaction::begin(*connection);
+    size_t at = 0;
+    auto failed = stream_document_blob(*connection, fields("kept"), declared, source_of(large, 1'000'000, at));
+    ASSERT_FALSE(failed) << declared;
+    EXPECT_EQ(failed.error(), "Could not save document blob: the file changed size while it was read");
+  }
+  EXPECT_EQ(*read_document_blob(db.location, "kept"), bytes_of("original"));
+  EXPECT_EQ(stored(db, "sha256", "kept"), sha256_hex(bytes_of("original")));
 }
 
 TEST(BlobStore, UnknownIdsAnswerTheirPrefixAndNoRows) {

@@ -86,9 +86,10 @@ constexpr CommandSpec kCommands[] = {
     {"read_recording_wav_from_asset", kTask, &files::read_recording_wav_from_asset},
     {"save_recording_wav_to_asset", kTask, &files::save_recording_wav_to_asset},
     // Projects
+    {"pick_project_export_destination", kTask, &pick_project_export_destination},
     {"write_project_export", kTask, &write_project_export},
     {"read_project_export_folder", kTask, &read_project_export_folder},
-    {"import_project_package_file", kTask, &import_project_package_file},
+    {"import_project_package_files", kTask, &import_project_package_files},
     // AI providers
     {"check_ollama_status", kTask, &ollama::check_ollama_status},
     {"get_install_environment", kTask, &ollama::get_install_environment},

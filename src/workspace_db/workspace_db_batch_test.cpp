@@ -53,6 +53,34 @@ TEST_F(WorkspaceDbBatch, RunsEveryStatementAndAnswersEachCount) {
   EXPECT_EQ(batch(Json::array()).body, "[]");
 }
 
+// The rows of a table share one statement text, prepared once for the batch:
+// each run takes its own values, also after another text ran in between, and
+// a repeat that fails still undoes the whole batch.
+TEST_F(WorkspaceDbBatch, RepeatedTextsRunWithTheirOwnValues) {
+  const std::string insert = "INSERT INTO tasks (id, project_id, title, sort_order) VALUES ($1, $2, $3, $4)";
+  auto reply = batch(Json::array({
+      statement("INSERT INTO projects (id, name) VALUES ($1, $2)", {"p", "P"}),
+      statement(insert, {"a", "p", "first", 1}),
+      statement("INSERT INTO projects (id, name) VALUES ($1, $2)", {"q", "Q"}),
+      statement(insert, {"b", "q", "second", 2}),
+      statement(insert, {"c", "p", nullptr, 3}),
+  }));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.body, kExec + "NOT NULL constraint failed: tasks.title");
+  EXPECT_EQ(fingerprint(), "NULL|NULL|0");
+
+  reply = batch(Json::array({
+      statement("INSERT INTO projects (id, name) VALUES ($1, $2)", {"p", "P"}),
+      statement(insert, {"a", "p", "first", 1}),
+      statement("INSERT INTO projects (id, name) VALUES ($1, $2)", {"q", "Q"}),
+      statement(insert, {"b", "q", "second", 2}),
+  }));
+  ASSERT_TRUE(reply.ok) << reply.body;
+  EXPECT_EQ(rows("SELECT group_concat(id || ':' || project_id || ':' || title || ':' || sort_order, ',') FROM "
+                 "(SELECT * FROM tasks ORDER BY id)"),
+            "a:p:first:1.0,b:q:second:2.0");
+}
+
 // A batch is all or nothing: whichever statement fails, and however, the
 // statements before it leave no trace.
 TEST_F(WorkspaceDbBatch, AnyFailureLeavesTheDatabaseAsItWas) {

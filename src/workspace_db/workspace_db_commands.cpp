@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 
 #include "workspace_db/sql_guard.h"
 #include "workspace_db/sql_values.h"
@@ -144,13 +146,10 @@ Result<Json> select_on(WorkspaceConnection& db, const std::string& sql, const st
   return rows;
 }
 
-// Inside a batch a statement that would end or nest the batch's transaction is
-// refused before it runs (the authorizer saw it while preparing).
-Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values,
-                        bool in_batch = false) {
+// Runs a prepared writing statement once with `values`, leaving it reset for
+// another run.
+Result<Json> run_prepared(WorkspaceConnection& db, sqlite::Statement& statement, const std::vector<SqlValue>& values) {
   auto failed = [](const std::string& cause) { return fail(kExecuteFailed + cause); };
-  TAVORIN_TRY(auto statement, prepare(db, sql, kExecuteFailed));
-  if (in_batch && db.controls_transaction()) return fail(kBatchControlsTransaction);
   sqlite3_stmt* stmt = statement.handle();
   if (auto bound = bind_all(stmt, values); !bound) return failed(bound.error());
 
@@ -182,6 +181,11 @@ Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const s
   return result;
 }
 
+Result<Json> execute_on(WorkspaceConnection& db, const std::string& sql, const std::vector<SqlValue>& values) {
+  TAVORIN_TRY(auto statement, prepare(db, sql, kExecuteFailed));
+  return run_prepared(db, statement, values);
+}
+
 // The batch's own transaction: taken for writing at once, so the statements
 // never meet a lock half-way; given back by ROLLBACK on every failure.
 Result<Json> batch_on(WorkspaceConnection& db, const std::vector<BatchStatement>& statements) {
@@ -196,11 +200,25 @@ Result<Json> batch_on(WorkspaceConnection& db, const std::vector<BatchStatement>
     return fail(std::move(sentence));
   };
   Json results = Json::array();
+  // The rows of one kind share their statement's text: each text is prepared
+  // (and so authorized) once for the batch and run again for every row.
+  std::unordered_map<std::string_view, sqlite::Statement> prepared;
   for (const auto& statement : statements) {
-    auto result = execute_on(db, statement.sql, statement.values, true);
+    auto found = prepared.find(statement.sql);
+    if (found == prepared.end()) {
+      auto made = prepare(db, statement.sql, kExecuteFailed);
+      if (!made) return abandon(made.error());
+      // Inside a batch a statement that would end or nest the batch's
+      // transaction is refused before it runs (the authorizer saw it while
+      // preparing).
+      if (db.controls_transaction()) return abandon(kBatchControlsTransaction);
+      found = prepared.emplace(statement.sql, std::move(made).value()).first;
+    }
+    auto result = run_prepared(db, found->second, statement.values);
     if (!result) return abandon(result.error());
     results.push_back(std::move(*result));
   }
+  prepared.clear();
   if (auto committed = connection.exec("COMMIT"); !committed) {
     if (db.timed_out()) return abandon(kStatementTimedOut);
     return abandon(kExecuteFailed + committed.error());

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/command.h"
+#include "common/file_descriptor.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "files/files_database.h"
@@ -29,34 +31,50 @@ inline constexpr const char* kUnknownPackageFileKind = "Unknown package file kin
 void remember_chosen_import_folder(const std::filesystem::path& folder);
 bool is_chosen_import_folder(const std::filesystem::path& folder);
 
-// The bytes of the regular file `relative` below `folder`, reached without
-// following a link. Errors: the path check's, "Could not read export file " +
+// The regular file `relative` below `folder`, opened without following a link,
+// and its size. Errors: the path check's, "Could not read export file " +
 // relative + ": " + cause ("not a regular file" for anything else), the size
 // limit sentence.
+struct OpenPackageFile {
+  UniqueFd fd;
+  uint64_t size = 0;
+};
+Result<OpenPackageFile> open_package_file(const std::filesystem::path& folder, std::string_view relative);
+
+// The bytes of that file. Errors: as open_package_file, and the read's.
 Result<std::string> read_package_file(const std::filesystem::path& folder, std::string_view relative);
 
-struct PackageFileImport {
-  std::filesystem::path folder;
+struct PackageFile {
   std::string path;
   // "document" or "recording".
   std::string kind;
   // The document's asset id, or the recording's session id.
   std::string asset_id;
-  std::string project_id;
   std::string name;
   std::string mime_type;
 };
 
-// Stores the package file as a document asset (its whole bytes, linked to its
-// own id) or as a recording (a WAV file, converted as every imported recording
-// is); answers the files URI. Errors: "Unknown package file kind: " + kind, the
-// reader's, the files database writers'.
-Result<std::string> import_package_file(const files::FilesDbLocation& location, const PackageFileImport& request);
+struct PackageFilesImport {
+  std::filesystem::path folder;
+  std::string project_id;
+  std::vector<PackageFile> files;
+};
 
-// Args: folderPath, path, kind, assetId, projectId, name, mimeType (text).
-// Refuses a folder the picker did not answer with "Export folder was not chosen
-// for import: " + folderPath; else as import_package_file, under the storage
-// write permit. Runs as a task.
-Result<Json> import_project_package_file(CommandCall& call);
+// Stores the package's files: the documents whole (each linked to its own id)
+// in one transaction, their bytes streamed from the package file into the
+// database; then each recording as a WAV file, converted as every imported
+// recording is. Answers the files URIs in the order of `files`. A failure
+// leaves nothing of this call stored. Errors: "Unknown package file kind: " +
+// kind and the asset id check's (before anything is stored), the file's, the
+// files database writers'.
+Result<std::vector<std::string>> import_package_files(const files::FilesDbLocation& location,
+                                                      const PackageFilesImport& request);
+
+// Args: folderPath, projectId (text), files (list of {path, kind, assetId,
+// name, mimeType}, all text). Refuses a folder the picker did not answer with
+// "Export folder was not chosen for import: " + folderPath; else as
+// import_package_files, under the storage write permit, answering the list of
+// URIs. Runs as a task.
+Result<Json> import_project_package_files(CommandCall& call);
 
 }  // namespace tavorin::lib

@@ -30,14 +30,16 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+Json package_file(const std::string& path, const std::string& kind, const std::string& id) {
+  return Json{{"path", path}, {"kind", kind}, {"assetId", id}, {"name", "Plan.pdf"}, {"mimeType", "application/pdf"}};
+}
+
+Json import_args(const fs::path& folder, Json files) {
+  return Json{{"folderPath", folder.string()}, {"projectId", "proj"}, {"files", std::move(files)}};
+}
+
 Json import_args(const fs::path& folder, const std::string& path, const std::string& kind, const std::string& id) {
-  return Json{{"folderPath", folder.string()},
-              {"path", path},
-              {"kind", kind},
-              {"assetId", id},
-              {"projectId", "proj"},
-              {"name", "Plan.pdf"},
-              {"mimeType", "application/pdf"}};
+  return import_args(folder, Json::array({package_file(path, kind, id)}));
 }
 
 TEST(PackageFiles, ReadOnlyRegularFilesReachedWithoutLinks) {
@@ -103,26 +105,26 @@ TEST(PackageFiles, ExportCopiesStoredBytesAndImportStoresThemBackUnderNewIds) {
             "returned no rows");
 
   // Nothing is stored from a folder before the user chose it for import.
-  auto unchosen = invoke(t.app, "import_project_package_file",
+  auto unchosen = invoke(t.app, "import_project_package_files",
                          import_args(folder, "knowledge/files/doc-1-Plan.pdf", "document", "doc-2"));
   EXPECT_EQ(unchosen->body, "Export folder was not chosen for import: " + folder.string());
 
   t.host.next_pick = folder;
   auto read = invoke(t.app, "read_project_export_folder");
   ASSERT_TRUE(read->ok) << read->body;
-  auto stored = invoke(t.app, "import_project_package_file",
+  auto stored = invoke(t.app, "import_project_package_files",
                        import_args(folder / "", "knowledge/files/doc-1-Plan.pdf", "document", "doc-2"));
   ASSERT_TRUE(stored->ok) << stored->body;
-  EXPECT_EQ(Json::parse(stored->body), "tavorin-files://document/doc-2");
+  EXPECT_EQ(Json::parse(stored->body), Json::array({"tavorin-files://document/doc-2"}));
   auto bytes = files::read_document_blob(storage.location(), "doc-2");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), pdf);
   EXPECT_EQ(files::read_file_asset_meta(storage.location(), "doc-2")->project_id, "proj");
 
-  auto recording = invoke(t.app, "import_project_package_file",
+  auto recording = invoke(t.app, "import_project_package_files",
                           import_args(folder, "knowledge/recordings/meeting-1.wav", "recording", "meeting-2"));
   ASSERT_TRUE(recording->ok) << recording->body;
-  EXPECT_EQ(Json::parse(recording->body), "tavorin-files://recording/meeting-2");
+  EXPECT_EQ(Json::parse(recording->body), Json::array({"tavorin-files://recording/meeting-2"}));
   EXPECT_EQ(files::read_recording_asset_meta(storage.location(), "meeting-2")->duration_ms, 100u);
 
   struct Refused {
@@ -137,10 +139,73 @@ TEST(PackageFiles, ExportCopiesStoredBytesAndImportStoresThemBackUnderNewIds) {
       {import_args(folder, "manifest.json", "recording", "meeting-3"), "Could not read recording WAV bytes: "},
   };
   for (const auto& [args, error] : refused) {
-    auto answer = invoke(t.app, "import_project_package_file", args);
+    auto answer = invoke(t.app, "import_project_package_files", args);
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->body.substr(0, error.size()), error) << args.dump();
   }
+}
+
+// A package's files go in with one call; one that cannot be stored leaves
+// none of the call's files behind, whatever was stored before it.
+TEST(PackageFiles, AFailedFileLeavesNothingOfTheCallStored) {
+  files::test::HeldTestStorage storage;
+  TempDir package;
+  const auto& root = package.path();
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131);
+  write_file(root / "manifest.json", "{}");
+  write_file(root / "knowledge/files/a-Big.pdf", big);
+  write_file(root / "knowledge/files/b-Small.pdf", "small");
+  std::vector<int16_t> samples(1600, 99);
+  ASSERT_TRUE(files::store_recording_samples(storage.location(), "proj", "meeting-src", samples, 16000));
+  write_file(root / "knowledge/recordings/m.wav", [&] {
+    auto wav = files::read_recording_wav_bytes(storage.location(), "meeting-src");
+    return std::string(wav->begin(), wav->end());
+  }());
+  fs::create_symlink("/etc/hostname", root / "knowledge/files/c-Linked.pdf");
+
+  TestApp t;
+  t.host.next_pick = root;
+  ASSERT_TRUE(invoke(t.app, "read_project_export_folder")->ok);
+  auto stored = invoke(t.app, "import_project_package_files",
+                       import_args(root, Json::array({package_file("knowledge/files/a-Big.pdf", "document", "doc-a"),
+                                                      package_file("knowledge/recordings/m.wav", "recording", "meet-m"),
+                                                      package_file("knowledge/files/b-Small.pdf", "document", "doc-b")})));
+  ASSERT_TRUE(stored->ok) << stored->body;
+  EXPECT_EQ(Json::parse(stored->body),
+            Json::array({"tavorin-files://document/doc-a", "tavorin-files://recording/meet-m",
+                         "tavorin-files://document/doc-b"}));
+  auto bytes = files::read_document_blob(storage.location(), "doc-a");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), big);
+  auto meta = files::read_file_asset_meta(storage.location(), "doc-a");
+  EXPECT_EQ(meta->byte_size, big.size());
+  EXPECT_EQ(meta->name, "Plan.pdf");
+  EXPECT_EQ(files::read_recording_asset_meta(storage.location(), "meet-m")->duration_ms, 100u);
+  {
+    tavorin::testing::TestDb db(storage.location().path);
+    EXPECT_EQ(db.scalar("SELECT sha256 FROM file_assets WHERE id = 'doc-a'"),
+              files::sha256_hex(std::span(reinterpret_cast<const uint8_t*>(big.data()), big.size())));
+  }
+
+  // The link comes last: the documents and the recording before it are gone again.
+  const std::pair<Json, std::string> failing[] = {
+      {Json::array({package_file("knowledge/files/a-Big.pdf", "document", "doc-x"),
+                    package_file("knowledge/files/c-Linked.pdf", "document", "doc-y")}),
+       "Could not read export file knowledge/files/c-Linked.pdf: not a regular file"},
+      {Json::array({package_file("knowledge/files/a-Big.pdf", "document", "doc-x"),
+                    package_file("knowledge/recordings/m.wav", "recording", "meet-x"),
+                    package_file("manifest.json", "recording", "meet-y")}),
+       "Could not read recording WAV bytes: "},
+  };
+  for (const auto& [list, error] : failing) {
+    auto answer = invoke(t.app, "import_project_package_files", import_args(root, list));
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->body.substr(0, error.size()), error);
+    for (const char* id : {"doc-x", "doc-y", "meet-x", "meet-y"})
+      EXPECT_FALSE(files::read_file_asset_meta(storage.location(), id)) << id;
+  }
+  EXPECT_TRUE(files::read_file_asset_meta(storage.location(), "doc-b"));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -97,9 +99,7 @@ Result<UniqueFd> open_parent_folders(int root, const std::vector<std::string>& p
   return current;
 }
 
-Result<std::string> export_file_bytes(const ProjectExportFile& file, const ExportAssetReader& read_asset) {
-  if (read_asset && (file.encoding == kDocumentAssetEncoding || file.encoding == kRecordingAssetEncoding))
-    return read_asset(file);
+Result<std::string> export_file_bytes(const ProjectExportFile& file) {
   if (file.encoding == "base64") {
     auto decoded = base64_decode(file.content);
     if (!decoded) return fail(kDecodeExportFile + file.path + ": " + decoded.error());
@@ -108,6 +108,36 @@ Result<std::string> export_file_bytes(const ProjectExportFile& file, const Expor
   if (file.encoding == "utf8") return file.content;
   return fail(kUnsupportedEncoding + file.encoding);
 }
+
+bool is_asset_encoding(const std::string& encoding) {
+  return encoding == kDocumentAssetEncoding || encoding == kRecordingAssetEncoding;
+}
+
+// Writes every piece to a file as it comes; a failed write is kept for the
+// writer to answer with its own sentence.
+class FdByteSink final : public ByteSink {
+ public:
+  explicit FdByteSink(int fd) : fd_(fd) {}
+  void expect(uint64_t) override {}
+  Status append(std::span<const uint8_t> bytes) override {
+    size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        return fail(errno_text(error_));
+      }
+      written += static_cast<size_t>(n);
+    }
+    return ok_status();
+  }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
 
 // Each file is written under a temporary name beside its target and, once the
 // files of its folder are written, renamed over its final name. A failed or
@@ -123,21 +153,27 @@ class PendingFiles {
   ~PendingFiles() { discard(0); }
 
   Status write(const std::vector<std::string>& parts, std::string_view bytes, const std::string& shown_path) {
+    return write_with(parts, shown_path, [&](ByteSink& sink) {
+      return sink.append(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    });
+  }
+
+  // The file's bytes come from `produce`, piece by piece. A failure of the
+  // write answers the write's sentence; any other failure of `produce` is
+  // answered as it is.
+  Status write_with(const std::vector<std::string>& parts, const std::string& shown_path,
+                    const std::function<Status(ByteSink&)>& produce) {
     TAVORIN_TRY(int folder, folder_of(parts));
     std::string partial = "." + parts.back() + ".partial-" + random_uuid_v4();
     UniqueFd fd(::openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd.ok()) return write_failed(shown_path, errno);
     pending_.push_back({folder, partial, parts.back(), shown_path});
-    size_t written = 0;
-    while (written < bytes.size()) {
-      ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        int error = n < 0 ? errno : EIO;
-        discard(pending_.size() - 1);
-        return write_failed(shown_path, error);
-      }
-      written += static_cast<size_t>(n);
+    FdByteSink sink(fd.get());
+    auto produced = produce(sink);
+    if (!produced) {
+      discard(pending_.size() - 1);
+      if (sink.error() != 0) return write_failed(shown_path, sink.error());
+      return produced.take_error();
     }
     return ok_status();
   }
@@ -194,16 +230,6 @@ class PendingFiles {
   int root_;
   std::map<std::string, UniqueFd> folders_;
   std::vector<Pending> pending_;
-};
-
-// A stored document's bytes collected straight into the text the writer takes.
-struct StringByteSink final : ByteSink {
-  void expect(uint64_t size) override { bytes.reserve(size); }
-  Status append(std::span<const uint8_t> piece) override {
-    bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    return ok_status();
-  }
-  std::string bytes;
 };
 
 // --- reading ----------------------------------------------------------------
@@ -391,18 +417,18 @@ bool is_package_byte_file(std::string_view checked_path) {
 }
 
 ExportAssetReader files_database_asset_reader() {
-  return [](const ProjectExportFile& file) -> Result<std::string> {
+  return [](const ProjectExportFile& file, ByteSink& sink) -> Status {
     TAVORIN_TRY(auto location, files::current_files_db());
     TAVORIN_CHECK(files::check_asset_id(file.content));
     if (file.encoding == kRecordingAssetEncoding) {
       auto wav = files::read_recording_wav_bytes(location, file.content);
       if (!wav) return fail(kReadExportAsset + file.path + ": " + wav.error());
-      return std::string(wav->begin(), wav->end());
+      return sink.append(*wav);
     }
-    StringByteSink sink;
+    // The stored pieces go straight into the export file.
     auto read = files::read_document_blob_into(location, file.content, sink);
     if (!read) return fail(kReadExportAsset + file.path + ": " + read.error());
-    return std::move(sink.bytes);
+    return ok_status();
   };
 }
 
@@ -417,8 +443,12 @@ Result<Json> write_export_files(const fs::path& parent, const std::string& folde
     auto step = [&]() -> Result<std::string> {
       TAVORIN_TRY(auto checked, normalize_export_relative_path(file.path));
       auto parts = *relative_components(checked);
-      TAVORIN_TRY(auto bytes, export_file_bytes(file, read_asset));
-      TAVORIN_CHECK(pending.write(parts, bytes, file.path));
+      if (read_asset && is_asset_encoding(file.encoding)) {
+        TAVORIN_CHECK(pending.write_with(parts, file.path, [&](ByteSink& sink) { return read_asset(file, sink); }));
+      } else {
+        TAVORIN_TRY(auto bytes, export_file_bytes(file));
+        TAVORIN_CHECK(pending.write(parts, bytes, file.path));
+      }
       return checked;
     }();
     if (!step) {
@@ -442,8 +472,45 @@ Result<Json> read_export_files(const fs::path& folder) {
       {"folderPath", folder.string()}, {"files", std::move(walk.files)}, {"skippedEntries", std::move(walk.skipped)}};
 }
 
+namespace {
+
+std::mutex chosen_destinations_mutex;
+std::set<std::string>& chosen_destinations() {
+  static std::set<std::string> folders;
+  return folders;
+}
+
+std::string destination_key(const fs::path& folder) {
+  std::string key = folder.lexically_normal().string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+}  // namespace
+
+Result<Json> pick_project_export_destination(CommandCall& call) {
+  auto picked = pick_folder_for(call, kExportDestinationTitle);
+  if (!picked) return fail(kDestinationPickerFailed + picked.error());
+  if (!*picked) return Json(nullptr);
+  {
+    std::lock_guard lock(chosen_destinations_mutex);
+    chosen_destinations().insert(destination_key(**picked));
+  }
+  return Json((**picked).string());
+}
+
 Result<Json> write_project_export(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_write_export(call));
+  TAVORIN_TRY(auto destination, Args(call).optional_string("destinationPath"));
+  if (destination) {
+    bool chosen = false;
+    {
+      std::lock_guard lock(chosen_destinations_mutex);
+      chosen = chosen_destinations().contains(destination_key(*destination));
+    }
+    if (!chosen) return fail(kDestinationNotChosen + *destination);
+    return write_export_files(*destination, args.folder_name, args.files, files_database_asset_reader());
+  }
   auto picked = pick_folder_for(call, kExportDestinationTitle);
   if (!picked) return fail(kDestinationPickerFailed + picked.error());
   if (!*picked) return Json(nullptr);

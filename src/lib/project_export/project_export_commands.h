@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_reply.h"
 #include "common/command.h"
 #include "common/json.h"
 #include "common/result.h"
@@ -37,6 +38,7 @@ inline constexpr const char* kDefaultExportFolderName = "tavorin-export";
 inline constexpr const char* kDestinationPickerFailed = "Could not open export destination picker: ";
 inline constexpr const char* kImportPickerFailed = "Could not open import folder picker: ";
 
+inline constexpr const char* kDestinationNotChosen = "Export destination was not chosen: ";
 inline constexpr const char* kPathNotRelative = "Export file path is not relative: ";
 inline constexpr const char* kPathEmpty = "Export file path cannot be empty.";
 inline constexpr const char* kCreateExportFolderFailed = "Could not create export folder: ";
@@ -80,8 +82,9 @@ Result<std::string> normalize_export_relative_path(std::string_view path);
 // missing folders of `parent`. Error: "Could not create export folder: " + cause.
 Result<std::filesystem::path> create_unique_export_folder(const std::filesystem::path& parent, const std::string& name);
 
-// The bytes of an export file of an asset encoding (its content the asset id).
-using ExportAssetReader = std::function<Result<std::string>(const ProjectExportFile&)>;
+// Produces the bytes of an export file of an asset encoding (its content the
+// asset id) into the sink, piece by piece.
+using ExportAssetReader = std::function<Status(const ProjectExportFile&, ByteSink&)>;
 
 // The reader over the process-wide files database: a document asset's stored
 // blob, a recording asset as a 16000 Hz WAV file. Errors: the storage paths',
@@ -114,11 +117,20 @@ bool is_package_byte_file(std::string_view checked_path);
 // file " + full path + ": " + cause, the size limit sentence.
 Result<Json> read_export_files(const std::filesystem::path& folder);
 
-// Args: folderName (text), files (list of {path, content, encoding}; the asset
-// encodings read through files_database_asset_reader). Shows the
-// destination picker; null when cancelled, else as write_export_files. A picker
-// that fails or a choice without a local path: "Could not open export
+// No args. Shows the destination picker; null when cancelled, else the chosen
+// folder's path, which becomes one an export may be written into for this run
+// of the process (so the page can gather the export while the user chooses).
+// A picker that fails or a choice without a local path: "Could not open export
 // destination picker: " + why.
+Result<Json> pick_project_export_destination(CommandCall& call);
+
+// Args: folderName (text), files (list of {path, content, encoding}; the asset
+// encodings read through files_database_asset_reader), destinationPath
+// (optional text). With a destination, writes there when the destination
+// picker answered it ("Export destination was not chosen: " + path
+// otherwise); without one, shows the destination picker first: null when
+// cancelled. Else as write_export_files. A picker that fails or a choice
+// without a local path: "Could not open export destination picker: " + why.
 Result<Json> write_project_export(CommandCall& call);
 
 // No args. Shows the import picker; null when cancelled, else as

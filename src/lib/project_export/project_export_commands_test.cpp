@@ -247,6 +247,33 @@ TEST(ExportFolderCommands, PickersAnswerNullOnCancelAndRoundTrip) {
             "required key folderName");
 }
 
+// The page gathers an export while the user picks its destination: a write
+// goes only into a folder the destination picker answered.
+TEST(ExportFolderCommands, AWriteGoesOnlyIntoAPickedDestination) {
+  TestApp t;
+  TempDir picked;
+  TempDir other;
+  Json files = Json::array({file_entry("manifest.json", "{}")});
+  t.host.next_pick.reset();
+  EXPECT_EQ(invoke(t.app, "pick_project_export_destination")->body, "null");
+  t.host.next_pick = picked.path();
+  auto destination = invoke(t.app, "pick_project_export_destination");
+  ASSERT_TRUE(destination->ok) << destination->body;
+  EXPECT_EQ(Json::parse(destination->body), picked.path().string());
+
+  t.host.next_pick.reset();
+  auto written = invoke(t.app, "write_project_export",
+                        {{"folderName", "P"}, {"files", files}, {"destinationPath", picked.path().string() + "/"}});
+  ASSERT_TRUE(written->ok) << written->body;
+  EXPECT_EQ(read_file(picked.path() / "P" / "manifest.json"), "{}");
+
+  auto refused = invoke(t.app, "write_project_export",
+                        {{"folderName", "P"}, {"files", files}, {"destinationPath", other.path().string()}});
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->body, "Export destination was not chosen: " + other.path().string());
+  EXPECT_TRUE(fs::is_empty(other.path()));
+}
+
 // A chooser that failed, or a choice without a local path, used to answer null
 // like a cancel, and the user saw nothing happen.
 TEST(ExportFolderCommands, APickerThatCannotGiveAFolderAnswersItsSentence) {

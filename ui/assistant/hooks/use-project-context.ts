@@ -1,5 +1,5 @@
-// The attached project's data for a send, loaded while a project is attached;
-// the planning index is refreshed whenever the frameworks or SCQA entries
+// The attached project's data for a send, loaded while a project is attached
+// and worked out for retrieval as it arrives; the planning index is refreshed whenever the frameworks or SCQA entries
 // change (and its notes and documents with them), and a project that no
 // longer exists is detached.
 import { useQuery } from "@tanstack/react-query";
@@ -7,6 +7,7 @@ import { useEffect } from "react";
 import { isDesktopShell } from "../../bridge";
 import { errorMessageOf } from "../../components";
 import { loadProjectContext, projectContextMissing } from "../services/project-context-sources";
+import { prepareProjectRetrieval } from "../services/context/context-engine";
 import { syncProjectKnowledge, syncProjectPlanningIndex } from "../../workspace/knowledge-index-sync";
 
 export function useProjectContext(projectId: string | null, versionChoices: Record<string, string>, onMissing: () => void) {
@@ -19,6 +20,7 @@ export function useProjectContext(projectId: string | null, versionChoices: Reco
   const data = query.data ?? null;
   useEffect(() => {
     if (!data) return;
+    prepareProjectRetrieval(data);
     // One after the other: both write the same index tables.
     void (async () => {
       await syncProjectPlanningIndex(data.project.id, data.frameworks, data.scqaEntries)

@@ -128,6 +128,32 @@ describe("artifact retrieval", () => {
     expect(block!.content.split("\n")[0]).toMatch(new RegExp(`^${first} `));
   });
 
+  // One project's tasks are sorted once and then read at each send's own time:
+  // the edges of each window count as before, and a later send sees later.
+  it("reads the windows' edges at each send's time from one list of tasks", () => {
+    const day = 86_400_000;
+    const at = (offset: number) => new Date(now + offset).toISOString();
+    const tasks = [
+      taskRecord("due-now", { dueDate: at(0), updatedAt: at(-14 * day) }),
+      taskRecord("due-in-14", { dueDate: at(14 * day), updatedAt: at(-7 * day) }),
+      taskRecord("due-after-14", { dueDate: at(14 * day + 1), updatedAt: at(-7 * day - 1) }),
+      taskRecord("due-before", { dueDate: at(-1), updatedAt: at(-14 * day - 1) }),
+      taskRecord("undated", { dueDate: null, updatedAt: "" }),
+      taskRecord("done-late", { dueDate: at(-day), status: "done", updatedAt: at(-30 * day) }),
+      taskRecord("tie-a", { dueDate: at(day), updatedAt: at(-day) }),
+      taskRecord("tie-b", { dueDate: at(day), updatedAt: at(-day) }),
+    ];
+    const listed = (selector: string, time: number) =>
+      (retrieveArtifacts({ mode: "smart", selectors: [selector], tasks, metadata: {}, now: time })[0]?.content ?? "")
+        .split("\n").filter(Boolean).map((line) => line.split(": ")[1]!.split(" (")[0]);
+    expect(listed("overdue", now)).toEqual(["due-before"]);
+    expect(listed("upcoming_milestones", now)).toEqual(["due-now", "tie-a", "tie-b", "due-in-14"]);
+    expect(listed("recent_changes", now)).toEqual(["tie-a", "tie-b", "due-in-14"]);
+    expect(listed("stale_items", now)).toEqual(["due-before"]);
+    expect(listed("overdue", now + 2 * day)).toEqual(["due-before", "due-now", "tie-a", "tie-b"]);
+    expect(listed("stale_items", now + 2 * day)).toEqual(["due-before", "due-now"]);
+  });
+
   it("summarises everything in full mode, with the count of tasks beyond the sample", () => {
     const tasks = Array.from({ length: 30 }, (_, at) => taskRecord(`t${at}`, { status: at % 2 ? "done" : "todo" }));
     const [block] = retrieveArtifacts({ mode: "full", selectors: [], tasks, metadata: project.metadata, now });

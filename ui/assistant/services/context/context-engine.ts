@@ -3,8 +3,9 @@
 // bounded by its own time limit so one slow source (a hung embedding server)
 // costs only its own blocks. A late answer is dropped, not awaited.
 import { classifyChatIntent, classifyWithoutModel, type ClassifierChat } from "../intent/intent-classifier";
+import type { FrameworkBundle, Task } from "../../../data";
 import type { IntentClassification } from "../intent/intent-types";
-import { retrieveArtifacts } from "./artifact-blocks";
+import { openTasksByPriority, retrieveArtifacts } from "./artifact-blocks";
 import { buildContextTrace } from "./context-trace";
 import {
   contextSources, type ContextBlock, type ContextSearchIndex, type ContextSource, type ProjectContextRequest, type RetrievalPlan,
@@ -14,7 +15,7 @@ import { readInsightData } from "./insight-data";
 import { retrieveInsights } from "./insight-blocks";
 import { retrieveKnowledge } from "./knowledge-blocks";
 import { projectMemoryBlock } from "./memory-block";
-import { retrievePlanning } from "./planning-blocks";
+import { prepareSectionMatches, retrievePlanning } from "./planning-blocks";
 
 export const retrieverTimeoutMs = 4500;
 
@@ -105,6 +106,14 @@ export async function retrieveProjectContext(request: ProjectContextRequest, dep
   const results = await Promise.all(contextSources.map((source) => started.get(source)!));
   const blocks = [memory, ...results.flat()];
   return { intent, modes: request.modes, selectedSources, blocks, trace: buildContextTrace(blocks, intent) };
+}
+
+// Works out ahead what every send reads of a project's frameworks and tasks
+// the same way (kept with the lists the project's context query answered), so
+// that a send, the first one too, is left only the work its question needs.
+export function prepareProjectRetrieval(data: { frameworks: readonly FrameworkBundle[]; tasks: readonly Task[] }): void {
+  prepareSectionMatches(data.frameworks);
+  openTasksByPriority(data.tasks);
 }
 
 // The plan of a send whose retrieval did not finish in time or failed.

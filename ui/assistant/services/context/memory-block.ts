@@ -2,7 +2,7 @@
 // name, its objective and its two most important open tasks.
 import type { FrameworkBundle, Project, ScqaEntry, Task } from "../../../data";
 import { cutText } from "../text-cut";
-import { byPriority } from "./artifact-blocks";
+import { openTasksByPriority } from "./artifact-blocks";
 import type { ContextBlock } from "./context-types";
 import { matchingSections, scqaFieldText, scqaSelectorFields } from "./planning-blocks";
 
@@ -24,8 +24,7 @@ export function projectMemoryBlock(
   project: Project, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], tasks: readonly Task[],
 ): ContextBlock {
   const objective = objectiveOf(project, frameworks, scqaEntries);
-  const open = tasks.filter((task) => task.status !== "done" && task.status !== "cancelled");
-  const priorities = byPriority(open).slice(0, 2).map((task) => task.title.trim()).filter(Boolean);
+  const priorities = openTasksByPriority(tasks).slice(0, 2).map((task) => task.title.trim()).filter(Boolean);
   const parts = [`Project ${project.name}.`];
   if (objective) parts.push(`Objective: ${cutText(objective, 120)}`);
   if (priorities.length) parts.push(`Top priorities: ${cutText(priorities.join("; "), 96)}`);

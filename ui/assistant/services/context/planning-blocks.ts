@@ -48,8 +48,32 @@ interface SectionMatch {
   content: string;
 }
 
+// Every send asks the same frameworks the same few selectors; the bundles are
+// the ones the project's context query answered, so a changed framework
+// arrives as a new bundle and is matched again.
+const matchesOfBundle = new WeakMap<FrameworkBundle, Map<string, readonly SectionMatch[]>>();
+
 // The filled sections of a framework that a selector's keywords name.
-export function matchingSections(bundle: FrameworkBundle, selector: string): SectionMatch[] {
+export function matchingSections(bundle: FrameworkBundle, selector: string): readonly SectionMatch[] {
+  let bySelector = matchesOfBundle.get(bundle);
+  if (!bySelector) {
+    bySelector = new Map();
+    matchesOfBundle.set(bundle, bySelector);
+  }
+  let matches = bySelector.get(selector);
+  if (!matches) {
+    matches = findMatchingSections(bundle, selector);
+    bySelector.set(selector, matches);
+  }
+  return matches;
+}
+
+// Matches every framework against every selector ahead of a send.
+export function prepareSectionMatches(frameworks: readonly FrameworkBundle[]): void {
+  for (const bundle of frameworks) for (const selector of Object.keys(sectionKeywords)) matchingSections(bundle, selector);
+}
+
+function findMatchingSections(bundle: FrameworkBundle, selector: string): SectionMatch[] {
   const keywords = sectionKeywords[selector] ?? [];
   const definitions = bundle.template.schema.sections;
   return fieldsOf(bundle).flatMap((field) => {
@@ -98,12 +122,15 @@ function selectorBlocks(
 
 function firstFiveDistinct(blocks: readonly ContextBlock[]): ContextBlock[] {
   const seen = new Set<string>();
-  return blocks.filter((block) => {
+  const kept: ContextBlock[] = [];
+  for (const block of blocks) {
+    if (kept.length === 5) break;
     const key = JSON.stringify([block.title, block.subtitle ?? "", block.content]);
-    if (seen.has(key)) return false;
+    if (seen.has(key)) continue;
     seen.add(key);
-    return true;
-  }).slice(0, 5);
+    kept.push(block);
+  }
+  return kept;
 }
 
 export interface PlanningRetrieval {

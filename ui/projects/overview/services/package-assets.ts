@@ -8,7 +8,7 @@
 // ids it has just given the rows, so a package can never overwrite or read
 // another project's files.
 import { importRecordingWavBytes, readFileAssetMeta, removeFileAsset, writeDocumentBlob } from "../../../data";
-import { importProjectPackageFile, recordingSampleCount } from "../api/package-commands";
+import { importProjectPackageFiles, recordingSampleCount, type PackageFilesImport } from "../api/package-commands";
 
 const documentPrefix = "tavorin-files://document/";
 const recordingPrefix = "tavorin-files://recording/";
@@ -18,23 +18,16 @@ export const isFilesUri = (text: string | null | undefined) =>
   typeof text === "string" && (text.startsWith(documentPrefix) || text.startsWith(recordingPrefix));
 export const recordingAssetId = (uri: string) => (uri.startsWith(recordingPrefix) ? uri.slice(recordingPrefix.length) : null);
 
-export interface PackageFileImport {
-  folderPath: string;
-  path: string;
-  kind: "document" | "recording";
-  // The document's id, or the meeting session's.
-  assetId: string;
-  projectId: string;
-  name: string;
-  mimeType: string;
-}
+// Each file's `assetId` is the document's id, or the meeting session's.
+export type { PackageFilesImport };
 
 export interface PackageAssets {
   // Whether there are bytes to export; a failed look-up throws its reason.
   hasDocument(documentId: string): Promise<boolean>;
   hasRecording(audioPath: string): Promise<boolean>;
-  // Stores a package's byte file; answers the files URI.
-  importPackageFile(input: PackageFileImport): Promise<string>;
+  // Stores a package's byte files in one go; answers their files URIs in
+  // order. A failure leaves none of them stored.
+  importPackageFiles(input: PackageFilesImport): Promise<string[]>;
   saveDocument(input: { documentId: string; projectId: string; name: string; mimeType: string; bytes: Uint8Array }): Promise<string>;
   importRecording(input: { projectId: string; sessionId: string; bytes: Uint8Array }): Promise<string>;
   deleteAsset(assetIdOrUri: string): Promise<void>;
@@ -58,8 +51,8 @@ export const filesCommandAssets: PackageAssets = {
     if (!assetId) return false;
     return (await recordingSampleCount(assetId)) > 0;
   },
-  async importPackageFile(input) {
-    return importProjectPackageFile(input);
+  async importPackageFiles(input) {
+    return importProjectPackageFiles(input);
   },
   async saveDocument({ documentId, projectId, name, mimeType, bytes }) {
     await writeDocumentBlob({ assetId: documentId, projectId, linkedId: documentId, name, mimeType, data: bytes });

@@ -14,6 +14,7 @@ import {
 import { dataExportFolderName, prettyJson, slugifyExportName } from "./package-names";
 import { buildProjectExportSnapshot, type ProjectExportSnapshot } from "./package-snapshot";
 import { filesCommandAssets, recordingAssetId, type PackageAssets } from "./package-assets";
+import { pickProjectExportDestination } from "../api/package-commands";
 
 export const packageSchemaVersion = 2;
 export const documentBlobMissing = "Original file blob was not available.";
@@ -107,18 +108,25 @@ export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, asse
   return files;
 }
 
-export async function writeExportFolder(folderName: string, files: readonly ProjectExportFile[]): Promise<ExportOutcome> {
-  const result = await writeProjectExport(folderName, files);
+export async function writeExportFolder(folderName: string, files: readonly ProjectExportFile[], destinationPath?: string): Promise<ExportOutcome> {
+  const result = await writeProjectExport(folderName, files, destinationPath);
   if (!result) return { cancelled: true, destinationPath: null, writtenFiles: [] };
   return { cancelled: false, destinationPath: result.destinationPath, writtenFiles: result.writtenFiles };
 }
 
-// The momentum action is recorded only once files were written: a cancelled
-// folder choice exported nothing.
+// The package is gathered while the user chooses where it goes, so once the
+// folder is chosen only the files are left to write. The momentum action is
+// recorded only once files were written: a cancelled folder choice exported
+// nothing.
 export async function exportProjectData(projectId: string, assets: PackageAssets = filesCommandAssets): Promise<ExportOutcome> {
-  const snapshot = await buildProjectExportSnapshot(projectId);
-  const files = await buildDataExportFiles(snapshot, assets);
-  const outcome = await writeExportFolder(dataExportFolderName(snapshot.project.name, snapshot.exportedAt), files);
+  const gathered = buildProjectExportSnapshot(projectId)
+    .then(async (snapshot) => ({ snapshot, files: await buildDataExportFiles(snapshot, assets) }));
+  // A failure is answered once the folder choice has ended, never unhandled.
+  gathered.catch(() => undefined);
+  const destination = await pickProjectExportDestination();
+  if (destination === null) return { cancelled: true, destinationPath: null, writtenFiles: [] };
+  const { snapshot, files } = await gathered;
+  const outcome = await writeExportFolder(dataExportFolderName(snapshot.project.name, snapshot.exportedAt), files, destination);
   if (!outcome.cancelled)
     reportAction({
       action: "planning_snapshot_created",

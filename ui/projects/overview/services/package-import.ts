@@ -12,7 +12,7 @@ import {
   articleKey, createId, getWorkspaceDbExecutor, isPlainObject, nowIso, type BatchStatement, type JsonObject,
   type WorkspaceDbExecutor,
 } from "../../../data";
-import { filesCommandAssets, isFilesUri, type PackageAssets } from "./package-assets";
+import { filesCommandAssets, isFilesUri, type PackageAssets, type PackageFilesImport } from "./package-assets";
 import { base64ToBytes } from "./package-names";
 import { parseImportFolder, previewWarnings, type ImportFolder, type PackageBytes, type ParsedPackage } from "./package-read";
 import { insertRow, tables } from "./package-rows";
@@ -51,8 +51,8 @@ export async function uniqueProjectName(db: WorkspaceDbExecutor, name: string): 
 
 // Templates the workspace lacks are written from the package when it describes
 // them whole; otherwise the import is refused before anything changes.
-async function templateRows(db: WorkspaceDbExecutor, parsed: ParsedPackage, now: string): Promise<BatchStatement[]> {
-  const known = new Set((await db.select<{ id: string }>("SELECT id FROM framework_templates")).map((row) => row.id));
+function templateRows(knownIds: readonly string[], parsed: ParsedPackage, now: string): BatchStatement[] {
+  const known = new Set(knownIds);
   const statements: BatchStatement[] = [];
   for (const { instance, template } of parsed.snapshot.planning.frameworks) {
     const id = instance?.templateId;
@@ -115,12 +115,15 @@ interface StoredBytes {
   assets: string[];
 }
 
+// A package's byte files go to the native core in one call (one transaction
+// for the documents, their bytes never crossing the page); bytes a folder
+// answered as base64 text are stored one by one.
 async function storeBytes(
   parsed: ParsedPackage, folderPath: string, remapper: ImportIdRemapper, projectId: string, assets: PackageAssets,
 ): Promise<StoredBytes> {
   const stored: StoredBytes = { documentPaths: new Map(), recordingPaths: new Map(), assets: [] };
-  const fromFolder = (file: PackageBytes, kind: "document" | "recording", assetId: string, name: string, mimeType: string) =>
-    assets.importPackageFile({ folderPath, path: file.path, kind, assetId, projectId, name, mimeType });
+  const fromFolder: PackageFilesImport["files"] = [];
+  const keepFromFolder: ((uri: string) => void)[] = [];
   try {
     for (const document of parsed.snapshot.knowledge.documents) {
       const file = parsed.documentBlobs.get(document.id);
@@ -128,21 +131,31 @@ async function storeBytes(
       const documentId = remapper.remap(document.id, "document");
       const name = document.name || documentId;
       const mimeType = document.mimeType || "application/octet-stream";
-      const uri = file.encoding === "file"
-        ? await fromFolder(file, "document", documentId, name, mimeType)
-        : await assets.saveDocument({ documentId, projectId, name, mimeType, bytes: base64ToBytes(file.content) });
-      stored.assets.push(documentId);
-      stored.documentPaths.set(documentId, uri);
+      const keep = (uri: string) => {
+        stored.assets.push(documentId);
+        stored.documentPaths.set(documentId, uri);
+      };
+      if (file.encoding === "file") {
+        fromFolder.push({ path: file.path, kind: "document", assetId: documentId, name, mimeType });
+        keepFromFolder.push(keep);
+      } else keep(await assets.saveDocument({ documentId, projectId, name, mimeType, bytes: base64ToBytes(file.content) }));
     }
     for (const { session, transcript } of parsed.snapshot.knowledge.meetingNotes) {
       const file = parsed.recordingBlobs.get(session.id);
       if (file === undefined || !transcript) continue;
       const sessionId = remapper.remap(session.id, "meeting");
-      const uri = file.encoding === "file"
-        ? await fromFolder(file, "recording", sessionId, `${sessionId}.wav`, "audio/wav")
-        : await assets.importRecording({ projectId, sessionId, bytes: base64ToBytes(file.content) });
-      stored.assets.push(uri);
-      stored.recordingPaths.set(sessionId, uri);
+      const keep = (uri: string) => {
+        stored.assets.push(uri);
+        stored.recordingPaths.set(sessionId, uri);
+      };
+      if (file.encoding === "file") {
+        fromFolder.push({ path: file.path, kind: "recording", assetId: sessionId, name: `${sessionId}.wav`, mimeType: "audio/wav" });
+        keepFromFolder.push(keep);
+      } else keep(await assets.importRecording({ projectId, sessionId, bytes: base64ToBytes(file.content) }));
+    }
+    if (fromFolder.length > 0) {
+      const uris = await assets.importPackageFiles({ folderPath, projectId, files: fromFolder });
+      keepFromFolder.forEach((keep, index) => keep(uris[index] ?? ""));
     }
   } catch (error) {
     await removeAssets(stored.assets, assets);
@@ -167,6 +180,12 @@ export async function importProjectData(request: ImportRequest, assets: PackageA
   const parsed = parseImportFolder(request.folder);
   const db = await getWorkspaceDbExecutor();
   const now = nowIso();
+  // What every import reads whatever its mode, asked for at once.
+  const shared = Promise.all([
+    db.select<{ id: string }>("SELECT id FROM framework_templates"),
+    db.select<{ id: string; name: string }>("SELECT id, name FROM tags"),
+  ]);
+  shared.catch(() => undefined);
   const source = parsed.snapshot.project;
   const statements: BatchStatement[] = [];
   let projectId: string;
@@ -192,11 +211,12 @@ export async function importProjectData(request: ImportRequest, assets: PackageA
     oldInstanceIds = (await db.select<{ id: string }>("SELECT id FROM framework_instances WHERE project_id = $1", [projectId])).map((row) => row.id);
     statements.push(...(await wipeStatements(db, projectId)));
   }
-  statements.push(...(await templateRows(db, parsed, now)));
+  const [templates, tags] = await shared;
+  statements.push(...templateRows(templates.map((row) => row.id), parsed, now));
 
   const remapper = new ImportIdRemapper();
   remapper.setFixedMapping(source.id, projectId);
-  const existingTags = new Map((await db.select<{ id: string; name: string }>("SELECT id, name FROM tags")).map((row) => [row.name, row.id]));
+  const existingTags = new Map(tags.map((row) => [row.name, row.id]));
   const snapshot = remapSnapshot(parsed.snapshot, remapper, projectId, existingTags);
   const stored = await storeBytes(parsed, request.folder.folderPath, remapper, projectId, assets);
   statements.push(...rowStatements(snapshot, projectId, projectName, stored, existingTags, now));

@@ -16,7 +16,16 @@ export interface TableSpec {
   required?: Readonly<Record<string, BindValue | "now">>;
 }
 
-const camelOf = (column: string) => column.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
+// Asked for every column of every row of a package: each name is worked out once.
+const camelNames = new Map<string, string>();
+const camelOf = (column: string) => {
+  let name = camelNames.get(column);
+  if (name === undefined) {
+    name = column.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
+    camelNames.set(column, name);
+  }
+  return name;
+};
 const stamps = { created_at: "now", updated_at: "now" } as const;
 const snake = (field: string) => field.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`);
 
