@@ -7,7 +7,7 @@ import { reportAction, type MeetingNoteTranscriptPatch } from "../../data";
 import { saveRecordingWav } from "../api/transcription-commands";
 import { transcriptionSampleRate } from "../services/audio-pcm";
 import { expectedMs, formatAudioDuration, formatFileSize, progressTickMs, stageProgress } from "../services/capture-progress";
-import { runFinalTranscriptionPass, type FinalPassOutcome } from "../services/final-transcription-pass";
+import { runFinalTranscriptionPass, type CaptureSettings, type FinalPassOutcome } from "../services/final-transcription-pass";
 import { decodeMediaFileToPcm } from "../services/media-decode";
 import type { SavedRecordingAsset } from "../services/transcript-types";
 import { useTranscriptWriter } from "./meeting-queries";
@@ -19,16 +19,7 @@ export interface UploadProgress {
   etaMs: number;
 }
 
-export interface UploadSettings {
-  projectId: string;
-  sessionId: string;
-  sessionTitle: string;
-  modelValue: string;
-  modelLabel: string;
-  apiKey: string;
-  useGpu: boolean;
-  identifySpeakers: boolean;
-}
+export type UploadSettings = CaptureSettings;
 
 export const uploadFailed = "File transcription failed.";
 // How long the finished bar stays up, so "Transcript ready" is seen before it goes.

@@ -18,6 +18,19 @@ export const savedLiveTranscript = "Saved the live transcript because the final 
 // The final pass never touches the live stream.
 export type TranscriptionCommands = Omit<typeof commands, "startLocalTranscriptionStream" | "streamLocalTranscriptionChunk" | "endLocalTranscriptionStream">;
 
+// What the page hands a capture, recorded or uploaded: where it is stored, the
+// chosen engine and whether speakers are told apart.
+export interface CaptureSettings {
+  projectId: string;
+  sessionId: string;
+  sessionTitle: string;
+  modelValue: string;
+  modelLabel: string;
+  apiKey: string;
+  useGpu: boolean;
+  identifySpeakers: boolean;
+}
+
 export interface FinalPassRequest {
   projectId: string;
   sessionId: string;

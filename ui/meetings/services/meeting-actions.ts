@@ -3,7 +3,8 @@
 // semicolon lists, placeholders such as "none", and "Tasks:" / "Risks:"
 // sections of a reply that is not JSON), and the review of each suggestion.
 import type { AssistantMessage } from "../../ai";
-import { isPlainObject, nowIso } from "../../data";
+import { isPlainObject } from "../../data";
+import { passMessages } from "./model-reply";
 import { cleanReplyText, readReplyJson } from "./reply-json";
 
 export type SuggestionKind = "task" | "risk";
@@ -45,11 +46,7 @@ export function actionsMessages(sections: unknown, transcript: string): Assistan
     transcript,
     "---",
   ].join("\n");
-  const createdAt = nowIso();
-  return [
-    { id: "meeting-notes-actions-system", role: "system", content: systemPrompt, createdAt },
-    { id: "meeting-notes-actions-user", role: "user", content: user, createdAt },
-  ];
+  return passMessages("meeting-notes-actions", systemPrompt, user);
 }
 
 const placeholders = new Set([

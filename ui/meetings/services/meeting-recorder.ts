@@ -8,7 +8,7 @@ import { reportAction, type MeetingNoteTranscript, type MeetingNoteTranscriptPat
 import * as commands from "../api/transcription-commands";
 import { audioCapture as sharedCapture, errorText, type AudioCapture } from "./audio-capture";
 import { pcmDurationMs, transcriptionSampleRate } from "./audio-pcm";
-import { runFinalTranscriptionPass, type FinalPassOutcome } from "./final-transcription-pass";
+import { runFinalTranscriptionPass, type CaptureSettings, type FinalPassOutcome } from "./final-transcription-pass";
 import { LivePreview, type LiveView } from "./live-preview";
 import { transcriptionOption } from "./transcription-models";
 
@@ -17,15 +17,7 @@ export const recordingProcessingFailed = "Recording processing failed.";
 export const preparingLive = "Preparing live transcription...";
 export const otherMeetingRecording = "Another meeting is being recorded. Stop that recording before starting a new one.";
 
-export interface RecordingSettings {
-  projectId: string;
-  sessionId: string;
-  sessionTitle: string;
-  modelValue: string;
-  modelLabel: string;
-  apiKey: string;
-  useGpu: boolean;
-  identifySpeakers: boolean;
+export interface RecordingSettings extends CaptureSettings {
   liveEnabled: boolean;
   // The chosen microphone; null records the system default.
   deviceId: string | null;

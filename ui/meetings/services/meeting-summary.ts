@@ -2,7 +2,8 @@
 // reading of its reply, which accepts the usual aliases of each key and keeps a
 // reply of plain prose as the executive summary.
 import type { AssistantMessage } from "../../ai";
-import { isPlainObject, nowIso } from "../../data";
+import { isPlainObject } from "../../data";
+import { passMessages } from "./model-reply";
 import { readReplyJson } from "./reply-json";
 
 export const summarySectionKeys = ["executiveSummary", "attendees", "purposeDecision", "risks", "openQuestions", "wayForward"] as const;
@@ -42,11 +43,7 @@ export function summaryMessages(transcript: string): AssistantMessage[] {
     transcript,
     "---",
   ].join("\n");
-  const createdAt = nowIso();
-  return [
-    { id: "meeting-notes-summary-system", role: "system", content: systemPrompt, createdAt },
-    { id: "meeting-notes-summary-user", role: "user", content: user, createdAt },
-  ];
+  return passMessages("meeting-notes-summary", systemPrompt, user);
 }
 
 function sectionText(value: unknown): string {
