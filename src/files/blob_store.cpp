@@ -200,7 +200,8 @@ Result<FileAssetMeta> save_document_blob(const FilesDbLocation& location, const 
   return meta_from(fields, kAssetTypeDocument, data.size());
 }
 
-Status stream_document_blob(sqlite::Connection& db, const AssetFields& fields, uint64_t size, const ByteSource& source) {
+Status stream_document_blob(sqlite::Connection& db, const AssetFields& fields, uint64_t size,
+                            const ByteSource& source) {
   TAVORIN_CHECK(refuse_oversized(db, static_cast<size_t>(size), kSaveBlobFailed));
   TAVORIN_CHECK(upsert_file_asset(db, fields, kAssetTypeDocument, size, nullptr));
   auto clear = db.prepare("DELETE FROM file_chunks WHERE asset_id = ?1");

@@ -181,9 +181,9 @@ Result<Json> import_project_package_files(CommandCall& call) {
   for (auto& item : list) {
     if (!item.is_object()) return args.type_error("files", item, "struct PackageFile");
     PackageFile file;
-    for (auto [key, field] : {std::pair{"path", &file.path}, std::pair{"kind", &file.kind},
-                              std::pair{"assetId", &file.asset_id}, std::pair{"name", &file.name},
-                              std::pair{"mimeType", &file.mime_type}}) {
+    for (auto [key, field] :
+         {std::pair{"path", &file.path}, std::pair{"kind", &file.kind}, std::pair{"assetId", &file.asset_id},
+          std::pair{"name", &file.name}, std::pair{"mimeType", &file.mime_type}}) {
       auto found = item.find(key);
       if (found == item.end())
         return fail("invalid args `files` for command `" + call.name + "`: missing field `" + key + "`");

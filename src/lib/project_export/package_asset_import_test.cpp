@@ -167,10 +167,11 @@ TEST(PackageFiles, AFailedFileLeavesNothingOfTheCallStored) {
   TestApp t;
   t.host.next_pick = root;
   ASSERT_TRUE(invoke(t.app, "read_project_export_folder")->ok);
-  auto stored = invoke(t.app, "import_project_package_files",
-                       import_args(root, Json::array({package_file("knowledge/files/a-Big.pdf", "document", "doc-a"),
-                                                      package_file("knowledge/recordings/m.wav", "recording", "meet-m"),
-                                                      package_file("knowledge/files/b-Small.pdf", "document", "doc-b")})));
+  auto stored =
+      invoke(t.app, "import_project_package_files",
+             import_args(root, Json::array({package_file("knowledge/files/a-Big.pdf", "document", "doc-a"),
+                                            package_file("knowledge/recordings/m.wav", "recording", "meet-m"),
+                                            package_file("knowledge/files/b-Small.pdf", "document", "doc-b")})));
   ASSERT_TRUE(stored->ok) << stored->body;
   EXPECT_EQ(Json::parse(stored->body),
             Json::array({"tavorin-files://document/doc-a", "tavorin-files://recording/meet-m",

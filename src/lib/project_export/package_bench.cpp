@@ -142,7 +142,8 @@ void BM_PackageDocuments100MB(benchmark::State& state) {
   if (mode == 4) {
     expect_ok(state, testing::invoke(t.app, "import_project_package_files", import_args(bench, -1)));
     for (int i = 0; i < kDocuments; ++i)
-      exported.push_back({{"path", bench.names[i]}, {"content", "bench--1-" + std::to_string(i)}, {"encoding", "document-asset"}});
+      exported.push_back(
+          {{"path", bench.names[i]}, {"content", "bench--1-" + std::to_string(i)}, {"encoding", "document-asset"}});
   }
   for (auto _ : state) {
     fs::path out = bench.root / ("out-" + std::to_string(round));
@@ -164,8 +165,7 @@ void BM_PackageDocuments100MB(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDocuments * static_cast<int64_t>(kDocumentBytes));
-  const char* labels[] = {"reference: cp -r of the package folder",
-                          "import_project_package_files (one call, durable)",
+  const char* labels[] = {"reference: cp -r of the package folder", "import_project_package_files (one call, durable)",
                           "reference: SQLite alone, one transaction, no flush to disk",
                           "reference: SQLite alone, one transaction, flushed",
                           "write_project_export of the stored documents"};
