@@ -61,7 +61,10 @@ describe("the trends panel", () => {
       const fetchButton = await waitFor(driver, byButton("Fetch trends"));
       assert.equal(await fetchButton.isEnabled(), false);
       await click(driver, byButton("Download dependency"));
-      await waitUntil(async () => (await driver.findElements(byButton("Download dependency"))).length === 0, 60000);
+      // The button reads "Installing..." while the install runs, then goes.
+      const dependencyButtons = async () =>
+        (await driver.findElements(byButton("Download dependency"))).length + (await driver.findElements(byButton("Installing..."))).length;
+      await waitUntil(async () => (await dependencyButtons()) === 0, 60000);
       assert.equal(python.installed(), true);
       assert.match(python.log(), /argv: -m pip install/);
 
