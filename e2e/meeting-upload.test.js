@@ -11,12 +11,11 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
-import { appBinary, launchIntoApp, privateHome } from "./harness.js";
+import { launchIntoApp, privateHome } from "./harness.js";
+import { openMeetingWithTiny, textOf as textOfPage, tiny, writeTinyModel } from "./meeting-tools.js";
 import { byButton, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
-const modelWriter = path.join(path.dirname(appBinary), "write-whisper-test-model");
-const tiny = "local:openai-whisper-tiny";
 
 describe("meeting upload", () => {
   let stopWindowManager;
@@ -29,8 +28,7 @@ describe("meeting upload", () => {
 
   it("transcribes an uploaded WAV with Whisper Tiny and stores it as the session's recording", { timeout: 240000 }, async () => {
     const home = privateHome();
-    const modelFolder = path.join(home.env.XDG_DATA_HOME, "app.tavorin.desktop", "transcription_models", "local_openai-whisper-tiny");
-    execFileSync(modelWriter, [path.join(modelFolder, "ggml-tiny.bin")]);
+    writeTinyModel(home);
     const media = path.join(home.root, "media");
     mkdirSync(media);
     const wav = path.join(media, "harbour-call.wav");
@@ -42,26 +40,9 @@ describe("meeting upload", () => {
       assert.equal(answer.ok, true, JSON.stringify(answer));
       return answer.value;
     };
-    const textOf = (css) => driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css).catch(() => "");
+    const textOf = (css) => textOfPage(driver, css);
     try {
-      await call("workspace_db_execute", {
-        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
-        bindValues: [new Date().toISOString()],
-      });
-      // Tiny is listed as downloaded and runs on the CPU.
-      await driver.get("app://localhost/projects/p1/knowledge");
-      await driver.executeScript(`
-        localStorage.setItem("tavorin.meetingNotes.localTranscriptionModelDownloads", JSON.stringify([arguments[0]]));
-        localStorage.setItem("tavorin.meetingNotes.localTranscriptionRuntime", JSON.stringify({ useGpu: false }));`, tiny);
-      await click(driver, byButton("Meeting"), 20000);
-      await waitFor(driver, By.css("input[aria-label='Meeting notes title']"), 20000);
-      const sessionId = /\/knowledge\/meeting-notes\/(meeting-[0-9a-f-]+)$/.exec(await driver.getCurrentUrl())?.[1];
-      assert.ok(sessionId);
-      await click(driver, By.css("button[aria-labelledby^='transcription-model-label']"));
-      const tinyOption = By.xpath("//*[@role='listbox']//*[@role='option'][normalize-space()='OpenAI Whisper Tiny ✓']");
-      await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", await waitFor(driver, tinyOption));
-      await click(driver, tinyOption);
-      await waitUntil(async () => (await textOf("[data-testid='capture-status']")) === "OpenAI Whisper Tiny selected and ready.", 10000);
+      const sessionId = await openMeetingWithTiny(app);
       assert.equal(await textOf("[data-testid='transcript-badge']"), "Idle");
 
       // Every stage the page shows is noted as it appears.
