@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # step installs a pinned LTS here; every step below finds it first.
 export PATH := $(abspath $(BUILD))/node/node_modules/.bin:$(PATH)
 
-.PHONY: all run test lint deps ui native native-sanitized build desktop-entry bench clean
+.PHONY: all run test lint format deps ui native native-sanitized build desktop-entry bench clean
 
 all: build
 
@@ -43,6 +43,10 @@ test: build native-sanitized
 # The front end's structure checks alone (no cycles, the layers' directions).
 lint:
 	npx eslint ui src/shell
+
+# Lays out the TypeScript and JavaScript as the tests expect (Prettier).
+format:
+	npx prettier --write --log-level warn "**/*.{ts,tsx,js,mjs,cjs}"
 
 bench: build
 	$(BUILD)/tavorin_bench

@@ -35,15 +35,21 @@ function boundaryZones({ shellAllowed }) {
   const layerZones = sharedLayers.map((layer, index) => ({
     target: folder(layer),
     from: [
-      ...sharedLayers.slice(index + 1), ...parts, ...(shellAllowed ? [] : ["shell"]), ...(layer === "bridge" ? ["testing"] : []),
+      ...sharedLayers.slice(index + 1),
+      ...parts,
+      ...(shellAllowed ? [] : ["shell"]),
+      ...(layer === "bridge" ? ["testing"] : []),
     ].map(folder),
-    message: layerMessages[layer] ?? `The ${layer} layer imports only the layers below it (${sharedLayers.slice(0, index).join(", ")}).`,
+    message:
+      layerMessages[layer] ??
+      `The ${layer} layer imports only the layers below it (${sharedLayers.slice(0, index).join(", ")}).`,
   }));
   const partZones = parts.map((part) => ({
     target: folder(part),
     from: [...parts.filter((other) => other !== part), ...(shellAllowed ? [] : ["shell"])].map(folder),
-    message: `A part imports only the shared layers (${sharedLayers.join(", ")}), not another part nor the shell: `
-      + "move what both use down into a shared layer, or let the shell hand it in.",
+    message:
+      `A part imports only the shared layers (${sharedLayers.join(", ")}), not another part nor the shell: ` +
+      "move what both use down into a shared layer, or let the shell hand it in.",
   }));
   return [...layerZones, ...partZones];
 }
@@ -54,8 +60,9 @@ const bridgeObjectRules = [
   { selector: "Literal[value='__TAVORIN_IPC__']", message: bridgeObject },
 ];
 
-const localStorageMessage = "Read and write local storage through the data layer's guarded store (readStoredJson, "
-  + "writeStoredJson, useStoredText, ...), under a key of its list (storageKeys).";
+const localStorageMessage =
+  "Read and write local storage through the data layer's guarded store (readStoredJson, " +
+  "writeStoredJson, useStoredText, ...), under a key of its list (storageKeys).";
 const localStorageRules = [
   { selector: "Identifier[name='localStorage']", message: localStorageMessage },
   { selector: "Literal[value='localStorage']", message: localStorageMessage },
@@ -66,13 +73,19 @@ const commandCalls = {
   files: ["ui/**/*.ts", "ui/**/*.tsx"],
   ignores: ["ui/bridge/**", "ui/**/api/**", "ui/testing/**", "ui/**/*.test.ts", "ui/**/*.test.tsx"],
   rules: {
-    "no-restricted-imports": ["error", {
-      patterns: [{
-        regex: "(^|/)bridge(/(index|ipc)(\\.ts)?)?$",
-        importNames: ["invoke"],
-        message: "Call a native command from a file under an api/ folder, with a schema for its answer (invokeChecked).",
-      }],
-    }],
+    "no-restricted-imports": [
+      "error",
+      {
+        patterns: [
+          {
+            regex: "(^|/)bridge(/(index|ipc)(\\.ts)?)?$",
+            importNames: ["invoke"],
+            message:
+              "Call a native command from a file under an api/ folder, with a schema for its answer (invokeChecked).",
+          },
+        ],
+      },
+    ],
   },
 };
 
@@ -102,7 +115,9 @@ export default [
     files: ["ui/data/index.ts"],
     rules: {
       "no-restricted-syntax": [
-        "error", ...bridgeObjectRules, ...localStorageRules,
+        "error",
+        ...bridgeObjectRules,
+        ...localStorageRules,
         { selector: "ExportAllDeclaration", message: "List the names the data layer exports; no export *." },
       ],
     },
@@ -126,15 +141,33 @@ export default [
     languageOptions: {
       sourceType: "script",
       globals: {
-        window: "readonly", location: "readonly", console: "readonly", JSON: "readonly", Object: "readonly",
-        ArrayBuffer: "readonly", Uint8Array: "readonly", Uint8ClampedArray: "readonly", Int16Array: "readonly",
-        DataView: "readonly", Array: "readonly", Map: "readonly", Set: "readonly", Promise: "readonly",
-        String: "readonly", Number: "readonly", Math: "readonly", __TAVORIN_BRIDGE_SETTINGS__: "readonly",
+        window: "readonly",
+        location: "readonly",
+        console: "readonly",
+        JSON: "readonly",
+        Object: "readonly",
+        ArrayBuffer: "readonly",
+        Uint8Array: "readonly",
+        Uint8ClampedArray: "readonly",
+        Int16Array: "readonly",
+        DataView: "readonly",
+        Array: "readonly",
+        Map: "readonly",
+        Set: "readonly",
+        Promise: "readonly",
+        String: "readonly",
+        Number: "readonly",
+        Math: "readonly",
+        __TAVORIN_BRIDGE_SETTINGS__: "readonly",
       },
     },
     rules: {
-      "no-undef": "error", "no-unused-vars": "error", "prefer-const": "error", "eqeqeq": "error",
-      "no-var": "error", "strict": ["error", "never"],
+      "no-undef": "error",
+      "no-unused-vars": "error",
+      "prefer-const": "error",
+      eqeqeq: "error",
+      "no-var": "error",
+      strict: ["error", "never"],
     },
   },
   {

@@ -27,7 +27,10 @@ function outlineFirst(): Plugin {
         let page = sheets.reduce((rest, sheet) => rest.replace(sheet, ""), html);
         const at = page.search(moduleTag);
         if (at < 0) throw new Error("index.html has no module script to start the front end");
-        page = page.slice(0, at) + sheets.map((sheet) => (sheet.endsWith("\n") ? sheet : `${sheet}\n`)).join("") + page.slice(at);
+        page =
+          page.slice(0, at) +
+          sheets.map((sheet) => (sheet.endsWith("\n") ? sheet : `${sheet}\n`)).join("") +
+          page.slice(at);
         return page.replace(
           /<script type="module" crossorigin src="([^"]+)"><\/script>/,
           '<meta name="front-end-entry" content="$1">',

@@ -11,7 +11,17 @@ import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFakeFeedServer } from "../testing/node/fake-feed-server.js";
 import { launchIntoApp } from "./harness.js";
-import { byHeading, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byHeading,
+  byText,
+  click,
+  findWindow,
+  pause,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const html = "text/html; charset=utf-8";
@@ -29,10 +39,18 @@ describe("the article reader's frame", () => {
   });
 
   it("shows a publisher's page in the frame while the window stays on the app", { timeout: 180000 }, async () => {
-    const notice = feeds.serve("/notices/pier.html", `<!doctype html><html><head><title>Notices</title></head>
+    const notice = feeds.serve(
+      "/notices/pier.html",
+      `<!doctype html><html><head><title>Notices</title></head>
       <body style="background:#fff8e1"><h1>Pier closed</h1><p>The north pier is closed for repairs until Friday.</p>
-      <p><a href="/notices/pier-reopening.html">Reopening plan</a></p></body></html>`, html);
-    feeds.serve("/notices/pier-reopening.html", "<!doctype html><html><body><p>The pier reopens on Saturday at dawn.</p></body></html>", html);
+      <p><a href="/notices/pier-reopening.html">Reopening plan</a></p></body></html>`,
+      html,
+    );
+    feeds.serve(
+      "/notices/pier-reopening.html",
+      "<!doctype html><html><body><p>The pier reopens on Saturday at dawn.</p></body></html>",
+      html,
+    );
     const away = feeds.serve("/away.html", "<!doctype html><html><body><h1>Somewhere else</h1></body></html>", html);
     const app = await launchIntoApp({ extraEnv: { TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer } });
     try {
@@ -41,7 +59,8 @@ describe("the article reader's frame", () => {
       spawnSync("xdotool", ["windowsize", window, "1600", "1000"]);
       const stamp = new Date().toISOString();
       const created = await app.invoke("workspace_db_execute", {
-        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p-frame', 'Harbour Notices', '', 'active', 'standard', $1, $1, '{}')",
+        query:
+          "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p-frame', 'Harbour Notices', '', 'active', 'standard', $1, $1, '{}')",
         bindValues: [stamp],
       });
       assert.equal(created.ok, true, JSON.stringify(created));
@@ -66,10 +85,16 @@ describe("the article reader's frame", () => {
       await driver.switchTo().defaultContent();
 
       const stillOnTheApp = async (how) => {
-        await waitUntil(async () => (await driver.getCurrentUrl()).startsWith("app://localhost/projects/p-frame/news/article/"), 15000);
+        await waitUntil(
+          async () => (await driver.getCurrentUrl()).startsWith("app://localhost/projects/p-frame/news/article/"),
+          15000,
+        );
         await waitFor(driver, byHeading("Pier closed"));
         // The bridge answers only a window on the app origin.
-        const answer = await app.invoke("workspace_db_select", { query: "SELECT name FROM projects WHERE id = 'p-frame'", bindValues: [] });
+        const answer = await app.invoke("workspace_db_select", {
+          query: "SELECT name FROM projects WHERE id = 'p-frame'",
+          bindValues: [],
+        });
         assert.deepEqual(answer, { ok: true, value: [{ name: "Harbour Notices" }] }, how);
         assert.equal(await driver.getTitle(), "Tavorin", how);
       };
@@ -78,9 +103,12 @@ describe("the article reader's frame", () => {
       await driver.get(away).catch(() => undefined);
       await stillOnTheApp("after the automation's navigation");
       // ... as are a link of the app clicked by the user and the page's own script.
-      await driver.executeScript(`const link = document.createElement("a");
+      await driver.executeScript(
+        `const link = document.createElement("a");
         link.href = arguments[0]; link.id = "away-link"; link.textContent = "Away"; link.style = "position:fixed;top:4px;left:50%;z-index:9999";
-        document.body.append(link);`, away);
+        document.body.append(link);`,
+        away,
+      );
       await click(driver, By.id("away-link"));
       await stillOnTheApp("after a link of the app");
       await driver.executeScript("window.location.assign(arguments[0])", away);
@@ -90,7 +118,13 @@ describe("the article reader's frame", () => {
       // A page that cannot be fetched is loaded directly, under the note.
       const missing = `${feeds.baseUrl}/notices/missing.html`;
       await driver.get(reader(missing, "Missing notice"));
-      await waitFor(driver, byText("The article could not be fetched for embedded rendering, so Tavorin is falling back to the publisher page directly."), 30000);
+      await waitFor(
+        driver,
+        byText(
+          "The article could not be fetched for embedded rendering, so Tavorin is falling back to the publisher page directly.",
+        ),
+        30000,
+      );
       const fallback = await waitFor(driver, By.css("iframe[title='Missing notice']"));
       assert.equal(await fallback.getAttribute("src"), missing);
       await waitUntil(() => feeds.requests.filter((request) => request === "/notices/missing.html").length >= 3, 15000);

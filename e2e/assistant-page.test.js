@@ -14,10 +14,25 @@ import { Key } from "selenium-webdriver";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { launchIntoApp, privateHome } from "./harness.js";
 import { startPrivateKeyring } from "./private-keyring.js";
-import { byButton, byLabel, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton,
+  byLabel,
+  byText,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
-const last = (content) => ({ message: { role: "assistant", content }, done: true, prompt_eval_count: 40, eval_count: 12 });
+const last = (content) => ({
+  message: { role: "assistant", content },
+  done: true,
+  prompt_eval_count: 40,
+  eval_count: 12,
+});
 const now = "2026-06-01T09:00:00.000Z";
 
 async function seed(invoke, ollamaBaseUrl) {
@@ -25,25 +40,40 @@ async function seed(invoke, ollamaBaseUrl) {
     const result = await invoke("workspace_db_execute", { query, bindValues });
     assert.equal(result.ok, true, result.error);
   };
-  await run("INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbor', 'Online berth booking.', 'active', 'standard', $1, $1, '{}')", [now]);
-  await run("INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('n1', 'Dock rules', 'Boats leave the fuel dock within ten minutes.', 'p1', $1, $1)", [now]);
+  await run(
+    "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbor', 'Online berth booking.', 'active', 'standard', $1, $1, '{}')",
+    [now],
+  );
+  await run(
+    "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('n1', 'Dock rules', 'Boats leave the fuel dock within ten minutes.', 'p1', $1, $1)",
+    [now],
+  );
   const settings = {
-    ollamaBaseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b",
-    selectedBackgroundAgentProvider: "ollama", selectedBackgroundAgentModel: "fake:1b", followUpAgentEnabled: false,
-    assistantAdvancedOllamaIdleTimeoutMs: 10000, assistantAdvancedRagTimeoutMs: 10000,
+    ollamaBaseUrl,
+    selectedOllamaModel: "fake:1b",
+    selectedChatModelProvider: "ollama",
+    selectedChatModelId: "fake:1b",
+    selectedBackgroundAgentProvider: "ollama",
+    selectedBackgroundAgentModel: "fake:1b",
+    followUpAgentEnabled: false,
+    assistantAdvancedOllamaIdleTimeoutMs: 10000,
+    assistantAdvancedRagTimeoutMs: 10000,
   };
-  await run("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [JSON.stringify(settings)]);
+  await run("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
+    JSON.stringify(settings),
+  ]);
 }
 
 // Whether something answers on the default Ollama port (another test's fake, say).
-const defaultPortAnswers = () => new Promise((resolve) => {
-  const socket = connect(11434, "127.0.0.1");
-  socket.once("connect", () => {
-    socket.destroy();
-    resolve(true);
+const defaultPortAnswers = () =>
+  new Promise((resolve) => {
+    const socket = connect(11434, "127.0.0.1");
+    socket.once("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once("error", () => resolve(false));
   });
-  socket.once("error", () => resolve(false));
-});
 
 describe("the assistant page's composer and the mini chat", () => {
   let stopWindowManager;
@@ -70,18 +100,27 @@ describe("the assistant page's composer and the mini chat", () => {
   });
 
   const storedSettings = async () => {
-    const rows = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'assistant-settings'", bindValues: [] });
+    const rows = await app.invoke("workspace_db_select", {
+      query: "SELECT value FROM workspace_settings WHERE key = 'assistant-settings'",
+      bindValues: [],
+    });
     assert.equal(rows.ok, true, rows.error);
     return JSON.parse(rows.value[0].value);
   };
-  const chatRequests = () => ollama.requests.filter((request) => request.path === "/api/chat" && request.body?.stream === true);
+  const chatRequests = () =>
+    ollama.requests.filter((request) => request.path === "/api/chat" && request.body?.stream === true);
   const choose = async (label, value) => {
     const select = await waitFor(app.driver, { css: `select[aria-label='${label}']` }, 20000);
-    await app.driver.wait(async () => (await select.findElements({ css: `option[value='${value}']` })).length > 0, 20000);
+    await app.driver.wait(
+      async () => (await select.findElements({ css: `option[value='${value}']` })).length > 0,
+      20000,
+    );
     await select.findElement({ css: `option[value='${value}']` }).click();
   };
-  const flowCards = () => app.driver.executeScript(
-    "return [...document.querySelectorAll('[data-flow-card]')].map((card) => [...card.querySelectorAll('h4, p, li')].map((e) => e.textContent).join(' | '))");
+  const flowCards = () =>
+    app.driver.executeScript(
+      "return [...document.querySelectorAll('[data-flow-card]')].map((card) => [...card.querySelectorAll('h4, p, li')].map((e) => e.textContent).join(' | '))",
+    );
 
   it("saves the composer's choices and shows the chat flow of an empty thread", async () => {
     const { driver } = app;
@@ -92,7 +131,9 @@ describe("the assistant page's composer and the mini chat", () => {
     await choose("Detail", "high");
     await click(driver, byButton("Model settings"));
     await choose("Output Format", "tables-lists");
-    await (await waitFor(driver, { css: "textarea[aria-label='Message']" })).sendKeys("How long may a boat stay at the fuel dock?");
+    await (
+      await waitFor(driver, { css: "textarea[aria-label='Message']" })
+    ).sendKeys("How long may a boat stay at the fuel dock?");
     await waitUntil(async () => (await flowCards()).some((card) => card.includes("Considering 1 item in KB")), 20000);
     assert.deepEqual(await flowCards(), [
       "Prompt | How long may a boat stay at the fuel dock?",
@@ -113,12 +154,17 @@ describe("the assistant page's composer and the mini chat", () => {
     await click(driver, byButton("Add from knowledge base"));
     await click(driver, { xpath: "//label[contains(normalize-space(), 'Dock rules')]/input" }, 20000);
     await click(driver, byButton("Add selected"));
-    await waitFor(driver, { xpath: "//*[@aria-label='Composer attachments']//*[contains(normalize-space(), 'Dock rules')]" });
+    await waitFor(driver, {
+      xpath: "//*[@aria-label='Composer attachments']//*[contains(normalize-space(), 'Dock rules')]",
+    });
     await (await waitFor(driver, { css: "textarea[aria-label='Message']" })).sendKeys(Key.ENTER);
     await waitFor(driver, byText("Ten minutes at most."), 30000);
     const sent = chatRequests().at(-1).body.messages.at(-1).content;
     assert.match(sent, /\[ATTACHED FILES\][\s\S]*Dock rules[\s\S]*Boats leave the fuel dock within ten minutes\./);
-    const system = chatRequests().at(-1).body.messages.map((message) => message.content).join("\n");
+    const system = chatRequests()
+      .at(-1)
+      .body.messages.map((message) => message.content)
+      .join("\n");
     assert.match(system, /table|list/i, "the chosen output format is in the prompt");
   });
 
@@ -130,9 +176,16 @@ describe("the assistant page's composer and the mini chat", () => {
     await waitFor(driver, byText("Current chat setup"));
     ollama.scriptChat([last("The crane is blocked until Friday.")]);
     await box.sendKeys("When is the crane free?", Key.ENTER);
-    await waitFor(driver, { xpath: "//*[@data-testid='mini-chat-messages']//*[normalize-space()='The crane is blocked until Friday.']" }, 30000);
+    await waitFor(
+      driver,
+      { xpath: "//*[@data-testid='mini-chat-messages']//*[normalize-space()='The crane is blocked until Friday.']" },
+      30000,
+    );
     screenshotWindow(window, path.join(shots, "tavorin-mini-chat.png"));
-    const sent = chatRequests().at(-1).body.messages.map((message) => message.content).join("\n");
+    const sent = chatRequests()
+      .at(-1)
+      .body.messages.map((message) => message.content)
+      .join("\n");
     assert.doesNotMatch(sent, /Local-model latency is fine/, "the mini chat never adds the local-model rule");
 
     await (await waitFor(driver, { css: "textarea[aria-label='Mini chat message']" })).sendKeys("Keep this draft");
@@ -140,10 +193,19 @@ describe("the assistant page's composer and the mini chat", () => {
     await waitUntil(async () => /\/assistant\/assistant-thread/.test(await driver.getCurrentUrl()), 20000);
     const page = await waitFor(driver, { css: "textarea[aria-label='Message']" }, 20000);
     await waitUntil(async () => (await page.getAttribute("value")) === "Keep this draft", 10000);
-    await waitFor(driver, { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='When is the crane free?']" });
-    await waitFor(driver, { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='The crane is blocked until Friday.']" });
+    await waitFor(driver, {
+      xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='When is the crane free?']",
+    });
+    await waitFor(driver, {
+      xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='The crane is blocked until Friday.']",
+    });
     await waitFor(driver, { css: "h1" });
-    assert.equal(await driver.executeScript("return document.querySelector('section[aria-label=\"Assistant chat\"] h1')?.textContent"), "When is the crane free?");
+    assert.equal(
+      await driver.executeScript(
+        "return document.querySelector('section[aria-label=\"Assistant chat\"] h1')?.textContent",
+      ),
+      "When is the crane free?",
+    );
 
     // Linked to the page now: the mini chat holds the page's draft, and what it sends appears on the page at once.
     await click(driver, byButton("Show mini-chat panel"));
@@ -153,8 +215,16 @@ describe("the assistant page's composer and the mini chat", () => {
     assert.equal(await mini.getAttribute("value"), "Keep this draft");
     ollama.scriptChat([last("Ask the harbour master.")]);
     await mini.sendKeys(Key.ENTER);
-    await waitFor(driver, { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='Keep this draft']" }, 30000);
-    await waitFor(driver, { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='Ask the harbour master.']" }, 30000);
+    await waitFor(
+      driver,
+      { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='Keep this draft']" },
+      30000,
+    );
+    await waitFor(
+      driver,
+      { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='Ask the harbour master.']" },
+      30000,
+    );
     assert.equal(await page.getAttribute("value"), "", "the page's draft went with the message");
     screenshotWindow(window, path.join(shots, "tavorin-mini-chat-beside-page.png"));
   });
@@ -165,10 +235,15 @@ describe("the assistant page's composer and the mini chat", () => {
     const field = await waitFor(driver, { css: "input[aria-label='Search projects and chats']" }, 20000);
     await field.sendKeys("harbour master");
     await click(driver, { xpath: "//a[contains(normalize-space(), 'When is the crane free?')]" }, 20000);
-    await waitUntil(async () => /\/assistant\/assistant-thread[^?]*\?message=/.test(await driver.getCurrentUrl()), 20000);
+    await waitUntil(
+      async () => /\/assistant\/assistant-thread[^?]*\?message=/.test(await driver.getCurrentUrl()),
+      20000,
+    );
     // Shown, then dropped from the address.
     await waitUntil(async () => !(await driver.getCurrentUrl()).includes("message="), 10000);
-    await waitFor(driver, { xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='Ask the harbour master.']" });
+    await waitFor(driver, {
+      xpath: "//*[@data-testid='assistant-messages']//*[normalize-space()='Ask the harbour master.']",
+    });
   });
 
   it("offers the local engine with and without an ollama program and stays away once dismissed", async () => {
@@ -191,7 +266,10 @@ describe("the assistant page's composer and the mini chat", () => {
     await app.driver.get("app://localhost/assistant");
     if (await defaultPortAnswers()) {
       // Another server answers on the default port: the engine reads as running, which a finished setup does not announce.
-      await waitUntil(async () => (await app.driver.findElements({ css: "[aria-label='Local AI']" })).length === 0, 30000);
+      await waitUntil(
+        async () => (await app.driver.findElements({ css: "[aria-label='Local AI']" })).length === 0,
+        30000,
+      );
     } else {
       await waitFor(app.driver, byText("Ollama is installed but not running"), 30000);
       await waitFor(app.driver, byButton("Start Ollama"));
@@ -208,6 +286,10 @@ describe("the assistant page's composer and the mini chat", () => {
     window = await findWindow("^Tavorin$");
     await app.driver.get("app://localhost/assistant");
     await waitFor(app.driver, byText("Chat Flow"), 20000);
-    assert.equal((await app.driver.findElements({ css: "[aria-label='Local AI']" })).length, 0, "a dismissed banner stays hidden after a restart");
+    assert.equal(
+      (await app.driver.findElements({ css: "[aria-label='Local AI']" })).length,
+      0,
+      "a dismissed banner stays hidden after a restart",
+    );
   });
 });

@@ -16,12 +16,26 @@ import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { startFakeProviders } from "../testing/node/fake-providers.js";
 import { launchIntoApp, privateHome } from "./harness.js";
 import { startPrivateKeyring } from "./private-keyring.js";
-import { byButton, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton,
+  byText,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const tavilyKey = "tvly-FakeSearchKey0123456789";
 const chunk = (content) => ({ message: { role: "assistant", content }, done: false });
-const last = (content) => ({ message: { role: "assistant", content }, done: true, prompt_eval_count: 50, eval_count: 20 });
+const last = (content) => ({
+  message: { role: "assistant", content },
+  done: true,
+  prompt_eval_count: 50,
+  eval_count: 20,
+});
 const now = "2026-06-01T09:00:00.000Z";
 
 async function seed(invoke, ollamaBaseUrl) {
@@ -29,24 +43,44 @@ async function seed(invoke, ollamaBaseUrl) {
     const result = await invoke("workspace_db_execute", { query, bindValues });
     assert.equal(result.ok, true, result.error);
   };
-  const metadata = { strategyWorkspace: { version: 1, intent: { goals: "Fill every berth by July." }, situation: {}, gapsNeeds: {} } };
+  const metadata = {
+    strategyWorkspace: { version: 1, intent: { goals: "Fill every berth by July." }, situation: {}, gapsNeeds: {} },
+  };
   await run(
     "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbor', 'Online berth booking.', 'active', 'standard', $1, $1, $2)",
     [now, JSON.stringify(metadata)],
   );
-  await run("INSERT INTO framework_instances (id, template_id, project_id, title, created_at, updated_at) VALUES ('fw1', 'template-swot', 'p1', 'Launch review', $1, $1)", [now]);
+  await run(
+    "INSERT INTO framework_instances (id, template_id, project_id, title, created_at, updated_at) VALUES ('fw1', 'template-swot', 'p1', 'Launch review', $1, $1)",
+    [now],
+  );
   await run(
     "INSERT INTO framework_sections (id, instance_id, section_key, content, sort_order, created_at, updated_at) VALUES ('s1', 'fw1', 'strengths.advantages', 'Deep-water slips close to town.', 0, $1, $1)",
     [now],
   );
-  await run("INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('n1', 'Prices', 'Berths cost 40 a night in the high season.', 'p1', $1, $1)", [now]);
-  await run("INSERT INTO tasks (id, project_id, title, status, priority, created_at, updated_at) VALUES ('t1', 'p1', 'Repair the crane', 'blocked', 'high', $1, $1)", [now]);
+  await run(
+    "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('n1', 'Prices', 'Berths cost 40 a night in the high season.', 'p1', $1, $1)",
+    [now],
+  );
+  await run(
+    "INSERT INTO tasks (id, project_id, title, status, priority, created_at, updated_at) VALUES ('t1', 'p1', 'Repair the crane', 'blocked', 'high', $1, $1)",
+    [now],
+  );
   const settings = {
-    ollamaBaseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b",
-    selectedBackgroundAgentProvider: "ollama", selectedBackgroundAgentModel: "fake:1b", assistantAdvancedOllamaIdleTimeoutMs: 10000,
-    assistantAdvancedRagTimeoutMs: 10000, assistantAdvancedWebSearchTimeoutMs: 15000, searchApiKeys: { tavily: tavilyKey },
+    ollamaBaseUrl,
+    selectedOllamaModel: "fake:1b",
+    selectedChatModelProvider: "ollama",
+    selectedChatModelId: "fake:1b",
+    selectedBackgroundAgentProvider: "ollama",
+    selectedBackgroundAgentModel: "fake:1b",
+    assistantAdvancedOllamaIdleTimeoutMs: 10000,
+    assistantAdvancedRagTimeoutMs: 10000,
+    assistantAdvancedWebSearchTimeoutMs: 15000,
+    searchApiKeys: { tavily: tavilyKey },
   };
-  await run("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [JSON.stringify(settings)]);
+  await run("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
+    JSON.stringify(settings),
+  ]);
 }
 
 describe("the assistant in the window", () => {
@@ -80,25 +114,38 @@ describe("the assistant in the window", () => {
 
   const chatRequests = () => ollama.requests.filter((request) => request.path === "/api/chat");
   const streamed = () => chatRequests().filter((request) => request.body?.stream === true);
-  const oneShots = (systemStart) => chatRequests().filter((request) =>
-    request.body?.stream === false && String(request.body.messages?.[0]?.content ?? "").startsWith(systemStart));
-  const shownReply = () => app.driver.executeScript(
-    "const all = document.querySelectorAll('[data-message-role=assistant] [data-answer-text]'); return all.length ? all[all.length - 1].textContent : ''");
+  const oneShots = (systemStart) =>
+    chatRequests().filter(
+      (request) =>
+        request.body?.stream === false && String(request.body.messages?.[0]?.content ?? "").startsWith(systemStart),
+    );
+  const shownReply = () =>
+    app.driver.executeScript(
+      "const all = document.querySelectorAll('[data-message-role=assistant] [data-answer-text]'); return all.length ? all[all.length - 1].textContent : ''",
+    );
   const ask = async (text) => {
     const box = await waitFor(app.driver, { css: "textarea[aria-label='Message']" });
     await box.sendKeys(text, Key.ENTER);
   };
   const choose = async (label, value) => {
     const select = await waitFor(app.driver, { css: `select[aria-label='${label}']` }, 20000);
-    await app.driver.wait(async () => (await select.findElements({ css: `option[value='${value}']` })).length > 0, 20000);
+    await app.driver.wait(
+      async () => (await select.findElements({ css: `option[value='${value}']` })).length > 0,
+      20000,
+    );
     await select.findElement({ css: `option[value='${value}']` }).click();
   };
 
   it("streams a grounded answer in parts and turns its inline follow-ups into prompts", async () => {
     const { driver } = app;
-    ollama.answerOneShot((body) => (body.options?.num_predict === 24 ? "\"Crane Repair Plan.\"" : "|||FOLLOWUPS|||A?|||B?|||C?"));
+    ollama.answerOneShot((body) =>
+      body.options?.num_predict === 24 ? '"Crane Repair Plan."' : "|||FOLLOWUPS|||A?|||B?|||C?",
+    );
     ollama.scriptChat([
-      chunk("The crane is "), chunk("blocked, so the launch "), { gate: true }, chunk("waits for the repair."),
+      chunk("The crane is "),
+      chunk("blocked, so the launch "),
+      { gate: true },
+      chunk("waits for the repair."),
       last("|||FOLLOWUPS|||Who repairs the crane?|||When is the repair due?|||What does the delay cost?"),
     ]);
     await driver.get("app://localhost/assistant");
@@ -107,7 +154,10 @@ describe("the assistant in the window", () => {
     await choose("Strategy context", "full");
     // The page brings the knowledge index up to date with the project's note.
     await waitUntil(async () => {
-      const rows = await app.invoke("workspace_db_select", { query: "SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE source_id = 'n1'", bindValues: [] });
+      const rows = await app.invoke("workspace_db_select", {
+        query: "SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE source_id = 'n1'",
+        bindValues: [],
+      });
       return rows.ok && rows.value[0].n > 0;
     }, 30000);
     await ask("What are the risks for the launch?");
@@ -115,7 +165,10 @@ describe("the assistant in the window", () => {
     await waitUntil(async () => (await shownReply()).includes("blocked, so the launch"), 30000);
     assert.equal(await driver.executeScript("return document.querySelector('[data-streaming=true]') !== null"), true);
     screenshotWindow(window, path.join(shots, "tavorin-assistant-streaming.png"));
-    const prompt = streamed().at(-1).body.messages.map((message) => message.content).join("\n");
+    const prompt = streamed()
+      .at(-1)
+      .body.messages.map((message) => message.content)
+      .join("\n");
     assert.match(prompt, /Fill every berth by July\./, "the strategy brief is in the prompt");
     assert.match(prompt, /Berths cost 40 a night/, "the knowledge chunk is in the prompt");
     assert.match(prompt, /PROJECT MEMORY\nProject Harbor\./);
@@ -123,15 +176,25 @@ describe("the assistant in the window", () => {
     ollama.release();
     await waitFor(driver, byButton("Who repairs the crane?"), 30000);
     assert.equal(await shownReply(), "The crane is blocked, so the launch waits for the repair.");
-    for (const prompt of ["When is the repair due?", "What does the delay cost?"]) await waitFor(driver, byButton(prompt));
+    for (const prompt of ["When is the repair due?", "What does the delay cost?"])
+      await waitFor(driver, byButton(prompt));
     screenshotWindow(window, path.join(shots, "tavorin-assistant-answered.png"));
-    assert.equal(oneShots("You only output suggested").length, 0, "no follow-up call for prompts written into the answer");
+    assert.equal(
+      oneShots("You only output suggested").length,
+      0,
+      "no follow-up call for prompts written into the answer",
+    );
     await waitFor(driver, byText("Crane Repair Plan"), 30000);
   });
 
   it("keeps the partial text when stopped and marks it Stopped", async () => {
     const { driver } = app;
-    ollama.scriptChat([chunk("Partial answer about "), chunk("the berths"), { gate: true }, last(" that never comes.")]);
+    ollama.scriptChat([
+      chunk("Partial answer about "),
+      chunk("the berths"),
+      { gate: true },
+      last(" that never comes."),
+    ]);
     await ask("Explain the berth pricing");
     await waitUntil(async () => (await shownReply()).includes("the berths"), 30000);
     await click(driver, byButton("Stop"));
@@ -152,7 +215,10 @@ describe("the assistant in the window", () => {
     const search = providers.requests.find((request) => request.route === "POST /search");
     assert.deepEqual(search.body, { query: "our pricing strategy? Harbor", max_results: 5, search_depth: "basic" });
     assert.equal(search.headers.authorization, `Bearer ${tavilyKey}`);
-    const prompt = streamed().at(-1).body.messages.map((message) => message.content).join("\n");
+    const prompt = streamed()
+      .at(-1)
+      .body.messages.map((message) => message.content)
+      .join("\n");
     assert.match(prompt, /\[1\] Marina rates rise\nURL: https:\/\/news.example\/rates/);
   });
 
@@ -160,15 +226,23 @@ describe("the assistant in the window", () => {
     const { driver } = app;
     ollama.scriptChat([
       chunk("<think>The user wants the hostile corpus.</think>Insight: Costs are rising.\n\n"),
-      chunk("<img src=x onerror=\"window.__ran='img'\"> <details open ontoggle=\"window.__ran='details'\"><summary>more</summary>x</details>\n\n"),
+      chunk(
+        "<img src=x onerror=\"window.__ran='img'\"> <details open ontoggle=\"window.__ran='details'\"><summary>more</summary>x</details>\n\n",
+      ),
       chunk("<svg><animate onbegin=\"window.__ran='svg'\" attributeName=x dur=1s></animate></svg>\n\n"),
-      chunk("[script](javascript:window.__ran='link') and <a href=\"data:text/html,<script>parent.__ran='data'</script>\">data</a>\n\n"),
-      last("![leak](https://tracker.example/p.png?d=berths) <a href=\"https://docs.example/guide\">guide</a>"),
+      chunk(
+        "[script](javascript:window.__ran='link') and <a href=\"data:text/html,<script>parent.__ran='data'</script>\">data</a>\n\n",
+      ),
+      last('![leak](https://tracker.example/p.png?d=berths) <a href="https://docs.example/guide">guide</a>'),
     ]);
     await ask("Show me the hostile corpus");
     await waitFor(driver, byText("Costs are rising."), 30000);
-    await waitUntil(async () => driver.executeScript("return document.querySelector('[data-streaming=true]') === null"), 30000);
-    const reply = "const all = document.querySelectorAll('[data-message-role=assistant]'); const reply = all[all.length - 1];";
+    await waitUntil(
+      async () => driver.executeScript("return document.querySelector('[data-streaming=true]') === null"),
+      30000,
+    );
+    const reply =
+      "const all = document.querySelectorAll('[data-message-role=assistant]'); const reply = all[all.length - 1];";
     const found = await driver.executeScript(`${reply}
       return {
         handlers: document.querySelectorAll('[onerror],[ontoggle],[onbegin],[onpointerover],[onload]').length,
@@ -181,14 +255,24 @@ describe("the assistant in the window", () => {
         ran: window.__ran ?? null,
       };`);
     assert.deepEqual(found, {
-      handlers: 0, scriptLinks: 0, images: 0, leakLink: "leak", insight: "InsightCosts are rising.",
+      handlers: 0,
+      scriptLinks: 0,
+      images: 0,
+      leakLink: "leak",
+      insight: "InsightCosts are rising.",
       reasoning: "ReasoningThe user wants the hostile corpus.",
-      usage: found.usage, ran: null,
+      usage: found.usage,
+      ran: null,
     });
-    assert.match(found.usage, /Input tokens: 50.*Output tokens: 20.*Context Window: 70\/\d+ tokens \(\d+\.\d{2}% full\)/);
+    assert.match(
+      found.usage,
+      /Input tokens: 50.*Output tokens: 20.*Context Window: 70\/\d+ tokens \(\d+\.\d{2}% full\)/,
+    );
     screenshotWindow(window, path.join(shots, "tavorin-assistant-hostile-answer.png"));
     const before = await driver.getCurrentUrl();
-    await driver.executeScript(`${reply} reply.querySelector('a[href="https://docs.example/guide"]').click(); reply.querySelector('a:not([href])')?.click();`);
+    await driver.executeScript(
+      `${reply} reply.querySelector('a[href="https://docs.example/guide"]').click(); reply.querySelector('a:not([href])')?.click();`,
+    );
     assert.equal(await driver.getCurrentUrl(), before, "a link in an answer never navigates the window");
     assert.equal(await driver.executeScript("return window.__ran ?? null"), null);
   });
@@ -278,8 +362,14 @@ describe("the assistant in the window", () => {
       localStorage.setItem("tavorin-assistant-store", JSON.stringify(stored));`);
     await driver.get("app://localhost/assistant/assistant-thread-pending");
     await waitFor(driver, byText("Six months."), 20000);
-    await waitUntil(async () => (await driver.findElements({ css: "[aria-label='Follow-up prompts'] [data-follow-up]" })).length === 3, 20000);
-    const prompts = await driver.executeScript("return [...document.querySelectorAll(\"[aria-label='Follow-up prompts'] [data-follow-up]\")].map((b) => b.textContent)");
+    await waitUntil(
+      async () =>
+        (await driver.findElements({ css: "[aria-label='Follow-up prompts'] [data-follow-up]" })).length === 3,
+      20000,
+    );
+    const prompts = await driver.executeScript(
+      "return [...document.querySelectorAll(\"[aria-label='Follow-up prompts'] [data-follow-up]\")].map((b) => b.textContent)",
+    );
     assert.match(prompts[0], /^Can you (expand|take|unpack)/);
     assert.match(prompts[1], /example/);
   });

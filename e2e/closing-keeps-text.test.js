@@ -11,7 +11,16 @@ import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, click, descendantPids, findWindow, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
+  byButton,
+  click,
+  descendantPids,
+  findWindow,
+  processAlive,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+  windowPid,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -31,11 +40,18 @@ const brief = {
 
 async function seedProject(app) {
   const now = new Date().toISOString();
-  await sql(app, "workspace_db_execute",
+  await sql(
+    app,
+    "workspace_db_execute",
     "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
-    [now, JSON.stringify({ strategyWorkspace: brief })]);
-  await sql(app, "workspace_db_execute",
-    "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('note-1', 'Crane plan', 'Start.', 'p1', $1, $1)", [now]);
+    [now, JSON.stringify({ strategyWorkspace: brief })],
+  );
+  await sql(
+    app,
+    "workspace_db_execute",
+    "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('note-1', 'Crane plan', 'Start.', 'p1', $1, $1)",
+    [now],
+  );
 }
 
 // Types at the end of a field and waits until the page holds the text.
@@ -69,13 +85,19 @@ const editors = {
       await driver.get("app://localhost/projects/p1/planning");
       await click(driver, By.xpath("//button[.//span[normalize-space()='Frameworks']]"), 30000);
       await click(driver, byButton("Add Framework"));
-      await click(driver, By.xpath("//div[@role='dialog']//button[.//span[starts-with(normalize-space(), 'SWOT Analysis')]]"));
+      await click(
+        driver,
+        By.xpath("//div[@role='dialog']//button[.//span[starts-with(normalize-space(), 'SWOT Analysis')]]"),
+      );
       await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Create']"));
       await waitUntil(async () => (await driver.findElements(By.xpath("//div[@role='dialog']"))).length === 0, 15000);
       await click(driver, byButton("Open"));
       await waitFor(driver, By.xpath("//*[normalize-space(text())='Strategic position workspace']"), 30000);
       // An empty field's card starts folded.
-      await click(driver, By.xpath("//button[@aria-expanded='false'][.//span[starts-with(normalize-space(), 'Core Advantages')]]"));
+      await click(
+        driver,
+        By.xpath("//button[@aria-expanded='false'][.//span[starts-with(normalize-space(), 'Core Advantages')]]"),
+      );
     },
     async reopen(app) {
       const { driver } = app;
@@ -84,8 +106,13 @@ const editors = {
       await click(driver, byButton("Open"));
     },
     async stored(app) {
-      return (await sql(app, "workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = 'strengths.advantages'"))[0]
-        ?.content;
+      return (
+        await sql(
+          app,
+          "workspace_db_select",
+          "SELECT content FROM framework_sections WHERE section_key = 'strengths.advantages'",
+        )
+      )[0]?.content;
     },
   },
   "strategy brief": {
@@ -148,31 +175,38 @@ describe("closing the window keeps what was just typed", () => {
       });
     }
 
-    it(`brings back a ${editorName} typed just before the program was killed, and saves it`, { timeout: 150000 }, async () => {
-      const home = privateHome();
-      let app = await launchIntoApp({ home });
-      try {
-        await seedProject(app);
-        await editor.open(app);
-        await typeAtEnd(app.driver, editor.field, editor.typed);
-        const pid = windowPid(await findWindow("^Tavorin$"));
-        const webViewProcesses = descendantPids(pid);
-        process.kill(pid, "SIGKILL");
-        // The web view's processes outlive the program for a moment and write
-        // out the local storage they hold; the clean-up below kills whatever
-        // is left at once, which a killed program alone would not do.
-        await waitUntil(() => webViewProcesses.every((child) => !processAlive(child)), 15000);
-        await app.close();
+    it(
+      `brings back a ${editorName} typed just before the program was killed, and saves it`,
+      { timeout: 150000 },
+      async () => {
+        const home = privateHome();
+        let app = await launchIntoApp({ home });
+        try {
+          await seedProject(app);
+          await editor.open(app);
+          await typeAtEnd(app.driver, editor.field, editor.typed);
+          const pid = windowPid(await findWindow("^Tavorin$"));
+          const webViewProcesses = descendantPids(pid);
+          process.kill(pid, "SIGKILL");
+          // The web view's processes outlive the program for a moment and write
+          // out the local storage they hold; the clean-up below kills whatever
+          // is left at once, which a killed program alone would not do.
+          await waitUntil(() => webViewProcesses.every((child) => !processAlive(child)), 15000);
+          await app.close();
 
-        app = await launchIntoApp({ home });
-        await editor.reopen(app);
-        const field = await waitFor(app.driver, editor.field, 30000);
-        assert.equal(await field.getAttribute("value"), editor.expected);
-        await waitUntil(async () => (await editor.stored(app)) === editor.expected, 15000);
-        screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, `closing-${editorName.replace(" ", "-")}-draft-restored.png`));
-      } finally {
-        await app.close();
-      }
-    });
+          app = await launchIntoApp({ home });
+          await editor.reopen(app);
+          const field = await waitFor(app.driver, editor.field, 30000);
+          assert.equal(await field.getAttribute("value"), editor.expected);
+          await waitUntil(async () => (await editor.stored(app)) === editor.expected, 15000);
+          screenshotWindow(
+            await findWindow("^Tavorin$"),
+            path.join(shots, `closing-${editorName.replace(" ", "-")}-draft-restored.png`),
+          );
+        } finally {
+          await app.close();
+        }
+      },
+    );
   }
 });

@@ -11,7 +11,15 @@ import { By } from "selenium-webdriver";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { launchIntoApp } from "./harness.js";
 import {
-  byButton, byText, chooseFolderInDialog, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil,
+  byButton,
+  byText,
+  chooseFolderInDialog,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -21,7 +29,13 @@ const day = (offset) => {
   d.setDate(d.getDate() + offset);
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 };
-const artifact = (id, type, title) => ({ id, type, title, description: `${title} of the launch`, createdAt: new Date().toISOString() });
+const artifact = (id, type, title) => ({
+  id,
+  type,
+  title,
+  description: `${title} of the launch`,
+  createdAt: new Date().toISOString(),
+});
 
 async function sql(app, query, bindValues = [], command = "workspace_db_execute") {
   const answer = await app.invoke(command, { query, bindValues });
@@ -32,18 +46,31 @@ async function sql(app, query, bindValues = [], command = "workspace_db_execute"
 async function seedProject(app) {
   const now = new Date().toISOString();
   const metadata = {
-    actionItems: [artifact("action-gantt", "gantt_chart", "Launch plan"), artifact("action-board", "kanban_board", "Q3 Roadmap: Launch!")],
+    actionItems: [
+      artifact("action-gantt", "gantt_chart", "Launch plan"),
+      artifact("action-board", "kanban_board", "Q3 Roadmap: Launch!"),
+    ],
   };
-  await sql(app,
+  await sql(
+    app,
     "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Apollo', 'Moon launch', 'active', 'standard', $1, $1, $2)",
-    [now, JSON.stringify(metadata)]);
+    [now, JSON.stringify(metadata)],
+  );
   const task = (id, title, status, start, due, sortOrder, parentId, meta) =>
-    sql(app,
+    sql(
+      app,
       "INSERT INTO tasks (id, project_id, title, description, status, priority, owner, parent_id, start_date, due_date, sort_order, metadata) VALUES ($1, 'p1', $2, '', $3, 'high', '', $4, $5, $6, $7, $8)",
-      [id, title, status, parentId, start, due, sortOrder, JSON.stringify(meta)]);
+      [id, title, status, parentId, start, due, sortOrder, JSON.stringify(meta)],
+    );
   await task("task-design", "Design review", "done", day(-6), day(-2), 1, null, { dateMode: "range" });
-  await task("task-build", "Build the lander", "in_progress", day(-1), day(8), 2, "task-design", { dateMode: "range", followUpDate: day(4) });
-  await task("task-launch", "Launch readiness", "todo", null, day(12), 3, null, { dateMode: "target", targetDate: day(12) });
+  await task("task-build", "Build the lander", "in_progress", day(-1), day(8), 2, "task-design", {
+    dateMode: "range",
+    followUpDate: day(4),
+  });
+  await task("task-launch", "Launch readiness", "todo", null, day(12), 3, null, {
+    dateMode: "target",
+    targetDate: day(12),
+  });
 }
 
 describe("Gantt chart, generation and export in the window", () => {
@@ -57,8 +84,12 @@ describe("Gantt chart, generation and export in the window", () => {
     await seedProject(app);
     await sql(app, "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
       JSON.stringify({
-        ollamaBaseUrl: fake.baseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b",
-        selectedBackgroundAgentProvider: "ollama", selectedBackgroundAgentModel: "fake:1b",
+        ollamaBaseUrl: fake.baseUrl,
+        selectedOllamaModel: "fake:1b",
+        selectedChatModelProvider: "ollama",
+        selectedChatModelId: "fake:1b",
+        selectedBackgroundAgentProvider: "ollama",
+        selectedBackgroundAgentModel: "fake:1b",
       }),
     ]);
   });
@@ -74,12 +105,18 @@ describe("Gantt chart, generation and export in the window", () => {
     await waitFor(driver, byText("Schedule"), 30000);
     await waitFor(driver, byButton("Build the lander"));
     const rows = await driver.findElements(By.css("[role=row][data-task-id]"));
-    assert.deepEqual(await Promise.all(rows.map((row) => row.getAttribute("data-task-id"))), ["task-design", "task-build", "task-launch"]);
+    assert.deepEqual(await Promise.all(rows.map((row) => row.getAttribute("data-task-id"))), [
+      "task-design",
+      "task-build",
+      "task-launch",
+    ]);
     assert.equal((await driver.findElements(By.css("[data-task-id=task-launch] [data-bar]"))).length, 0);
     assert.equal((await driver.findElements(By.css("[data-task-id=task-launch] [data-marker=dueTarget]"))).length, 1);
     await waitFor(driver, By.css("[data-arrow='task-design->task-build']"));
     await waitFor(driver, By.css("[data-today]"));
-    const fill = await driver.findElement(By.css("[data-task-id=task-build] [data-progress]")).getAttribute("data-progress");
+    const fill = await driver
+      .findElement(By.css("[data-task-id=task-build] [data-progress]"))
+      .getAttribute("data-progress");
     assert.ok(Number(fill) >= 5 && Number(fill) <= 20, `in-progress fill ${fill}`);
     await waitFor(driver, byText("12 days left"));
     await waitFor(driver, byText("Completed"));
@@ -89,19 +126,43 @@ describe("Gantt chart, generation and export in the window", () => {
 
   it("stores five generated tasks from a model that answered seven", { timeout: 120000 }, async () => {
     const { driver } = app;
-    const seven = Array.from({ length: 7 }, (_, i) => ({ title: `Generated step ${i + 1}`, description: "From the model", priority: "medium" }));
-    fake.scriptChat([{ message: { role: "assistant", content: `<think>Plan.</think>\n\`\`\`json\n${JSON.stringify({ tasks: seven })}\n\`\`\`` }, done: true }]);
+    const seven = Array.from({ length: 7 }, (_, i) => ({
+      title: `Generated step ${i + 1}`,
+      description: "From the model",
+      priority: "medium",
+    }));
+    fake.scriptChat([
+      {
+        message: {
+          role: "assistant",
+          content: `<think>Plan.</think>\n\`\`\`json\n${JSON.stringify({ tasks: seven })}\n\`\`\``,
+        },
+        done: true,
+      },
+    ]);
     await click(driver, byButton("Task"));
     await click(driver, By.xpath("//*[@role='menuitem'][normalize-space()='Generate Tasks']"));
     await waitFor(driver, By.xpath("//h2[normalize-space()='Generate tasks']"));
     await waitFor(driver, By.xpath("//option[normalize-space()='fake:1b']"), 20000);
     screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-dialog.png"));
-    await driver.findElement(By.css("textarea[placeholder^='Describe the tasks']")).sendKeys("Plan the launch rehearsal");
+    await driver
+      .findElement(By.css("textarea[placeholder^='Describe the tasks']"))
+      .sendKeys("Plan the launch rehearsal");
     await click(driver, byButton("Generate"));
-    await waitUntil(async () => (await driver.findElements(By.xpath("//h2[normalize-space()='Generate tasks']"))).length === 0, 30000);
-    const generated = await sql(app,
-      "SELECT title, status FROM tasks WHERE json_extract(metadata, '$.generatedTask') = 1 ORDER BY sort_order", [], "workspace_db_select");
-    assert.deepEqual(generated.map((row) => row.title), seven.slice(0, 5).map((item) => item.title));
+    await waitUntil(
+      async () => (await driver.findElements(By.xpath("//h2[normalize-space()='Generate tasks']"))).length === 0,
+      30000,
+    );
+    const generated = await sql(
+      app,
+      "SELECT title, status FROM tasks WHERE json_extract(metadata, '$.generatedTask') = 1 ORDER BY sort_order",
+      [],
+      "workspace_db_select",
+    );
+    assert.deepEqual(
+      generated.map((row) => row.title),
+      seven.slice(0, 5).map((item) => item.title),
+    );
     const request = fake.requests.filter((r) => r.path === "/api/chat").at(-1);
     assert.equal(request.body.options.num_predict, 2600);
     assert.deepEqual(request.body.format.required, ["tasks"]);
@@ -114,13 +175,24 @@ describe("Gantt chart, generation and export in the window", () => {
     await click(driver, byButton("Export"), 30000);
     await click(driver, By.xpath("//*[@role='menuitem'][normalize-space()='JSON']"));
     await chooseFolderInDialog("Choose Export Destination", chosen);
-    const folder = await waitUntil(() => readdirSync(chosen).find((name) => name.startsWith("Q3-Roadmap-Launch-json-export-")), 30000);
+    const folder = await waitUntil(
+      () => readdirSync(chosen).find((name) => name.startsWith("Q3-Roadmap-Launch-json-export-")),
+      30000,
+    );
     // The folder is made first; its files take their names once written whole.
-    await waitFor(driver, By.xpath(`//*[contains(normalize-space(), 'Exported 1 file(s) to ${path.join(chosen, folder)}.')]`), 15000);
+    await waitFor(
+      driver,
+      By.xpath(`//*[contains(normalize-space(), 'Exported 1 file(s) to ${path.join(chosen, folder)}.')]`),
+      15000,
+    );
     const file = path.join(chosen, folder, "Q3-Roadmap-Launch.json");
     const written = JSON.parse(readFileSync(file, "utf8"));
     assert.equal(written.artifact.id, "action-board");
     assert.ok(written.workItems.some((item) => item.title === "Build the lander"));
-    await waitFor(driver, By.xpath(`//*[contains(normalize-space(), 'Exported 1 file(s) to ${path.join(chosen, folder)}.')]`), 15000);
+    await waitFor(
+      driver,
+      By.xpath(`//*[contains(normalize-space(), 'Exported 1 file(s) to ${path.join(chosen, folder)}.')]`),
+      15000,
+    );
   });
 });

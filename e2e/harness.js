@@ -92,12 +92,17 @@ export async function launchApp({ home = privateHome(), extraEnv = {}, binary = 
   // A new automation session starts on a blank page; open the app's own.
   await driver.get("app://localhost/");
   // A script run while the first page replaces itself fails with the unload; ask again.
-  await driver.wait(async () => (await driver.executeScript("return !!window.__TAVORIN_IPC__").catch(() => false)) === true, 15000);
+  await driver.wait(
+    async () => (await driver.executeScript("return !!window.__TAVORIN_IPC__").catch(() => false)) === true,
+    15000,
+  );
   // The front end's code starts only once the page's own outline is painted,
   // after the load event that ends driver.get; it has run once it has drawn its
   // own frame in place of that outline.
   await driver.wait(
-    async () => (await driver.executeScript("return document.getElementById('starting-outline') === null").catch(() => false)) === true,
+    async () =>
+      (await driver.executeScript("return document.getElementById('starting-outline') === null").catch(() => false)) ===
+      true,
     15000,
   );
 

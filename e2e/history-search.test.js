@@ -6,7 +6,15 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { launchIntoApp } from "./harness.js";
-import { byHeading, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byHeading,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const dayMs = 86_400_000;
@@ -14,7 +22,8 @@ const isoDaysAgo = (days) => new Date(Date.now() - days * dayMs).toISOString();
 
 async function insertProject(app, id, name, description, status, createdAt, updatedAt) {
   const answer = await app.invoke("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ($1, $2, $3, $4, 'standard', $5, $6, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ($1, $2, $3, $4, 'standard', $5, $6, '{}')",
     bindValues: [id, name, description, status, createdAt, updatedAt],
   });
   assert.equal(answer.ok, true, JSON.stringify(answer));
@@ -27,7 +36,8 @@ const timelineLabels = (driver) =>
 
 async function waitForTimeline(driver, expected) {
   await waitUntil(async () => (await timelineLabels(driver)).join("|") === expected.join("|"), 15000).catch(async () =>
-    assert.deepEqual(await timelineLabels(driver), expected));
+    assert.deepEqual(await timelineLabels(driver), expected),
+  );
 }
 
 async function choose(driver, label, optionText) {
@@ -43,7 +53,15 @@ describe("history and search", () => {
     app = await launchIntoApp();
     const apolloCreated = isoDaysAgo(0.01);
     await insertProject(app, "p-apollo", "Apollo", "Moon landing programme", "active", apolloCreated, apolloCreated);
-    await insertProject(app, "p-borealis", "Borealis", "Northern wind farm", "archived", isoDaysAgo(40), isoDaysAgo(20));
+    await insertProject(
+      app,
+      "p-borealis",
+      "Borealis",
+      "Northern wind farm",
+      "archived",
+      isoDaysAgo(40),
+      isoDaysAgo(20),
+    );
     await app.driver.navigate().refresh();
     await waitFor(app.driver, By.xpath("//section[@aria-label='Projects']//a[normalize-space()='Borealis']"));
   });
@@ -72,14 +90,28 @@ describe("history and search", () => {
     await click(driver, By.xpath("//nav[@aria-label='Quick controls']//button[normalize-space()='Search']"));
     await waitFor(driver, byHeading("Find projects and chats"));
     const field = await driver.findElement(By.css("input[aria-label='Search projects and chats']"));
-    await waitUntil(async () => (await driver.executeScript("return document.activeElement?.getAttribute('aria-label')")) === "Search projects and chats");
+    await waitUntil(
+      async () =>
+        (await driver.executeScript("return document.activeElement?.getAttribute('aria-label')")) ===
+        "Search projects and chats",
+    );
     await field.sendKeys("archiv");
     await waitFor(driver, By.xpath("//*[normalize-space()='1 match']"));
     screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-search.png"));
-    const marks = await driver.executeScript("return [...document.querySelectorAll('main mark')].map((mark) => mark.textContent)");
+    const marks = await driver.executeScript(
+      "return [...document.querySelectorAll('main mark')].map((mark) => mark.textContent)",
+    );
     assert.deepEqual(marks, ["archiv"]);
-    await waitFor(driver, By.xpath("//a[contains(normalize-space(), 'Borealis Northern wind farm Project status: archived.')]"));
+    await waitFor(
+      driver,
+      By.xpath("//a[contains(normalize-space(), 'Borealis Northern wind farm Project status: archived.')]"),
+    );
     await field.sendKeys(..."archiv".split("").map(() => Key.BACK_SPACE), "zzz(");
-    await waitFor(driver, By.xpath("//*[normalize-space()='No results yet. Try a different keyword from a project name, description, or chat topic.']"));
+    await waitFor(
+      driver,
+      By.xpath(
+        "//*[normalize-space()='No results yet. Try a different keyword from a project name, description, or chat topic.']",
+      ),
+    );
   });
 });

@@ -9,20 +9,28 @@ import { launchApp, privateHome } from "./harness.js";
 import { waitUntil } from "./window-tools.js";
 
 describe("the legacy asset migration", () => {
-  it("marks a fresh workspace migrated at the first start without making the old store", { timeout: 120000 }, async () => {
-    const home = privateHome();
-    const app = await launchApp({ home });
-    try {
-      const storageJson = path.join(home.env.XDG_CONFIG_HOME, "app.tavorin.desktop", "storage.json");
-      await waitUntil(async () => (await app.invoke("get_storage_config")).value?.legacyAssetsMigrated === true, 30000, 250);
-      assert.equal(JSON.parse(readFileSync(storageJson, "utf8")).legacyAssetsMigrated, true);
-      const names = await app.driver.executeAsyncScript(
-        "const done = arguments[arguments.length - 1]; indexedDB.databases().then((dbs) => done(dbs.map((db) => db.name)), () => done(null));",
-      );
-      assert.ok(Array.isArray(names), "indexedDB.databases() answers in the window");
-      assert.ok(!names.includes("tavorin-files"));
-    } finally {
-      await app.close();
-    }
-  });
+  it(
+    "marks a fresh workspace migrated at the first start without making the old store",
+    { timeout: 120000 },
+    async () => {
+      const home = privateHome();
+      const app = await launchApp({ home });
+      try {
+        const storageJson = path.join(home.env.XDG_CONFIG_HOME, "app.tavorin.desktop", "storage.json");
+        await waitUntil(
+          async () => (await app.invoke("get_storage_config")).value?.legacyAssetsMigrated === true,
+          30000,
+          250,
+        );
+        assert.equal(JSON.parse(readFileSync(storageJson, "utf8")).legacyAssetsMigrated, true);
+        const names = await app.driver.executeAsyncScript(
+          "const done = arguments[arguments.length - 1]; indexedDB.databases().then((dbs) => done(dbs.map((db) => db.name)), () => done(null));",
+        );
+        assert.ok(Array.isArray(names), "indexedDB.databases() answers in the window");
+        assert.ok(!names.includes("tavorin-files"));
+      } finally {
+        await app.close();
+      }
+    },
+  );
 });

@@ -20,18 +20,32 @@ async function seed(app) {
   };
   const now = new Date().toISOString();
   const artifact = (id, type, title) => ({ id, type, title, description: title, createdAt: now });
-  await batch([{
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
-    bindValues: [now, JSON.stringify({ actionItems: [artifact("board", "kanban_board", "Board"), artifact("gantt", "gantt_chart", "Schedule")] })],
-  }]);
-  await batch(Array.from({ length: tasks }, (_, i) => ({
-    query: "INSERT INTO tasks (id, project_id, title, status, start_date, due_date, sort_order, created_at, updated_at, metadata) VALUES ($1, 'p1', $2, 'todo', '2026-03-01', '2026-03-09', $3, $4, $4, '{\"dateMode\":\"range\"}')",
-    bindValues: [`task-${i}`, `Task ${String(i).padStart(4, "0")}`, i, now],
-  })));
-  await batch(Array.from({ length: notes }, (_, i) => ({
-    query: "INSERT INTO notes (id, project_id, title, content, created_at, updated_at) VALUES ($1, 'p1', $2, 'text', $3, $3)",
-    bindValues: [`note-${i}`, `Note ${String(i).padStart(4, "0")}`, now],
-  })));
+  await batch([
+    {
+      query:
+        "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
+      bindValues: [
+        now,
+        JSON.stringify({
+          actionItems: [artifact("board", "kanban_board", "Board"), artifact("gantt", "gantt_chart", "Schedule")],
+        }),
+      ],
+    },
+  ]);
+  await batch(
+    Array.from({ length: tasks }, (_, i) => ({
+      query:
+        "INSERT INTO tasks (id, project_id, title, status, start_date, due_date, sort_order, created_at, updated_at, metadata) VALUES ($1, 'p1', $2, 'todo', '2026-03-01', '2026-03-09', $3, $4, $4, '{\"dateMode\":\"range\"}')",
+      bindValues: [`task-${i}`, `Task ${String(i).padStart(4, "0")}`, i, now],
+    })),
+  );
+  await batch(
+    Array.from({ length: notes }, (_, i) => ({
+      query:
+        "INSERT INTO notes (id, project_id, title, content, created_at, updated_at) VALUES ($1, 'p1', $2, 'text', $3, $3)",
+      bindValues: [`note-${i}`, `Note ${String(i).padStart(4, "0")}`, now],
+    })),
+  );
 }
 
 const count = async (driver, css) => (await driver.findElements(By.css(css))).length;
@@ -39,7 +53,10 @@ const count = async (driver, css) => (await driver.findElements(By.css(css))).le
 // Scrolls the last drawn entry into view until `css` counts more than `shown`.
 async function scrollForMore(driver, css, shown) {
   await waitUntil(async () => {
-    await driver.executeScript(`const all = document.querySelectorAll(arguments[0]); all[all.length - 1]?.scrollIntoView({ block: "end" });`, css);
+    await driver.executeScript(
+      `const all = document.querySelectorAll(arguments[0]); all[all.length - 1]?.scrollIntoView({ block: "end" });`,
+      css,
+    );
     return (await count(driver, css)) > shown;
   }, 20000);
   return count(driver, css);
@@ -58,21 +75,32 @@ describe("long lists in the window", () => {
     await stopWindowManager?.();
   });
 
-  it("draws a stack of 1,500 cards a hundred at a time and still moves a card from far down", { timeout: 180000 }, async () => {
-    const { driver } = app;
-    await driver.get("app://localhost/projects/p1/actions/board");
-    const cards = "section[aria-label='To Do stack'] article[data-task-id]";
-    await waitFor(driver, By.css(cards), 30000);
-    assert.equal(await driver.findElement(By.css("section[aria-label='To Do stack'] [aria-label$=' tasks']")).getAttribute("aria-label"), `${tasks} tasks`);
-    assert.equal(await count(driver, cards), 100);
-    const more = await scrollForMore(driver, cards, 100);
-    assert.ok(more >= 200 && more < tasks, `${more} cards after one scroll`);
-    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "long-lists-kanban.png"));
+  it(
+    "draws a stack of 1,500 cards a hundred at a time and still moves a card from far down",
+    { timeout: 180000 },
+    async () => {
+      const { driver } = app;
+      await driver.get("app://localhost/projects/p1/actions/board");
+      const cards = "section[aria-label='To Do stack'] article[data-task-id]";
+      await waitFor(driver, By.css(cards), 30000);
+      assert.equal(
+        await driver
+          .findElement(By.css("section[aria-label='To Do stack'] [aria-label$=' tasks']"))
+          .getAttribute("aria-label"),
+        `${tasks} tasks`,
+      );
+      assert.equal(await count(driver, cards), 100);
+      const more = await scrollForMore(driver, cards, 100);
+      assert.ok(more >= 200 && more < tasks, `${more} cards after one scroll`);
+      screenshotWindow(await findWindow("Tavorin"), path.join(shots, "long-lists-kanban.png"));
 
-    // A card of the second hundred opens its editor like any other.
-    await driver.findElement(By.xpath("//article[@data-task-id='task-150']//button[normalize-space()='Task 0150']")).click();
-    await waitFor(driver, By.xpath("//div[@role='dialog']//*[contains(normalize-space(), 'Task 0150')]"), 15000);
-  });
+      // A card of the second hundred opens its editor like any other.
+      await driver
+        .findElement(By.xpath("//article[@data-task-id='task-150']//button[normalize-space()='Task 0150']"))
+        .click();
+      await waitFor(driver, By.xpath("//div[@role='dialog']//*[contains(normalize-space(), 'Task 0150')]"), 15000);
+    },
+  );
 
   it("draws the Gantt chart's rows and the knowledge list a hundred at a time", { timeout: 180000 }, async () => {
     const { driver } = app;

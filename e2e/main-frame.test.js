@@ -7,12 +7,23 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { exitRecorder, launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, byHeading, byLink, byTab, byText, click, dragOnScreen, findWindow, pause, screenshotWindow, startWindowManager, waitFor,
-  waitUntil, windowGeometry,
+  byButton,
+  byHeading,
+  byLink,
+  byTab,
+  byText,
+  click,
+  dragOnScreen,
+  findWindow,
+  pause,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+  windowGeometry,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
-
 
 const tabTitles = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('[role=tab]')].map((tab) => tab.textContent)");
@@ -36,9 +47,11 @@ describe("the main frame", () => {
     // The home page's tab appears once the route has rendered.
     await waitUntil(async () => (await tabTitles(driver)).length > 0);
     assert.deepEqual(await tabTitles(driver), ["Home"]);
-    await waitUntil(() => windowGeometry(window).width === 1440 && windowGeometry(window).height === 840, 5000).catch(() => {
-      assert.fail(`window is ${JSON.stringify(windowGeometry(window))}`);
-    });
+    await waitUntil(() => windowGeometry(window).width === 1440 && windowGeometry(window).height === 840, 5000).catch(
+      () => {
+        assert.fail(`window is ${JSON.stringify(windowGeometry(window))}`);
+      },
+    );
     await pause(300);
     screenshotWindow(window, path.join(shots, "tavorin-main-frame.png"));
     const theme = () => driver.executeScript("return document.documentElement.dataset.theme");
@@ -55,7 +68,10 @@ describe("the main frame", () => {
     const { driver } = app;
     const stored = { "tavorin-default-theme": "dark", "tavorin-expanded-sidebar-width": "333" };
     const store = (values) =>
-      driver.executeScript("for (const [k, v] of Object.entries(arguments[0])) v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)", values);
+      driver.executeScript(
+        "for (const [k, v] of Object.entries(arguments[0])) v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)",
+        values,
+      );
     try {
       await store(stored);
       await driver.get("app://localhost/home");

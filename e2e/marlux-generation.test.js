@@ -11,7 +11,15 @@ import { startFakeHostedService } from "../testing/node/fake-hosted-service.js";
 import { startFakeOllama } from "../testing/node/fake-ollama.js";
 import { launchIntoApp } from "./harness.js";
 import { startPrivateKeyring } from "./private-keyring.js";
-import { byButton, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const dialogTitle = By.xpath("//h2[normalize-space()='Generate tasks']");
@@ -55,19 +63,34 @@ describe("Marlux Engine in the generation dialog", () => {
     service = await startFakeHostedService();
     keyring = await startPrivateKeyring();
     ollama = await startFakeOllama();
-    app = await launchIntoApp({ extraEnv: {
-      ...keyring.env,
-      TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
-      TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
-      TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
-    } });
+    app = await launchIntoApp({
+      extraEnv: {
+        ...keyring.env,
+        TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
+        TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
+        TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
+      },
+    });
     const now = new Date().toISOString();
-    const artifact = { id: "action-gantt", type: "gantt_chart", title: "Launch plan", description: "The launch", createdAt: now };
-    await sql(app,
+    const artifact = {
+      id: "action-gantt",
+      type: "gantt_chart",
+      title: "Launch plan",
+      description: "The launch",
+      createdAt: now,
+    };
+    await sql(
+      app,
       "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Apollo', 'Moon launch', 'active', 'standard', $1, $1, $2)",
-      [now, JSON.stringify({ actionItems: [artifact] })]);
+      [now, JSON.stringify({ actionItems: [artifact] })],
+    );
     await sql(app, "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
-      JSON.stringify({ ollamaBaseUrl: ollama.baseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b" }),
+      JSON.stringify({
+        ollamaBaseUrl: ollama.baseUrl,
+        selectedOllamaModel: "fake:1b",
+        selectedChatModelProvider: "ollama",
+        selectedChatModelId: "fake:1b",
+      }),
     ]);
   });
   after(async () => {
@@ -78,56 +101,89 @@ describe("Marlux Engine in the generation dialog", () => {
     await stopWindowManager?.();
   });
 
-  it("offers Marlux Engine only while signed in and generates through the routing route", { timeout: 240000 }, async () => {
-    const { driver } = app;
-    await driver.get("app://localhost/projects/p1/actions/action-gantt");
-    await openGenerateDialog(driver);
-    assert.ok(!(await optionLabels(driver)).includes("Marlux Engine"), "signed out, the hosted routing is not offered");
-    await click(driver, byButton("Close"));
-    await waitUntil(async () => (await driver.findElements(dialogTitle)).length === 0, 10000);
+  it(
+    "offers Marlux Engine only while signed in and generates through the routing route",
+    { timeout: 240000 },
+    async () => {
+      const { driver } = app;
+      await driver.get("app://localhost/projects/p1/actions/action-gantt");
+      await openGenerateDialog(driver);
+      assert.ok(
+        !(await optionLabels(driver)).includes("Marlux Engine"),
+        "signed out, the hosted routing is not offered",
+      );
+      await click(driver, byButton("Close"));
+      await waitUntil(async () => (await driver.findElements(dialogTitle)).length === 0, 10000);
 
-    // Signing in on the account page, as a user does.
-    await service.control("POST", "accounts", { email: "pat@example.com", password: "correct horse" });
-    await driver.get("app://localhost/account");
-    const email = await enabledField(driver, "input[type=email]");
-    const password = await enabledField(driver, "input[type=password]");
-    await email.sendKeys("pat@example.com");
-    await password.sendKeys("correct horse");
-    await click(driver, By.xpath("//button[@type='submit'][normalize-space()='Sign in']"));
-    await waitUntil(async () => (await footerLabel(driver)) === "pat@example.com", 30000);
-    await driver.get("app://localhost/projects/p1/actions/action-gantt");
+      // Signing in on the account page, as a user does.
+      await service.control("POST", "accounts", { email: "pat@example.com", password: "correct horse" });
+      await driver.get("app://localhost/account");
+      const email = await enabledField(driver, "input[type=email]");
+      const password = await enabledField(driver, "input[type=password]");
+      await email.sendKeys("pat@example.com");
+      await password.sendKeys("correct horse");
+      await click(driver, By.xpath("//button[@type='submit'][normalize-space()='Sign in']"));
+      await waitUntil(async () => (await footerLabel(driver)) === "pat@example.com", 30000);
+      await driver.get("app://localhost/projects/p1/actions/action-gantt");
 
-    await openGenerateDialog(driver);
-    await waitUntil(async () => (await optionLabels(driver)).includes("Marlux Engine"), 20000).catch(async (error) => {
-      screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-marlux-missing.png"));
-      throw new Error(`${error.message}: the dialog offers ${JSON.stringify(await optionLabels(driver))}`);
-    });
-    const select = await driver.findElement(By.xpath("//select[.//option[normalize-space()='Marlux Engine']]"));
-    await select.findElement(By.xpath(".//option[normalize-space()='Marlux Engine']")).click();
-    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-marlux.png"));
+      await openGenerateDialog(driver);
+      await waitUntil(async () => (await optionLabels(driver)).includes("Marlux Engine"), 20000).catch(
+        async (error) => {
+          screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-marlux-missing.png"));
+          throw new Error(`${error.message}: the dialog offers ${JSON.stringify(await optionLabels(driver))}`);
+        },
+      );
+      const select = await driver.findElement(By.xpath("//select[.//option[normalize-space()='Marlux Engine']]"));
+      await select.findElement(By.xpath(".//option[normalize-space()='Marlux Engine']")).click();
+      screenshotWindow(await findWindow("Tavorin"), path.join(shots, "generate-tasks-marlux.png"));
 
-    const tasks = [1, 2, 3].map((i) => ({ title: `Routed step ${i}`, description: "From the hosted routing", priority: "medium" }));
-    await service.control("POST", "log/clear");
-    await service.control("POST", "next", { method: "POST", path: "/v1/velomar/marlux/route",
-      body: JSON.stringify({ content: `\`\`\`json\n${JSON.stringify({ tasks })}\n\`\`\``, model: "marlux-auto" }) });
-    await driver.findElement(By.css("textarea[placeholder^='Describe the tasks']")).sendKeys("Plan the launch rehearsal");
-    await click(driver, byButton("Generate"));
-    await waitUntil(async () => (await driver.findElements(dialogTitle)).length === 0, 30000);
+      const tasks = [1, 2, 3].map((i) => ({
+        title: `Routed step ${i}`,
+        description: "From the hosted routing",
+        priority: "medium",
+      }));
+      await service.control("POST", "log/clear");
+      await service.control("POST", "next", {
+        method: "POST",
+        path: "/v1/velomar/marlux/route",
+        body: JSON.stringify({ content: `\`\`\`json\n${JSON.stringify({ tasks })}\n\`\`\``, model: "marlux-auto" }),
+      });
+      await driver
+        .findElement(By.css("textarea[placeholder^='Describe the tasks']"))
+        .sendKeys("Plan the launch rehearsal");
+      await click(driver, byButton("Generate"));
+      await waitUntil(async () => (await driver.findElements(dialogTitle)).length === 0, 30000);
 
-    const routed = (await service.control("GET", "log")).requests.filter((entry) => entry.target === "/v1/velomar/marlux/route");
-    assert.equal(routed.length, 1);
-    const body = JSON.parse(routed[0].body);
-    // The chat client's fields; the generation gives no temperature or top-p of its own, which JSON leaves out.
-    const fields = ["messages", "model", "reasoningLevel", "temperature", "topP", "verbosityLevel"];
-    assert.ok(Object.keys(body).every((key) => fields.includes(key)), Object.keys(body).join(", "));
-    assert.equal(body.model, "marlux-auto");
-    assert.ok(Array.isArray(body.messages) && body.messages.some((m) => m.role === "user" && m.content.includes("Plan the launch rehearsal")));
-    assert.match(routed[0].headers.authorization ?? "", /^Bearer /);
-    assert.equal(ollama.requests.filter((r) => r.path === "/api/chat").length, 0, "nothing went to the local model");
+      const routed = (await service.control("GET", "log")).requests.filter(
+        (entry) => entry.target === "/v1/velomar/marlux/route",
+      );
+      assert.equal(routed.length, 1);
+      const body = JSON.parse(routed[0].body);
+      // The chat client's fields; the generation gives no temperature or top-p of its own, which JSON leaves out.
+      const fields = ["messages", "model", "reasoningLevel", "temperature", "topP", "verbosityLevel"];
+      assert.ok(
+        Object.keys(body).every((key) => fields.includes(key)),
+        Object.keys(body).join(", "),
+      );
+      assert.equal(body.model, "marlux-auto");
+      assert.ok(
+        Array.isArray(body.messages) &&
+          body.messages.some((m) => m.role === "user" && m.content.includes("Plan the launch rehearsal")),
+      );
+      assert.match(routed[0].headers.authorization ?? "", /^Bearer /);
+      assert.equal(ollama.requests.filter((r) => r.path === "/api/chat").length, 0, "nothing went to the local model");
 
-    const generated = await sql(app,
-      "SELECT title FROM tasks WHERE json_extract(metadata, '$.generatedTask') = 1 ORDER BY sort_order", [], "workspace_db_select");
-    assert.deepEqual(generated.map((row) => row.title), tasks.map((task) => task.title));
-    await app.invoke("auth_logout");
-  });
+      const generated = await sql(
+        app,
+        "SELECT title FROM tasks WHERE json_extract(metadata, '$.generatedTask') = 1 ORDER BY sort_order",
+        [],
+        "workspace_db_select",
+      );
+      assert.deepEqual(
+        generated.map((row) => row.title),
+        tasks.map((task) => task.title),
+      );
+      await app.invoke("auth_logout");
+    },
+  );
 });

@@ -14,7 +14,17 @@ import { after, before, describe, it } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { startFakeHuggingFace } from "../testing/node/fake-hugging-face.js";
 import { launchIntoApp } from "./harness.js";
-import { byButton, byTab, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton,
+  byTab,
+  byText,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const repository = "ggerganov/whisper.cpp";
@@ -60,18 +70,23 @@ describe("meeting notes", () => {
       return answer.value;
     };
     const select = (query, bindValues = []) => call("workspace_db_select", { query, bindValues });
-    const textOf = (css) => driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css).catch(() => "");
+    const textOf = (css) =>
+      driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css).catch(() => "");
     const helpText = () => textOf(helpCss);
     const pickerText = () => textOf(pickerCss);
     const choose = async (label) => {
       await click(driver, picker);
-      await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", await waitFor(driver, option(label)));
+      await driver.executeScript(
+        "arguments[0].scrollIntoView({ block: 'nearest' })",
+        await waitFor(driver, option(label)),
+      );
       await click(driver, option(label));
       await waitUntil(async () => (await pickerText()).startsWith(label.split(" — ")[0]), 5000);
     };
     try {
       await call("workspace_db_execute", {
-        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+        query:
+          "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
         bindValues: [new Date().toISOString()],
       });
       await driver.get("app://localhost/projects/p1/knowledge");
@@ -93,12 +108,19 @@ describe("meeting notes", () => {
       await click(driver, option("OpenAI Whisper Tiny — ~150 MB"));
 
       await click(driver, byButton("Download"));
-      const seen = await waitUntil(async () => {
-        const text = await helpText();
-        return /^Downloading from Hugging Face… \d+% \(\d+\.\d MB\)$/.test(text) ? text : null;
-      }, 20000, 50);
+      const seen = await waitUntil(
+        async () => {
+          const text = await helpText();
+          return /^Downloading from Hugging Face… \d+% \(\d+\.\d MB\)$/.test(text) ? text : null;
+        },
+        20000,
+        50,
+      );
       assert.match(seen, /Downloading from Hugging Face/);
-      await waitUntil(async () => (await helpText()) === "Model is downloaded and ready to use locally. Runtime: GPU (Vulkan).", 30000);
+      await waitUntil(
+        async () => (await helpText()) === "Model is downloaded and ready to use locally. Runtime: GPU (Vulkan).",
+        30000,
+      );
       assert.equal(await pickerText(), "OpenAI Whisper Tiny ✓");
       const models = findFolder(home.root, "transcription_models");
       const tinyFile = path.join(models, "local_openai-whisper-tiny", "ggml-tiny.bin");
@@ -127,8 +149,10 @@ describe("meeting notes", () => {
       await click(driver, byButton("Add to Waypoints"));
       await waitFor(driver, byButton("Remove from Waypoints"), 10000);
       const [pane] = await select("SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'");
-      assert.deepEqual(JSON.parse(pane.value).waypointPins.map((pin) => [pin.kind, pin.sessionId, pin.label]),
-        [["knowledge-meeting-notes", sessionId, "Crane review"]]);
+      assert.deepEqual(
+        JSON.parse(pane.value).waypointPins.map((pin) => [pin.kind, pin.sessionId, pin.label]),
+        [["knowledge-meeting-notes", sessionId, "Crane review"]],
+      );
 
       // A model file removed behind the app's back is to be downloaded again.
       rmSync(tinyFile);
@@ -140,15 +164,25 @@ describe("meeting notes", () => {
       // The knowledge page lists the session beside the notes and documents.
       await driver.get("app://localhost/projects/p1/knowledge");
       await waitFor(driver, By.xpath("//span[normalize-space()='1 Meeting']"), 20000);
-      await waitFor(driver, byText("Meeting notes have not been processed. Open the meeting note panel to create meeting notes."), 20000);
+      await waitFor(
+        driver,
+        byText("Meeting notes have not been processed. Open the meeting note panel to create meeting notes."),
+        20000,
+      );
       screenshotWindow(window, path.join(shots, "meeting-notes-knowledge.png"));
 
       // Removing the session deletes the recording stored for it and closes its tab.
       await click(driver, byButton("Open in new tab"));
       await waitFor(driver, By.css("input[aria-label='Meeting notes title']"), 20000);
-      const saved = await call("save_recording_wav", { samples: [1, 2, 3, 4, 5, 6], sampleRate: 16000, sessionId, projectId: "p1" });
+      const saved = await call("save_recording_wav", {
+        samples: [1, 2, 3, 4, 5, 6],
+        sampleRate: 16000,
+        sessionId,
+        projectId: "p1",
+      });
       await call("workspace_db_execute", {
-        query: "INSERT INTO meeting_note_transcripts (session_id, audio_path) VALUES ($1, $2)", bindValues: [sessionId, saved.storageUri],
+        query: "INSERT INTO meeting_note_transcripts (session_id, audio_path) VALUES ($1, $2)",
+        bindValues: [sessionId, saved.storageUri],
       });
       await click(driver, byButton("Remove meeting notes"));
       await waitFor(driver, byText("Delete meeting notes?"));
@@ -156,7 +190,11 @@ describe("meeting notes", () => {
       await waitFor(driver, byText("No files yet"), 20000);
       assert.equal((await driver.findElements(byTab("Crane review"))).length, 0);
       assert.deepEqual(await select("SELECT id FROM meeting_note_sessions"), []);
-      assert.deepEqual(await call("read_recording_wav_meta", { path: saved.storageUri }), { durationMs: 0, sampleRate: 16000, sampleCount: 0 });
+      assert.deepEqual(await call("read_recording_wav_meta", { path: saved.storageUri }), {
+        durationMs: 0,
+        sampleRate: 16000,
+        sampleCount: 0,
+      });
     } finally {
       await app.close();
     }

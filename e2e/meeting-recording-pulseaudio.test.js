@@ -13,7 +13,14 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 import { launchIntoApp, privateHome } from "./harness.js";
-import { confirmInDialog, showTranscriptBox, openAlert, openMeetingWithTiny, textOf, writeTinyModel } from "./meeting-tools.js";
+import {
+  confirmInDialog,
+  showTranscriptBox,
+  openAlert,
+  openMeetingWithTiny,
+  textOf,
+  writeTinyModel,
+} from "./meeting-tools.js";
 import { byButton, click, findWindow, screenshotWindow, startWindowManager, waitUntil } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -23,19 +30,41 @@ const microphone = "tavorin_meeting_microphone";
 
 // A PulseAudio server of the private home alone; answers its environment and a stop.
 async function startPulseAudio(home) {
-  const env = { ...process.env, HOME: home.root, XDG_RUNTIME_DIR: home.env.XDG_RUNTIME_DIR, XDG_CONFIG_HOME: home.env.XDG_CONFIG_HOME };
+  const env = {
+    ...process.env,
+    HOME: home.root,
+    XDG_RUNTIME_DIR: home.env.XDG_RUNTIME_DIR,
+    XDG_CONFIG_HOME: home.env.XDG_CONFIG_HOME,
+  };
   delete env.PULSE_SERVER;
-  const server = spawn("pulseaudio", [
-    "--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
-    "--load=module-native-protocol-unix auth-anonymous=1", `--load=module-null-sink sink_name=${sink} rate=48000 channels=1`,
-    // WebKit lists no monitor source as a microphone; a source remapped from the monitor is one.
-    `--load=module-remap-source source_name=${microphone} master=${sink}.monitor source_properties=device.description=Meeting-room-microphone`,
-  ], { env, stdio: ["ignore", "ignore", "pipe"] });
+  const server = spawn(
+    "pulseaudio",
+    [
+      "--daemonize=no",
+      "-n",
+      "--exit-idle-time=-1",
+      "--log-target=stderr",
+      "--load=module-native-protocol-unix auth-anonymous=1",
+      `--load=module-null-sink sink_name=${sink} rate=48000 channels=1`,
+      // WebKit lists no monitor source as a microphone; a source remapped from the monitor is one.
+      `--load=module-remap-source source_name=${microphone} master=${sink}.monitor source_properties=device.description=Meeting-room-microphone`,
+    ],
+    { env, stdio: ["ignore", "ignore", "pipe"] },
+  );
   let log = "";
   server.stderr.on("data", (data) => (log += data));
   const socket = path.join(home.env.XDG_RUNTIME_DIR, "pulse", "native");
-  await waitUntil(async () => existsSync(socket) && (await run("pactl", ["info"], { env }).then(() => true, () => false)), 15000)
-    .catch((error) => { throw new Error(`PulseAudio did not start: ${log}\n${error}`); });
+  await waitUntil(
+    async () =>
+      existsSync(socket) &&
+      (await run("pactl", ["info"], { env }).then(
+        () => true,
+        () => false,
+      )),
+    15000,
+  ).catch((error) => {
+    throw new Error(`PulseAudio did not start: ${log}\n${error}`);
+  });
   execFileSync("pactl", ["set-default-source", microphone], { env });
   return {
     env,
@@ -56,7 +85,11 @@ describe("meeting recording through PulseAudio", () => {
     const home = privateHome();
     writeTinyModel(home);
     const speech = path.join(home.root, "speech.wav");
-    execFileSync("espeak-ng", ["-w", speech, "Hello world. The crane arrives on Monday and the harbour team is ready."]);
+    execFileSync("espeak-ng", [
+      "-w",
+      speech,
+      "Hello world. The crane arrives on Monday and the harbour team is ready.",
+    ]);
     const spokenMs = Number(execFileSync("soxi", ["-D", speech]).toString()) * 1000;
     const pulse = await startPulseAudio(home);
     const app = await launchIntoApp({ home, extraEnv: { OMP_WAIT_POLICY: "passive" } });
@@ -73,7 +106,9 @@ describe("meeting recording through PulseAudio", () => {
       await waitUntil(async () => {
         const alert = await openAlert(driver);
         if (alert) throw new Error(`The page alerted: ${alert}`);
-        return (await textOf(driver, "[data-testid='capture-status']")).startsWith("Recording with OpenAI Whisper Tiny.");
+        return (await textOf(driver, "[data-testid='capture-status']")).startsWith(
+          "Recording with OpenAI Whisper Tiny.",
+        );
       }, 15000);
       await waitUntil(async () => (await textOf(driver, "[data-testid='recording-elapsed']")) >= "00:01", 10000);
       const playedAt = await driver.executeScript("return Date.now()");
@@ -82,9 +117,14 @@ describe("meeting recording through PulseAudio", () => {
       const after = await textOf(driver, "[data-testid='recording-elapsed']");
       await waitUntil(async () => (await textOf(driver, "[data-testid='recording-elapsed']")) > after, 10000);
       // The input's own name is offered once the microphone was allowed.
-      const names = await driver.executeScript("return [...document.querySelectorAll(\"select[aria-label='Microphone'] option\")].map((o) => o.textContent)");
+      const names = await driver.executeScript(
+        "return [...document.querySelectorAll(\"select[aria-label='Microphone'] option\")].map((o) => o.textContent)",
+      );
       assert.equal(names[0], "System default microphone");
-      assert.ok(names.some((name) => /Meeting-room-microphone/.test(name)), JSON.stringify(names));
+      assert.ok(
+        names.some((name) => /Meeting-room-microphone/.test(name)),
+        JSON.stringify(names),
+      );
       const window = await findWindow("^Tavorin$");
       await showTranscriptBox(driver);
       screenshotWindow(window, path.join(shots, "meeting-recording-pulseaudio.png"));
@@ -93,7 +133,8 @@ describe("meeting recording through PulseAudio", () => {
       await waitUntil(async () => (await textOf(driver, "[data-testid='transcript-badge']")) === "Ready", 60000);
 
       const [row] = await call("workspace_db_select", {
-        query: "SELECT audio_path, raw_transcript_started_at FROM meeting_note_transcripts WHERE session_id = $1", bindValues: [sessionId],
+        query: "SELECT audio_path, raw_transcript_started_at FROM meeting_note_transcripts WHERE session_id = $1",
+        bindValues: [sessionId],
       });
       assert.equal(row.audio_path, `tavorin-files://recording/${sessionId}`);
       const copy = await call("resolve_recording_path", { pathOrUri: row.audio_path });
@@ -106,7 +147,10 @@ describe("meeting recording through PulseAudio", () => {
       // Silent for the first second, loud from about when paplay began to about when it ended.
       assert.ok(first >= 500, `loud from ${first} ms`);
       assert.ok(Math.abs(first - speechStart) <= 1500, `loud from ${first} ms, played from ${speechStart} ms`);
-      assert.ok(last - first >= spokenMs * 0.6 && last - first <= spokenMs + 2000, `loud ${first}-${last} ms for ${spokenMs} ms of speech`);
+      assert.ok(
+        last - first >= spokenMs * 0.6 && last - first <= spokenMs + 2000,
+        `loud ${first}-${last} ms for ${spokenMs} ms of speech`,
+      );
     } finally {
       await app.close();
       pulse.stop();

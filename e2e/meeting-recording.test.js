@@ -13,8 +13,23 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
-import { confirmInDialog, showTranscriptBox, openMeetingWithTiny, textOf, tiny, writeTinyModel } from "./meeting-tools.js";
-import { byButton, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  confirmInDialog,
+  showTranscriptBox,
+  openMeetingWithTiny,
+  textOf,
+  tiny,
+  writeTinyModel,
+} from "./meeting-tools.js";
+import {
+  byButton,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 describe("meeting recording", () => {
@@ -26,21 +41,27 @@ describe("meeting recording", () => {
     await stopWindowManager?.();
   });
 
-  it("gives the page the microphone and no frame below it, and records five seconds with the live preview into the session's recording", { timeout: 240000 }, async () => {
-    const home = privateHome();
-    writeTinyModel(home);
-    // The recogniser's threads sleep between steps, as in the native tests: on a
-    // loaded machine spinning threads turn a live decode of 0.1 s into seconds.
-    const app = await launchIntoApp({ home, extraEnv: { TAVORIN_E2E_MOCK_CAPTURE: "1", OMP_WAIT_POLICY: "passive" } });
-    const { driver } = app;
-    const call = async (command, args) => {
-      const answer = await app.invoke(command, args);
-      assert.equal(answer.ok, true, JSON.stringify(answer));
-      return answer.value;
-    };
-    try {
-      // What the window answers each kind of request.
-      const asked = await driver.executeAsyncScript(`
+  it(
+    "gives the page the microphone and no frame below it, and records five seconds with the live preview into the session's recording",
+    { timeout: 240000 },
+    async () => {
+      const home = privateHome();
+      writeTinyModel(home);
+      // The recogniser's threads sleep between steps, as in the native tests: on a
+      // loaded machine spinning threads turn a live decode of 0.1 s into seconds.
+      const app = await launchIntoApp({
+        home,
+        extraEnv: { TAVORIN_E2E_MOCK_CAPTURE: "1", OMP_WAIT_POLICY: "passive" },
+      });
+      const { driver } = app;
+      const call = async (command, args) => {
+        const answer = await app.invoke(command, args);
+        assert.equal(answer.ok, true, JSON.stringify(answer));
+        return answer.value;
+      };
+      try {
+        // What the window answers each kind of request.
+        const asked = await driver.executeAsyncScript(`
         const done = arguments[arguments.length - 1];
         const outcome = (promise) => promise.then((stream) => {
           const kinds = stream.getTracks().map((track) => track.kind);
@@ -57,66 +78,86 @@ describe("meeting recording", () => {
           frame.remove();
           done({ audio, labels: inputs.map((device) => device.label), inFrame });
         })().catch((error) => done({ error: String(error) }));`);
-      assert.equal(asked.audio, "granted audio");
-      assert.ok(asked.labels.length > 0 && asked.labels.every((label) => label.length > 0), JSON.stringify(asked.labels));
-      assert.equal(asked.inFrame, "undefined");
+        assert.equal(asked.audio, "granted audio");
+        assert.ok(
+          asked.labels.length > 0 && asked.labels.every((label) => label.length > 0),
+          JSON.stringify(asked.labels),
+        );
+        assert.equal(asked.inFrame, "undefined");
 
-      const sessionId = await openMeetingWithTiny(app);
-      await click(driver, By.xpath("//label[normalize-space()='Live transcription']/input"));
-      await click(driver, byButton("Start recording"));
-      const dialog = await waitFor(driver, By.xpath("//*[@role='dialog'][.//*[normalize-space()='Start recording?']]"));
-      assert.match(await dialog.getText(), /System default microphone[\s\S]*OpenAI Whisper Tiny[\s\S]*Live transcription\s*On[\s\S]*Identify speakers\s*Off/);
-      const clickedStart = Date.now();
-      await confirmInDialog(driver, "Start recording?", "Start recording");
-      await waitUntil(async () => (await textOf(driver, "[data-testid='transcript-badge']")) === "Live", 10000);
+        const sessionId = await openMeetingWithTiny(app);
+        await click(driver, By.xpath("//label[normalize-space()='Live transcription']/input"));
+        await click(driver, byButton("Start recording"));
+        const dialog = await waitFor(
+          driver,
+          By.xpath("//*[@role='dialog'][.//*[normalize-space()='Start recording?']]"),
+        );
+        assert.match(
+          await dialog.getText(),
+          /System default microphone[\s\S]*OpenAI Whisper Tiny[\s\S]*Live transcription\s*On[\s\S]*Identify speakers\s*Off/,
+        );
+        const clickedStart = Date.now();
+        await confirmInDialog(driver, "Start recording?", "Start recording");
+        await waitUntil(async () => (await textOf(driver, "[data-testid='transcript-badge']")) === "Live", 10000);
 
-      // The first 3 s slice comes back as words while the recording runs.
-      const live = By.css("[data-testid='transcript-continuous']");
-      await waitFor(driver, live, 60000);
-      assert.match(await textOf(driver, "[data-testid='transcript-continuous']"), /^hello world( hello world)*$/);
-      await waitUntil(async () => (await textOf(driver, "[data-testid='recording-elapsed']")) >= "00:05", 20000);
-      assert.match(await textOf(driver, "[data-testid='recording-level']"), /^-?\d+ dB$/);
-      const window = await findWindow("^Tavorin$");
-      await showTranscriptBox(driver);
-      screenshotWindow(window, path.join(shots, "meeting-recording-live.png"));
+        // The first 3 s slice comes back as words while the recording runs.
+        const live = By.css("[data-testid='transcript-continuous']");
+        await waitFor(driver, live, 60000);
+        assert.match(await textOf(driver, "[data-testid='transcript-continuous']"), /^hello world( hello world)*$/);
+        await waitUntil(async () => (await textOf(driver, "[data-testid='recording-elapsed']")) >= "00:05", 20000);
+        assert.match(await textOf(driver, "[data-testid='recording-level']"), /^-?\d+ dB$/);
+        const window = await findWindow("^Tavorin$");
+        await showTranscriptBox(driver);
+        screenshotWindow(window, path.join(shots, "meeting-recording-live.png"));
 
-      await click(driver, byButton("Stop recording"));
-      await confirmInDialog(driver, "Stop recording?", "Stop recording");
-      const recordedMs = Date.now() - clickedStart;
-      await waitUntil(async () => (await textOf(driver, "[data-testid='transcript-badge']")) === "Ready", 60000);
-      assert.equal(await textOf(driver, "[data-testid='recording-level']"), "- dB");
+        await click(driver, byButton("Stop recording"));
+        await confirmInDialog(driver, "Stop recording?", "Stop recording");
+        const recordedMs = Date.now() - clickedStart;
+        await waitUntil(async () => (await textOf(driver, "[data-testid='transcript-badge']")) === "Ready", 60000);
+        assert.equal(await textOf(driver, "[data-testid='recording-level']"), "- dB");
 
-      const [row] = await call("workspace_db_select", {
-        query: "SELECT audio_path, raw_segments, live_transcription_enabled, selected_transcription_model FROM meeting_note_transcripts WHERE session_id = $1",
-        bindValues: [sessionId],
-      });
-      assert.equal(row.audio_path, `tavorin-files://recording/${sessionId}`);
-      assert.equal(row.selected_transcription_model, tiny);
-      assert.equal(Boolean(row.live_transcription_enabled), true);
-      const segments = JSON.parse(row.raw_segments);
-      assert.ok(segments.length >= 5, row.raw_segments);
-      const meta = await call("read_recording_wav_meta", { path: row.audio_path });
-      for (const [index, segment] of segments.entries()) {
-        assert.equal(segment.text.trim(), "hello world");
-        assert.equal(segment.startMs, index * 1000);
-        assert.equal(segment.endMs, Math.min((index + 1) * 1000, meta.durationMs));
+        const [row] = await call("workspace_db_select", {
+          query:
+            "SELECT audio_path, raw_segments, live_transcription_enabled, selected_transcription_model FROM meeting_note_transcripts WHERE session_id = $1",
+          bindValues: [sessionId],
+        });
+        assert.equal(row.audio_path, `tavorin-files://recording/${sessionId}`);
+        assert.equal(row.selected_transcription_model, tiny);
+        assert.equal(Boolean(row.live_transcription_enabled), true);
+        const segments = JSON.parse(row.raw_segments);
+        assert.ok(segments.length >= 5, row.raw_segments);
+        const meta = await call("read_recording_wav_meta", { path: row.audio_path });
+        for (const [index, segment] of segments.entries()) {
+          assert.equal(segment.text.trim(), "hello world");
+          assert.equal(segment.startMs, index * 1000);
+          assert.equal(segment.endMs, Math.min((index + 1) * 1000, meta.durationMs));
+        }
+        assert.equal(meta.sampleRate, 16000);
+        // About 80,000 samples for five seconds, and never more than the time between the two clicks.
+        assert.ok(
+          meta.sampleCount >= 76000 && meta.sampleCount <= recordedMs * 16,
+          `${meta.sampleCount} samples for ${recordedMs} ms`,
+        );
+        // The live stream was closed at stop: a chunk for it is refused.
+        const closed = await app.invoke("stream_local_transcription_chunk", {
+          streamId: sessionId,
+          samples: [1, 2, 3],
+          sampleRate: 16000,
+        });
+        assert.deepEqual(closed, { ok: false, error: `Stream \`${sessionId}\` is not open.`, type: "string" });
+
+        await click(driver, byButton("Timelog"));
+        await waitFor(driver, By.css("[data-testid='transcript-timelog']"));
+        const rows = await driver.executeScript(
+          "return [...document.querySelectorAll(\"[data-testid='transcript-timelog'] li\")].map((row) => row.textContent)",
+        );
+        assert.equal(rows.length, segments.length + 1);
+        for (const line of rows.slice(1)) assert.match(line, /^\d{2}:\d{2}:\d{2} [AP]Mhello world$/);
+        await showTranscriptBox(driver);
+        screenshotWindow(window, path.join(shots, "meeting-recording-timelog.png"));
+      } finally {
+        await app.close();
       }
-      assert.equal(meta.sampleRate, 16000);
-      // About 80,000 samples for five seconds, and never more than the time between the two clicks.
-      assert.ok(meta.sampleCount >= 76000 && meta.sampleCount <= recordedMs * 16, `${meta.sampleCount} samples for ${recordedMs} ms`);
-      // The live stream was closed at stop: a chunk for it is refused.
-      const closed = await app.invoke("stream_local_transcription_chunk", { streamId: sessionId, samples: [1, 2, 3], sampleRate: 16000 });
-      assert.deepEqual(closed, { ok: false, error: `Stream \`${sessionId}\` is not open.`, type: "string" });
-
-      await click(driver, byButton("Timelog"));
-      await waitFor(driver, By.css("[data-testid='transcript-timelog']"));
-      const rows = await driver.executeScript("return [...document.querySelectorAll(\"[data-testid='transcript-timelog'] li\")].map((row) => row.textContent)");
-      assert.equal(rows.length, segments.length + 1);
-      for (const line of rows.slice(1)) assert.match(line, /^\d{2}:\d{2}:\d{2} [AP]Mhello world$/);
-      await showTranscriptBox(driver);
-      screenshotWindow(window, path.join(shots, "meeting-recording-timelog.png"));
-    } finally {
-      await app.close();
-    }
-  });
+    },
+  );
 });

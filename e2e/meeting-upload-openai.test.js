@@ -14,7 +14,16 @@ import { startFakeProviders } from "../testing/node/fake-providers.js";
 import { launchIntoApp, privateHome } from "./harness.js";
 import { confirmInDialog, showTranscriptBox, textOf } from "./meeting-tools.js";
 import { startPrivateKeyring } from "./private-keyring.js";
-import { byButton, byText, click, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton,
+  byText,
+  click,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const key = "sk-meeting-test-123";
@@ -41,7 +50,23 @@ describe("meeting upload through OpenAI", () => {
     const gap = path.join(home.root, "gap.wav");
     execFileSync("sox", ["-n", "-r", "22050", "-c", "1", "-b", "16", gap, "trim", "0", "2"]);
     const mp3 = path.join(home.root, "harbour-meeting.mp3");
-    execFileSync("sox", [spoken, gap, spoken, gap, spoken, gap, mp3, "rate", "44100", "pad", "0", "20", "trim", "0", "20"]);
+    execFileSync("sox", [
+      spoken,
+      gap,
+      spoken,
+      gap,
+      spoken,
+      gap,
+      mp3,
+      "rate",
+      "44100",
+      "pad",
+      "0",
+      "20",
+      "trim",
+      "0",
+      "20",
+    ]);
     assert.ok(Math.abs(Number(execFileSync("soxi", ["-D", mp3]).toString()) - 20) < 0.1);
 
     // The reply spans the spoken stretches, as the service's would.
@@ -51,8 +76,17 @@ describe("meeting upload through OpenAI", () => {
     providers.script("POST /v1/audio/transcriptions", {
       status: 200,
       body: {
-        task: "transcribe", language: "english", duration: 20, text: Array(3).fill(sentence).join(" "),
-        segments: starts.map((start, id) => ({ id, start, end: start + spokenSeconds, text: ` ${sentence}`, avg_logprob: -0.2 })),
+        task: "transcribe",
+        language: "english",
+        duration: 20,
+        text: Array(3).fill(sentence).join(" "),
+        segments: starts.map((start, id) => ({
+          id,
+          start,
+          end: start + spokenSeconds,
+          text: ` ${sentence}`,
+          avg_logprob: -0.2,
+        })),
       },
     });
     const app = await launchIntoApp({ home, extraEnv: { ...keyring.env, TAVORIN_OPENAI_BASE_URL: providers.baseUrl } });
@@ -63,19 +97,25 @@ describe("meeting upload through OpenAI", () => {
       return answer.value;
     };
     const storedSettings = async () => {
-      const [row] = await call("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'assistant-settings'", bindValues: [] });
+      const [row] = await call("workspace_db_select", {
+        query: "SELECT value FROM workspace_settings WHERE key = 'assistant-settings'",
+        bindValues: [],
+      });
       return row ? JSON.parse(row.value) : null;
     };
     try {
       await driver.get("app://localhost/settings?category=ai-provider");
       await waitFor(driver, byText("AI API Keys"), 20000);
-      await driver.findElement({ xpath: "//label[normalize-space()='ChatGPT / OpenAI']/following::input[1]" }).sendKeys(key, Key.TAB);
+      await driver
+        .findElement({ xpath: "//label[normalize-space()='ChatGPT / OpenAI']/following::input[1]" })
+        .sendKeys(key, Key.TAB);
       await waitUntil(async () => (await storedSettings())?.apiKeys?.openai === "__zqaamt__", 15000);
       await click(driver, byButton("Validate ChatGPT / OpenAI"));
       await waitUntil(async () => (await storedSettings())?.apiKeyValidation?.openai?.state === "valid", 15000);
 
       await call("workspace_db_execute", {
-        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+        query:
+          "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
         bindValues: [new Date().toISOString()],
       });
       await driver.get("app://localhost/projects/p1/knowledge");
@@ -83,8 +123,17 @@ describe("meeting upload through OpenAI", () => {
       await waitFor(driver, By.css("input[aria-label='Meeting notes title']"), 20000);
       const sessionId = /\/knowledge\/meeting-notes\/(meeting-[0-9a-f-]+)$/.exec(await driver.getCurrentUrl())?.[1];
       await click(driver, By.css("button[aria-labelledby^='transcription-model-label']"));
-      await click(driver, By.xpath("//*[@role='listbox']//*[@role='option'][starts-with(normalize-space(), 'OpenAI GPT-4o Transcribe')][not(contains(., 'Mini'))][not(contains(., 'Diarize'))]"));
-      await waitUntil(async () => (await textOf(driver, "[data-testid='capture-status']")) === "OpenAI GPT-4o Transcribe selected and ready.", 10000);
+      await click(
+        driver,
+        By.xpath(
+          "//*[@role='listbox']//*[@role='option'][starts-with(normalize-space(), 'OpenAI GPT-4o Transcribe')][not(contains(., 'Mini'))][not(contains(., 'Diarize'))]",
+        ),
+      );
+      await waitUntil(
+        async () =>
+          (await textOf(driver, "[data-testid='capture-status']")) === "OpenAI GPT-4o Transcribe selected and ready.",
+        10000,
+      );
       await click(driver, By.xpath("//label[normalize-space()='Identify speakers']/input"));
 
       await driver.executeScript(`
@@ -101,19 +150,32 @@ describe("meeting upload through OpenAI", () => {
       const stages = await driver.executeScript("return window.__stages");
       assert.equal(stages[0], "Preparing audio");
       assert.equal(stages.at(-1), "Transcript ready");
-      assert.ok(stages.includes("Transcribing file") && stages.includes("Identifying speakers"), JSON.stringify(stages));
+      assert.ok(
+        stages.includes("Transcribing file") && stages.includes("Identifying speakers"),
+        JSON.stringify(stages),
+      );
 
       // OpenAI got the stored recording's WAV copy, not the MP3.
       const upload = providers.uploads.at(-1);
-      assert.deepEqual(upload.slice(0, 2).map((part) => [part.name, part.fileName ?? part.value]), [["file", "recording.wav"], ["model", "gpt-4o-transcribe"]]);
+      assert.deepEqual(
+        upload.slice(0, 2).map((part) => [part.name, part.fileName ?? part.value]),
+        [
+          ["file", "recording.wav"],
+          ["model", "gpt-4o-transcribe"],
+        ],
+      );
       assert.ok(Math.abs(upload[0].size - 44 - 20 * 16000 * 2) < 6400, `${upload[0].size} bytes sent`);
       const [row] = await call("workspace_db_select", {
-        query: "SELECT audio_path, raw_segments, identify_speakers_enabled FROM meeting_note_transcripts WHERE session_id = $1", bindValues: [sessionId],
+        query:
+          "SELECT audio_path, raw_segments, identify_speakers_enabled FROM meeting_note_transcripts WHERE session_id = $1",
+        bindValues: [sessionId],
       });
       assert.equal(row.audio_path, `tavorin-files://recording/${sessionId}`);
       const segments = JSON.parse(row.raw_segments);
       assert.ok(new Set(segments.map((segment) => segment.speakerId)).size >= 2, row.raw_segments);
-      const labels = await driver.executeScript("return [...document.querySelectorAll(\"[data-testid='transcript-speakers'] > div > p:first-child\")].map((p) => p.textContent)");
+      const labels = await driver.executeScript(
+        "return [...document.querySelectorAll(\"[data-testid='transcript-speakers'] > div > p:first-child\")].map((p) => p.textContent)",
+      );
       assert.match(labels[0] ?? "", /^Speaker 1 \[0:0\d – 0:\d\d\]$/);
       assert.match(labels[1] ?? "", /^Speaker 2 \[/);
       const window = await findWindow("^Tavorin$");

@@ -7,7 +7,15 @@ import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil,
+  byButton,
+  byText,
+  click,
+  findWindow,
+  pause,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -18,7 +26,8 @@ async function select(app, query, bindValues = []) {
   return answer.value;
 }
 
-const pageText = (driver) => driver.executeScript("return document.querySelector('main')?.innerText ?? document.body.innerText");
+const pageText = (driver) =>
+  driver.executeScript("return document.querySelector('main')?.innerText ?? document.body.innerText");
 
 describe("momentum mode", () => {
   let stopWindowManager;
@@ -47,8 +56,9 @@ describe("momentum mode", () => {
     await waitFor(driver, By.css("[role=progressbar][aria-label='Project level 1 progress']"));
     await waitFor(driver, By.css("[role=progressbar][aria-label='Workspace level 1 progress']"));
     // The project's creation is its first award: 30 XP in each scope.
-    await waitUntil(async () => /30 \/ 1,?000/.test(await pageText(driver)), 20000)
-      .catch(async () => assert.fail(`the page reads: ${await pageText(driver)}`));
+    await waitUntil(async () => /30 \/ 1,?000/.test(await pageText(driver)), 20000).catch(async () =>
+      assert.fail(`the page reads: ${await pageText(driver)}`),
+    );
     const text = await pageText(driver);
     assert.match(text, /Perform missions to keep your streak alive/);
     assert.match(text, /Streak/);
@@ -57,9 +67,19 @@ describe("momentum mode", () => {
 
     const [project] = await select(app, "SELECT id FROM projects");
     const profiles = await select(app, "SELECT scope, current_xp FROM progression_profiles ORDER BY scope");
-    assert.deepEqual(profiles, [{ current_xp: 30, scope: "project" }, { current_xp: 40, scope: "user" }]);
-    const events = await select(app, "SELECT action FROM progression_events WHERE project_id = $1 AND scope = 'project'", [project.id]);
-    assert.deepEqual(events.map((event) => event.action), ["project_created"]);
+    assert.deepEqual(profiles, [
+      { current_xp: 30, scope: "project" },
+      { current_xp: 40, scope: "user" },
+    ]);
+    const events = await select(
+      app,
+      "SELECT action FROM progression_events WHERE project_id = $1 AND scope = 'project'",
+      [project.id],
+    );
+    assert.deepEqual(
+      events.map((event) => event.action),
+      ["project_created"],
+    );
 
     await pause(400);
     screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-momentum-project.png"));

@@ -8,11 +8,21 @@ import { after, before, describe, it } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
-  byButton, byHeading, byText, click, findWindow, pause, processAlive, screenshotWindow, startWindowManager, waitFor, waitUntil, windowPid,
+  byButton,
+  byHeading,
+  byText,
+  click,
+  findWindow,
+  pause,
+  processAlive,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+  windowPid,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
-
 
 const projectRows = (driver) =>
   driver.executeScript(
@@ -54,16 +64,27 @@ describe("the sidebar", () => {
       await click(driver, byButton("Rocket"));
       await click(driver, byButton("Create project"));
       await waitUntil(async () => /\/projects\/project-[0-9a-f-]+$/.test(await driver.getCurrentUrl()));
-      await waitUntil(async () => (await driver.executeScript("return document.querySelector('main h1, h1')?.innerText")) === "Apollo launch");
+      await waitUntil(
+        async () =>
+          (await driver.executeScript("return document.querySelector('main h1, h1')?.innerText")) === "Apollo launch",
+      );
       assert.deepEqual(await projectRows(driver), ["Apollo launch"]);
       const [row] = await select(app, "SELECT name, metadata FROM projects");
       assert.equal(row.name, "Apollo launch");
       assert.deepEqual(JSON.parse(row.metadata), {
-        sidebarOrder: 0, favorite: false, icon: "rocket", color: "indigo", iconEffect: "none", momentumStreakActiveWeekdays: [1, 2, 3, 4, 5],
+        sidebarOrder: 0,
+        favorite: false,
+        icon: "rocket",
+        color: "indigo",
+        iconEffect: "none",
+        momentumStreakActiveWeekdays: [1, 2, 3, 4, 5],
       });
       // Creating the project earned its XP for the workspace.
-      await waitUntil(async () => (await select(app, "SELECT action FROM progression_events WHERE scope = 'user' AND status = 'awarded'"))
-        .some((event) => event.action === "project_created"));
+      await waitUntil(async () =>
+        (await select(app, "SELECT action FROM progression_events WHERE scope = 'user' AND status = 'awarded'")).some(
+          (event) => event.action === "project_created",
+        ),
+      );
       // A normal close, so the web view writes its local storage out.
       await click(driver, byButton("Close window")).catch(() => {});
       await waitUntil(() => !processAlive(pid), 10000);
@@ -74,7 +95,10 @@ describe("the sidebar", () => {
       await waitFor(app.driver, byHeading("Workspace overview"));
       await waitUntil(async () => (await projectRows(app.driver)).join() === "Apollo launch");
       // The visited project page is remembered in Recents across the relaunch.
-      await waitFor(app.driver, By.xpath("//section[@aria-label='Recents']//button[normalize-space()='Apollo launch']"));
+      await waitFor(
+        app.driver,
+        By.xpath("//section[@aria-label='Recents']//button[normalize-space()='Apollo launch']"),
+      );
     } finally {
       await app.close();
     }
@@ -88,8 +112,14 @@ describe("the sidebar", () => {
       for (let index = 0; index < 12; index += 1) {
         const name = `Project ${String(index + 1).padStart(2, "0")}`;
         const answer = await app.invoke("workspace_db_execute", {
-          query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ($1, $2, '', 'active', 'standard', $3, $3, $4)",
-          bindValues: [`p${index}`, name, new Date(Date.UTC(2026, 0, 1, 0, index)).toISOString(), JSON.stringify({ sidebarOrder: index })],
+          query:
+            "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ($1, $2, '', 'active', 'standard', $3, $3, $4)",
+          bindValues: [
+            `p${index}`,
+            name,
+            new Date(Date.UTC(2026, 0, 1, 0, index)).toISOString(),
+            JSON.stringify({ sidebarOrder: index }),
+          ],
         });
         assert.equal(answer.ok, true, JSON.stringify(answer));
       }
@@ -101,7 +131,10 @@ describe("the sidebar", () => {
 
     it("shows the first eight and rewrites every order when the third is dragged onto the first", async () => {
       const { driver } = app;
-      assert.deepEqual(await projectRows(driver), Array.from({ length: 8 }, (_, index) => `Project 0${index + 1}`));
+      assert.deepEqual(
+        await projectRows(driver),
+        Array.from({ length: 8 }, (_, index) => `Project 0${index + 1}`),
+      );
       const handle = await driver.findElement(byButton("Reorder Project 03"));
       const target = await driver.findElement(byButton("Reorder Project 01"));
       // Measured before the drag: the rows shift while it runs.

@@ -14,7 +14,14 @@ const withKeyring = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "
 export async function startPrivateKeyring() {
   const session = spawn(
     "setpriv",
-    ["--pdeathsig", "TERM", withKeyring, "bash", "-c", 'echo "BUS=$DBUS_SESSION_BUS_ADDRESS HOME=$HOME"; exec sleep infinity'],
+    [
+      "--pdeathsig",
+      "TERM",
+      withKeyring,
+      "bash",
+      "-c",
+      'echo "BUS=$DBUS_SESSION_BUS_ADDRESS HOME=$HOME"; exec sleep infinity',
+    ],
     { stdio: ["ignore", "pipe", "inherit"] },
   );
   const stop = () => {
@@ -56,11 +63,15 @@ export async function startPrivateKeyring() {
     },
     // Stores a text under a credential-store key, as another client of the store would.
     store(key, value) {
-      const out = spawnSync("secret-tool", ["store", "--label", `Tavorin: ${key}`, "service", keyringService, "username", key], {
-        env: { ...process.env, ...env, HOME: started.home },
-        input: value,
-        encoding: "utf8",
-      });
+      const out = spawnSync(
+        "secret-tool",
+        ["store", "--label", `Tavorin: ${key}`, "service", keyringService, "username", key],
+        {
+          env: { ...process.env, ...env, HOME: started.home },
+          input: value,
+          encoding: "utf8",
+        },
+      );
       if (out.status !== 0) throw new Error(`secret-tool store failed: ${out.stderr}`);
     },
     // Removes a credential-store key, as another client of the store would.

@@ -13,7 +13,17 @@ import { after, before, describe, it } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { launchIntoApp } from "./harness.js";
 import {
-  byButton, byHeading, byTab, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil,
+  byButton,
+  byHeading,
+  byTab,
+  byText,
+  click,
+  findWindow,
+  pause,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -29,7 +39,8 @@ const stackShape = (driver) =>
   driver.executeScript(
     "return [...document.querySelectorAll('[data-stack-id]')].map((s) => [s.dataset.stackId, Number(s.dataset.columnSpan), Number(s.dataset.rowSpan)])",
   );
-const gridColumns = (driver) => driver.executeScript("return document.querySelector('[data-columns]')?.dataset.columns ?? null");
+const gridColumns = (driver) =>
+  driver.executeScript("return document.querySelector('[data-columns]')?.dataset.columns ?? null");
 const layoutKey = (projectId) => `tavorin-project-overview-dashboard-layout:${projectId}`;
 
 // Sizes the window so that the page inside is `width` pixels wide.
@@ -41,7 +52,9 @@ async function setPageWidth(driver, window, width) {
     const outer = Number(/WIDTH=(\d+)/.exec(geometry)[1]);
     const height = Number(/HEIGHT=(\d+)/.exec(geometry)[1]);
     spawnSync("xdotool", ["windowsize", window, String(outer + width - inner), String(height)]);
-    await waitUntil(async () => (await driver.executeScript("return window.innerWidth")) !== inner, 5000).catch(() => {});
+    await waitUntil(async () => (await driver.executeScript("return window.innerWidth")) !== inner, 5000).catch(
+      () => {},
+    );
   }
   assert.equal(await driver.executeScript("return window.innerWidth"), width);
 }
@@ -72,18 +85,37 @@ describe("the project page", () => {
       await waitFor(driver, byText("Build this project overview"));
       await click(driver, By.xpath("//button[.//span[normalize-space()='Compact']]"));
       await waitUntil(async () => (await stackShape(driver)).length === 2);
-      assert.deepEqual(await stackShape(driver), [["project-overview-stack-compact-main", 7, 12], ["project-overview-stack-compact-side", 5, 12]]);
-      const stored = JSON.parse(await driver.executeScript("return localStorage.getItem(arguments[0])", layoutKey(projectId)));
-      assert.deepEqual(stored[0].cards.map((card) => card.templateId), ["planning", "knowledge", "actions", "insights", "work_items"]);
+      assert.deepEqual(await stackShape(driver), [
+        ["project-overview-stack-compact-main", 7, 12],
+        ["project-overview-stack-compact-side", 5, 12],
+      ]);
+      const stored = JSON.parse(
+        await driver.executeScript("return localStorage.getItem(arguments[0])", layoutKey(projectId)),
+      );
+      assert.deepEqual(
+        stored[0].cards.map((card) => card.templateId),
+        ["planning", "knowledge", "actions", "insights", "work_items"],
+      );
 
       // Without a stored layout the overview shows the nine default stacks.
       await driver.executeScript("localStorage.removeItem(arguments[0])", layoutKey(projectId));
       await driver.navigate().refresh();
       await waitFor(driver, byHeading(name), 20000);
       await waitUntil(async () => (await stackShape(driver)).length === 9, 15000);
-      assert.deepEqual((await stackShape(driver)).map(([id]) => id.replace("project-overview-stack-", "")), [
-        "setup", "recent-activity", "planning", "knowledge", "actions", "work-items", "trends", "analysis", "insights",
-      ]);
+      assert.deepEqual(
+        (await stackShape(driver)).map(([id]) => id.replace("project-overview-stack-", "")),
+        [
+          "setup",
+          "recent-activity",
+          "planning",
+          "knowledge",
+          "actions",
+          "work-items",
+          "trends",
+          "analysis",
+          "insights",
+        ],
+      );
       await waitFor(driver, byText("0/5 complete"));
       await waitFor(driver, byText("No tasks or risks yet. Create work in Artifacts to surface it here."));
 
@@ -101,13 +133,21 @@ describe("the project page", () => {
       writeFileSync(file, "High water at six. The pilots board at the outer mark.\n");
       await waitFor(driver, By.css("input[type=file]"), 20000);
       await driver.findElement(By.css("input[type=file]")).sendKeys(file);
-      const storedPath = async () => (await select(app, "SELECT file_path FROM documents WHERE project_id = $1", [projectId]))[0]?.file_path ?? "";
+      const storedPath = async () =>
+        (await select(app, "SELECT file_path FROM documents WHERE project_id = $1", [projectId]))[0]?.file_path ?? "";
       await waitUntil(async () => (await storedPath()).startsWith("tavorin-files://document/"), 60000);
       const assetId = (await storedPath()).split("/").pop();
       const meta = await app.invoke("read_file_asset_meta", { assetId });
       assert.equal(meta.ok, true, JSON.stringify(meta));
-      await waitUntil(async () =>
-        (await select(app, "SELECT count(*) AS n FROM knowledge_chunk_map WHERE project_id = $1", [projectId]).catch(() => [{ n: 0 }]))[0].n > 0, 60000);
+      await waitUntil(
+        async () =>
+          (
+            await select(app, "SELECT count(*) AS n FROM knowledge_chunk_map WHERE project_id = $1", [projectId]).catch(
+              () => [{ n: 0 }],
+            )
+          )[0].n > 0,
+        60000,
+      );
 
       await driver.get(`app://localhost/projects/${projectId}`);
       await waitFor(driver, byText("Tide tables.txt"), 20000);
@@ -116,17 +156,25 @@ describe("the project page", () => {
       await waitFor(driver, By.xpath("//*[@role='tab'][@aria-selected='true'][normalize-space()='General']"));
       await driver.findElement(By.css("textarea[aria-label='Description']")).sendKeys("Night navigation aids");
       await click(driver, byButton("Save changes"));
-      await waitFor(driver, byText("\"Harbour Lights\" was saved."));
-      await waitUntil(async () => (await select(app, "SELECT description FROM projects WHERE id = $1", [projectId]))[0]?.description === "Night navigation aids");
+      await waitFor(driver, byText('"Harbour Lights" was saved.'));
+      await waitUntil(
+        async () =>
+          (await select(app, "SELECT description FROM projects WHERE id = $1", [projectId]))[0]?.description ===
+          "Night navigation aids",
+      );
       await waitFor(driver, byText("Night navigation aids"));
       // The toast sits over the header's buttons until it goes.
-      await waitUntil(async () => (await driver.findElements(byText("\"Harbour Lights\" was saved."))).length === 0, 15000);
+      await waitUntil(
+        async () => (await driver.findElements(byText('"Harbour Lights" was saved.'))).length === 0,
+        15000,
+      );
 
       await click(driver, byButton("Edit Project"));
       await click(driver, byTab("Danger"));
       await click(driver, byButton("Delete Project"));
       const confirm = await waitFor(driver, By.css("input[aria-label='Project name to confirm']"));
-      const deleteButton = () => driver.findElement(By.xpath("//div[@role='dialog']//button[normalize-space()='Delete project']"));
+      const deleteButton = () =>
+        driver.findElement(By.xpath("//div[@role='dialog']//button[normalize-space()='Delete project']"));
       const typeName = async (text) => {
         const length = (await confirm.getAttribute("value")).length;
         await confirm.sendKeys(...Array(length).fill(Key.BACK_SPACE), text);
@@ -145,7 +193,11 @@ describe("the project page", () => {
       assert.deepEqual(await select(app, "SELECT id FROM projects"), []);
       assert.deepEqual(await select(app, "SELECT id FROM documents WHERE project_id = $1", [projectId]), []);
       assert.equal((await app.invoke("read_file_asset_meta", { assetId })).ok, false);
-      await waitUntil(async () => (await select(app, "SELECT count(*) AS n FROM knowledge_chunk_map WHERE project_id = $1", [projectId]))[0].n === 0);
+      await waitUntil(
+        async () =>
+          (await select(app, "SELECT count(*) AS n FROM knowledge_chunk_map WHERE project_id = $1", [projectId]))[0]
+            .n === 0,
+      );
       assert.equal(await driver.executeScript("return localStorage.getItem(arguments[0])", layoutKey(projectId)), null);
     } finally {
       await app.close();

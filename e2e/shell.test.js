@@ -13,7 +13,13 @@ function windowGeometry() {
   const id = ids.filter(Boolean).pop();
   const info = spawnSync("xwininfo", ["-id", id], { encoding: "utf8" }).stdout;
   const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-  return { id, width: num("Width"), height: num("Height"), x: num("Absolute upper-left X"), y: num("Absolute upper-left Y") };
+  return {
+    id,
+    width: num("Width"),
+    height: num("Height"),
+    x: num("Absolute upper-left X"),
+    y: num("Absolute upper-left Y"),
+  };
 }
 
 describe("the main window", () => {
@@ -53,7 +59,10 @@ describe("the main window", () => {
     });
     assert.equal((await app.invoke("plugin:app|name")).value, "Tavorin");
     const missing = await app.invoke("open_external_url", {});
-    assert.equal(missing.error, "invalid args `url` for command `open_external_url`: command open_external_url missing required key url");
+    assert.equal(
+      missing.error,
+      "invalid args `url` for command `open_external_url`: command open_external_url missing required key url",
+    );
   });
 
   // Listening through the shell used to answer success and deliver nothing.
@@ -72,7 +81,11 @@ describe("the main window", () => {
         await ipc.invoke("plugin:event|unlisten", { event: "tavorin:test:ping", eventId: id });
         await ipc.invoke("plugin:event|emit", { event: "tavorin:test:ping", payload: "last" });
       })().catch((e) => done(String(e)));`);
-    assert.deepEqual(received, [["first", "one"], ["second", "one"], ["second", "last"]]);
+    assert.deepEqual(received, [
+      ["first", "one"],
+      ["second", "one"],
+      ["second", "last"],
+    ]);
   });
 
   // The page could emit the deep-link and account events that only the core raises.
@@ -82,14 +95,20 @@ describe("the main window", () => {
       window.__TAVORIN_IPC__.listen("deep-link://new-url", (links) => window.__spoofed.push(links));`);
     for (const event of ["deep-link://new-url", "auth://signed-in", "auth://signed-out"]) {
       for (const op of ["emit", "emit_to"]) {
-        assert.deepEqual(await app.invoke(`plugin:event|${op}`, { event, payload: ["tavorin://auth/callback?code=x"] }), {
-          ok: false,
-          error: `The event ${event} can only be raised by Tavorin itself.`,
-          type: "string",
-        });
+        assert.deepEqual(
+          await app.invoke(`plugin:event|${op}`, { event, payload: ["tavorin://auth/callback?code=x"] }),
+          {
+            ok: false,
+            error: `The event ${event} can only be raised by Tavorin itself.`,
+            type: "string",
+          },
+        );
       }
     }
-    assert.deepEqual(await app.invoke("plugin:event|emit", { event: "tavorin:app:toast", payload: {} }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke("plugin:event|emit", { event: "tavorin:app:toast", payload: {} }), {
+      ok: true,
+      value: null,
+    });
     assert.deepEqual(await app.driver.executeScript("return window.__spoofed"), []);
   });
 
@@ -240,7 +259,9 @@ describe("the main window", () => {
     });
     assert.equal(second.status, 0);
     await app.driver.wait(async () => (await app.driver.executeScript("return window.__links.length")) > 0, 5000);
-    assert.deepEqual(await app.driver.executeScript("return window.__links"), [["tavorin://auth/callback?code=abc&state=xyz"]]);
+    assert.deepEqual(await app.driver.executeScript("return window.__links"), [
+      ["tavorin://auth/callback?code=abc&state=xyz"],
+    ]);
     const plain = spawnSync(appBinary, [], { env: { ...process.env, ...app.home.env }, timeout: 20000 });
     assert.equal(plain.status, 0);
     assert.equal(await app.driver.executeScript("return window.__links.length"), 1);
@@ -256,13 +277,21 @@ describe("a second launch during a long migration", () => {
     const headless = process.env.TAVORIN_HEADLESS ?? path.join(path.dirname(appBinary), "tavorin-headless");
     assert.equal(spawnSync(headless, [], { input: "", env: { ...process.env, ...home.env } }).status, 0);
     const database = path.join(home.env.XDG_CONFIG_HOME, "app.tavorin.desktop", "workspace", "tavorin.db");
-    const holder = spawn("python3", ["-c", [
-      "import sqlite3, sys",
-      "c = sqlite3.connect(sys.argv[1], isolation_level=None)",
-      "c.execute('BEGIN IMMEDIATE')",
-      "print('locked', flush=True)",
-      "sys.stdin.readline()",
-    ].join("\n"), database], { stdio: ["pipe", "pipe", "inherit"] });
+    const holder = spawn(
+      "python3",
+      [
+        "-c",
+        [
+          "import sqlite3, sys",
+          "c = sqlite3.connect(sys.argv[1], isolation_level=None)",
+          "c.execute('BEGIN IMMEDIATE')",
+          "print('locked', flush=True)",
+          "sys.stdin.readline()",
+        ].join("\n"),
+        database,
+      ],
+      { stdio: ["pipe", "pipe", "inherit"] },
+    );
     await new Promise((resolve) => holder.stdout.once("data", resolve));
 
     const launching = launchApp({ home });

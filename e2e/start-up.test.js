@@ -46,7 +46,12 @@ function findFile(root, name) {
 }
 
 const sqlite = (file, sql) => {
-  const run = spawnSync("python3", ["-c", "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.executescript(sys.argv[2]); c.commit()", file, sql]);
+  const run = spawnSync("python3", [
+    "-c",
+    "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.executescript(sys.argv[2]); c.commit()",
+    file,
+    sql,
+  ]);
   assert.equal(run.status, 0, String(run.stderr));
 };
 

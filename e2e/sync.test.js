@@ -25,11 +25,14 @@ async function shot(driver, name) {
 }
 
 const byStatus = (label) => By.css(`[role=img][aria-label="${label}"]`);
-const result = (driver) => driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''");
+const result = (driver) =>
+  driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''");
 
 const panelShown = (app) => waitFor(app.driver, byText("Keep your workspaces aligned with Sync"), 20000);
-const sectionTitle = (driver) => driver.executeScript("return document.getElementById('account-section-title')?.innerText ?? ''");
-const latestLine = (driver) => driver.executeScript("return document.querySelector('[data-testid=sync-latest]')?.innerText ?? ''");
+const sectionTitle = (driver) =>
+  driver.executeScript("return document.getElementById('account-section-title')?.innerText ?? ''");
+const latestLine = (driver) =>
+  driver.executeScript("return document.querySelector('[data-testid=sync-latest]')?.innerText ?? ''");
 const address = (driver) => driver.executeScript("return location.pathname + location.search");
 
 // The account menu's Sync entry opens the account page's Sync section, even
@@ -53,7 +56,10 @@ async function runAction(app, label, expected) {
 }
 
 // Scrolls the actions, their notices and the history into view for a screenshot.
-const showActions = (app) => app.driver.executeScript("document.querySelector('[aria-label=\"Snapshot actions\"]').scrollIntoView({ block: 'start' })");
+const showActions = (app) =>
+  app.driver.executeScript(
+    "document.querySelector('[aria-label=\"Snapshot actions\"]').scrollIntoView({ block: 'start' })",
+  );
 
 async function typePassphrase(app) {
   const field = await waitFor(app.driver, By.id("sync-passphrase"));
@@ -79,8 +85,15 @@ describe("sync between two devices", () => {
     keyring.store("tavorin.refresh_token", seeded.refreshToken);
     keyring.store("tavorin.user_email", email);
     const home = privateHome();
-    return { home, extraEnv: { ...keyring.env, TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase, TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
-      TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle } };
+    return {
+      home,
+      extraEnv: {
+        ...keyring.env,
+        TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
+        TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
+        TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
+      },
+    };
   }
 
   it("uploads on one device, restores on the other and keeps a conflicting copy", { timeout: 300000 }, async () => {
@@ -93,10 +106,20 @@ describe("sync between two devices", () => {
         const done = await app.invoke("workspace_db_execute", { query, bindValues });
         assert.equal(done.ok, true, String(done.error));
       };
-      await sql("INSERT INTO projects (id, name, description) VALUES ('project-harbour', 'Harbour Launch', 'Opening the harbour')");
-      await sql("INSERT INTO documents (id, project_id, name, file_path, mime_type, kind) VALUES ('doc-brief', 'project-harbour', 'Brief.txt', 'tavorin-files://document/doc-brief', 'text/plain', 'txt')");
-      const saved = await app.invoke("save_document_blob", { assetId: "doc-brief", projectId: "project-harbour", linkedId: "doc-brief", name: "Brief.txt",
-        mimeType: "text/plain", data: Array.from(Buffer.from("The brief, written on the first device.")) });
+      await sql(
+        "INSERT INTO projects (id, name, description) VALUES ('project-harbour', 'Harbour Launch', 'Opening the harbour')",
+      );
+      await sql(
+        "INSERT INTO documents (id, project_id, name, file_path, mime_type, kind) VALUES ('doc-brief', 'project-harbour', 'Brief.txt', 'tavorin-files://document/doc-brief', 'text/plain', 'txt')",
+      );
+      const saved = await app.invoke("save_document_blob", {
+        assetId: "doc-brief",
+        projectId: "project-harbour",
+        linkedId: "doc-brief",
+        name: "Brief.txt",
+        mimeType: "text/plain",
+        data: Array.from(Buffer.from("The brief, written on the first device.")),
+      });
       assert.equal(saved.ok, true, String(saved.error));
 
       // The account page lists Sync among its sections; the menu leads there from another one.
@@ -106,14 +129,27 @@ describe("sync between two devices", () => {
       await openSyncFromMenu(app);
       await waitFor(app.driver, byText("Encrypted workspace continuity across trusted devices."));
       // The panel's header is the section's one title.
-      assert.equal(await app.driver.executeScript("return [...document.querySelectorAll('h1, h2, h3')].filter((h) => h.innerText.trim() === 'Sync').length"), 1);
-      await waitFor(app.driver, byText("Register this device first. Sync upload/download requires a device + workspace binding before snapshot actions can run."));
+      assert.equal(
+        await app.driver.executeScript(
+          "return [...document.querySelectorAll('h1, h2, h3')].filter((h) => h.innerText.trim() === 'Sync').length",
+        ),
+        1,
+      );
+      await waitFor(
+        app.driver,
+        byText(
+          "Register this device first. Sync upload/download requires a device + workspace binding before snapshot actions can run.",
+        ),
+      );
       await shot(app.driver, "tavorin-sync-before-registration.png");
       await runAction(app, "Register device", "This device is registered for Sync.");
       await typePassphrase(app);
       await runAction(app, "Upload snapshot", "Encrypted workspace snapshot uploaded.");
       await waitFor(app.driver, byStatus("Sync: up to date"), 20000);
-      await waitUntil(async () => /^Latest snapshot: .*\d.* from this device\.$/.test(await latestLine(app.driver)), 20000);
+      await waitUntil(
+        async () => /^Latest snapshot: .*\d.* from this device\.$/.test(await latestLine(app.driver)),
+        20000,
+      );
       await showActions(app);
       await shot(app.driver, "tavorin-sync-after-upload.png");
     } finally {
@@ -124,7 +160,10 @@ describe("sync between two devices", () => {
     try {
       // The harness skips the product tour on each device at its own moment: the
       // two tour rows differ, and stay each device's own.
-      const ownTour = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] });
+      const ownTour = await app.invoke("workspace_db_select", {
+        query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'",
+        bindValues: [],
+      });
       // The old address of the sync page leads to the account page's section.
       await app.driver.get("app://localhost/sync");
       await panelShown(app);
@@ -133,26 +172,43 @@ describe("sync between two devices", () => {
       await runAction(app, "Register device", "This device is registered for Sync.");
       await typePassphrase(app);
       await runAction(app, "Download latest", "Encrypted workspace snapshot downloaded and restored.");
-      await waitUntil(async () => /^Latest snapshot: .*\d.* from another device\.$/.test(await latestLine(app.driver)), 20000);
-      const conflicts = await app.invoke("workspace_db_select", { query: "SELECT entity_type FROM sync_conflicts", bindValues: [] });
+      await waitUntil(
+        async () => /^Latest snapshot: .*\d.* from another device\.$/.test(await latestLine(app.driver)),
+        20000,
+      );
+      const conflicts = await app.invoke("workspace_db_select", {
+        query: "SELECT entity_type FROM sync_conflicts",
+        bindValues: [],
+      });
       assert.deepEqual(conflicts.value, []);
-      const tourAfter = await app.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [] });
+      const tourAfter = await app.invoke("workspace_db_select", {
+        query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'",
+        bindValues: [],
+      });
       assert.deepEqual(tourAfter.value, ownTour.value);
       // The account menu reads the status in words.
       await click(app.driver, By.css("[data-tour-id=local-workspace] button"));
       await shot(app.driver, "tavorin-sync-menu.png");
       await waitFor(app.driver, byText("Up to date"), 20000);
-      await app.driver.executeScript("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))");
+      await app.driver.executeScript(
+        "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))",
+      );
       await waitFor(app.driver, byText("Harbour Launch"), 20000);
       const bytes = await app.invoke("read_document_blob", { assetId: "doc-brief" });
       // Bytes reach WebDriver as an object of indexed numbers.
       assert.equal(Buffer.from(Object.values(bytes.value)).toString(), "The brief, written on the first device.");
 
       // An edit on this device differs from the snapshot: a download keeps it and stores the remote row beside it.
-      const edited = await app.invoke("workspace_db_execute", { query: "UPDATE projects SET description = 'Edited on the second device' WHERE id = 'project-harbour'", bindValues: [] });
+      const edited = await app.invoke("workspace_db_execute", {
+        query: "UPDATE projects SET description = 'Edited on the second device' WHERE id = 'project-harbour'",
+        bindValues: [],
+      });
       assert.equal(edited.ok, true);
       await runAction(app, "Download latest", "Encrypted workspace snapshot downloaded and restored.");
-      const projects = await app.invoke("workspace_db_select", { query: "SELECT id, description FROM projects ORDER BY id", bindValues: [] });
+      const projects = await app.invoke("workspace_db_select", {
+        query: "SELECT id, description FROM projects ORDER BY id",
+        bindValues: [],
+      });
       assert.equal(projects.value.length, 2);
       assert.deepEqual(projects.value[0], { description: "Edited on the second device", id: "project-harbour" });
       assert.match(projects.value[1].id, /^project-harbour__sync-conflict-/);

@@ -34,7 +34,16 @@ describe("window position", () => {
   // The inner position used to answer the outer one, frame included.
   it("answers the client area's corner as the inner position and the frame's as the outer", async () => {
     const unframed = windowGeometry(id);
-    const set = spawnSync("xprop", ["-id", id, "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "2, 0, 1, 0, 0"]);
+    const set = spawnSync("xprop", [
+      "-id",
+      id,
+      "-f",
+      "_MOTIF_WM_HINTS",
+      "32c",
+      "-set",
+      "_MOTIF_WM_HINTS",
+      "2, 0, 1, 0, 0",
+    ]);
     assert.equal(set.status, 0);
     const client = await waitUntil(() => {
       const now = windowGeometry(id);

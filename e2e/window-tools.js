@@ -96,7 +96,8 @@ export async function chooseFolderInDialog(title, folder) {
 const literal = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
 
 export const byHeading = (text) => By.xpath(`//h1[normalize-space()=${literal(text)}]`);
-export const byButton = (label) => By.xpath(`//button[normalize-space()=${literal(label)} or @aria-label=${literal(label)}]`);
+export const byButton = (label) =>
+  By.xpath(`//button[normalize-space()=${literal(label)} or @aria-label=${literal(label)}]`);
 export const byLink = (label) => By.xpath(`//a[normalize-space()=${literal(label)} or @aria-label=${literal(label)}]`);
 export const byLabel = (text) => By.xpath(`//label[contains(normalize-space(), ${literal(text)})]`);
 export const byText = (text) => By.xpath(`//*[normalize-space(text())=${literal(text)}]`);

@@ -8,7 +8,17 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { launchIntoApp } from "./harness.js";
-import { byButton, byText, click, findWindow, pause, screenshotWindow, startWindowManager, waitFor, waitUntil } from "./window-tools.js";
+import {
+  byButton,
+  byText,
+  click,
+  findWindow,
+  pause,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+} from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 
@@ -30,8 +40,10 @@ async function artifactsOf(app) {
 }
 
 // The selected tab of the strip, named by the page it shows.
-const activeTab = (title) => By.xpath(`//div[@role='tablist']//*[@role='tab'][@aria-selected='true'][normalize-space()='${title}']`);
-const byField = (label, tag = "input") => By.xpath(`//div[@role='dialog']//label[contains(normalize-space(), '${label}')]//${tag}`);
+const activeTab = (title) =>
+  By.xpath(`//div[@role='tablist']//*[@role='tab'][@aria-selected='true'][normalize-space()='${title}']`);
+const byField = (label, tag = "input") =>
+  By.xpath(`//div[@role='dialog']//label[contains(normalize-space(), '${label}')]//${tag}`);
 
 // The page may still be replacing its first render; a field lost with it is
 // found again.
@@ -97,13 +109,22 @@ describe("work items", () => {
     const app = await launchIntoApp();
     try {
       const now = new Date().toISOString();
-      await sql(app, "workspace_db_execute",
+      await sql(
+        app,
+        "workspace_db_execute",
         "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
-        [now]);
-      for (const [id, title, status, order] of [["t-busy", "Pour concrete", "in_progress", 1000], ["t-blocked", "Order steel", "blocked", 2000]]) {
-        await sql(app, "workspace_db_execute",
+        [now],
+      );
+      for (const [id, title, status, order] of [
+        ["t-busy", "Pour concrete", "in_progress", 1000],
+        ["t-blocked", "Order steel", "blocked", 2000],
+      ]) {
+        await sql(
+          app,
+          "workspace_db_execute",
           "INSERT INTO tasks (id, project_id, title, status, sort_order, created_at, updated_at, metadata) VALUES ($1, 'p1', $2, $3, $4, $5, $5, '{}')",
-          [id, title, status, order, now]);
+          [id, title, status, order, now],
+        );
       }
       const { driver } = app;
       await driver.navigate().refresh();
@@ -128,7 +149,11 @@ describe("work items", () => {
 
       await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Kanban']"));
       await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Add Stack to Kanban']"));
-      await driver.findElement(By.xpath("//div[@role='dialog']//label[contains(., 'Parent stack')]//select/option[@value='in_progress']")).click();
+      await driver
+        .findElement(
+          By.xpath("//div[@role='dialog']//label[contains(., 'Parent stack')]//select/option[@value='in_progress']"),
+        )
+        .click();
       await typeInto(driver, byField("Stack name"), "QA");
       await click(driver, By.xpath("//div[@role='dialog']//button[normalize-space()='Add Stack']"));
       const qaStack = await waitFor(driver, By.css("section[aria-label='QA stack']"));
@@ -149,23 +174,35 @@ describe("work items", () => {
       assert.deepEqual(welds.metadata.kanbanStackAssignments, { [board.id]: qa.id });
 
       const qaRect = await qaStack.getRect();
-      await drag(driver, await driver.findElement(byButton("Drag Write tests")), { x: qaRect.x + qaRect.width / 2, y: qaRect.y + 60 });
-      await waitUntil(async () => (await taskRow(app, "Write tests")).metadata.kanbanStackAssignments?.[board.id] === qa.id, 15000)
-        .catch(async () => assert.fail(JSON.stringify(await taskRow(app, "Write tests"))));
+      await drag(driver, await driver.findElement(byButton("Drag Write tests")), {
+        x: qaRect.x + qaRect.width / 2,
+        y: qaRect.y + 60,
+      });
+      await waitUntil(
+        async () => (await taskRow(app, "Write tests")).metadata.kanbanStackAssignments?.[board.id] === qa.id,
+        15000,
+      ).catch(async () => assert.fail(JSON.stringify(await taskRow(app, "Write tests"))));
       assert.equal((await taskRow(app, "Write tests")).status, "in_progress");
       await waitFor(driver, By.xpath("//section[@aria-label='QA stack']//article[@aria-label='Write tests']"));
 
       // Onto the other card of In Progress: a reorder under the same parent status.
       const busy = await (await driver.findElement(By.xpath("//article[@aria-label='Pour concrete']"))).getRect();
-      await drag(driver, await driver.findElement(byButton("Drag Order steel")), { x: busy.x + busy.width / 2, y: busy.y + busy.height / 2 });
-      await waitUntil(async () => (await taskRow(app, "Order steel")).sort_order < 1000, 15000)
-        .catch(async () => assert.fail(JSON.stringify(await taskRow(app, "Order steel"))));
+      await drag(driver, await driver.findElement(byButton("Drag Order steel")), {
+        x: busy.x + busy.width / 2,
+        y: busy.y + busy.height / 2,
+      });
+      await waitUntil(async () => (await taskRow(app, "Order steel")).sort_order < 1000, 15000).catch(async () =>
+        assert.fail(JSON.stringify(await taskRow(app, "Order steel"))),
+      );
       const blocked = await taskRow(app, "Order steel");
       assert.equal(blocked.status, "blocked");
       assert.equal(blocked.metadata.kanbanStackAssignments[board.id], "in_progress");
       await waitUntil(async () => {
         const titles = await driver.findElements(By.xpath("//section[@aria-label='In Progress stack']//article"));
-        return (await Promise.all(titles.map((card) => card.getAttribute("aria-label")))).join("|") === "Order steel|Pour concrete";
+        return (
+          (await Promise.all(titles.map((card) => card.getAttribute("aria-label")))).join("|") ===
+          "Order steel|Pour concrete"
+        );
       });
       const window = await findWindow("^Tavorin$");
       await pause(300);
@@ -180,11 +217,24 @@ describe("work items", () => {
       await click(driver, By.xpath("//div[@role='toolbar']//button[normalize-space()='Risk']"));
       await click(driver, By.xpath("//button[@role='menuitem'][normalize-space()='Create Risk']"));
       await typeInto(driver, byField("Risk name"), "Crane delay");
-      await driver.findElement(By.xpath("//div[@role='dialog']//label[normalize-space(text())='Impact']//select/option[@value='major']")).click();
-      await driver.findElement(By.xpath("//div[@role='dialog']//label[normalize-space(text())='Likelihood']//select/option[@value='likely']")).click();
+      await driver
+        .findElement(
+          By.xpath("//div[@role='dialog']//label[normalize-space(text())='Impact']//select/option[@value='major']"),
+        )
+        .click();
+      await driver
+        .findElement(
+          By.xpath(
+            "//div[@role='dialog']//label[normalize-space(text())='Likelihood']//select/option[@value='likely']",
+          ),
+        )
+        .click();
       await click(driver, byButton("Add risk"));
       await waitFor(driver, By.xpath("//td[@data-rating='Very High'][@data-count='1']"));
-      const [risk] = await select(app, "SELECT impact_score, effort_points, metadata FROM tasks WHERE title = 'Crane delay'");
+      const [risk] = await select(
+        app,
+        "SELECT impact_score, effort_points, metadata FROM tasks WHERE title = 'Crane delay'",
+      );
       assert.equal(risk.impact_score, 7);
       assert.equal(risk.effort_points, 4);
       assert.equal(JSON.parse(risk.metadata).initialRiskRating, "Very High");

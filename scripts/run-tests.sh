@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: native (CTest), the native test programs again as built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the front end's type check
-# (tsc), its structure checks (ESLint, with their planted violations) and tests
-# (Vitest), and end to end in the real window (WebKitWebDriver under Xvfb).
+# (tsc), its structure checks (ESLint, with their planted violations), its
+# layout (Prettier) and tests (Vitest), and end to end in the real window
+# (WebKitWebDriver under Xvfb).
 # The native, front-end and window suites run inside a private D-Bus session
 # with an unlocked keyring, so credential tests use a real Secret Service
 # without touching the user's own.
@@ -47,6 +48,7 @@ npx tsc --noEmit -p . || status=1
 
 echo "== structure checks"
 npx eslint ui src/shell || status=1
+npx prettier --check --log-level warn "**/*.{ts,tsx,js,mjs,cjs}" || status=1
 node --test scripts/lint/ || status=1
 
 echo "== front-end tests"

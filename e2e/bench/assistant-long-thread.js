@@ -16,35 +16,60 @@ const prose = (seed, length) => {
   for (let at = 0; text.length < length; at += 1) text += `${words[(seed * 7 + at * 3) % words.length]} `;
   return text.trim();
 };
-const answer = (seed) => [
-  `## Findings for week ${seed}`,
-  `Insight: ${prose(seed, 160)}.`,
-  `Recommendation: ${prose(seed + 1, 120)}. We can (a) ${prose(seed + 2, 30)}, (b) ${prose(seed + 3, 30)}, or (c) ${prose(seed + 4, 30)}.`,
-  "| Item | Owner | Due |\n| --- | --- | --- |\n" + Array.from({ length: 6 }, (_, row) => `| ${prose(seed + row, 20)} | Ana | June ${row + 1} |`).join("\n"),
-  ...Array.from({ length: 5 }, (_, at) => `- ${prose(seed + at, 90)} [${(at % 3) + 1}]`),
-  `Warning: ${prose(seed + 5, 140)}.`,
-  prose(seed + 6, 900),
-].join("\n\n");
+const answer = (seed) =>
+  [
+    `## Findings for week ${seed}`,
+    `Insight: ${prose(seed, 160)}.`,
+    `Recommendation: ${prose(seed + 1, 120)}. We can (a) ${prose(seed + 2, 30)}, (b) ${prose(seed + 3, 30)}, or (c) ${prose(seed + 4, 30)}.`,
+    "| Item | Owner | Due |\n| --- | --- | --- |\n" +
+      Array.from({ length: 6 }, (_, row) => `| ${prose(seed + row, 20)} | Ana | June ${row + 1} |`).join("\n"),
+    ...Array.from({ length: 5 }, (_, at) => `- ${prose(seed + at, 90)} [${(at % 3) + 1}]`),
+    `Warning: ${prose(seed + 5, 140)}.`,
+    prose(seed + 6, 900),
+  ].join("\n\n");
 const at = (index) => new Date(Date.UTC(2026, 5, 1, 9, 0, index)).toISOString();
-const messages = Array.from({ length: 200 }, (_, index) => (index % 2 === 0
-  ? { id: `m-${index}`, role: "user", content: `Question ${index}: ${prose(index, 80)}?`, createdAt: at(index) }
-  : { id: `m-${index}`, role: "assistant", content: answer(index), createdAt: at(index), modelProvider: "ollama", modelId: "fake:1b",
-      citations: ["https://news.example/a", "https://news.example/b", "https://news.example/c"], followUpPrompts: ["One?", "Two?", "Three?"],
-      tokenUsage: { inputTokens: 1200, outputTokens: 400 }, contextWindowSize: 32768 }));
-const thread = (id, title, list) => ({
-  id, title, createdAt: at(0), updatedAt: at(0), initialProjectContextProjectId: null, projectContextProjectId: null, messages: list,
-});
-await driver.executeScript(
-  "localStorage.setItem('tavorin-assistant-store', JSON.stringify(arguments[0]))",
-  { state: { threads: [thread("bench-long", "Long thread", messages), thread("bench-empty", "Empty thread", [])], activeThreadId: null,
-    composerProjectId: null, projectNarrativeVersionIdsByProjectId: {}, sourceModesByProjectId: {} }, version: 0 },
+const messages = Array.from({ length: 200 }, (_, index) =>
+  index % 2 === 0
+    ? { id: `m-${index}`, role: "user", content: `Question ${index}: ${prose(index, 80)}?`, createdAt: at(index) }
+    : {
+        id: `m-${index}`,
+        role: "assistant",
+        content: answer(index),
+        createdAt: at(index),
+        modelProvider: "ollama",
+        modelId: "fake:1b",
+        citations: ["https://news.example/a", "https://news.example/b", "https://news.example/c"],
+        followUpPrompts: ["One?", "Two?", "Three?"],
+        tokenUsage: { inputTokens: 1200, outputTokens: 400 },
+        contextWindowSize: 32768,
+      },
 );
+const thread = (id, title, list) => ({
+  id,
+  title,
+  createdAt: at(0),
+  updatedAt: at(0),
+  initialProjectContextProjectId: null,
+  projectContextProjectId: null,
+  messages: list,
+});
+await driver.executeScript("localStorage.setItem('tavorin-assistant-store', JSON.stringify(arguments[0]))", {
+  state: {
+    threads: [thread("bench-long", "Long thread", messages), thread("bench-empty", "Empty thread", [])],
+    activeThreadId: null,
+    composerProjectId: null,
+    projectNarrativeVersionIdsByProjectId: {},
+    sourceModesByProjectId: {},
+  },
+  version: 0,
+});
 await driver.get("app://localhost/assistant");
 await waitFor(driver, byButton("Long thread"), 30000);
 
 // Watches frame gaps from now until an element matches `settled` and then 300 ms more.
-const watchFrames = (settled) => driver.executeAsyncScript(
-  `const [settled, done] = arguments;
+const watchFrames = (settled) =>
+  driver.executeAsyncScript(
+    `const [settled, done] = arguments;
    const check = () => document.querySelector(settled) !== null;
    let last = performance.now(); let worst = 0; let long = 0; let settledAt = null; const started = last;
    const frame = (t) => {
@@ -54,8 +79,8 @@ const watchFrames = (settled) => driver.executeAsyncScript(
      requestAnimationFrame(frame);
    };
    requestAnimationFrame(frame);`,
-  settled,
-);
+    settled,
+  );
 const open = async (title, settled) => {
   const watching = watchFrames(settled);
   await driver.findElement(byButton(title)).click();
@@ -87,8 +112,14 @@ const scrolled = await driver.executeAsyncScript(
 );
 await waitUntil(async () => true);
 const worst = (runs) => Math.max(...runs.map((run) => run.worst));
-console.log(`opening a 200-message thread: longest frame gap ${worst(longOpens).toFixed(1)} ms (median of the worst ${median(longOpens.map((run) => run.worst)).toFixed(1)} ms), ${longOpens.reduce((sum, run) => sum + run.long, 0)} gaps over 50 ms in 5 opens, whole after median ${median(longOpens.map((run) => run.ms)).toFixed(0)} ms`);
-console.log(`opening an empty thread: longest frame gap ${worst(emptyOpens).toFixed(1)} ms (median of the worst ${median(emptyOpens.map((run) => run.worst)).toFixed(1)} ms), ${emptyOpens.reduce((sum, run) => sum + run.long, 0)} gaps over 50 ms in 5 opens`);
-console.log(`scrolling the 200-message thread end to start in ${scrolled.steps} steps: longest frame gap ${scrolled.worst.toFixed(1)} ms, ${scrolled.long} gaps over 50 ms (goal: no task over 50 ms)`);
+console.log(
+  `opening a 200-message thread: longest frame gap ${worst(longOpens).toFixed(1)} ms (median of the worst ${median(longOpens.map((run) => run.worst)).toFixed(1)} ms), ${longOpens.reduce((sum, run) => sum + run.long, 0)} gaps over 50 ms in 5 opens, whole after median ${median(longOpens.map((run) => run.ms)).toFixed(0)} ms`,
+);
+console.log(
+  `opening an empty thread: longest frame gap ${worst(emptyOpens).toFixed(1)} ms (median of the worst ${median(emptyOpens.map((run) => run.worst)).toFixed(1)} ms), ${emptyOpens.reduce((sum, run) => sum + run.long, 0)} gaps over 50 ms in 5 opens`,
+);
+console.log(
+  `scrolling the 200-message thread end to start in ${scrolled.steps} steps: longest frame gap ${scrolled.worst.toFixed(1)} ms, ${scrolled.long} gaps over 50 ms (goal: no task over 50 ms)`,
+);
 
 await app.close();

@@ -32,8 +32,14 @@ console.log(`shell operation: median ${shellOp.median.toFixed(3)} ms, p90 ${shel
 const big = "x".repeat(1024 * 1024);
 const large = await measure("plugin:path|normalize", { path: big }, 200);
 console.log(`1 MB request and 1 MB reply: median ${large.median.toFixed(3)} ms, p90 ${large.p90.toFixed(3)} ms`);
-const bigReply = await measure("workspace_db_select", { query: "SELECT printf('%.*c', 1048576, 'x') AS big", bindValues: [] }, 200);
-console.log(`1 MB reply (workspace_db_select): median ${bigReply.median.toFixed(3)} ms, p90 ${bigReply.p90.toFixed(3)} ms`);
+const bigReply = await measure(
+  "workspace_db_select",
+  { query: "SELECT printf('%.*c', 1048576, 'x') AS big", bindValues: [] },
+  200,
+);
+console.log(
+  `1 MB reply (workspace_db_select): median ${bigReply.median.toFixed(3)} ms, p90 ${bigReply.p90.toFixed(3)} ms`,
+);
 {
   const select = await measure("workspace_db_select", { query: "SELECT 1 AS one", bindValues: [] }, 2000);
   console.log(`workspace_db_select of one row: median ${select.median.toFixed(3)} ms, p90 ${select.p90.toFixed(3)} ms`);

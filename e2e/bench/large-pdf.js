@@ -20,20 +20,35 @@ export function largePdf({ pages, totalBytes, lines }) {
   const kids = [];
   for (let page = 1; page <= pages; page += 1) {
     const pixels = randomBytes(side * side * 3);
-    const image = add(Buffer.concat([
-      Buffer.from(`<< /Type /XObject /Subtype /Image /Width ${side} /Height ${side} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length ${pixels.length} >>\nstream\n`),
-      pixels, Buffer.from("\nendstream"),
-    ]));
-    const text = lines(page).map((line, index) => `BT /F1 11 Tf 56 ${780 - index * 14} Td (${escapeText(line)}) Tj ET`).join("\n");
+    const image = add(
+      Buffer.concat([
+        Buffer.from(
+          `<< /Type /XObject /Subtype /Image /Width ${side} /Height ${side} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length ${pixels.length} >>\nstream\n`,
+        ),
+        pixels,
+        Buffer.from("\nendstream"),
+      ]),
+    );
+    const text = lines(page)
+      .map((line, index) => `BT /F1 11 Tf 56 ${780 - index * 14} Td (${escapeText(line)}) Tj ET`)
+      .join("\n");
     const content = `${text}\nq 200 0 0 200 340 40 cm /Im1 Do Q`;
-    const stream = add(Buffer.from(`<< /Length ${Buffer.byteLength(content, "latin1")} >>\nstream\n${content}\nendstream`, "latin1"));
-    kids.push(add(Buffer.from(
-      `<< /Type /Page /Parent ${pagesObject} 0 R /MediaBox [0 0 595 842] /Contents ${stream} 0 R ` +
-      `/Resources << /Font << /F1 ${font} 0 R >> /XObject << /Im1 ${image} 0 R >> >> >>`,
-    )));
+    const stream = add(
+      Buffer.from(`<< /Length ${Buffer.byteLength(content, "latin1")} >>\nstream\n${content}\nendstream`, "latin1"),
+    );
+    kids.push(
+      add(
+        Buffer.from(
+          `<< /Type /Page /Parent ${pagesObject} 0 R /MediaBox [0 0 595 842] /Contents ${stream} 0 R ` +
+            `/Resources << /Font << /F1 ${font} 0 R >> /XObject << /Im1 ${image} 0 R >> >> >>`,
+        ),
+      ),
+    );
   }
   objects[catalog - 1] = Buffer.from(`<< /Type /Catalog /Pages ${pagesObject} 0 R >>`);
-  objects[pagesObject - 1] = Buffer.from(`<< /Type /Pages /Count ${pages} /Kids [${kids.map((id) => `${id} 0 R`).join(" ")}] >>`);
+  objects[pagesObject - 1] = Buffer.from(
+    `<< /Type /Pages /Count ${pages} /Kids [${kids.map((id) => `${id} 0 R`).join(" ")}] >>`,
+  );
 
   const parts = [Buffer.from("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", "latin1")];
   let offset = parts[0].length;
@@ -44,7 +59,15 @@ export function largePdf({ pages, totalBytes, lines }) {
     parts.push(wrapped);
     offset += wrapped.length;
   });
-  const xref = [`xref\n0 ${objects.length + 1}\n`, "0000000000 65535 f \n", ...offsets.map((at) => `${String(at).padStart(10, "0")} 00000 n \n`)].join("");
-  parts.push(Buffer.from(`${xref}trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${offset}\n%%EOF\n`));
+  const xref = [
+    `xref\n0 ${objects.length + 1}\n`,
+    "0000000000 65535 f \n",
+    ...offsets.map((at) => `${String(at).padStart(10, "0")} 00000 n \n`),
+  ].join("");
+  parts.push(
+    Buffer.from(
+      `${xref}trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${offset}\n%%EOF\n`,
+    ),
+  );
   return Buffer.concat(parts);
 }

@@ -20,10 +20,18 @@ const runs = 3;
 const pages = [
   { name: "kanban board", path: "/projects/bench/actions/bench-board", content: By.css("article[data-task-id]") },
   { name: "Gantt chart", path: "/projects/bench/actions/bench-gantt", content: By.css("[role=row][data-task-id]") },
-  { name: "actions table", path: "/projects/bench/actions?view=tasks", content: By.xpath("//*[starts-with(normalize-space(text()), 'Bench task')]") },
+  {
+    name: "actions table",
+    path: "/projects/bench/actions?view=tasks",
+    content: By.xpath("//*[starts-with(normalize-space(text()), 'Bench task')]"),
+  },
   { name: "project overview", path: "/projects/bench", content: By.css("nav[aria-label='Project sections']") },
   { name: "Home", path: "/home", content: By.xpath("//*[contains(normalize-space(text()), 'Bench project')]") },
-  { name: "knowledge page", path: "/projects/bench/knowledge", content: By.xpath("//*[starts-with(normalize-space(text()), 'Bench note')]") },
+  {
+    name: "knowledge page",
+    path: "/projects/bench/knowledge",
+    content: By.xpath("//*[starts-with(normalize-space(text()), 'Bench note')]"),
+  },
 ];
 const statuses = ["todo", "in_progress", "blocked", "done"];
 const pad = (n) => String(n).padStart(2, "0");
@@ -39,28 +47,48 @@ async function seed(invoke, { tasks, notes }) {
   };
   const now = new Date().toISOString();
   const artifact = (id, type, title) => ({ id, type, title, description: title, createdAt: now });
-  const metadata = { actionItems: [artifact("bench-board", "kanban_board", "Board"), artifact("bench-gantt", "gantt_chart", "Schedule")] };
-  await batch([{
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('bench', 'Bench project', 'Large project benchmark', 'active', 'standard', $1, $1, $2)",
-    bindValues: [now, JSON.stringify(metadata)],
-  }]);
+  const metadata = {
+    actionItems: [artifact("bench-board", "kanban_board", "Board"), artifact("bench-gantt", "gantt_chart", "Schedule")],
+  };
+  await batch([
+    {
+      query:
+        "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('bench', 'Bench project', 'Large project benchmark', 'active', 'standard', $1, $1, $2)",
+      bindValues: [now, JSON.stringify(metadata)],
+    },
+  ]);
   for (let start = 0; start < tasks; start += 2000) {
-    await batch(Array.from({ length: Math.min(2000, tasks - start) }, (_, offset) => {
-      const i = start + offset;
-      return {
-        query: "INSERT INTO tasks (id, project_id, title, description, status, priority, start_date, due_date, sort_order, created_at, updated_at, metadata) VALUES ($1, 'bench', $2, $3, $4, 'medium', $5, $6, $7, $8, $8, '{\"dateMode\":\"range\"}')",
-        bindValues: [`bench-task-${i}`, `Bench task ${i}`, `Details of task ${i}.`, statuses[i % statuses.length], day(i % 300), day((i % 300) + 5), i, now],
-      };
-    }));
+    await batch(
+      Array.from({ length: Math.min(2000, tasks - start) }, (_, offset) => {
+        const i = start + offset;
+        return {
+          query:
+            "INSERT INTO tasks (id, project_id, title, description, status, priority, start_date, due_date, sort_order, created_at, updated_at, metadata) VALUES ($1, 'bench', $2, $3, $4, 'medium', $5, $6, $7, $8, $8, '{\"dateMode\":\"range\"}')",
+          bindValues: [
+            `bench-task-${i}`,
+            `Bench task ${i}`,
+            `Details of task ${i}.`,
+            statuses[i % statuses.length],
+            day(i % 300),
+            day((i % 300) + 5),
+            i,
+            now,
+          ],
+        };
+      }),
+    );
   }
   for (let start = 0; start < notes; start += 1000) {
-    await batch(Array.from({ length: Math.min(1000, notes - start) }, (_, offset) => {
-      const i = start + offset;
-      return {
-        query: "INSERT INTO notes (id, project_id, title, content, created_at, updated_at) VALUES ($1, 'bench', $2, $3, $4, $4)",
-        bindValues: [`bench-note-${i}`, `Bench note ${i}`, `Paragraph of note ${i}. `.repeat(20), now],
-      };
-    }));
+    await batch(
+      Array.from({ length: Math.min(1000, notes - start) }, (_, offset) => {
+        const i = start + offset;
+        return {
+          query:
+            "INSERT INTO notes (id, project_id, title, content, created_at, updated_at) VALUES ($1, 'bench', $2, $3, $4, $4)",
+          bindValues: [`bench-note-${i}`, `Bench note ${i}`, `Paragraph of note ${i}. `.repeat(20), now],
+        };
+      }),
+    );
   }
 }
 
@@ -104,10 +132,14 @@ for (const size of sizes) {
   }
 }
 
-console.log(`median of ${runs} loads each; large: ${sizes[1].tasks} tasks, ${sizes[1].notes} notes; reference: ${sizes[0].tasks} tasks, ${sizes[0].notes} notes`);
+console.log(
+  `median of ${runs} loads each; large: ${sizes[1].tasks} tasks, ${sizes[1].notes} notes; reference: ${sizes[0].tasks} tasks, ${sizes[0].notes} notes`,
+);
 for (const page of pages) {
   const [smallFirst, smallLong] = figures[`small:${page.name}`];
   const [largeFirst, largeLong] = figures[`large:${page.name}`];
-  console.log(`${page.name.padEnd(17)} first content ${largeFirst.toFixed(0)} ms (reference ${smallFirst.toFixed(0)} ms, ${(largeFirst / smallFirst).toFixed(2)}x); ` +
-    `longest stretch after ${largeLong.toFixed(0)} ms (reference ${smallLong.toFixed(0)} ms, ${(largeLong / Math.max(1, smallLong)).toFixed(2)}x); goal 2x`);
+  console.log(
+    `${page.name.padEnd(17)} first content ${largeFirst.toFixed(0)} ms (reference ${smallFirst.toFixed(0)} ms, ${(largeFirst / smallFirst).toFixed(2)}x); ` +
+      `longest stretch after ${largeLong.toFixed(0)} ms (reference ${smallLong.toFixed(0)} ms, ${(largeLong / Math.max(1, smallLong)).toFixed(2)}x); goal 2x`,
+  );
 }

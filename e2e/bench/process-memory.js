@@ -25,16 +25,21 @@ function parentsOf() {
 export function processTree(root) {
   const parents = parentsOf();
   const tree = [root];
-  for (let i = 0; i < tree.length; i += 1)
-    for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
+  for (let i = 0; i < tree.length; i += 1) for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
   return tree;
 }
 
 function kindOf(perms, name) {
   if (name === "[heap]") return "heap";
-  if (name === "" || name.startsWith("[anon") || name.startsWith("[stack")) return perms.includes("x") ? "jit" : "anonymous";
+  if (name === "" || name.startsWith("[anon") || name.startsWith("[stack"))
+    return perms.includes("x") ? "jit" : "anonymous";
   if (name.startsWith("[")) return "files"; // vdso and the like
-  if (name.startsWith("/SYSV") || name.startsWith("/dev/shm/") || name.startsWith("/memfd:") || name.startsWith("/dev/dri/"))
+  if (
+    name.startsWith("/SYSV") ||
+    name.startsWith("/dev/shm/") ||
+    name.startsWith("/memfd:") ||
+    name.startsWith("/dev/dri/")
+  )
     return "shared";
   return "files";
 }

@@ -90,7 +90,8 @@ async function launch(binary, home, { measureMemory }) {
   const painted = new Promise((resolve, reject) => {
     child.stderr.on("data", (chunk) => {
       log += chunk;
-      for (const [, phase, at] of log.matchAll(/^tavorin-startup (\S+) ([\d.]+)$/gm)) marks[phase] ??= Number(at) - spawnedAt;
+      for (const [, phase, at] of log.matchAll(/^tavorin-startup (\S+) ([\d.]+)$/gm))
+        marks[phase] ??= Number(at) - spawnedAt;
       if (marks["first-contentful-paint"] !== undefined) resolve();
     });
     child.on("exit", (code) => reject(new Error(`${binary} ended with ${code} before painting:\n${log}`)));
@@ -140,21 +141,32 @@ for (let round = 0; round < rounds; round += 1) {
     const run = await launch(programs[which], home, { measureMemory: true });
     runs[which].push(run);
     const at = (name) => run.marks[name]?.toFixed(0);
-    progress(`  ${label[which]}: mapped ${at("window-mapped")} ms, painted ${at("first-contentful-paint")} ms, PSS ${mb(run.memory.total)} MB, anonymous ${mb(run.memory.own)} MB, resident ${mb(run.memory.resident)} MB`);
+    progress(
+      `  ${label[which]}: mapped ${at("window-mapped")} ms, painted ${at("first-contentful-paint")} ms, PSS ${mb(run.memory.total)} MB, anonymous ${mb(run.memory.own)} MB, resident ${mb(run.memory.resident)} MB`,
+    );
   }
 }
 
 const phase = (which, name) => median(runs[which].map((run) => run.marks[name]).filter((v) => v !== undefined));
 const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
 const others = Object.keys(programs).filter((which) => which !== "bare");
-console.log(`start-up over ${rounds} launches each, medians in ms after the spawn, against the bare window of the same run`);
+console.log(
+  `start-up over ${rounds} launches each, medians in ms after the spawn, against the bare window of the same run`,
+);
 for (const name of ["window-mapped", "first-contentful-paint"]) {
   const bare = phase("bare", name);
-  const parts = others.map((which) => `${label[which]} ${phase(which, name).toFixed(0)} ms (${ratio(phase(which, name), bare)})`);
+  const parts = others.map(
+    (which) => `${label[which]} ${phase(which, name).toFixed(0)} ms (${ratio(phase(which, name), bare)})`,
+  );
   console.log(`  ${name}: ${parts.join(", ")}, bare window ${bare.toFixed(0)} ms`);
 }
-const pageOwn = (which) => median(runs[which].map((r) => r.marks["first-contentful-paint"] - r.marks["navigation-start"]));
-console.log(`  navigation start to first contentful paint: ${Object.keys(programs).map((w) => `${label[w]} ${pageOwn(w).toFixed(0)} ms`).join(", ")}`);
+const pageOwn = (which) =>
+  median(runs[which].map((r) => r.marks["first-contentful-paint"] - r.marks["navigation-start"]));
+console.log(
+  `  navigation start to first contentful paint: ${Object.keys(programs)
+    .map((w) => `${label[w]} ${pageOwn(w).toFixed(0)} ms`)
+    .join(", ")}`,
+);
 
 for (const which of Object.keys(programs)) {
   console.log(`${label[which]} phases (median ms after the spawn):`);
@@ -165,8 +177,12 @@ for (const which of Object.keys(programs)) {
 const memory = (which, figure) => median(runs[which].map((run) => run.memory[figure]));
 const memoryLine = (figure, what) => {
   const bare = memory("bare", figure);
-  const parts = others.map((which) => `${label[which]} ${mb(memory(which, figure))} MB (${ratio(memory(which, figure), bare)})`);
-  console.log(`${what} of the process tree, ${idleMs} ms after the paint: ${parts.join(", ")}, bare window ${mb(bare)} MB`);
+  const parts = others.map(
+    (which) => `${label[which]} ${mb(memory(which, figure))} MB (${ratio(memory(which, figure), bare)})`,
+  );
+  console.log(
+    `${what} of the process tree, ${idleMs} ms after the paint: ${parts.join(", ")}, bare window ${mb(bare)} MB`,
+  );
 };
 memoryLine("total", "idle PSS");
 memoryLine("own", "idle anonymous PSS (heap, other anonymous, JIT)");

@@ -21,16 +21,29 @@ const service = await startFakeHostedService();
 const keyring = await startPrivateKeyring();
 const seeded = await service.control("POST", "sessions", { email: "bench@example.com" });
 keyring.store("tavorin.refresh_token", seeded.refreshToken);
-const app = await launchIntoApp({ home: privateHome(), extraEnv: { ...keyring.env, TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
-  TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase, TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle } });
+const app = await launchIntoApp({
+  home: privateHome(),
+  extraEnv: {
+    ...keyring.env,
+    TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
+    TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
+    TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
+  },
+});
 const { driver, invoke } = app;
 await driver.manage().setTimeouts({ script: 600000 });
-const page = (script, ...args) => driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
-  (async () => { ${script} })().then(done, (error) => done({ error: String(error?.message ?? error) }));`, ...args);
-const resultText = () => driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''");
+const page = (script, ...args) =>
+  driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+  (async () => { ${script} })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
+    ...args,
+  );
+const resultText = () =>
+  driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''");
 
 // The main loop's stalls: an inline command asked every 50 ms, its slowest answer kept.
-const watchStalls = () => driver.executeScript(`
+const watchStalls = () =>
+  driver.executeScript(`
   window.__stall = { max: 0, running: true };
   (async () => {
     while (window.__stall.running) {
@@ -54,7 +67,10 @@ async function runAction(label, expected) {
 }
 
 try {
-  const made = await invoke("workspace_db_execute", { query: "INSERT INTO projects (id, name) VALUES ('bench', 'Bench')", bindValues: [] });
+  const made = await invoke("workspace_db_execute", {
+    query: "INSERT INTO projects (id, name) VALUES ('bench', 'Bench')",
+    bindValues: [],
+  });
   if (!made.ok) throw new Error(String(made.error));
   const seededRows = await page(`
     const ipc = window.__TAVORIN_IPC__;
@@ -81,7 +97,9 @@ try {
   await (await waitFor(driver, By.id("sync-passphrase"))).sendKeys("bench passphrase");
   await runAction("Upload snapshot", "Encrypted workspace snapshot uploaded.");
   const uploads = await invoke("workspace_db_select", {
-    query: "SELECT checksum, bytes FROM sync_sessions WHERE direction = 'upload' AND status = 'success'", bindValues: [] });
+    query: "SELECT checksum, bytes FROM sync_sessions WHERE direction = 'upload' AND status = 'success'",
+    bindValues: [],
+  });
   const { checksum: contentHash, bytes: envelopeBytes } = uploads.value[0];
 
   await watchStalls();
@@ -89,13 +107,16 @@ try {
   const stallMs = await longestStall();
 
   // The reference: the same envelope fetched and parsed untimed, then decrypted once.
-  await page(`
+  await page(
+    `
     const ipc = window.__TAVORIN_IPC__;
     const setting = async (key) => (await ipc.invoke("workspace_db_select", { query: "SELECT value FROM workspace_settings WHERE key = $1", bindValues: [key] }))[0].value;
     const presigned = await ipc.invoke("sync_presign_download", { body: { workspaceId: await setting("sync.workspace_id"),
       deviceId: await setting("sync.device_id"), contentHash: arguments[0] } });
     window.__envelope = JSON.parse(new TextDecoder().decode(await (await fetch(presigned.url)).arrayBuffer()));
-    return "ok";`, contentHash);
+    return "ok";`,
+    contentHash,
+  );
   await watchStalls();
   const reference = await page(`
     const envelope = window.__envelope;
@@ -109,8 +130,12 @@ try {
   if (reference.error) throw new Error(reference.error);
 
   const mb = (envelopeBytes / 1024 / 1024).toFixed(1);
-  console.log(`Download latest (${notes} notes, ${documents} x ${documentBytes / 1024 / 1024} MB documents, envelope ${mb} MB): ${downloadMs} ms`);
-  console.log(`  reference, one decrypt of the same envelope (${(reference.plaintextBytes / 1024 / 1024).toFixed(1)} MB plaintext): ${Math.round(reference.decryptMs)} ms`);
+  console.log(
+    `Download latest (${notes} notes, ${documents} x ${documentBytes / 1024 / 1024} MB documents, envelope ${mb} MB): ${downloadMs} ms`,
+  );
+  console.log(
+    `  reference, one decrypt of the same envelope (${(reference.plaintextBytes / 1024 / 1024).toFixed(1)} MB plaintext): ${Math.round(reference.decryptMs)} ms`,
+  );
   console.log(`  ratio: ${(downloadMs / reference.decryptMs).toFixed(2)}x`);
   console.log(`  longest main-loop stall during the download: ${Math.round(stallMs)} ms`);
   console.log(`  longest main-loop stall during the reference decrypt: ${Math.round(referenceStallMs)} ms`);

@@ -22,15 +22,29 @@ const service = await startFakeHostedService();
 const keyring = await startPrivateKeyring();
 const seeded = await service.control("POST", "sessions", { email: "bench@example.com" });
 keyring.store("tavorin.refresh_token", seeded.refreshToken);
-const app = await launchIntoApp({ home: privateHome(), extraEnv: { ...keyring.env, TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
-  TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase, TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle } });
+const app = await launchIntoApp({
+  home: privateHome(),
+  extraEnv: {
+    ...keyring.env,
+    TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
+    TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
+    TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
+  },
+});
 const { driver, invoke } = app;
 await driver.manage().setTimeouts({ script: 600000 });
-const page = (script, ...args) => driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
-  (async () => { ${script} })().then(done, (error) => done({ error: String(error?.message ?? error) }));`, ...args);
+const page = (script, ...args) =>
+  driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+  (async () => { ${script} })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
+    ...args,
+  );
 
 try {
-  const made = await invoke("workspace_db_execute", { query: "INSERT INTO projects (id, name) VALUES ('bench', 'Bench')", bindValues: [] });
+  const made = await invoke("workspace_db_execute", {
+    query: "INSERT INTO projects (id, name) VALUES ('bench', 'Bench')",
+    bindValues: [],
+  });
   if (!made.ok) throw new Error(String(made.error));
   const seededRows = await page(`
     const ipc = window.__TAVORIN_IPC__;
@@ -69,16 +83,26 @@ try {
     })();`);
   const started = Date.now();
   await click(driver, byButton("Upload snapshot"));
-  await waitUntil(async () => (await driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''")) !== "", 600000, 100);
+  await waitUntil(
+    async () =>
+      (await driver.executeScript("return document.querySelector('[data-testid=sync-result]')?.innerText ?? ''")) !==
+      "",
+    600000,
+    100,
+  );
   const uploadMs = Date.now() - started;
   const outcome = await driver.executeScript("return document.querySelector('[data-testid=sync-result]').innerText");
   const stallMs = await driver.executeScript("window.__stall.running = false; return window.__stall.max");
   if (outcome !== "Encrypted workspace snapshot uploaded.") throw new Error(outcome);
-  const sessions = await invoke("workspace_db_select", { query: "SELECT bytes FROM sync_sessions WHERE direction = 'upload' AND status = 'success'", bindValues: [] });
+  const sessions = await invoke("workspace_db_select", {
+    query: "SELECT bytes FROM sync_sessions WHERE direction = 'upload' AND status = 'success'",
+    bindValues: [],
+  });
   const envelopeBytes = sessions.value[0].bytes;
 
   // The reference: the same amount of plaintext sealed once and sent once.
-  const reference = await page(`
+  const reference = await page(
+    `
     const ipc = window.__TAVORIN_IPC__;
     const params = await ipc.invoke("sync_crypto_create_kdf_params", {});
     const derive = performance.now();
@@ -93,12 +117,18 @@ try {
     const presigned = await ipc.invoke("sync_presign_upload", { body: { workspaceId: rows[0].value, contentHash: digest, sizeBytes: body.length } });
     const response = await fetch(presigned.url, { method: "PUT", headers: { "content-type": "application/octet-stream", ...presigned.headers }, body });
     if (!response.ok) throw new Error("reference PUT " + response.status);
-    return { deriveMs, copyMs: performance.now() - start };`, envelopeBytes);
+    return { deriveMs, copyMs: performance.now() - start };`,
+    envelopeBytes,
+  );
   if (reference.error) throw new Error(reference.error);
 
   const mb = (envelopeBytes / 1024 / 1024).toFixed(1);
-  console.log(`Upload snapshot (${notes} notes, ${documents} x ${documentBytes / 1024 / 1024} MB documents, envelope ${mb} MB): ${uploadMs} ms`);
-  console.log(`  reference, one derivation + AES-256-GCM + one PUT of the same size: ${Math.round(reference.copyMs)} ms`);
+  console.log(
+    `Upload snapshot (${notes} notes, ${documents} x ${documentBytes / 1024 / 1024} MB documents, envelope ${mb} MB): ${uploadMs} ms`,
+  );
+  console.log(
+    `  reference, one derivation + AES-256-GCM + one PUT of the same size: ${Math.round(reference.copyMs)} ms`,
+  );
   console.log(`  ratio: ${(uploadMs / reference.copyMs).toFixed(2)}x (goal: within 4x)`);
   console.log(`  one key derivation: ${Math.round(reference.deriveMs)} ms`);
   console.log(`  longest main-loop stall during the upload: ${Math.round(stallMs)} ms`);

@@ -13,6 +13,10 @@ export function parseForESLint(code, options = {}) {
   return babelParser.parseForESLint(code, {
     ...options,
     requireConfigFile: false,
-    babelOptions: { babelrc: false, configFile: false, parserOpts: { plugins: jsx ? ["typescript", "jsx"] : ["typescript"] } },
+    babelOptions: {
+      babelrc: false,
+      configFile: false,
+      parserOpts: { plugins: jsx ? ["typescript", "jsx"] : ["typescript"] },
+    },
   });
 }

@@ -12,9 +12,13 @@
   if (window.top !== window || location.protocol !== "app:" || location.host !== "localhost") return;
   if (window.__TAVORIN_IPC__ || typeof send !== "function") return;
   const KEY = SETTINGS.key;
-  const parse = JSON.parse, stringify = JSON.stringify;
-  const isView = ArrayBuffer.isView, getPrototypeOf = Object.getPrototypeOf, keys = Object.keys;
-  const create = Object.create, assign = Object.assign;
+  const parse = JSON.parse,
+    stringify = JSON.stringify;
+  const isView = ArrayBuffer.isView,
+    getPrototypeOf = Object.getPrototypeOf,
+    keys = Object.keys;
+  const create = Object.create,
+    assign = Object.assign;
   const listeners = new Map();
   const channels = new Map();
   let nextChannel = Math.floor(Math.random() * 0x7fffffff) * 1024;
@@ -45,14 +49,20 @@
       return null;
     }
     if (value === null || typeof value !== "object") return value;
-    if (value instanceof ArrayBuffer) { found.push({ path: path.slice(), kind: "u8", part: new Uint8Array(value) }); return null; }
+    if (value instanceof ArrayBuffer) {
+      found.push({ path: path.slice(), kind: "u8", part: new Uint8Array(value) });
+      return null;
+    }
     if (isView(value)) {
       const bytes = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
       if (value instanceof Uint8Array || value instanceof Uint8ClampedArray || value instanceof DataView) {
         found.push({ path: path.slice(), kind: "u8", part: bytes });
         return null;
       }
-      if (value instanceof Int16Array) { found.push({ path: path.slice(), kind: "i16", part: bytes }); return null; }
+      if (value instanceof Int16Array) {
+        found.push({ path: path.slice(), kind: "i16", part: bytes });
+        return null;
+      }
       return Array.from(value);
     }
     if (depth > 520) return value;
@@ -64,7 +74,10 @@
         path.push(i);
         const next = detach(item, path, found, depth + 1);
         path.pop();
-        if (next !== item) { if (out === value) out = value.slice(); out[i] = next; }
+        if (next !== item) {
+          if (out === value) out = value.slice();
+          out[i] = next;
+        }
       }
       return out;
     }
@@ -76,7 +89,10 @@
       path.push(key);
       const next = detach(item, path, found, depth + 1);
       path.pop();
-      if (next !== item) { if (out === value) out = { ...value }; out[key] = next; }
+      if (next !== item) {
+        if (out === value) out = { ...value };
+        out[key] = next;
+      }
     }
     return out;
   };
@@ -97,18 +113,29 @@
       const message = assign(create(null), { key: KEY, cmd: String(command), args: detach(payload, [], found, 0) });
       if (found.length) message.bytes = found.map(({ path, kind }) => ({ path, kind }));
       text = stringify(message);
-    } catch (e) { return Promise.reject(String(e && e.message ? e.message : e)); }
+    } catch (e) {
+      return Promise.reject(String(e && e.message ? e.message : e));
+    }
     const ids = channelIdsOf(payload);
     return new Promise((resolve, reject) => {
-      send(text, found.map((f) => f.part), (ok, reply, paths, parts) => {
-        for (const id of ids) channels.delete(id);
-        if (!ok) return reject(String(reply));
-        try {
-          let value = parse(reply);
-          if (paths) { const list = parse(paths); for (let i = 0; i < list.length; i++) value = place(value, list[i], parts[i]); }
-          resolve(value);
-        } catch (e) { reject(String(e && e.message ? e.message : e)); }
-      });
+      send(
+        text,
+        found.map((f) => f.part),
+        (ok, reply, paths, parts) => {
+          for (const id of ids) channels.delete(id);
+          if (!ok) return reject(String(reply));
+          try {
+            let value = parse(reply);
+            if (paths) {
+              const list = parse(paths);
+              for (let i = 0; i < list.length; i++) value = place(value, list[i], parts[i]);
+            }
+            resolve(value);
+          } catch (e) {
+            reject(String(e && e.message ? e.message : e));
+          }
+        },
+      );
     });
   };
   const listen = (event, handler) => {
@@ -116,7 +143,10 @@
     if (!listeners.has(name)) listeners.set(name, new Set());
     const entry = { handler };
     listeners.get(name).add(entry);
-    return () => { const set = listeners.get(name); if (set) set.delete(entry); };
+    return () => {
+      const set = listeners.get(name);
+      if (set) set.delete(entry);
+    };
   };
   const channel = (onMessage) => {
     const id = ++nextChannel;
@@ -127,7 +157,14 @@
     const value = parse(text);
     if (kind === "event") {
       const set = listeners.get(target);
-      if (set) for (const entry of [...set]) { try { entry.handler(value); } catch (e) { console.error(e); } }
+      if (set)
+        for (const entry of [...set]) {
+          try {
+            entry.handler(value);
+          } catch (e) {
+            console.error(e);
+          }
+        }
       return true;
     }
     const ch = channels.get(Number(target));
@@ -137,7 +174,11 @@
       const message = ch.early.get(ch.next);
       ch.early.delete(ch.next);
       ch.next += 1;
-      try { ch.onMessage(message); } catch (e) { console.error(e); }
+      try {
+        ch.onMessage(message);
+      } catch (e) {
+        console.error(e);
+      }
     }
     return true;
   };
@@ -146,16 +187,24 @@
   let closeHandler = null;
   const onBeforeClose = (handler) => {
     closeHandler = handler;
-    return () => { if (closeHandler === handler) closeHandler = null; };
+    return () => {
+      if (closeHandler === handler) closeHandler = null;
+    };
   };
   const beforeClose = async () => {
     if (typeof closeHandler === "function") {
-      try { await closeHandler(); } catch (e) { console.error(e); }
+      try {
+        await closeHandler();
+      } catch (e) {
+        console.error(e);
+      }
     }
     return true;
   };
   Object.defineProperty(window, "__TAVORIN_IPC__", {
     value: Object.freeze({ invoke, listen, channel, deliver, onBeforeClose, beforeClose }),
-    writable: false, configurable: false, enumerable: false,
+    writable: false,
+    configurable: false,
+    enumerable: false,
   });
 })(__TAVORIN_BRIDGE_SETTINGS__);

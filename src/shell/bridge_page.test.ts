@@ -9,7 +9,11 @@ const KEY = "ab".repeat(32);
 const LONG_TEXT = 64;
 
 type Answer = (ok: boolean, reply: string, paths?: string, parts?: unknown[]) => void;
-interface Sent { text: string; parts: unknown[]; answer: Answer }
+interface Sent {
+  text: string;
+  parts: unknown[];
+  answer: Answer;
+}
 interface Bridge {
   invoke(command: string, args?: unknown): Promise<unknown>;
   listen(event: string, handler: (value: unknown) => void): () => void;
@@ -35,7 +39,12 @@ describe("the page bridge", () => {
   it("takes the send function off the window and stays away from other pages and frames", () => {
     const cases = [
       { name: "the app's own page", location: { protocol: "app:", host: "localhost" }, framed: false, installed: true },
-      { name: "another origin", location: { protocol: "https:", host: "example.com" }, framed: false, installed: false },
+      {
+        name: "another origin",
+        location: { protocol: "https:", host: "example.com" },
+        framed: false,
+        installed: false,
+      },
       { name: "another host", location: { protocol: "app:", host: "evil" }, framed: false, installed: false },
       { name: "a frame", location: { protocol: "app:", host: "localhost" }, framed: true, installed: false },
     ];
@@ -50,7 +59,10 @@ describe("the page bridge", () => {
     const { window, bridge, sent } = load();
     void bridge!.invoke("get_settings", { a: 1 });
     expect(JSON.parse(sent[0]!.text)).toEqual({ key: KEY, cmd: "get_settings", args: { a: 1 } });
-    expect(() => { "use strict"; window.__TAVORIN_IPC__ = {}; }).toThrow();
+    expect(() => {
+      "use strict";
+      window.__TAVORIN_IPC__ = {};
+    }).toThrow();
     expect(Object.isFrozen(bridge)).toBe(true);
   });
 
@@ -77,7 +89,9 @@ describe("the page bridge", () => {
     const message = JSON.parse(sent[0]!.text);
     expect(message.args).toEqual({ doc: { bytes: null }, list: [null, "short"], long: null, lone, floats: [0.5] });
     expect(message.bytes).toEqual([
-      { path: ["doc", "bytes"], kind: "u8" }, { path: ["list", 0], kind: "i16" }, { path: ["long"], kind: "text" },
+      { path: ["doc", "bytes"], kind: "u8" },
+      { path: ["list", 0], kind: "i16" },
+      { path: ["long"], kind: "text" },
     ]);
     const parts = sent[0]!.parts as [Uint8Array, Uint8Array, string];
     expect([...parts[0]]).toEqual([1, 2, 3]);
@@ -91,7 +105,9 @@ describe("the page bridge", () => {
     const read = bridge!.invoke("read");
     const failed = bridge!.invoke("fail");
     const bytes = new Uint8Array([9]);
-    sent[0]!.answer(true, JSON.stringify({ name: "a", file: { data: null } }), JSON.stringify([["file", "data"]]), [bytes]);
+    sent[0]!.answer(true, JSON.stringify({ name: "a", file: { data: null } }), JSON.stringify([["file", "data"]]), [
+      bytes,
+    ]);
     sent[1]!.answer(false, "Command not found: fail");
     expect(await read).toEqual({ name: "a", file: { data: bytes } });
     await expect(failed).rejects.toBe("Command not found: fail");
@@ -109,7 +125,9 @@ describe("the page bridge", () => {
     expect(bridge!.deliver("channel", "12345", 0, "1")).toBe(false);
 
     const heard: unknown[] = [];
-    bridge!.listen("changed", () => { throw new Error("one listener fails"); });
+    bridge!.listen("changed", () => {
+      throw new Error("one listener fails");
+    });
     const stop = bridge!.listen("changed", (v) => heard.push(v));
     bridge!.deliver("event", "changed", 0, '{"n":1}');
     stop();

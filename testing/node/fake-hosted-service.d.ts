@@ -3,7 +3,11 @@ export interface FakeHostedService {
   apiBase: string;
   caBundle: string;
   storageBase: string;
-  request(method: string, route: string, body?: unknown): Promise<{ status: number; headers: Record<string, unknown>; text: string }>;
+  request(
+    method: string,
+    route: string,
+    body?: unknown,
+  ): Promise<{ status: number; headers: Record<string, unknown>; text: string }>;
   control(method: string, route: string, body?: unknown): Promise<any>;
   close(): Promise<void>;
 }

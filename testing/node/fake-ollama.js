@@ -41,7 +41,9 @@ export async function startFakeOllama({ embeddings = false } = {}) {
       requests.push({ method: req.method, path: req.url, body, receivedAt: Date.now() });
       if (req.method === "GET" && req.url === "/api/tags") {
         res.writeHead(200, { "Content-Type": "application/json" });
-        res.end(JSON.stringify({ models: installed.map((name) => ({ name, size: 1, modified_at: "2026-01-01T00:00:00Z" })) }));
+        res.end(
+          JSON.stringify({ models: installed.map((name) => ({ name, size: 1, modified_at: "2026-01-01T00:00:00Z" })) }),
+        );
         return;
       }
       if (embeddings && req.method === "POST" && req.url === "/api/embed") {

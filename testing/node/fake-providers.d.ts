@@ -14,7 +14,8 @@ export interface FakeUploadPart {
   value?: string; // a part without a file name
 }
 
-export type TranscriptionScenario = "byFormat" | "verbose" | "diarized" | "textOnly" | "refusedKey" | "notJson" | "stall";
+export type TranscriptionScenario =
+  "byFormat" | "verbose" | "diarized" | "textOnly" | "refusedKey" | "notJson" | "stall";
 
 export interface FakeProviders {
   baseUrl: string;

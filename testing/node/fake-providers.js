@@ -20,18 +20,29 @@ import { parseMultipartForm } from "./multipart-form.js";
 const replies = {
   "POST /v1/responses": {
     output: [
-      { type: "reasoning", summary: [{ type: "summary_text", text: "Looked at the plan." }, { type: "summary_text", text: "Checked the dates." }] },
+      {
+        type: "reasoning",
+        summary: [
+          { type: "summary_text", text: "Looked at the plan." },
+          { type: "summary_text", text: "Checked the dates." },
+        ],
+      },
       { type: "message", role: "assistant", content: [{ type: "output_text", text: "The plan holds." }] },
     ],
     output_text: "The plan holds.",
     usage: { input_tokens: 12, output_tokens: 5 },
   },
   "POST /v1/messages": {
-    content: [{ type: "thinking", thinking: "Weigh the risks." }, { type: "text", text: "Ship on Friday." }],
+    content: [
+      { type: "thinking", thinking: "Weigh the risks." },
+      { type: "text", text: "Ship on Friday." },
+    ],
     usage: { input_tokens: 20, output_tokens: 7 },
   },
   "POST :generateContent": {
-    candidates: [{ content: { role: "model", parts: [{ text: "Thinking it over.", thought: true }, { text: "Go ahead." }] } }],
+    candidates: [
+      { content: { role: "model", parts: [{ text: "Thinking it over.", thought: true }, { text: "Go ahead." }] } },
+    ],
     usageMetadata: { promptTokenCount: 9, candidatesTokenCount: 3 },
   },
   "POST /search": {
@@ -41,7 +52,9 @@ const replies = {
     ],
   },
   "POST /v1/sonar": {
-    choices: [{ message: { role: "assistant", content: "Rates rose in May.", reasoning_content: "Read two sources." } }],
+    choices: [
+      { message: { role: "assistant", content: "Rates rose in May.", reasoning_content: "Read two sources." } },
+    ],
     citations: ["https://news.example/a", ["https://news.example/b", "https://news.example/a"]],
     usage: { prompt_tokens: 30, completion_tokens: 6 },
   },
@@ -49,15 +62,29 @@ const replies = {
 
 const transcriptions = {
   verbose: {
-    task: "transcribe", language: "english", duration: 2.5, text: " Ship it on Friday. ",
+    task: "transcribe",
+    language: "english",
+    duration: 2.5,
+    text: " Ship it on Friday. ",
     segments: [
-      { id: 0, start: 0, end: 1.2, text: " Ship it", avg_logprob: -0.5, no_speech_prob: 0.01,
-        words: [{ word: "Ship", start: 0, end: 0.5 }, { word: " it", start: 0.5, end: 1.2 }] },
+      {
+        id: 0,
+        start: 0,
+        end: 1.2,
+        text: " Ship it",
+        avg_logprob: -0.5,
+        no_speech_prob: 0.01,
+        words: [
+          { word: "Ship", start: 0, end: 0.5 },
+          { word: " it", start: 0.5, end: 1.2 },
+        ],
+      },
       { id: 1, start: 1.2, end: 2.5, text: " on Friday.", avg_logprob: -0.2 },
     ],
   },
   diarized: {
-    text: "Hello there. Hi. Bye.", duration: 3,
+    text: "Hello there. Hi. Bye.",
+    duration: 3,
     segments: [
       { id: "seg_0", start: 0, end: 1, text: "Hello there.", speaker: "A" },
       { id: "seg_1", start: 1, end: 2, text: "Hi.", speaker: "B" },
@@ -66,7 +93,9 @@ const transcriptions = {
   },
   textOnly: { text: "  Hello  " },
 };
-const transcriptionRefusal = { error: { message: "Incorrect API key provided.", type: "invalid_request_error", code: "invalid_api_key" } };
+const transcriptionRefusal = {
+  error: { message: "Incorrect API key provided.", type: "invalid_request_error", code: "invalid_api_key" },
+};
 
 const modelList = { data: [{ id: "fake-model" }], models: [{ name: "models/fake-model" }] };
 
@@ -80,7 +109,11 @@ function authorised(route, headers, key) {
   if (route === "GET /v1/models" && headers["x-api-key"] !== undefined)
     return headers["x-api-key"] === key && headers["anthropic-version"] === "2023-06-01";
   if (route === "POST /v1/messages")
-    return headers["x-api-key"] === key && headers["anthropic-version"] === "2023-06-01" && headers["anthropic-dangerous-direct-browser-access"] === "true";
+    return (
+      headers["x-api-key"] === key &&
+      headers["anthropic-version"] === "2023-06-01" &&
+      headers["anthropic-dangerous-direct-browser-access"] === "true"
+    );
   if (route === "POST :generateContent") return headers["x-goog-api-key"] === key;
   return headers.authorization === `Bearer ${key}`;
 }
@@ -110,8 +143,15 @@ export async function startFakeProviders({ key = "test-key-123" } = {}) {
       if (route === "POST /v1/audio/transcriptions") {
         const parts = parseMultipartForm(req.headers["content-type"], bytes);
         if (!parts) return send(400, { error: { message: "Could not parse multipart form." } });
-        uploads.push(parts.map((p) => ({ name: p.name, fileName: p.fileName, contentType: p.contentType, size: p.data.length,
-          ...(p.fileName === null ? { value: p.data.toString("utf8") } : {}) })));
+        uploads.push(
+          parts.map((p) => ({
+            name: p.name,
+            fileName: p.fileName,
+            contentType: p.contentType,
+            size: p.data.length,
+            ...(p.fileName === null ? { value: p.data.toString("utf8") } : {}),
+          })),
+        );
         if (scripts.has(route)) return send(scripts.get(route).status, scripts.get(route).body);
         if (!authorised(route, req.headers, key) || scenario === "refusedKey") return send(401, transcriptionRefusal);
         if (scenario === "stall") return; // the connection stays open and silent until the client gives up

@@ -14,13 +14,58 @@ const openssl = (args) => execFileSync("openssl", args, { stdio: ["ignore", "ign
 export function makeCertificates(dir) {
   const p = (name) => path.join(dir, name);
   writeFileSync(p("server.ext"), "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
-  openssl(["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", p("ca.key"),
-    "-out", p("ca.pem"), "-days", "2", "-subj", "/CN=Tavorin Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-    "-addext", "keyUsage=critical,keyCertSign,cRLSign"]);
-  openssl(["req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", p("server.key"),
-    "-out", p("server.csr"), "-subj", "/CN=127.0.0.1"]);
-  openssl(["x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"), "-CAcreateserial",
-    "-out", p("server.pem"), "-days", "2", "-extfile", p("server.ext")]);
+  openssl([
+    "req",
+    "-x509",
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:prime256v1",
+    "-nodes",
+    "-keyout",
+    p("ca.key"),
+    "-out",
+    p("ca.pem"),
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Tavorin Test CA",
+    "-addext",
+    "basicConstraints=critical,CA:TRUE",
+    "-addext",
+    "keyUsage=critical,keyCertSign,cRLSign",
+  ]);
+  openssl([
+    "req",
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:prime256v1",
+    "-nodes",
+    "-keyout",
+    p("server.key"),
+    "-out",
+    p("server.csr"),
+    "-subj",
+    "/CN=127.0.0.1",
+  ]);
+  openssl([
+    "x509",
+    "-req",
+    "-in",
+    p("server.csr"),
+    "-CA",
+    p("ca.pem"),
+    "-CAkey",
+    p("ca.key"),
+    "-CAcreateserial",
+    "-out",
+    p("server.pem"),
+    "-days",
+    "2",
+    "-extfile",
+    p("server.ext"),
+  ]);
 }
 
 export async function startReleaseHost() {
@@ -49,7 +94,11 @@ export async function startReleaseHost() {
     requests,
     host(target, body, status = 200) {
       const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === "string" ? body : JSON.stringify(body));
-      files.set(target, { body: bytes, status, type: typeof body === "object" && !Buffer.isBuffer(body) ? "application/json" : "application/octet-stream" });
+      files.set(target, {
+        body: bytes,
+        status,
+        type: typeof body === "object" && !Buffer.isBuffer(body) ? "application/json" : "application/octet-stream",
+      });
     },
     close: () =>
       new Promise((resolve) => {
@@ -75,7 +124,9 @@ export function makeSigningKey(dir, name = "release") {
 // its trusted comment names the file and the version.
 export function signFile(key, file, version) {
   const comment = `file:${path.basename(file)}\tversion:${version}`;
-  execFileSync("minisign", ["-S", "-s", key.secretKey, "-m", file, "-t", comment], { stdio: ["ignore", "ignore", "pipe"] });
+  execFileSync("minisign", ["-S", "-s", key.secretKey, "-m", file, "-t", comment], {
+    stdio: ["ignore", "ignore", "pipe"],
+  });
   return readFileSync(`${file}.minisig`, "utf8");
 }
 

@@ -15,12 +15,15 @@ export function installFakeTrendsPython(dataHome, { installed = false } = {}) {
   const log = path.join(venv, "python.log");
   mkdirSync(path.join(venv, "bin"), { recursive: true });
   const python = path.join(venv, "bin", "python3");
-  writeFileSync(python, `#!/bin/sh
+  writeFileSync(
+    python,
+    `#!/bin/sh
 echo "argv: $*" >> '${log}'
 if [ "$1" = -m ] && [ "$2" = pip ]; then touch '${marker}'; exit 0; fi
 if [ -f '${marker}' ]; then PYTHONPATH='${modules}'; export PYTHONPATH; fi
 exec /usr/bin/python3 "$@"
-`);
+`,
+  );
   chmodSync(python, 0o755);
   if (installed) writeFileSync(marker, "");
   return {

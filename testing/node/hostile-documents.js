@@ -53,8 +53,14 @@ const odf = (body) =>
   `<?xml version="1.0"?><office:document-content xmlns:office="o" xmlns:text="t" xmlns:table="b" xmlns:draw="d"><office:body>${body}`;
 
 const wordParts = (documentXml) => [
-  { name: "[Content_Types].xml", data: '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>' },
-  { name: "_rels/.rels", data: '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>' },
+  {
+    name: "[Content_Types].xml",
+    data: '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
+  },
+  {
+    name: "_rels/.rels",
+    data: '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>',
+  },
   { name: "word/document.xml", data: documentXml },
 ];
 
@@ -64,12 +70,16 @@ const wordDocument = (body) =>
 // 120,000 unclosed tags where each reader looks.
 export function unclosedTagsDocument(kind, count = 120_000) {
   const parts = {
-    xlsx: [{ name: "xl/workbook.xml", data: '<workbook><sheets><sheet name="S"/></sheets></workbook>' },
-      { name: "xl/worksheets/sheet1.xml", data: `<worksheet><sheetData>${"<row><c>".repeat(count)}` }],
+    xlsx: [
+      { name: "xl/workbook.xml", data: '<workbook><sheets><sheet name="S"/></sheets></workbook>' },
+      { name: "xl/worksheets/sheet1.xml", data: `<worksheet><sheetData>${"<row><c>".repeat(count)}` },
+    ],
     pptx: [{ name: "ppt/slides/slide1.xml", data: `<p:sld><p:cSld>${"<a:t>".repeat(count)}` }],
     odt: [{ name: "content.xml", data: odf(`<office:text>${"<text:p>".repeat(count)}`) }],
     ods: [{ name: "content.xml", data: odf(`<office:spreadsheet><table:table>${"<table:table-cell>".repeat(count)}`) }],
-    odp: [{ name: "content.xml", data: odf(`<office:presentation><draw:page draw:name="p">${"<text:p>".repeat(count)}`) }],
+    odp: [
+      { name: "content.xml", data: odf(`<office:presentation><draw:page draw:name="p">${"<text:p>".repeat(count)}`) },
+    ],
     docx: wordParts(wordDocument("<w:p><w:r><w:t>".repeat(count))),
   }[kind];
   return { name: `unclosed.${kind}`, bytes: zipArchive(parts) };

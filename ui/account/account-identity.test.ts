@@ -20,10 +20,16 @@ describe("the account's name and initials", () => {
 
   it("prefers the user name, and names an account without either by the product", () => {
     expect(accountUser({ signedIn: true, email: "ann@example.com", userName: "  Ann Other " })).toEqual({
-      name: "Ann Other", email: "ann@example.com", avatarUrl: null, avatarInitials: "AO",
+      name: "Ann Other",
+      email: "ann@example.com",
+      avatarUrl: null,
+      avatarInitials: "AO",
     });
     expect(accountUser({ signedIn: true, email: null, userName: null })).toEqual({
-      name: "Tavorin account", email: "Signed in", avatarUrl: null, avatarInitials: "TA",
+      name: "Tavorin account",
+      email: "Signed in",
+      avatarUrl: null,
+      avatarInitials: "TA",
     });
     expect(accountUser({ signedIn: false, email: null }).email).toBe("Not signed in");
   });
@@ -49,7 +55,14 @@ describe("the section the page opens", () => {
     expect(initialAccountSection("sync", false)).toBe("overview");
     expect(availableAccountSections(false).map((entry) => entry.id)).not.toContain("sync");
     expect(availableAccountSections(true).map((entry) => entry.label)).toEqual([
-      "Overview", "Account", "Progress", "Tavorin Velomar", "Sync", "Zevra", "Tolvan", "Marlux Engine",
+      "Overview",
+      "Account",
+      "Progress",
+      "Tavorin Velomar",
+      "Sync",
+      "Zevra",
+      "Tolvan",
+      "Marlux Engine",
     ]);
   });
 });

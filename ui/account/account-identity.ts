@@ -31,7 +31,12 @@ export interface AccountUser {
   avatarInitials: string;
 }
 
-export function accountUser(status: { signedIn: boolean; email?: string | null; userName?: string | null; avatarUrl?: string | null }): AccountUser {
+export function accountUser(status: {
+  signedIn: boolean;
+  email?: string | null;
+  userName?: string | null;
+  avatarUrl?: string | null;
+}): AccountUser {
   const email = status.email?.trim() ?? "";
   const userName = status.userName?.trim() ?? "";
   const name = userName || (email ? nameFromEmail(email) : `${productName} account`);

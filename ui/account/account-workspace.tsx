@@ -9,7 +9,12 @@ import { ReportInboxCard, RewardVaultCard, UserProgressionCard } from "../moment
 import { useAccountDashboardStore } from "../stores";
 import { useAuthSession, type AuthSession } from "../workspace/auth/use-auth-session";
 import { accountUser, type AccountUser } from "./account-identity";
-import { accountSections, availableAccountSections, initialAccountSection, type AccountSectionId } from "./account-sections";
+import {
+  accountSections,
+  availableAccountSections,
+  initialAccountSection,
+  type AccountSectionId,
+} from "./account-sections";
 import { SignInCard } from "./sign-in-card";
 import { tolvanTiers, tolvanTierShortLabel } from "../ai/tolvan-tiers";
 import { MarluxPanel } from "./marlux-panel";
@@ -22,14 +27,29 @@ import { ZevraPanel } from "./zevra-panel";
 
 // The tiers the meeting notes offer are the ones whose usage the page lists.
 const tierRates: readonly TolvanTierRate[] = tolvanTiers.map((tier) => ({
-  id: tier.id, apiModel: tier.apiModel, shortLabel: tolvanTierShortLabel(tier), creditsPerMin: tier.creditsPerMin, description: tier.description,
+  id: tier.id,
+  apiModel: tier.apiModel,
+  shortLabel: tolvanTierShortLabel(tier),
+  creditsPerMin: tier.creditsPerMin,
+  description: tier.description,
 }));
 
 function Avatar({ user, size = "size-9" }: { user: AccountUser; size?: string }) {
   return user.avatarUrl ? (
-    <img src={user.avatarUrl} alt="" referrerPolicy="no-referrer" className={cx(size, "shrink-0 rounded-full object-cover")} />
+    <img
+      src={user.avatarUrl}
+      alt=""
+      referrerPolicy="no-referrer"
+      className={cx(size, "shrink-0 rounded-full object-cover")}
+    />
   ) : (
-    <span aria-hidden className={cx(size, "flex shrink-0 items-center justify-center rounded-full bg-accent/15 text-sm font-semibold text-accent")}>
+    <span
+      aria-hidden
+      className={cx(
+        size,
+        "flex shrink-0 items-center justify-center rounded-full bg-accent/15 text-sm font-semibold text-accent",
+      )}
+    >
       {user.avatarInitials}
     </span>
   );
@@ -70,7 +90,11 @@ function ProfileMenu({ user, session }: { user: AccountUser; session: AuthSessio
         </span>
       </button>
       {open && (
-        <div role="menu" aria-label="Profile menu" className="absolute right-0 top-full z-30 mt-1 w-48 rounded-lg border border-line bg-surface p-1 shadow-xl">
+        <div
+          role="menu"
+          aria-label="Profile menu"
+          className="absolute right-0 top-full z-30 mt-1 w-48 rounded-lg border border-line bg-surface p-1 shadow-xl"
+        >
           <button type="button" role="menuitem" className={item} onClick={() => void navigate({ to: "/settings" })}>
             <Settings className="size-4 text-fg-muted" aria-hidden /> Settings
           </button>
@@ -99,7 +123,12 @@ function ProfileCard({ user, offline }: { user: AccountUser; offline: boolean })
         <p className="truncate text-lg font-semibold text-fg">{user.name}</p>
         <p className="truncate text-sm text-fg-muted">{user.email}</p>
       </div>
-      <span className={cx("rounded-full px-2.5 py-1 text-xs font-semibold", offline ? "bg-amber-500/15 text-amber-600" : "bg-emerald-500/15 text-emerald-600")}>
+      <span
+        className={cx(
+          "rounded-full px-2.5 py-1 text-xs font-semibold",
+          offline ? "bg-amber-500/15 text-amber-600" : "bg-emerald-500/15 text-emerald-600",
+        )}
+      >
         {offline ? "Offline / unverified" : "Verified online"}
       </span>
     </Card>
@@ -126,9 +155,17 @@ function NotificationsCard() {
               aria-checked={preference.enabled}
               aria-label={preference.label}
               onClick={() => toggle(preference.id)}
-              className={cx("relative h-5 w-9 shrink-0 rounded-full transition-colors", preference.enabled ? "bg-accent" : "bg-surface-raised border border-line")}
+              className={cx(
+                "relative h-5 w-9 shrink-0 rounded-full transition-colors",
+                preference.enabled ? "bg-accent" : "bg-surface-raised border border-line",
+              )}
             >
-              <span className={cx("absolute top-0.5 size-4 rounded-full bg-white shadow transition-all", preference.enabled ? "left-[1.1rem]" : "left-0.5")} />
+              <span
+                className={cx(
+                  "absolute top-0.5 size-4 rounded-full bg-white shadow transition-all",
+                  preference.enabled ? "left-[1.1rem]" : "left-0.5",
+                )}
+              />
             </button>
           </li>
         ))}
@@ -142,7 +179,9 @@ function SignOutCard({ session }: { session: AuthSession }) {
     <Card className="flex flex-wrap items-center justify-between gap-3 p-5">
       <div>
         <h3 className="text-base font-semibold text-fg">Session</h3>
-        <p className="mt-1 text-sm text-fg-muted">Signing out removes this device's sign-in; your local workspace stays.</p>
+        <p className="mt-1 text-sm text-fg-muted">
+          Signing out removes this device's sign-in; your local workspace stays.
+        </p>
       </div>
       <Button variant="secondary" onClick={() => void session.signOut()}>
         <LogOut className="size-4" aria-hidden /> Sign out
@@ -156,9 +195,13 @@ function WebAccountCard() {
     <Card className="flex flex-wrap items-center justify-between gap-3 p-5">
       <div>
         <h3 className="text-base font-semibold text-fg">Web account</h3>
-        <p className="mt-1 text-sm text-fg-muted">Manage billing, services, and profile settings on the Tavorin website.</p>
+        <p className="mt-1 text-sm text-fg-muted">
+          Manage billing, services, and profile settings on the Tavorin website.
+        </p>
       </div>
-      <Button variant="secondary" onClick={openAccountWebPage}>Open account on web</Button>
+      <Button variant="secondary" onClick={openAccountWebPage}>
+        Open account on web
+      </Button>
     </Card>
   );
 }
@@ -171,8 +214,17 @@ export interface AccountSyncSectionProps {
   offline: boolean;
 }
 
-function SectionContent({ section, session, user, onSection, syncSection: SyncSection }: {
-  section: AccountSectionId; session: AuthSession; user: AccountUser; onSection: (section: AccountSectionId) => void;
+function SectionContent({
+  section,
+  session,
+  user,
+  onSection,
+  syncSection: SyncSection,
+}: {
+  section: AccountSectionId;
+  session: AuthSession;
+  user: AccountUser;
+  onSection: (section: AccountSectionId) => void;
   syncSection?: ComponentType<AccountSyncSectionProps>;
 }) {
   const usage = useVelomarUsage({ signedIn: session.signedIn, offline: session.offline }, tierRates);
@@ -184,8 +236,15 @@ function SectionContent({ section, session, user, onSection, syncSection: SyncSe
     );
   }
   if (section === "velomar") {
-    return <VelomarBundleCard usage={usage} signedIn={session.signedIn} offline={session.offline} hasSync={SyncSection !== undefined}
-      onOpenSection={onSection} />;
+    return (
+      <VelomarBundleCard
+        usage={usage}
+        signedIn={session.signedIn}
+        offline={session.offline}
+        hasSync={SyncSection !== undefined}
+        onOpenSection={onSection}
+      />
+    );
   }
   if (section === "zevra") return <ZevraPanel session={session} />;
   if (section === "tolvan") return <TolvanPanel session={session} tiers={tierRates} />;
@@ -211,15 +270,24 @@ function SectionContent({ section, session, user, onSection, syncSection: SyncSe
   return (
     <div className="flex flex-col gap-4">
       <ProfileCard user={user} offline={session.offline} />
-      <UsageRemainingCard metrics={usage.metrics} blocked={usage.blocked} signedIn={session.signedIn} hasSync={SyncSection !== undefined}
-        onDetails={() => onSection("velomar")} />
+      <UsageRemainingCard
+        metrics={usage.metrics}
+        blocked={usage.blocked}
+        signedIn={session.signedIn}
+        hasSync={SyncSection !== undefined}
+        onDetails={() => onSection("velomar")}
+      />
       <UserProgressionCard />
     </div>
   );
 }
 
-export function AccountWorkspace({ initialSection, syncSection }: {
-  initialSection?: string; syncSection?: ComponentType<AccountSyncSectionProps>;
+export function AccountWorkspace({
+  initialSection,
+  syncSection,
+}: {
+  initialSection?: string;
+  syncSection?: ComponentType<AccountSyncSectionProps>;
 }) {
   const session = useAuthSession();
   const navigate = useNavigate();
@@ -249,7 +317,11 @@ export function AccountWorkspace({ initialSection, syncSection }: {
           <ProfileMenu user={user} session={session} />
         ) : (
           <div className="flex items-center gap-2">
-            {session.signInLoading && <Button variant="ghost" onClick={session.cancelLogin}>Cancel sign-in</Button>}
+            {session.signInLoading && (
+              <Button variant="ghost" onClick={session.cancelLogin}>
+                Cancel sign-in
+              </Button>
+            )}
             <Button variant="secondary" disabled={busy} onClick={session.showCreateAccountForm}>
               {session.createAccountLoading ? "Creating…" : "Create Account"}
             </Button>
@@ -282,11 +354,19 @@ export function AccountWorkspace({ initialSection, syncSection }: {
             {!servicePanelSections.has(current.id) && (
               <div>
                 <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Account section</p>
-                <h2 id="account-section-title" className="text-xl font-semibold text-fg">{current.label}</h2>
+                <h2 id="account-section-title" className="text-xl font-semibold text-fg">
+                  {current.label}
+                </h2>
                 <p className="text-sm text-fg-muted">{current.description}</p>
               </div>
             )}
-            <SectionContent section={section} session={session} user={user} onSection={openSection} syncSection={syncSection} />
+            <SectionContent
+              section={section}
+              session={session}
+              user={user}
+              onSection={openSection}
+              syncSection={syncSection}
+            />
           </section>
         </div>
       )}

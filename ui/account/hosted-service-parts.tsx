@@ -14,19 +14,32 @@ export interface HostedNotices {
 }
 
 // The reason a panel cannot refresh, or null when it can.
-export function hostedNotice(session: Pick<AuthSession, "signedIn" | "offline">, notices: HostedNotices): string | null {
+export function hostedNotice(
+  session: Pick<AuthSession, "signedIn" | "offline">,
+  notices: HostedNotices,
+): string | null {
   if (!isDesktopShell()) return notices.desktop;
   if (!session.signedIn) return notices.signedOut;
   if (session.offline) return notices.offline;
   return null;
 }
 
-export function ServiceHeader({ title, line, facts }: { title: string; line: string; facts: { label: string; value: string }[] }) {
+export function ServiceHeader({
+  title,
+  line,
+  facts,
+}: {
+  title: string;
+  line: string;
+  facts: { label: string; value: string }[];
+}) {
   return (
     <Card className="flex flex-wrap items-start justify-between gap-4 p-5">
       <div className="min-w-0">
         <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Tavorin Velomar Service</p>
-        <h2 id="account-section-title" className="text-xl font-semibold text-fg">{title}</h2>
+        <h2 id="account-section-title" className="text-xl font-semibold text-fg">
+          {title}
+        </h2>
         <p className="text-sm text-fg-muted">{line}</p>
       </div>
       <dl className="flex gap-6">
@@ -50,8 +63,15 @@ export function UsageBar({ label, fill, text }: { label: string; fill: number; t
         <span className="font-medium text-fg">{label}</span>
         <span className="text-fg-muted">{text}</span>
       </div>
-      <div role="meter" aria-label={label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent} aria-valuetext={text}
-        className="h-2 overflow-hidden rounded-full bg-surface-muted">
+      <div
+        role="meter"
+        aria-label={label}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={percent}
+        aria-valuetext={text}
+        className="h-2 overflow-hidden rounded-full bg-surface-muted"
+      >
         <div className="h-full rounded-full bg-accent" style={{ width: `${percent}%` }} />
       </div>
     </div>
@@ -71,7 +91,17 @@ export function UsageRows({ rows }: { rows: [string, string][] }) {
   );
 }
 
-export function UsageCard({ title, line, action, children }: { title: string; line?: string; action?: ReactNode; children: ReactNode }) {
+export function UsageCard({
+  title,
+  line,
+  action,
+  children,
+}: {
+  title: string;
+  line?: string;
+  action?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <Card className="flex flex-col gap-4 p-5">
       <div className="flex flex-wrap items-start justify-between gap-3">
@@ -86,12 +116,26 @@ export function UsageCard({ title, line, action, children }: { title: string; li
   );
 }
 
-export function RefreshUsageButton({ loading, notice, enabledTitle, onRefresh }: {
-  loading: boolean; notice: string | null; enabledTitle: string; onRefresh: () => void;
+export function RefreshUsageButton({
+  loading,
+  notice,
+  enabledTitle,
+  onRefresh,
+}: {
+  loading: boolean;
+  notice: string | null;
+  enabledTitle: string;
+  onRefresh: () => void;
 }) {
   return (
-    <Button variant="secondary" disabled={loading || notice !== null} title={notice ?? enabledTitle} onClick={onRefresh}>
-      {loading ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <RefreshCw className="size-4" aria-hidden />} Refresh usage
+    <Button
+      variant="secondary"
+      disabled={loading || notice !== null}
+      title={notice ?? enabledTitle}
+      onClick={onRefresh}
+    >
+      {loading ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <RefreshCw className="size-4" aria-hidden />}{" "}
+      Refresh usage
     </Button>
   );
 }
@@ -137,8 +181,16 @@ export function SessionList({ label, sessions, empty }: { label: string; session
         <li key={session.id} className="flex flex-col gap-0.5 py-2">
           <div className="flex items-center justify-between gap-3">
             <span className="truncate text-sm font-medium text-fg">{session.title}</span>
-            <span className={cx("rounded-full px-2 py-0.5 text-xs font-semibold",
-              session.status === "error" ? "bg-red-500/15 text-red-600" : session.status === "pending" ? "bg-amber-500/15 text-amber-600" : "bg-emerald-500/15 text-emerald-600")}>
+            <span
+              className={cx(
+                "rounded-full px-2 py-0.5 text-xs font-semibold",
+                session.status === "error"
+                  ? "bg-red-500/15 text-red-600"
+                  : session.status === "pending"
+                    ? "bg-amber-500/15 text-amber-600"
+                    : "bg-emerald-500/15 text-emerald-600",
+              )}
+            >
               {session.status}
             </span>
           </div>

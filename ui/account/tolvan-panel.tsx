@@ -5,11 +5,24 @@ import { useCallback } from "react";
 import { cx } from "../components";
 import type { AuthSession } from "../workspace/auth/use-auth-session";
 import { loadTolvanOverview, type TolvanOverview } from "./services/hosted-overviews";
-import { defaultTolvanStatus, defaultTolvanUsage, tolvanCreditsBar, tolvanSessionTitle,
-  type TolvanTierRate } from "./services/tolvan-usage";
+import {
+  defaultTolvanStatus,
+  defaultTolvanUsage,
+  tolvanCreditsBar,
+  tolvanSessionTitle,
+  type TolvanTierRate,
+} from "./services/tolvan-usage";
 import { formatCount } from "./services/velomar-usage-metrics";
-import { PanelFootnote, RefreshUsageButton, ServiceHeader, SessionList, UsageBar, UsageCard, UsageRows,
-  hostedNotice } from "./hosted-service-parts";
+import {
+  PanelFootnote,
+  RefreshUsageButton,
+  ServiceHeader,
+  SessionList,
+  UsageBar,
+  UsageCard,
+  UsageRows,
+  hostedNotice,
+} from "./hosted-service-parts";
 import { useHostedOverview } from "./use-hosted-overview";
 
 const notices = {
@@ -22,20 +35,38 @@ const tierMark: Record<string, string> = { lite: "bg-emerald-500", standard: "bg
 
 export function TolvanPanel({ session, tiers }: { session: AuthSession; tiers: readonly TolvanTierRate[] }) {
   const load = useCallback(() => loadTolvanOverview(tiers), [tiers]);
-  const initial: TolvanOverview = { status: defaultTolvanStatus, usage: defaultTolvanUsage(tiers), sessions: [], modelCount: tiers.length };
+  const initial: TolvanOverview = {
+    status: defaultTolvanStatus,
+    usage: defaultTolvanUsage(tiers),
+    sessions: [],
+    modelCount: tiers.length,
+  };
   const { overview, loading, message, refresh } = useHostedOverview(load, initial, "Tolvan usage refreshed.");
   const notice = hostedNotice(session, notices);
   const { usage } = overview;
   const bar = tolvanCreditsBar(usage);
   return (
     <div className="flex flex-col gap-4" aria-label="Tolvan">
-      <ServiceHeader title="Tolvan" line="Cloud transcription for meetings, notes, and recordings." facts={[
-        { label: "Models", value: `${overview.modelCount || tiers.length} tiers` },
-        { label: "Last activity", value: usage.lastActivityLabel },
-      ]} />
-      <UsageCard title="Tolvan usage"
+      <ServiceHeader
+        title="Tolvan"
+        line="Cloud transcription for meetings, notes, and recordings."
+        facts={[
+          { label: "Models", value: `${overview.modelCount || tiers.length} tiers` },
+          { label: "Last activity", value: usage.lastActivityLabel },
+        ]}
+      />
+      <UsageCard
+        title="Tolvan usage"
         line="Credits renew each billing period. Higher tiers use more credits per minute for deeper meeting intelligence."
-        action={<RefreshUsageButton loading={loading} notice={notice} enabledTitle="Refresh Tolvan usage" onRefresh={refresh} />}>
+        action={
+          <RefreshUsageButton
+            loading={loading}
+            notice={notice}
+            enabledTitle="Refresh Tolvan usage"
+            onRefresh={refresh}
+          />
+        }
+      >
         <ul aria-label="Tolvan tiers" className="grid gap-3 sm:grid-cols-3">
           {tiers.map((tier) => (
             <li key={tier.id} className="rounded-lg border border-line p-3">
@@ -54,17 +85,33 @@ export function TolvanPanel({ session, tiers }: { session: AuthSession; tiers: r
             </li>
           ))}
         </ul>
-        <UsageRows rows={[
-          ["Tolvan usage window", usage.usageWindowLabel],
-          ["Plan renews on", usage.renewsAtLabel],
-          ["Sessions", `${formatCount(usage.sessionsSucceeded)} succeeded, ${formatCount(usage.sessionsFailed)} failed`],
-          ["Last activity", usage.lastActivityLabel],
-        ]} />
+        <UsageRows
+          rows={[
+            ["Tolvan usage window", usage.usageWindowLabel],
+            ["Plan renews on", usage.renewsAtLabel],
+            [
+              "Sessions",
+              `${formatCount(usage.sessionsSucceeded)} succeeded, ${formatCount(usage.sessionsFailed)} failed`,
+            ],
+            ["Last activity", usage.lastActivityLabel],
+          ]}
+        />
       </UsageCard>
-      <UsageCard title="Tolvan sessions" line="Recent transcription usage for your account (metadata only — transcripts stay on your devices).">
-        <SessionList label="Tolvan sessions" empty="No Tolvan sessions recorded yet. When you transcribe audio from Meeting Notes or Velomar APIs, completed sessions will appear here."
-          sessions={overview.sessions.map((s) => ({ id: s.id, status: s.status, requestedAt: s.requestedAt, message: s.message,
-            title: tolvanSessionTitle(s) }))} />
+      <UsageCard
+        title="Tolvan sessions"
+        line="Recent transcription usage for your account (metadata only — transcripts stay on your devices)."
+      >
+        <SessionList
+          label="Tolvan sessions"
+          empty="No Tolvan sessions recorded yet. When you transcribe audio from Meeting Notes or Velomar APIs, completed sessions will appear here."
+          sessions={overview.sessions.map((s) => ({
+            id: s.id,
+            status: s.status,
+            requestedAt: s.requestedAt,
+            message: s.message,
+            title: tolvanSessionTitle(s),
+          }))}
+        />
       </UsageCard>
       <PanelFootnote notice={notice} message={message} />
     </div>

@@ -7,13 +7,30 @@ import { usageRowText, type UsageMetric, type UsageMetricId } from "./services/v
 
 const columns: { title: string; icon: typeof Mail; rows: [string, UsageMetricId][] }[] = [
   { title: "Sync", icon: Cloud, rows: [["Storage used", "sync_storage"]] },
-  { title: "Zevra", icon: Search, rows: [["Web search credits", "zevra_search_credits"], ["Email sends", "zevra_email_sends"]] },
+  {
+    title: "Zevra",
+    icon: Search,
+    rows: [
+      ["Web search credits", "zevra_search_credits"],
+      ["Email sends", "zevra_email_sends"],
+    ],
+  },
   { title: "Tolvan", icon: Mic, rows: [["Transcription credits", "tolvan_credits"]] },
   { title: "Marlux", icon: Route, rows: [["Marlux requests", "marlux_requests"]] },
 ];
 
-export function UsageRemainingCard({ metrics, blocked, signedIn, hasSync, onDetails }: {
-  metrics: UsageMetric[]; blocked: string | null; signedIn: boolean; hasSync: boolean; onDetails: () => void;
+export function UsageRemainingCard({
+  metrics,
+  blocked,
+  signedIn,
+  hasSync,
+  onDetails,
+}: {
+  metrics: UsageMetric[];
+  blocked: string | null;
+  signedIn: boolean;
+  hasSync: boolean;
+  onDetails: () => void;
 }) {
   const shown = hasSync ? columns : columns.filter((column) => column.title !== "Sync");
   return (
@@ -24,7 +41,9 @@ export function UsageRemainingCard({ metrics, blocked, signedIn, hasSync, onDeta
           <h3 className="text-base font-semibold text-fg">Usage remaining</h3>
           {blocked && <p className="text-sm text-fg-muted">{blocked}</p>}
         </div>
-        <Button variant="secondary" onClick={onDetails}>Details</Button>
+        <Button variant="secondary" onClick={onDetails}>
+          Details
+        </Button>
       </div>
       <div className={cx("grid gap-4 sm:grid-cols-2", shown.length === 4 ? "xl:grid-cols-4" : "xl:grid-cols-3")}>
         {shown.map((column) => (
@@ -43,8 +62,15 @@ export function UsageRemainingCard({ metrics, blocked, signedIn, hasSync, onDeta
                     <span className="text-fg-muted">{label}</span>
                     <span className="whitespace-nowrap font-medium text-fg">{text}</span>
                   </div>
-                  <div role="meter" aria-label={label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent} aria-valuetext={text}
-                    className="h-1.5 overflow-hidden rounded-full bg-surface-muted">
+                  <div
+                    role="meter"
+                    aria-label={label}
+                    aria-valuemin={0}
+                    aria-valuemax={100}
+                    aria-valuenow={percent}
+                    aria-valuetext={text}
+                    className="h-1.5 overflow-hidden rounded-full bg-surface-muted"
+                  >
                     <div className="h-full rounded-full bg-accent" style={{ width: `${percent}%` }} />
                   </div>
                 </div>

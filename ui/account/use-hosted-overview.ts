@@ -12,17 +12,20 @@ export function useHostedOverview<T>(load: () => Promise<T>, initial: T, refresh
   const loadRef = useRef(load);
   loadRef.current = load;
 
-  const run = useCallback(async (manual: boolean) => {
-    setLoading(true);
-    try {
-      const next = await loadRef.current();
-      if (!mounted.current) return;
-      setOverview(next);
-      if (manual) setMessage(refreshedMessage);
-    } finally {
-      if (mounted.current) setLoading(false);
-    }
-  }, [refreshedMessage]);
+  const run = useCallback(
+    async (manual: boolean) => {
+      setLoading(true);
+      try {
+        const next = await loadRef.current();
+        if (!mounted.current) return;
+        setOverview(next);
+        if (manual) setMessage(refreshedMessage);
+      } finally {
+        if (mounted.current) setLoading(false);
+      }
+    },
+    [refreshedMessage],
+  );
 
   useEffect(() => {
     mounted.current = true;

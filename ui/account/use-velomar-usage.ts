@@ -5,7 +5,12 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { getVelomarUsage, isDesktopShell } from "../bridge";
 import type { TolvanTierRate } from "./services/tolvan-usage";
-import { unavailableUsageMetrics, usageBlockedReason, usageMetricsFrom, type UsageMetric } from "./services/velomar-usage-metrics";
+import {
+  unavailableUsageMetrics,
+  usageBlockedReason,
+  usageMetricsFrom,
+  type UsageMetric,
+} from "./services/velomar-usage-metrics";
 
 export function useVelomarUsage(flags: { signedIn: boolean; offline: boolean }, tiers: readonly TolvanTierRate[]) {
   const blocked = usageBlockedReason({ desktop: isDesktopShell(), ...flags });
@@ -14,19 +19,22 @@ export function useVelomarUsage(flags: { signedIn: boolean; offline: boolean }, 
   const [message, setMessage] = useState("");
   const generation = useRef(0);
 
-  const load = useCallback(async (manual: boolean) => {
-    const mine = ++generation.current;
-    if (blocked) {
-      setMetrics(unavailableUsageMetrics());
-      return;
-    }
-    setLoading(true);
-    const answer = await getVelomarUsage().catch(() => null);
-    if (mine !== generation.current) return;
-    setMetrics(usageMetricsFrom(answer, tiers));
-    setLoading(false);
-    if (manual) setMessage("Velomar usage refreshed.");
-  }, [blocked, tiers]);
+  const load = useCallback(
+    async (manual: boolean) => {
+      const mine = ++generation.current;
+      if (blocked) {
+        setMetrics(unavailableUsageMetrics());
+        return;
+      }
+      setLoading(true);
+      const answer = await getVelomarUsage().catch(() => null);
+      if (mine !== generation.current) return;
+      setMetrics(usageMetricsFrom(answer, tiers));
+      setLoading(false);
+      if (manual) setMessage("Velomar usage refreshed.");
+    },
+    [blocked, tiers],
+  );
 
   useEffect(() => {
     void load(false);

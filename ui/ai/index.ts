@@ -30,13 +30,28 @@ export * from "./services/assistant-threads";
 export { sendOllamaDraftMessage, ollamaDraftStalled, type OllamaDraftOptions } from "./services/ollama-chat";
 export { ollamaModelsAddress, ollamaModelsPrefix, ollamaModelsQuery } from "./api/ollama-model-queries";
 export { useOllamaModelNames } from "./hooks/use-ollama-model-names";
-export { useModelChoices, type DefaultModelRule, type ModelChoices, type ModelChoicesInput } from "./hooks/use-model-choices";
 export {
-  useFrameworkGenerationModels, type FrameworkGenerationModels, type FrameworkGenerationModelsInput,
+  useModelChoices,
+  type DefaultModelRule,
+  type ModelChoices,
+  type ModelChoicesInput,
+} from "./hooks/use-model-choices";
+export {
+  useFrameworkGenerationModels,
+  type FrameworkGenerationModels,
+  type FrameworkGenerationModelsInput,
 } from "./hooks/use-framework-generation-models";
-export { FrameworkGenerationModelStep, type FrameworkGenerationModelStepProps } from "./components/framework-generation-model-step";
 export {
-  checkOllamaStatus, installOllamaConfirmed, readInstallWizardCompleted, startOllamaService, type OllamaInstallResult, type OllamaStatus,
+  FrameworkGenerationModelStep,
+  type FrameworkGenerationModelStepProps,
+} from "./components/framework-generation-model-step";
+export {
+  checkOllamaStatus,
+  installOllamaConfirmed,
+  readInstallWizardCompleted,
+  startOllamaService,
+  type OllamaInstallResult,
+  type OllamaStatus,
 } from "./api/ollama-server-commands";
 export * from "./services/ollama-setup-flow";
 export { useOllamaSetup, type OllamaSetup, type OllamaStartSettings } from "./hooks/use-ollama-setup";

@@ -18,7 +18,9 @@ describe("Tolvan tiers", () => {
 
   it("lists the three tiers with their prices and short labels", () => {
     expect(tolvanTiers.map((tier) => [tier.id, tier.creditsPerMin, tolvanTierShortLabel(tier)])).toEqual([
-      ["lite", 1, "Lite"], ["standard", 2, "Standard"], ["advanced", 3, "Advanced"],
+      ["lite", 1, "Lite"],
+      ["standard", 2, "Standard"],
+      ["advanced", 3, "Advanced"],
     ]);
   });
 });

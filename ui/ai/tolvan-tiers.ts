@@ -15,15 +15,27 @@ export interface TolvanTier {
 
 export const tolvanTiers: readonly TolvanTier[] = [
   {
-    id: "lite", label: "Tavorin Tolvan Lite", value: "cloud:tavorin-tolvan-lite", apiModel: "lite", creditsPerMin: 1,
+    id: "lite",
+    label: "Tavorin Tolvan Lite",
+    value: "cloud:tavorin-tolvan-lite",
+    apiModel: "lite",
+    creditsPerMin: 1,
     description: "Cost-efficient transcription optimized for speed and simple recordings.",
   },
   {
-    id: "standard", label: "Tavorin Tolvan Standard", value: "cloud:tavorin-tolvan-standard", apiModel: "standard", creditsPerMin: 2,
+    id: "standard",
+    label: "Tavorin Tolvan Standard",
+    value: "cloud:tavorin-tolvan-standard",
+    apiModel: "standard",
+    creditsPerMin: 2,
     description: "Balanced transcription with enhanced accuracy for daily work and meetings.",
   },
   {
-    id: "advanced", label: "Tavorin Tolvan Advanced", value: "cloud:tavorin-tolvan-advanced", apiModel: "advanced", creditsPerMin: 3,
+    id: "advanced",
+    label: "Tavorin Tolvan Advanced",
+    value: "cloud:tavorin-tolvan-advanced",
+    apiModel: "advanced",
+    creditsPerMin: 3,
     description: "Intelligent transcription with speaker identification and conversation tracking.",
   },
 ];

@@ -74,9 +74,12 @@ export const syncCreateKdfParams = () => invoke<SyncKdfParams>("sync_crypto_crea
 export const syncEncrypt = (passphrase: string, plaintext: string, params: SyncKdfParams) =>
   invoke<SyncEncryptResult>("sync_crypto_encrypt", { request: { passphrase, plaintext, params } });
 // The plaintext is the pieces joined: each text as it is, each byte value as its base64.
-export const syncSealSnapshot = (passphrase: string, params: SyncKdfParams, pieces: readonly (string | Uint8Array)[],
-  extras: SyncSealExtras = {}) =>
-  invoke<SyncSealResult>("sync_crypto_seal_snapshot", { request: { passphrase, params, pieces, ...extras } });
+export const syncSealSnapshot = (
+  passphrase: string,
+  params: SyncKdfParams,
+  pieces: readonly (string | Uint8Array)[],
+  extras: SyncSealExtras = {},
+) => invoke<SyncSealResult>("sync_crypto_seal_snapshot", { request: { passphrase, params, pieces, ...extras } });
 export const syncDecrypt = (passphrase: string, encrypted: EncryptedBlob, params: SyncKdfParams) =>
   invoke<SyncDecryptResult>("sync_crypto_decrypt", { request: { passphrase, encrypted, params } });
 // Checks the fetched envelope against `contentHash` and its format before decrypting.

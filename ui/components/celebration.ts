@@ -25,14 +25,18 @@ export function celebrationToasts(detail: unknown): Celebration[] {
   if (!Array.isArray(detail)) return [];
   return detail.filter(
     (item): item is Celebration =>
-      isRecord(item) && typeof item.id === "string" && typeof item.title === "string" && item.presentation !== "mission_modal",
+      isRecord(item) &&
+      typeof item.id === "string" &&
+      typeof item.title === "string" &&
+      item.presentation !== "mission_modal",
   );
 }
 
 export function missionDialogs(detail: unknown): Celebration[] {
   if (!Array.isArray(detail)) return [];
   return detail.filter(
-    (item): item is Celebration => isRecord(item) && typeof item.id === "string" && item.presentation === "mission_modal",
+    (item): item is Celebration =>
+      isRecord(item) && typeof item.id === "string" && item.presentation === "mission_modal",
   );
 }
 

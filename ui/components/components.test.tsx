@@ -55,8 +55,12 @@ describe("the shared components", () => {
     const onSubmit = vi.fn((event: { preventDefault(): void }) => event.preventDefault());
     render(
       <form onSubmit={onSubmit}>
-        <Button variant="ghost" data-testid="ghost">Cancel</Button>
-        <Button type="submit" disabled>Save</Button>
+        <Button variant="ghost" data-testid="ghost">
+          Cancel
+        </Button>
+        <Button type="submit" disabled>
+          Save
+        </Button>
       </form>,
     );
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
@@ -66,7 +70,12 @@ describe("the shared components", () => {
   });
 
   it("shows an empty state's title and description", () => {
-    render(<EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />);
+    render(
+      <EmptyStateCard
+        title="Project missing"
+        description="The project could not be found in the local workspace database."
+      />,
+    );
     expect(screen.getByRole("heading", { name: "Project missing" })).toBeTruthy();
     expect(screen.getByText("The project could not be found in the local workspace database.")).toBeTruthy();
   });

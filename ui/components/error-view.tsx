@@ -25,7 +25,9 @@ export function ErrorView({ title, error, onRetry, className }: ErrorViewProps) 
     <Card role="alert" className={cx("space-y-3", className)}>
       <h2 className="text-base font-semibold text-fg">{title}</h2>
       <p className="text-sm break-words text-fg-muted">{errorSentence(error)}</p>
-      <Button variant="secondary" onClick={onRetry}>Try again</Button>
+      <Button variant="secondary" onClick={onRetry}>
+        Try again
+      </Button>
     </Card>
   );
 }

@@ -1,12 +1,28 @@
 // How history entries are named and drawn wherever they appear: the label
 // line, the lucide icon of the entity type and the activity date.
 import {
-  CircleCheck, FileText, FolderKanban, Gauge, History, LayoutDashboard, ListTodo, MessageSquare, Newspaper, Search,
-  ShieldAlert, StickyNote, type LucideIcon,
+  CircleCheck,
+  FileText,
+  FolderKanban,
+  Gauge,
+  History,
+  LayoutDashboard,
+  ListTodo,
+  MessageSquare,
+  Newspaper,
+  Search,
+  ShieldAlert,
+  StickyNote,
+  type LucideIcon,
 } from "lucide-react";
 import type { HistoryEntry } from "../stores/history-types";
 
-const actionWords: Record<string, string> = { accessed: "Opened", created: "Created", deleted: "Deleted", updated: "Updated" };
+const actionWords: Record<string, string> = {
+  accessed: "Opened",
+  created: "Created",
+  deleted: "Deleted",
+  updated: "Updated",
+};
 
 export function formatHistoryEntryLabel(entry: Pick<HistoryEntry, "label" | "action" | "title">): string {
   const label = entry.label || actionWords[entry.action] || "Updated";
@@ -14,8 +30,18 @@ export function formatHistoryEntryLabel(entry: Pick<HistoryEntry, "label" | "act
 }
 
 export type HistoryIconName =
-  | "folder-kanban" | "sticky-note" | "list-todo" | "file-text" | "message-square" | "search" | "layout-dashboard"
-  | "newspaper" | "shield-alert" | "gauge" | "circle-check" | "history";
+  | "folder-kanban"
+  | "sticky-note"
+  | "list-todo"
+  | "file-text"
+  | "message-square"
+  | "search"
+  | "layout-dashboard"
+  | "newspaper"
+  | "shield-alert"
+  | "gauge"
+  | "circle-check"
+  | "history";
 
 const iconsByType: Record<string, HistoryIconName> = {
   project: "folder-kanban",
@@ -71,7 +97,12 @@ export const historyIconComponents: Record<HistoryIconName, LucideIcon> = {
 };
 
 const activityFormat = new Intl.DateTimeFormat(undefined, {
-  weekday: "short", month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit",
+  weekday: "short",
+  month: "short",
+  day: "numeric",
+  year: "numeric",
+  hour: "numeric",
+  minute: "2-digit",
 });
 
 export function formatActivityTimestamp(timestamp: string): string {

@@ -9,9 +9,21 @@ export { cx } from "./class-names";
 export { Modal, type ModalProps } from "./modal";
 export { TextArea, TextInput } from "./text-input";
 export { useSettledValue, typingPauseMs } from "./use-settled-value";
-export { GrowingListLookahead, GrowingListMarker, growingListStep, useGrowingList, type GrowingList } from "./use-growing-list";
+export {
+  GrowingListLookahead,
+  GrowingListMarker,
+  growingListStep,
+  useGrowingList,
+  type GrowingList,
+} from "./use-growing-list";
 export { clampWholeNumber } from "./whole-number-input";
-export { ErrorView, PanelErrorBoundary, errorSentence, type ErrorViewProps, type PanelErrorBoundaryProps } from "./error-view";
+export {
+  ErrorView,
+  PanelErrorBoundary,
+  errorSentence,
+  type ErrorViewProps,
+  type PanelErrorBoundaryProps,
+} from "./error-view";
 export { RouteLoadingFallback, RouteNotFound } from "./route-fallbacks";
 export { StandaloneTitleBar, WindowControls } from "./window-controls";
 export { hasCustomWindowControls, isMacPlatform, startWindowDrag } from "./window-drag";
@@ -26,7 +38,17 @@ export * from "./appearance/project-appearance";
 export { ProjectIcon, type ProjectIconProps, type ProjectIconSize } from "./appearance/project-icon";
 export { ProjectColorPicker, ProjectEffectPicker, ProjectIconPicker } from "./appearance/appearance-pickers";
 export { appVersion, productLogoPath, productName } from "./app-identity";
-export { formatActivityTimestamp, formatHistoryEntryLabel, historyEntryIcon, historyIconComponents } from "./history-format";
-export { FieldBlock, ProjectAppearanceFields, type ProjectAppearanceFieldsProps, type ProjectAppearanceValue } from "./appearance/project-appearance-fields";
+export {
+  formatActivityTimestamp,
+  formatHistoryEntryLabel,
+  historyEntryIcon,
+  historyIconComponents,
+} from "./history-format";
+export {
+  FieldBlock,
+  ProjectAppearanceFields,
+  type ProjectAppearanceFieldsProps,
+  type ProjectAppearanceValue,
+} from "./appearance/project-appearance-fields";
 export { ActivityList, type ActivityEntry } from "./activity-list";
 export { TrendsLineChart, chartPoints, labelIndices } from "./trends-line-chart";

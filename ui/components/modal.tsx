@@ -50,7 +50,16 @@ function useEscapeToClose(open: boolean, busy: boolean, onClose: () => void) {
   };
 }
 
-export function Modal({ title, open, onClose, children, contentClassName, headerAccessory, wide, busy = false }: ModalProps) {
+export function Modal({
+  title,
+  open,
+  onClose,
+  children,
+  contentClassName,
+  headerAccessory,
+  wide,
+  busy = false,
+}: ModalProps) {
   const titleId = useId();
   const markTyped = useEscapeToClose(open, busy, onClose);
   if (!open || typeof document === "undefined") return null;

@@ -1,7 +1,12 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import {
-  createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider,
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Outlet,
+  RouterProvider,
 } from "@tanstack/react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { RouteError } from "./route-fallbacks";
@@ -11,16 +16,25 @@ afterEach(() => cleanup());
 describe("a route's error view", () => {
   it("shows the page's sentence with a retry that draws the page again", async () => {
     let failing = true;
-    const root = createRootRoute({ component: () => <div><p>Frame</p><Outlet /></div> });
+    const root = createRootRoute({
+      component: () => (
+        <div>
+          <p>Frame</p>
+          <Outlet />
+        </div>
+      ),
+    });
     const page = createRoute({
-      getParentRoute: () => root, path: "/page",
+      getParentRoute: () => root,
+      path: "/page",
       component: () => {
         if (failing) throw new Error("The project could not be read.");
         return <p>Project page</p>;
       },
     });
     const router = createRouter({
-      routeTree: root.addChildren([page]), history: createMemoryHistory({ initialEntries: ["/page"] }),
+      routeTree: root.addChildren([page]),
+      history: createMemoryHistory({ initialEntries: ["/page"] }),
       defaultErrorComponent: RouteError,
     });
     await act(() => router.load());

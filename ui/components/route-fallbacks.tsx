@@ -17,7 +17,10 @@ export function RouteLoadingFallback({ message }: { message: string }) {
 export function RouteNotFound() {
   return (
     <div className="mx-auto max-w-3xl pt-8">
-      <EmptyStateCard title="Page not found" description="Nothing in this version of Tavorin is shown at this address." />
+      <EmptyStateCard
+        title="Page not found"
+        description="Nothing in this version of Tavorin is shown at this address."
+      />
     </div>
   );
 }
@@ -30,7 +33,9 @@ export function RouteError({ error, reset }: ErrorComponentProps) {
     reset();
     void router.invalidate();
   };
-  return <ErrorView className="mx-auto mt-8 max-w-3xl" title="This page could not be shown" error={error} onRetry={retry} />;
+  return (
+    <ErrorView className="mx-auto mt-8 max-w-3xl" title="This page could not be shown" error={error} onRetry={retry} />
+  );
 }
 
 // The root's error view: the frame cannot be drawn, so the window keeps its

@@ -21,7 +21,7 @@ describe("sanitizeHtml", () => {
     ["mailto", '<a href="mailto:a@example.com">x</a>'],
     ["relative", '<a href="#section">x</a>'],
   ])("keeps a %s link", (_name, html) => {
-    expect(sanitizeHtml(html)).toBe(html.replace("<a ", '<a ').replace(">x", ' rel="noopener noreferrer">x'));
+    expect(sanitizeHtml(html)).toBe(html.replace("<a ", "<a ").replace(">x", ' rel="noopener noreferrer">x'));
   });
 
   it("keeps inline pictures", () => {
@@ -42,7 +42,9 @@ describe("sanitizeHtmlWithoutRemote", () => {
   });
 
   it("leaves links alone and does not change sanitizeHtml", () => {
-    expect(sanitizeHtmlWithoutRemote('<a href="https://example.com">x</a>').html).toBe('<a href="https://example.com" rel="noopener noreferrer">x</a>');
+    expect(sanitizeHtmlWithoutRemote('<a href="https://example.com">x</a>').html).toBe(
+      '<a href="https://example.com" rel="noopener noreferrer">x</a>',
+    );
     expect(sanitizeHtml('<img src="https://example.com/p.png">')).toBe('<img src="https://example.com/p.png">');
   });
 });

@@ -74,7 +74,8 @@ export function sanitizeHtmlWithImagesAsLinks(html: string): string {
   for (const image of [...page.content.querySelectorAll("img")]) {
     const source = image.getAttribute("src") ?? "";
     const label = image.getAttribute("alt")?.trim() || source;
-    const replacement = allowedTarget(source, false) && source ? document.createElement("a") : document.createElement("span");
+    const replacement =
+      allowedTarget(source, false) && source ? document.createElement("a") : document.createElement("span");
     if (replacement instanceof HTMLAnchorElement) replacement.setAttribute("href", source);
     replacement.textContent = label;
     image.replaceWith(replacement);
@@ -86,7 +87,20 @@ export function sanitizeHtml(html: string): string {
   configure();
   return DOMPurify.sanitize(html, {
     USE_PROFILES: { html: true },
-    FORBID_TAGS: ["style", "form", "input", "button", "textarea", "select", "iframe", "object", "embed", "link", "meta", "base"],
+    FORBID_TAGS: [
+      "style",
+      "form",
+      "input",
+      "button",
+      "textarea",
+      "select",
+      "iframe",
+      "object",
+      "embed",
+      "link",
+      "meta",
+      "base",
+    ],
     FORBID_ATTR: ["style", "srcset", "ping", "target"],
     ALLOW_DATA_ATTR: false,
   });

@@ -24,7 +24,9 @@ function List({ total }: { total: number }) {
   const list = useGrowingList(total, 10);
   return (
     <ul>
-      {Array.from({ length: list.count }, (_, index) => <li key={index}>Row {index}</li>)}
+      {Array.from({ length: list.count }, (_, index) => (
+        <li key={index}>Row {index}</li>
+      ))}
       <GrowingListMarker list={list} />
     </ul>
   );

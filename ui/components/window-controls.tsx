@@ -29,7 +29,13 @@ export function WindowControls() {
   const ignore = () => {};
   return (
     <div className="flex h-9 shrink-0 items-stretch" data-window-drag-disabled="true">
-      <button type="button" aria-label="Minimize window" title="Minimize" className={buttonClasses} onClick={() => minimizeWindow().catch(ignore)}>
+      <button
+        type="button"
+        aria-label="Minimize window"
+        title="Minimize"
+        className={buttonClasses}
+        onClick={() => minimizeWindow().catch(ignore)}
+      >
         <Minus className="size-4" aria-hidden />
       </button>
       <button

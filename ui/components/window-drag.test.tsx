@@ -30,7 +30,9 @@ function TitleBarStandIn() {
       </button>
       <a href="/settings">Settings</a>
       <input aria-label="Field" />
-      <div contentEditable="true" suppressContentEditableWarning>Editable</div>
+      <div contentEditable="true" suppressContentEditableWarning>
+        Editable
+      </div>
     </header>
   );
 }

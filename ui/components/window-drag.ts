@@ -5,13 +5,23 @@ import type { MouseEvent as ReactMouseEvent } from "react";
 import { isDesktopShell, startDraggingWindow } from "../bridge";
 
 const interactiveSelector = [
-  "button", "a", "input", "textarea", "select", "option", "summary", '[role="button"]',
-  '[contenteditable="true"]', '[data-window-drag-disabled="true"]',
+  "button",
+  "a",
+  "input",
+  "textarea",
+  "select",
+  "option",
+  "summary",
+  '[role="button"]',
+  '[contenteditable="true"]',
+  '[data-window-drag-disabled="true"]',
 ].join(",");
 
 // A Mac by the navigator's platform or user agent: there the system draws its
 // own window buttons.
-export function isMacPlatform(nav: Pick<Navigator, "platform" | "userAgent"> | undefined = globalThis.navigator): boolean {
+export function isMacPlatform(
+  nav: Pick<Navigator, "platform" | "userAgent"> | undefined = globalThis.navigator,
+): boolean {
   if (!nav) return false;
   return /Mac|iPhone|iPad|iPod/.test(nav.platform ?? "") || (nav.userAgent ?? "").includes("Mac");
 }

@@ -5,7 +5,9 @@ import { Suspense, lazy } from "react";
 import type { KnowledgeMeetings, MeetingSessionViewProps } from "../workspace/meeting-sessions";
 import { useCreateMeetingSession, useDeleteMeetingSession, useMeetingSessions } from "./hooks/meeting-queries";
 
-const Workspace = lazy(async () => ({ default: (await import("./components/meeting-notes-workspace")).MeetingNotesWorkspace }));
+const Workspace = lazy(async () => ({
+  default: (await import("./components/meeting-notes-workspace")).MeetingNotesWorkspace,
+}));
 
 function SessionView(props: MeetingSessionViewProps) {
   return (

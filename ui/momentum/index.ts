@@ -5,7 +5,12 @@ export { progressionService, type ProgressionService, type RecordActionResult } 
 export { userLevelTable, projectLevelTable, levelStateForXp } from "./rules/levels";
 export { buildProgressionCard, subRankProgress, type ProgressionCard } from "./rules/progression-card";
 export { useAppearanceUnlocks } from "./hooks/use-appearance-unlocks";
-export { useUserProgressionProfile, useProjectMomentumView, useReportInbox, refreshProgressionQueries } from "./hooks/progression-queries";
+export {
+  useUserProgressionProfile,
+  useProjectMomentumView,
+  useReportInbox,
+  refreshProgressionQueries,
+} from "./hooks/progression-queries";
 export { WorkspaceXpPanel } from "./components/workspace-xp-panel";
 export { MomentumStrip } from "./components/momentum-strip";
 export { ReportInboxCard } from "./components/report-inbox-card";

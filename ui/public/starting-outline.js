@@ -26,7 +26,8 @@
   };
   const stored = read("tavorin-default-theme");
   const mode = stored === "light" || stored === "dark" || stored === "system" ? stored : "system";
-  const prefersDark = typeof window.matchMedia === "function" && window.matchMedia("(prefers-color-scheme: dark)").matches;
+  const prefersDark =
+    typeof window.matchMedia === "function" && window.matchMedia("(prefers-color-scheme: dark)").matches;
   const theme = mode === "system" ? (prefersDark ? "dark" : "light") : mode;
   root.dataset.theme = theme;
   root.style.colorScheme = theme;

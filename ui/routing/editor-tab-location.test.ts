@@ -2,7 +2,11 @@ import { describe, expect, it } from "vitest";
 import { buildEditorTabForLocation, noteFileTitle, type TabLocation } from "./editor-tab-location";
 
 const at = (pathname: string, extra: Partial<TabLocation> = {}): TabLocation => ({
-  pathname, searchStr: "", search: {}, activeProjectId: null, ...extra,
+  pathname,
+  searchStr: "",
+  search: {},
+  activeProjectId: null,
+  ...extra,
 });
 const project = { name: "Apollo", icon: "rocket", color: "#f00" };
 
@@ -19,26 +23,47 @@ describe("the tab of an address", () => {
     ["/settings", { id: "settings", type: "settings", title: "Settings", path: "/settings" }],
     ["/about", { id: "about", type: "about", title: "About" }],
     ["/account", { id: "account", type: "account", title: "Account" }],
-    ["/projects/p1", { id: "project:p1:overview", type: "project", title: "Apollo", section: "overview", projectIcon: "rocket", projectColor: "#f00" }],
+    [
+      "/projects/p1",
+      {
+        id: "project:p1:overview",
+        type: "project",
+        title: "Apollo",
+        section: "overview",
+        projectIcon: "rocket",
+        projectColor: "#f00",
+      },
+    ],
     ["/projects/p1/knowledge", { id: "project:p1:knowledge", title: "Knowledge Base", section: "knowledge" }],
     ["/projects/p1/actions", { id: "project:p1:actions", title: "Artifacts", section: "actions" }],
     ["/projects/p1/planning", { id: "project:p1:planning", title: "Strategy", section: "planning" }],
     ["/projects/p1/insights", { id: "project:p1:insights", title: "Insights", section: "insights" }],
     ["/projects/p1/news", { id: "project:p1:overview", title: "Apollo", section: "overview" }],
-    ["/projects/p1/insights/trends", { id: "project:p1:insights:trends", title: "Trends & Analysis", insightPanel: "trends" }],
+    [
+      "/projects/p1/insights/trends",
+      { id: "project:p1:insights:trends", title: "Trends & Analysis", insightPanel: "trends" },
+    ],
     ["/projects/p1/insights/weather", { id: "project:p1:insights", title: "Insights" }],
     ["/projects/p1/planning/f1", { id: "framework:p1:f1", type: "framework", title: "Framework", section: "planning" }],
     ["/projects/p1/actions/a1", { id: "artifact:p1:a1", type: "artifact", title: "Artifact", section: "actions" }],
-    ["/projects/p1/knowledge/document/d1", { id: "project:p1:knowledge:document:d1", title: "Apollo / Document", section: "knowledge" }],
+    [
+      "/projects/p1/knowledge/document/d1",
+      { id: "project:p1:knowledge:document:d1", title: "Apollo / Document", section: "knowledge" },
+    ],
     ["/projects/p1/knowledge/note/n1", { id: "project:p1:knowledge:note:n1", title: "Untitled note.md" }],
-    ["/projects/p1/knowledge/meeting-notes/m1", { id: "project:p1:knowledge:meeting-notes:m1", title: "Apollo / Meeting notes" }],
+    [
+      "/projects/p1/knowledge/meeting-notes/m1",
+      { id: "project:p1:knowledge:meeting-notes:m1", title: "Apollo / Meeting notes" },
+    ],
   ])("%s", (pathname, expected) => {
     expect(buildEditorTabForLocation(at(pathname, { project }))).toMatchObject(expected);
   });
 
   it("names a document by the project until the document's name has loaded, under one id", () => {
     const loading = buildEditorTabForLocation(at("/projects/p1/knowledge/document/d1"));
-    const named = buildEditorTabForLocation(at("/projects/p1/knowledge/document/d1", { project, titles: { document: "Brief.pdf" } }));
+    const named = buildEditorTabForLocation(
+      at("/projects/p1/knowledge/document/d1", { project, titles: { document: "Brief.pdf" } }),
+    );
     expect(loading.title).toBe("Project / Document");
     expect(named.title).toBe("Brief.pdf");
     expect(named.id).toBe(loading.id);
@@ -54,7 +79,9 @@ describe("the tab of an address", () => {
       newsArticleFeedTitle: "News",
       newsArticlePublishedAt: "yesterday",
     });
-    const unsafe = buildEditorTabForLocation(at("/projects/p1/news/article/x", { search: { url: "javascript:alert(1)" } }));
+    const unsafe = buildEditorTabForLocation(
+      at("/projects/p1/news/article/x", { search: { url: "javascript:alert(1)" } }),
+    );
     expect(unsafe).toMatchObject({ title: "Project / News article", newsArticleUrl: "" });
   });
 
@@ -64,7 +91,13 @@ describe("the tab of an address", () => {
     ["no project at all", "?projectId=%20%20", null, "insights:focus:all", undefined],
   ])("names the insights hub by %s", (_name, searchStr, activeProjectId, id, projectId) => {
     const hub = buildEditorTabForLocation(at("/insights", { searchStr, activeProjectId }));
-    expect(hub).toMatchObject({ id, type: "insights", title: "Zivezed", path: `/insights${searchStr}`, section: "insights" });
+    expect(hub).toMatchObject({
+      id,
+      type: "insights",
+      title: "Zivezed",
+      path: `/insights${searchStr}`,
+      section: "insights",
+    });
     expect(hub.projectId).toBe(projectId);
   });
 

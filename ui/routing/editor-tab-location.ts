@@ -77,7 +77,12 @@ export function buildEditorTabForLocation(location: TabLocation): EditorTab {
   if (first === "assistant" && pieces.length <= 2) {
     const threadId = pieces[1];
     if (!threadId) return { id: "assistant", type: "assistant", title: "Chat", path: location.pathname };
-    return { id: `assistant:${threadId}`, type: "assistant", title: location.titles?.assistantThread || "Chat", path: location.pathname };
+    return {
+      id: `assistant:${threadId}`,
+      type: "assistant",
+      title: location.titles?.assistantThread || "Chat",
+      path: location.pathname,
+    };
   }
   const page = first && pieces.length === 1 ? simplePages[first] : undefined;
   if (page) return { id: first!, ...page, path: location.pathname };
@@ -110,7 +115,13 @@ function projectTab(
     };
   }
   if (third === "planning" && fourth) {
-    return { ...base, id: `framework:${projectId}:${fourth}`, type: "framework", title: titles.framework || "Framework", section: "planning" };
+    return {
+      ...base,
+      id: `framework:${projectId}:${fourth}`,
+      type: "framework",
+      title: titles.framework || "Framework",
+      section: "planning",
+    };
   }
   if (third === "knowledge" && fifth && (fourth === "document" || fourth === "note" || fourth === "meeting-notes")) {
     const title =
@@ -122,7 +133,13 @@ function projectTab(
     return { ...base, id: `${prefix}:knowledge:${fourth}:${fifth}`, type: "project", title, section: "knowledge" };
   }
   if (third === "actions" && fourth) {
-    return { ...base, id: `artifact:${projectId}:${fourth}`, type: "artifact", title: titles.artifact || "Artifact", section: "actions" };
+    return {
+      ...base,
+      id: `artifact:${projectId}:${fourth}`,
+      type: "artifact",
+      title: titles.artifact || "Artifact",
+      section: "actions",
+    };
   }
   const section = third && projectSections.includes(third) ? third : "overview";
   if (section === "insights" && isInsightPanel(fourth)) {

@@ -1,7 +1,14 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from "vitest";
 import { uiPreferenceKeys } from "../stores";
-import { readSidebarRecents, recentPageKey, recentSearchFor, withRecentPage, writeSidebarRecents, type SidebarRecentPage } from "./recents";
+import {
+  readSidebarRecents,
+  recentPageKey,
+  recentSearchFor,
+  withRecentPage,
+  writeSidebarRecents,
+  type SidebarRecentPage,
+} from "./recents";
 
 beforeEach(() => localStorage.clear());
 
@@ -55,15 +62,18 @@ describe("the stored recents", () => {
   });
 
   it("drop invalid, non-candidate and duplicate entries", () => {
-    localStorage.setItem(uiPreferenceKeys.sidebarRecents, JSON.stringify([
-      { path: "/projects/p1", label: "One" },
-      { path: "/projects/p1", label: "Again" },
-      { path: "/home", label: "Home" },
-      { path: "/insights", label: "Zivezed" },
-      { path: "/projects/p2", label: 3 },
-      { path: "/assistant/t1", label: "Chat", search: 4 },
-      { path: "/insights", label: "Zivezed", search: "?projectId=p3" },
-    ]));
+    localStorage.setItem(
+      uiPreferenceKeys.sidebarRecents,
+      JSON.stringify([
+        { path: "/projects/p1", label: "One" },
+        { path: "/projects/p1", label: "Again" },
+        { path: "/home", label: "Home" },
+        { path: "/insights", label: "Zivezed" },
+        { path: "/projects/p2", label: 3 },
+        { path: "/assistant/t1", label: "Chat", search: 4 },
+        { path: "/insights", label: "Zivezed", search: "?projectId=p3" },
+      ]),
+    );
     expect(readSidebarRecents()).toEqual([
       { path: "/projects/p1", label: "One" },
       { path: "/insights", label: "Zivezed", search: "?projectId=p3" },

@@ -16,7 +16,8 @@ export interface SidebarRecentPage {
 
 export const recentPagesLimit = 10;
 
-export const recentPageKey = (entry: Pick<SidebarRecentPage, "path" | "search">) => `${entry.path}\0${entry.search ?? ""}`;
+export const recentPageKey = (entry: Pick<SidebarRecentPage, "path" | "search">) =>
+  `${entry.path}\0${entry.search ?? ""}`;
 
 const isArticlePath = (path: string) => /^\/projects\/[^/]+\/news\/article\/[^/]+/.test(path);
 
@@ -36,8 +37,11 @@ export function recentSearchFor(path: string, searchStr: string): string | undef
 function isValidEntry(value: unknown): value is SidebarRecentPage {
   if (typeof value !== "object" || value === null) return false;
   const entry = value as Record<string, unknown>;
-  return typeof entry.path === "string" && typeof entry.label === "string" &&
-    (entry.search === undefined || typeof entry.search === "string");
+  return (
+    typeof entry.path === "string" &&
+    typeof entry.label === "string" &&
+    (entry.search === undefined || typeof entry.search === "string")
+  );
 }
 
 // Valid candidate entries, the first of each key, at most ten.
@@ -50,7 +54,11 @@ export function sanitizeRecents(value: unknown): SidebarRecentPage[] {
     const key = recentPageKey(item);
     if (seen.has(key)) continue;
     seen.add(key);
-    kept.push(item.search === undefined ? { path: item.path, label: item.label } : { path: item.path, label: item.label, search: item.search });
+    kept.push(
+      item.search === undefined
+        ? { path: item.path, label: item.label }
+        : { path: item.path, label: item.label, search: item.search },
+    );
     if (kept.length === recentPagesLimit) break;
   }
   return kept;
@@ -62,7 +70,8 @@ export function readSidebarRecents(): SidebarRecentPage[] {
 }
 
 export function writeSidebarRecents(list: readonly SidebarRecentPage[], announce = true): void {
-  if (!writeStoredJson(uiPreferenceKeys.sidebarRecents, list)) console.warn("[sidebar recents] could not keep the recents");
+  if (!writeStoredJson(uiPreferenceKeys.sidebarRecents, list))
+    console.warn("[sidebar recents] could not keep the recents");
   if (announce) {
     window.dispatchEvent(new CustomEvent(shellWindowEvents.sidebarRecentsChanged, { detail: { recentPages: list } }));
   }
@@ -74,8 +83,13 @@ export function withRecentPage(list: readonly SidebarRecentPage[], entry: Sideba
 }
 
 export function sameRecents(a: readonly SidebarRecentPage[], b: readonly SidebarRecentPage[]): boolean {
-  return a.length === b.length &&
-    a.every((entry, index) => entry.path === b[index]!.path && entry.label === b[index]!.label && entry.search === b[index]!.search);
+  return (
+    a.length === b.length &&
+    a.every(
+      (entry, index) =>
+        entry.path === b[index]!.path && entry.label === b[index]!.label && entry.search === b[index]!.search,
+    )
+  );
 }
 
 // The list carried by a recents event, or null when it carries none.
@@ -88,6 +102,7 @@ export function recentsFromEvent(event: Event): SidebarRecentPage[] | null {
 // project, otherwise the same search text.
 export function isRecentActive(entry: SidebarRecentPage, pathname: string, searchStr: string): boolean {
   if (entry.path !== pathname) return false;
-  if (pathname.startsWith("/insights")) return projectIdFromSearch(entry.search ?? "") === projectIdFromSearch(searchStr);
+  if (pathname.startsWith("/insights"))
+    return projectIdFromSearch(entry.search ?? "") === projectIdFromSearch(searchStr);
   return (entry.search ?? "") === (recentSearchFor(pathname, searchStr) ?? "");
 }

@@ -1,6 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
-  newsArticleRouteId, normalizeNewsArticleSearch, normalizeProjectSection, projectIdFromSearch, projectSectionHistoryTitle,
+  newsArticleRouteId,
+  normalizeNewsArticleSearch,
+  normalizeProjectSection,
+  projectIdFromSearch,
+  projectSectionHistoryTitle,
 } from "./route-params";
 
 describe("route parameters", () => {
@@ -35,10 +39,16 @@ describe("route parameters", () => {
   });
 
   it.each([
-    [{ url: " https://Example.com/a b ", title: "  ", feedTitle: " Feed ", publishedAt: " not a date " }, { url: "https://example.com/a%20b", title: undefined, feedTitle: "Feed", publishedAt: "not a date" }],
+    [
+      { url: " https://Example.com/a b ", title: "  ", feedTitle: " Feed ", publishedAt: " not a date " },
+      { url: "https://example.com/a%20b", title: undefined, feedTitle: "Feed", publishedAt: "not a date" },
+    ],
     [{ url: "not a url" }, { url: "" }],
     [{ url: "file:///etc/passwd" }, { url: "" }],
-    [{ url: 42, title: 7 }, { url: "", title: undefined }],
+    [
+      { url: 42, title: 7 },
+      { url: "", title: undefined },
+    ],
   ])("normalises the article search %j", (search, expected) => {
     expect(normalizeNewsArticleSearch(search)).toMatchObject(expected);
   });

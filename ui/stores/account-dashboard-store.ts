@@ -6,7 +6,7 @@
 import { create } from "zustand";
 
 export type AccountNotificationId =
-  | "dailyProjectSummary" | "weeklyReviewDigest" | "reminderNotifications" | "securityAlerts" | "productUpdates";
+  "dailyProjectSummary" | "weeklyReviewDigest" | "reminderNotifications" | "securityAlerts" | "productUpdates";
 
 export interface AccountNotificationSwitch {
   id: AccountNotificationId;
@@ -16,9 +16,24 @@ export interface AccountNotificationSwitch {
 }
 
 export const initialAccountNotifications: readonly AccountNotificationSwitch[] = [
-  { id: "dailyProjectSummary", label: "Daily project summary", hint: "In-app snapshot of blockers, due work, and momentum.", enabled: true },
-  { id: "weeklyReviewDigest", label: "Weekly review digest", hint: "Local highlights from progress, risk, and completed work.", enabled: true },
-  { id: "reminderNotifications", label: "Reminder notifications", hint: "Desktop reminders for scheduled work.", enabled: true },
+  {
+    id: "dailyProjectSummary",
+    label: "Daily project summary",
+    hint: "In-app snapshot of blockers, due work, and momentum.",
+    enabled: true,
+  },
+  {
+    id: "weeklyReviewDigest",
+    label: "Weekly review digest",
+    hint: "Local highlights from progress, risk, and completed work.",
+    enabled: true,
+  },
+  {
+    id: "reminderNotifications",
+    label: "Reminder notifications",
+    hint: "Desktop reminders for scheduled work.",
+    enabled: true,
+  },
   { id: "securityAlerts", label: "Security alerts", hint: "Sign-in and device activity we detect.", enabled: true },
   { id: "productUpdates", label: "Product updates", hint: "Release notes and new capabilities.", enabled: false },
 ];
@@ -34,7 +49,9 @@ interface AccountDashboardStore {
 export const useAccountDashboardStore = create<AccountDashboardStore>()((set, get) => ({
   notifications: initialAccountNotifications,
   toggleNotification: (id) =>
-    set((state) => ({ notifications: state.notifications.map((n) => (n.id === id ? { ...n, enabled: !n.enabled } : n)) })),
+    set((state) => ({
+      notifications: state.notifications.map((n) => (n.id === id ? { ...n, enabled: !n.enabled } : n)),
+    })),
   forceSyncLoading: false,
   forceSync: async (reload) => {
     if (get().forceSyncLoading) return;

@@ -7,8 +7,20 @@ export type ResolvedTheme = "light" | "dark";
 export type ContextPanelBehavior = "modal" | "window";
 
 export type EditorTabType =
-  | "home" | "search" | "history" | "tour" | "assistant" | "settings" | "about" | "account" | "sync" | "insights"
-  | "project" | "framework" | "artifact" | "news_article";
+  | "home"
+  | "search"
+  | "history"
+  | "tour"
+  | "assistant"
+  | "settings"
+  | "about"
+  | "account"
+  | "sync"
+  | "insights"
+  | "project"
+  | "framework"
+  | "artifact"
+  | "news_article";
 
 export interface EditorTab {
   id: string;

@@ -2,7 +2,13 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { resetAppStore, useAppStore } from "./app-store";
 import type { EditorTab } from "./app-store-types";
 
-const tab = (id: string, extra: Partial<EditorTab> = {}): EditorTab => ({ id, type: "project", title: id, path: `/${id}`, ...extra });
+const tab = (id: string, extra: Partial<EditorTab> = {}): EditorTab => ({
+  id,
+  type: "project",
+  title: id,
+  path: `/${id}`,
+  ...extra,
+});
 const state = () => useAppStore.getState();
 const ids = () => state().editorTabs.map((entry) => entry.id);
 
@@ -56,7 +62,10 @@ describe("editor tabs", () => {
     ["rightwards, after the target", "a", "c", ["b", "c", "a", "d"]],
     ["leftwards, before the target", "d", "b", ["a", "d", "b", "c"]],
   ])("reorders %s", (_name, dragged, target, expected) => {
-    seedTabs(["a", "b", "c", "d"].map((id) => tab(id)), "a");
+    seedTabs(
+      ["a", "b", "c", "d"].map((id) => tab(id)),
+      "a",
+    );
     const before = state().editorTabs;
     state().reorderEditorTabs(dragged, target);
     expect(ids()).toEqual(expected);
@@ -68,19 +77,31 @@ describe("editor tabs", () => {
     useAppStore.setState({
       workspaceScrollTopByTabId: { home: 40, a: 10 },
       assistantTabScrollTopById: { home: 5 },
-      homeTabState: { highlightCarouselIndex: 3, highlightCarouselManuallyPaused: true, dismissedNeedsAttentionProjectIds: ["p"] },
+      homeTabState: {
+        highlightCarouselIndex: 3,
+        highlightCarouselManuallyPaused: true,
+        dismissedNeedsAttentionProjectIds: ["p"],
+      },
     });
     state().removeEditorTab("home");
     expect(ids()).toEqual(["a"]);
     expect(state().activeEditorTabId).toBeNull();
     expect(state().workspaceScrollTopByTabId).toEqual({ a: 10 });
     expect(state().assistantTabScrollTopById).toEqual({});
-    expect(state().homeTabState).toEqual({ highlightCarouselIndex: 0, highlightCarouselManuallyPaused: false, dismissedNeedsAttentionProjectIds: [] });
+    expect(state().homeTabState).toEqual({
+      highlightCarouselIndex: 0,
+      highlightCarouselManuallyPaused: false,
+      dismissedNeedsAttentionProjectIds: [],
+    });
   });
 
   it("renames only the overview tabs of the project", () => {
     seedTabs(
-      [tab("o", { projectId: "p", section: "overview", title: "Old" }), tab("k", { projectId: "p", section: "knowledge", title: "Knowledge Base" }), tab("q", { projectId: "q", section: "overview", title: "Old" })],
+      [
+        tab("o", { projectId: "p", section: "overview", title: "Old" }),
+        tab("k", { projectId: "p", section: "knowledge", title: "Knowledge Base" }),
+        tab("q", { projectId: "q", section: "overview", title: "Old" }),
+      ],
       "o",
     );
     state().refreshEditorTabsForProject("p", "New");
@@ -97,12 +118,28 @@ describe("setters", () => {
     ["setActiveView to the current view", nothing, () => state().setActiveView("home")],
     ["setThemeMode to the current mode", nothing, () => state().setThemeMode("system")],
     ["setActiveProjectId to null", nothing, () => state().setActiveProjectId(null)],
-    ["setSelectedPlanningFrameworkId with null for a project without entry", nothing, () => state().setSelectedPlanningFrameworkId("p", null)],
-    ["setHomeTabState with the current values", nothing, () => state().setHomeTabState({ dismissedNeedsAttentionProjectIds: [] })],
+    [
+      "setSelectedPlanningFrameworkId with null for a project without entry",
+      nothing,
+      () => state().setSelectedPlanningFrameworkId("p", null),
+    ],
+    [
+      "setHomeTabState with the current values",
+      nothing,
+      () => state().setHomeTabState({ dismissedNeedsAttentionProjectIds: [] }),
+    ],
     ["resetHomeTabState at the defaults", nothing, () => state().resetHomeTabState()],
     ["clearAllContextPanelNotifications with no cards", nothing, () => state().clearAllContextPanelNotifications([])],
-    ["setWorkspaceScrollTop with the stored position", () => state().setWorkspaceScrollTop("a", 3), () => state().setWorkspaceScrollTop("a", 3)],
-    ["dismissContextPanelNotification with the stored signature", () => state().dismissContextPanelNotification({ id: "c", signature: "s" }), () => state().dismissContextPanelNotification({ id: "c", signature: "s" })],
+    [
+      "setWorkspaceScrollTop with the stored position",
+      () => state().setWorkspaceScrollTop("a", 3),
+      () => state().setWorkspaceScrollTop("a", 3),
+    ],
+    [
+      "dismissContextPanelNotification with the stored signature",
+      () => state().dismissContextPanelNotification({ id: "c", signature: "s" }),
+      () => state().dismissContextPanelNotification({ id: "c", signature: "s" }),
+    ],
   ])("%s leaves the state untouched", (_name, prepare, change) => {
     prepare();
     const before = state();
@@ -124,7 +161,11 @@ describe("setters", () => {
     state().requestMiniChatPrompt("Summarise");
     state().setMiniChatPanelOpen(false);
     state().requestMiniChatPrompt("Summarise");
-    expect(state()).toMatchObject({ miniChatPromptRequestId: 2, miniChatPromptDraft: "Summarise", miniChatPanelOpen: true });
+    expect(state()).toMatchObject({
+      miniChatPromptRequestId: 2,
+      miniChatPromptDraft: "Summarise",
+      miniChatPanelOpen: true,
+    });
   });
 
   it("numbers every section wizard launch, also a repeated one", () => {
@@ -140,7 +181,14 @@ describe("setters", () => {
   });
 
   it("keeps a trends snapshot for the same request and replaces it for another", () => {
-    const snapshot = { keyword: "ai", geo: "DE", requestedAt: "t1", timeframeAmount: 3, timeframeUnit: "months", points: [1] };
+    const snapshot = {
+      keyword: "ai",
+      geo: "DE",
+      requestedAt: "t1",
+      timeframeAmount: 3,
+      timeframeUnit: "months",
+      points: [1],
+    };
     state().setLatestTrendsSnapshot("p", snapshot);
     const before = state();
     state().setLatestTrendsSnapshot("p", { ...snapshot, points: [2] });

@@ -8,11 +8,36 @@
 // place when the new value equals the current one (unless its slice notes
 // otherwise), so readers that select a field are not woken.
 import { create } from "zustand";
-import { createEditorTabsSlice, editorTabsDefaults, type EditorTabsActions, type EditorTabsState } from "./slices/editor-tabs-slice";
-import { createInsightsSlice, insightsDefaults, type InsightsActions, type InsightsState } from "./slices/insights-slice";
-import { createNavigationSlice, navigationDefaults, type NavigationActions, type NavigationState } from "./slices/navigation-slice";
-import { createPlanningSlice, planningDefaults, type PlanningActions, type PlanningState } from "./slices/planning-slice";
-import { createSidePanelsSlice, sidePanelsDefaults, type SidePanelsActions, type SidePanelsState } from "./slices/side-panels-slice";
+import {
+  createEditorTabsSlice,
+  editorTabsDefaults,
+  type EditorTabsActions,
+  type EditorTabsState,
+} from "./slices/editor-tabs-slice";
+import {
+  createInsightsSlice,
+  insightsDefaults,
+  type InsightsActions,
+  type InsightsState,
+} from "./slices/insights-slice";
+import {
+  createNavigationSlice,
+  navigationDefaults,
+  type NavigationActions,
+  type NavigationState,
+} from "./slices/navigation-slice";
+import {
+  createPlanningSlice,
+  planningDefaults,
+  type PlanningActions,
+  type PlanningState,
+} from "./slices/planning-slice";
+import {
+  createSidePanelsSlice,
+  sidePanelsDefaults,
+  type SidePanelsActions,
+  type SidePanelsState,
+} from "./slices/side-panels-slice";
 
 export { defaultHomeTabState } from "./slices/editor-tabs-slice";
 

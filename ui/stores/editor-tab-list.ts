@@ -8,8 +8,16 @@ export const tourTabId = "tavorin-tour";
 
 // The fields whose equality makes an upsert of the active tab a no-op.
 const comparedFields = [
-  "title", "path", "projectId", "section", "projectIcon", "projectColor", "newsArticleUrl",
-  "newsArticleFeedTitle", "newsArticlePublishedAt", "insightPanel",
+  "title",
+  "path",
+  "projectId",
+  "section",
+  "projectIcon",
+  "projectColor",
+  "newsArticleUrl",
+  "newsArticleFeedTitle",
+  "newsArticlePublishedAt",
+  "insightPanel",
 ] as const satisfies readonly (keyof EditorTab)[];
 
 function overlay(stored: EditorTab, given: EditorTab): EditorTab {

@@ -33,7 +33,9 @@ export function withRecordedEvent(events: readonly HistoryEvent[], event: NewHis
   const window = event.action === "accessed" ? accessMergeWindowMs : repeatWindowMs;
   const index = events.findIndex(
     (existing) =>
-      existing.action === event.action && existing.entityType === event.entityType && existing.entityId === event.entityId &&
+      existing.action === event.action &&
+      existing.entityType === event.entityType &&
+      existing.entityId === event.entityId &&
       Math.abs(parsedTime(existing.timestamp) - time) < window,
   );
   if (index >= 0 && event.action !== "accessed") return events as HistoryEvent[];

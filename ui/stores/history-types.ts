@@ -3,7 +3,17 @@
 export type HistoryAction = "accessed" | "created" | "updated" | "deleted";
 export type HistoryImportance = "major" | "normal" | "minor";
 export type HistoryCategory =
-  | "create" | "update" | "delete" | "complete" | "generate" | "review" | "search" | "export" | "move" | "risk" | "access";
+  | "create"
+  | "update"
+  | "delete"
+  | "complete"
+  | "generate"
+  | "review"
+  | "search"
+  | "export"
+  | "move"
+  | "risk"
+  | "access";
 export type HistorySource = "local" | "progression" | "derived" | "assistant";
 
 export interface HistoryEvent {

@@ -3,8 +3,13 @@ import { act, renderHook } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { uiPreferenceKeys } from "./ui-preferences";
 import {
-  applyStoredOrder, clampCountInput, readKnowledgeItemOrder, readPlanningFrameworkOrder, removePlanningFrameworkOrder,
-  usePlanningFrameworkOrder, writePlanningFrameworkOrder,
+  applyStoredOrder,
+  clampCountInput,
+  readKnowledgeItemOrder,
+  readPlanningFrameworkOrder,
+  removePlanningFrameworkOrder,
+  usePlanningFrameworkOrder,
+  writePlanningFrameworkOrder,
 } from "./item-order";
 
 beforeEach(() => localStorage.clear());
@@ -12,9 +17,17 @@ beforeEach(() => localStorage.clear());
 describe("applyStoredOrder", () => {
   const byId = (id: string) => id;
   it.each([
-    [["f1", "f2", "f3"], ["f3", "f9", "f1"], ["f3", "f1", "f2"]],
+    [
+      ["f1", "f2", "f3"],
+      ["f3", "f9", "f1"],
+      ["f3", "f1", "f2"],
+    ],
     [["a", "b"], [], ["a", "b"]],
-    [["a", "b", "c"], ["c", "c", "a"], ["c", "a", "b"]],
+    [
+      ["a", "b", "c"],
+      ["c", "c", "a"],
+      ["c", "a", "b"],
+    ],
     [[], ["a"], []],
   ])("orders %j by %j", (items, stored, expected) => {
     expect(applyStoredOrder(items, stored, byId)).toEqual(expected);
@@ -42,7 +55,16 @@ describe("the stored orders", () => {
 });
 
 describe("clampCountInput", () => {
-  it.each([["0", 1], ["12.6", 10], ["3.4", 3], ["3.5", 4], ["-2", 1], ["abc", 1], ["", 1], ["7", 7]])("%j gives %i", (text, expected) => {
+  it.each([
+    ["0", 1],
+    ["12.6", 10],
+    ["3.4", 3],
+    ["3.5", 4],
+    ["-2", 1],
+    ["abc", 1],
+    ["", 1],
+    ["7", 7],
+  ])("%j gives %i", (text, expected) => {
     expect(clampCountInput(text)).toBe(expected);
   });
 });

@@ -48,10 +48,13 @@ function useStoredOrder(key: OrderKey, projectId: string): string[] {
   }, [text, projectId]);
 }
 
-export const readPlanningFrameworkOrder = (projectId: string) => readOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
+export const readPlanningFrameworkOrder = (projectId: string) =>
+  readOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
 export const readKnowledgeItemOrder = (projectId: string) => readOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
-export const usePlanningFrameworkOrder = (projectId: string) => useStoredOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
-export const useKnowledgeItemOrder = (projectId: string) => useStoredOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
+export const usePlanningFrameworkOrder = (projectId: string) =>
+  useStoredOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
+export const useKnowledgeItemOrder = (projectId: string) =>
+  useStoredOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
 
 export const writePlanningFrameworkOrder = (projectId: string, ids: readonly string[]) =>
   writeOrder(uiPreferenceKeys.planningFrameworkOrder, projectId, ids);
@@ -59,8 +62,10 @@ export const writeKnowledgeItemOrder = (projectId: string, keys: readonly string
   writeOrder(uiPreferenceKeys.knowledgeItemOrder, projectId, keys);
 
 // A deleted project's saved orders go with it.
-export const removePlanningFrameworkOrder = (projectId: string) => removeOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
-export const removeKnowledgeItemOrder = (projectId: string) => removeOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
+export const removePlanningFrameworkOrder = (projectId: string) =>
+  removeOrder(uiPreferenceKeys.planningFrameworkOrder, projectId);
+export const removeKnowledgeItemOrder = (projectId: string) =>
+  removeOrder(uiPreferenceKeys.knowledgeItemOrder, projectId);
 
 // The stored ids still present, in stored order and each once, then the other
 // items in their given order.

@@ -1,7 +1,12 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  readContextPanelBehavior, readDefaultTheme, readStoredWidth, uiPreferenceKeys, writePreference, writeStoredWidth,
+  readContextPanelBehavior,
+  readDefaultTheme,
+  readStoredWidth,
+  uiPreferenceKeys,
+  writePreference,
+  writeStoredWidth,
 } from "./ui-preferences";
 
 afterEach(() => {

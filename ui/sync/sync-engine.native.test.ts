@@ -29,8 +29,14 @@ async function startDevice(): Promise<Device> {
   const keyring = await startPrivateKeyring();
   const seeded = await service.control("POST", "sessions", { email });
   keyring.store("tavorin.refresh_token", seeded.refreshToken);
-  const bridge = await NativeTestBridge.start({ env: { ...keyring.env, TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
-    TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase, TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle } });
+  const bridge = await NativeTestBridge.start({
+    env: {
+      ...keyring.env,
+      TAVORIN_ACCOUNT_WEB_BASE_URL: service.webBase,
+      TAVORIN_ACCOUNT_API_BASE_URL: service.apiBase,
+      TAVORIN_ACCOUNT_CA_BUNDLE: service.caBundle,
+    },
+  });
   const device = { bridge, keyring };
   devices.push(device);
   return device;
@@ -46,28 +52,42 @@ async function rows(query: string, values: BindValue[] = []): Promise<DbRow[]> {
   return (await getWorkspaceDbExecutor()).select(query, values);
 }
 async function documentBytes(device: Device, id: string): Promise<string> {
-  return new TextDecoder().decode(bytesOf(await device.bridge.raw("read_document_blob", { assetId: id }) as ByteReply));
+  return new TextDecoder().decode(
+    bytesOf((await device.bridge.raw("read_document_blob", { assetId: id })) as ByteReply),
+  );
 }
 async function saveDocument(device: Device, id: string, projectId: string, text: string) {
-  await device.bridge.raw("save_document_blob", { assetId: id, projectId, linkedId: id, name: "Plan.txt", mimeType: "text/plain",
-    data: Array.from(new TextEncoder().encode(text)) });
+  await device.bridge.raw("save_document_blob", {
+    assetId: id,
+    projectId,
+    linkedId: id,
+    name: "Plan.txt",
+    mimeType: "text/plain",
+    data: Array.from(new TextEncoder().encode(text)),
+  });
 }
 
 async function seedWorkspace(device: Device) {
   on(device);
   await sql("INSERT INTO projects (id, name, description) VALUES ('project-p', 'Harbour', 'About the harbour')");
   await sql("INSERT INTO notes (id, title, content, project_id) VALUES ('note-1', 'Plan', 'first words', 'project-p')");
-  await sql("INSERT INTO documents (id, project_id, name, file_path, mime_type, kind) VALUES ('doc-1', 'project-p', 'Plan.txt', 'tavorin-files://document/doc-1', 'text/plain', 'txt')");
+  await sql(
+    "INSERT INTO documents (id, project_id, name, file_path, mime_type, kind) VALUES ('doc-1', 'project-p', 'Plan.txt', 'tavorin-files://document/doc-1', 'text/plain', 'txt')",
+  );
   await saveDocument(device, "doc-1", "project-p", "document bytes of A");
-  await sql("INSERT INTO workspace_settings (key, value) VALUES ('openai_api_key', 'sk-secret'), ('keyboard-layout', 'dvorak')");
+  await sql(
+    "INSERT INTO workspace_settings (key, value) VALUES ('openai_api_key', 'sk-secret'), ('keyboard-layout', 'dvorak')",
+  );
   await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', $1)", [tourOnA]);
 }
 
 const tourOnA = JSON.stringify({ version: 1, status: "completed", completedAt: "2030-01-01T08:00:00.000Z" });
 const tourOnB = JSON.stringify({ version: 1, status: "skipped", skippedAt: "2030-01-02T09:00:00.000Z" });
 
-const commits = async () => ((await service.control("GET", "log")).requests as { target: string; body: string }[])
-  .filter((entry) => entry.target === "/v1/velomar/sync/commit").map((entry) => JSON.parse(entry.body));
+const commits = async () =>
+  ((await service.control("GET", "log")).requests as { target: string; body: string }[])
+    .filter((entry) => entry.target === "/v1/velomar/sync/commit")
+    .map((entry) => JSON.parse(entry.body));
 
 const skip = !hasSecretService();
 
@@ -109,7 +129,9 @@ describe.skipIf(skip)("sync between two devices", () => {
     expect(downloaded.message).toBe("Encrypted workspace snapshot downloaded and restored.");
     expect(await rows("SELECT name FROM projects")).toEqual([{ name: "Harbour" }]);
     expect(await documentBytes(b, "doc-1")).toBe("document bytes of A");
-    expect(await rows("SELECT value FROM workspace_settings WHERE key = 'keyboard-layout'")).toEqual([{ value: "dvorak" }]);
+    expect(await rows("SELECT value FROM workspace_settings WHERE key = 'keyboard-layout'")).toEqual([
+      { value: "dvorak" },
+    ]);
     expect(await rows("SELECT key FROM workspace_settings WHERE key = 'openai_api_key'")).toEqual([]);
     // The device's own binding stays its own.
     const own = await rows("SELECT key, value FROM workspace_settings WHERE key LIKE 'sync.%' ORDER BY key");
@@ -119,7 +141,9 @@ describe.skipIf(skip)("sync between two devices", () => {
     on(b);
     expect(own[0]!.value).not.toBe(aDevice[0]!.value);
     // Each device stands where it stands in the tour; the other's differing row is no conflict.
-    expect(await rows("SELECT value FROM workspace_settings WHERE key = 'product-tour-state'")).toEqual([{ value: tourOnB }]);
+    expect(await rows("SELECT value FROM workspace_settings WHERE key = 'product-tour-state'")).toEqual([
+      { value: tourOnB },
+    ]);
     expect(downloaded.conflicts).toEqual([]);
 
     const before = (await rows("SELECT count(*) AS n FROM notes"))[0];
@@ -144,14 +168,22 @@ describe.skipIf(skip)("sync between two devices", () => {
     on(b);
     await sql("UPDATE notes SET content = 'edited on B' WHERE id = 'note-1'");
     await saveDocument(b, "doc-1", "project-p", "document bytes of B");
-    await sql("INSERT INTO meeting_note_sessions (id, project_id, title) VALUES ('meeting-1', 'project-p', 'Kick-off')");
-    await sql("INSERT INTO meeting_note_transcripts (session_id, refined_transcript) VALUES ('meeting-1', 'B heard this')");
+    await sql(
+      "INSERT INTO meeting_note_sessions (id, project_id, title) VALUES ('meeting-1', 'project-p', 'Kick-off')",
+    );
+    await sql(
+      "INSERT INTO meeting_note_transcripts (session_id, refined_transcript) VALUES ('meeting-1', 'B heard this')",
+    );
     on(a);
     await sql("UPDATE notes SET content = 'edited on A' WHERE id = 'note-1'");
     await sql("UPDATE documents SET extracted_text = 'A text' WHERE id = 'doc-1'");
     await saveDocument(a, "doc-1", "project-p", "document bytes of A, edited");
-    await sql("INSERT INTO meeting_note_sessions (id, project_id, title) VALUES ('meeting-1', 'project-p', 'Kick-off')");
-    await sql("INSERT INTO meeting_note_transcripts (session_id, refined_transcript) VALUES ('meeting-1', 'A heard that')");
+    await sql(
+      "INSERT INTO meeting_note_sessions (id, project_id, title) VALUES ('meeting-1', 'project-p', 'Kick-off')",
+    );
+    await sql(
+      "INSERT INTO meeting_note_transcripts (session_id, refined_transcript) VALUES ('meeting-1', 'A heard that')",
+    );
     expect((await uploadWorkspaceSnapshot(passphrase)).status).toBe("success");
 
     on(b);
@@ -167,8 +199,12 @@ describe.skipIf(skip)("sync between two devices", () => {
     expect(await documentBytes(b, "doc-1")).toBe("document bytes of B");
     const copy = (await rows("SELECT id FROM documents WHERE id LIKE 'doc-1__%'"))[0]!.id as string;
     expect(await documentBytes(b, copy)).toBe("document bytes of A, edited");
-    expect(await rows("SELECT refined_transcript FROM meeting_note_transcripts")).toEqual([{ refined_transcript: "B heard this" }]);
-    const stored = await rows("SELECT session_id, entity_type, metadata FROM sync_conflicts WHERE entity_type = 'meeting_note_transcripts'");
+    expect(await rows("SELECT refined_transcript FROM meeting_note_transcripts")).toEqual([
+      { refined_transcript: "B heard this" },
+    ]);
+    const stored = await rows(
+      "SELECT session_id, entity_type, metadata FROM sync_conflicts WHERE entity_type = 'meeting_note_transcripts'",
+    );
     expect(stored[0]!.session_id).toBe(result.session.id);
     expect(JSON.parse(String(stored[0]!.metadata)).remote.refined_transcript).toBe("A heard that");
     expect(result.session.conflictCount).toBe(3);
@@ -176,34 +212,77 @@ describe.skipIf(skip)("sync between two devices", () => {
 
   it("writes only the columns the local table has, by their own names", async () => {
     on(b);
-    const snapshot = { schemaVersion: 2, exportedAt: new Date().toISOString(), documentBlobs: [], recordingBlobs: [], tables: {
-      notes: [{ id: "note-hostile", title: "Hostile", content: "kept", project_id: "project-p", 'x"; DROP TABLE notes; --': "boom" }],
-      workspace_settings: [{ key: "sync.device_id", value: "someone else" }, { key: " product-tour-state ", value: tourOnA }],
-    } } as unknown as RestorableSnapshot;
+    const snapshot = {
+      schemaVersion: 2,
+      exportedAt: new Date().toISOString(),
+      documentBlobs: [],
+      recordingBlobs: [],
+      tables: {
+        notes: [
+          {
+            id: "note-hostile",
+            title: "Hostile",
+            content: "kept",
+            project_id: "project-p",
+            'x"; DROP TABLE notes; --': "boom",
+          },
+        ],
+        workspace_settings: [
+          { key: "sync.device_id", value: "someone else" },
+          { key: " product-tour-state ", value: tourOnA },
+        ],
+      },
+    } as unknown as RestorableSnapshot;
     // A snapshot of an older version may carry another device's tour; it is never written here.
     await sql("DELETE FROM workspace_settings WHERE key = 'product-tour-state'");
     const session = "sync-session-hostile";
-    await sql("INSERT INTO sync_sessions (id, direction, status, started_at) VALUES ($1, 'download', 'success', '2030-01-01')", [session]);
+    await sql(
+      "INSERT INTO sync_sessions (id, direction, status, started_at) VALUES ($1, 'download', 'success', '2030-01-01')",
+      [session],
+    );
     const merged = await restoreWorkspaceSnapshot(snapshot, session);
     expect(merged.recordCount).toBe(1);
     expect(await rows("SELECT content FROM notes WHERE id = 'note-hostile'")).toEqual([{ content: "kept" }]);
-    expect((await rows("SELECT value FROM workspace_settings WHERE key = 'sync.device_id'"))[0]!.value).not.toBe("someone else");
+    expect((await rows("SELECT value FROM workspace_settings WHERE key = 'sync.device_id'"))[0]!.value).not.toBe(
+      "someone else",
+    );
     expect(await rows("SELECT key FROM workspace_settings WHERE trim(key) = 'product-tour-state'")).toEqual([]);
   });
 
   it("refuses bytes that do not match the manifest or an envelope of another format", async () => {
     on(a);
-    const registration = Object.fromEntries((await rows("SELECT key, value FROM workspace_settings WHERE key LIKE 'sync.%_id'"))
-      .map((row) => [row.key, row.value]));
-    const envelope = Buffer.from(JSON.stringify({ encrypted: { ciphertext: "AAAA", nonce: "AAAA" },
-      params: { salt: "c2FsdHNhbHRzYWx0c2FsdA==", memKib: 64, iterations: 1, parallelism: 1 }, schemaVersion: 3 }));
+    const registration = Object.fromEntries(
+      (await rows("SELECT key, value FROM workspace_settings WHERE key LIKE 'sync.%_id'")).map((row) => [
+        row.key,
+        row.value,
+      ]),
+    );
+    const envelope = Buffer.from(
+      JSON.stringify({
+        encrypted: { ciphertext: "AAAA", nonce: "AAAA" },
+        params: { salt: "c2FsdHNhbHRzYWx0c2FsdA==", memKib: 64, iterations: 1, parallelism: 1 },
+        schemaVersion: 3,
+      }),
+    );
     const contentHash = createHash("sha256").update(envelope).digest("hex");
     const workspaceId = registration["sync.workspace_id"];
-    const presigned = await a.bridge.raw("sync_presign_upload", { body: { workspaceId, contentHash, sizeBytes: envelope.length } }) as { url: string };
+    const presigned = (await a.bridge.raw("sync_presign_upload", {
+      body: { workspaceId, contentHash, sizeBytes: envelope.length },
+    })) as { url: string };
     expect((await fetch(presigned.url, { method: "PUT", body: envelope })).status).toBe(200);
     const head = (await service.control("GET", `sync?email=${encodeURIComponent(email)}`)).entries.at(-1);
-    await a.bridge.raw("sync_commit", { body: { workspaceId, deviceId: registration["sync.device_id"], pathHmac: head.pathHmac,
-      expectedHeadVersionId: head.versionId, op: "upsert", contentHash, encryptedMeta: "m", metaNonce: "n" } });
+    await a.bridge.raw("sync_commit", {
+      body: {
+        workspaceId,
+        deviceId: registration["sync.device_id"],
+        pathHmac: head.pathHmac,
+        expectedHeadVersionId: head.versionId,
+        op: "upsert",
+        contentHash,
+        encryptedMeta: "m",
+        metaNonce: "n",
+      },
+    });
 
     on(b);
     const decryptsBefore = b.bridge.callsOf("sync_crypto_decrypt").length;
@@ -212,11 +291,12 @@ describe.skipIf(skip)("sync between two devices", () => {
     expect(refused.session.errorMessage).toBe(unsupportedSchema);
 
     b.bridge.override("sync_manifest", async (args) => {
-      const answer = await b.bridge.raw("sync_manifest", args) as { entries: { contentHash: string }[] };
+      const answer = (await b.bridge.raw("sync_manifest", args)) as { entries: { contentHash: string }[] };
       return { entries: answer.entries.map((entry) => ({ ...entry, contentHash: "0".repeat(64) })) };
     });
     b.bridge.override("sync_presign_download", (args) =>
-      b.bridge.raw("sync_presign_download", { body: { ...(args.body as object), contentHash } }));
+      b.bridge.raw("sync_presign_download", { body: { ...(args.body as object), contentHash } }),
+    );
     try {
       const mismatch = await downloadWorkspaceSnapshot(passphrase);
       expect(mismatch.session.errorMessage).toBe(checksumMismatch);
@@ -244,7 +324,13 @@ describe.skipIf(skip)("sync between two devices", () => {
     expect(tooLarge.session.errorMessage).toBe(snapshotTooLarge);
     expect(await commits()).toEqual([]);
     const history = await rows("SELECT direction, status, message FROM sync_sessions ORDER BY started_at DESC LIMIT 3");
-    expect(history).toEqual(Array(3).fill({ direction: "upload", status: "error", message: "Could not upload encrypted workspace snapshot." }));
+    expect(history).toEqual(
+      Array(3).fill({
+        direction: "upload",
+        status: "error",
+        message: "Could not upload encrypted workspace snapshot.",
+      }),
+    );
   }, 120_000);
 
   it("restores the newest of more commits than one manifest page holds", async () => {
@@ -252,7 +338,9 @@ describe.skipIf(skip)("sync between two devices", () => {
     on(a);
     await sql("UPDATE projects SET name = 'Harbour, newest' WHERE id = 'project-p'");
     expect((await uploadWorkspaceSnapshot(passphrase)).status).toBe("success");
-    expect((await service.control("GET", `sync?email=${encodeURIComponent(email)}`)).entries.length).toBeGreaterThan(600);
+    expect((await service.control("GET", `sync?email=${encodeURIComponent(email)}`)).entries.length).toBeGreaterThan(
+      600,
+    );
     on(b);
     await sql("UPDATE projects SET name = 'Harbour, newest' WHERE id = 'project-p'");
     const result = await downloadWorkspaceSnapshot(passphrase);
@@ -265,20 +353,29 @@ describe.skipIf(skip)("sync between two devices", () => {
   it("leaves an object that a script of its own can decrypt", async () => {
     on(a);
     const salt = Buffer.from("tavorin-sync-salt").toString("base64");
-    await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('sync.kdf_params', $1)",
-      [JSON.stringify({ salt, memKib: 65536, iterations: 3, parallelism: 1 })]);
+    await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('sync.kdf_params', $1)", [
+      JSON.stringify({ salt, memKib: 65536, iterations: 3, parallelism: 1 }),
+    ]);
     const uploaded = await uploadWorkspaceSnapshot(passphrase);
     expect(uploaded.status).toBe("success");
     const workspace = await service.control("GET", `sync?email=${encodeURIComponent(email)}`);
     const envelope = JSON.parse(Buffer.from(workspace.objects[uploaded.session.checksum!], "base64").toString("utf8"));
     expect(Object.keys(envelope)).toEqual(["encrypted", "params", "schemaVersion"]);
     expect(envelope.params).toEqual({ salt, memKib: 65536, iterations: 3, parallelism: 1 });
-    const key = Buffer.from(execFileSync("argon2", ["tavorin-sync-salt", "-id", "-t", "3", "-k", "65536", "-p", "1", "-l", "32", "-r"],
-      { input: passphrase, encoding: "utf8" }).trim(), "hex");
+    const key = Buffer.from(
+      execFileSync("argon2", ["tavorin-sync-salt", "-id", "-t", "3", "-k", "65536", "-p", "1", "-l", "32", "-r"], {
+        input: passphrase,
+        encoding: "utf8",
+      }).trim(),
+      "hex",
+    );
     const sealed = Buffer.from(envelope.encrypted.ciphertext, "base64");
     const decipher = createDecipheriv("aes-256-gcm", key, Buffer.from(envelope.encrypted.nonce, "base64"));
     decipher.setAuthTag(sealed.subarray(sealed.length - 16));
-    const plaintext = Buffer.concat([decipher.update(sealed.subarray(0, sealed.length - 16)), decipher.final()]).toString("utf8");
+    const plaintext = Buffer.concat([
+      decipher.update(sealed.subarray(0, sealed.length - 16)),
+      decipher.final(),
+    ]).toString("utf8");
     const snapshot = JSON.parse(plaintext);
     expect(Object.keys(snapshot)).toEqual(["schemaVersion", "exportedAt", "tables", "documentBlobs", "recordingBlobs"]);
     expect(snapshot.tables.projects[0].name).toBe("Harbour, newest");
@@ -288,10 +385,23 @@ describe.skipIf(skip)("sync between two devices", () => {
 
 describe("the snapshot's settings", () => {
   it.each([
-    ["openai_api_key", false], ["OpenAI-API-Key", false], ["apikey", false], ["githubToken", false], ["smtp_password", false],
-    ["credentials.cache", false], [" My Secret ", false], ["sync.workspace_id", false], ["sync.device_id", false],
-    ["product-tour-state", false], [" product-tour-state ", false], ["navigation-pane-settings", true], ["home-page-settings", true],
-    ["sync.kdf_params", true], ["assistant-settings", true], ["keyboard-layout", true], ["api-the-key", true],
+    ["openai_api_key", false],
+    ["OpenAI-API-Key", false],
+    ["apikey", false],
+    ["githubToken", false],
+    ["smtp_password", false],
+    ["credentials.cache", false],
+    [" My Secret ", false],
+    ["sync.workspace_id", false],
+    ["sync.device_id", false],
+    ["product-tour-state", false],
+    [" product-tour-state ", false],
+    ["navigation-pane-settings", true],
+    ["home-page-settings", true],
+    ["sync.kdf_params", true],
+    ["assistant-settings", true],
+    ["keyboard-layout", true],
+    ["api-the-key", true],
   ] as [string, boolean][])("%s travels: %s", (key, travels) => {
     expect(isSnapshotSetting(key)).toBe(travels);
   });

@@ -26,7 +26,10 @@ export interface PresignResponse {
 export function normalizeManifestEntries(answer: unknown): SyncManifestEntry[] {
   const root = asObject(answer);
   const list = Array.isArray(root.entries) ? root.entries : Array.isArray(root.snapshots) ? root.snapshots : [];
-  return list.filter((item): item is Record<string, unknown> => typeof item === "object" && item !== null && !Array.isArray(item))
+  return list
+    .filter(
+      (item): item is Record<string, unknown> => typeof item === "object" && item !== null && !Array.isArray(item),
+    )
     .map((item) => ({
       seq: numberField(item.seq),
       versionId: textField(item.versionId) ?? textField(item.id),
@@ -40,9 +43,17 @@ export function normalizeManifestEntries(answer: unknown): SyncManifestEntry[] {
     }));
 }
 
-export function buildManifestQuery(input: { workspaceId: string; deviceId: string; since?: number; limit?: number }): string {
+export function buildManifestQuery(input: {
+  workspaceId: string;
+  deviceId: string;
+  since?: number;
+  limit?: number;
+}): string {
   return new URLSearchParams({
-    workspaceId: input.workspaceId, deviceId: input.deviceId, since: String(input.since ?? 0), limit: String(input.limit ?? 200),
+    workspaceId: input.workspaceId,
+    deviceId: input.deviceId,
+    since: String(input.since ?? 0),
+    limit: String(input.limit ?? 200),
   }).toString();
 }
 
@@ -55,13 +66,19 @@ export async function readManifestEntries(registration: SyncRegistration, limit:
 
 // The same walk, keeping each entry as the service wrote it (with whatever it
 // adds, such as the committing device), as one manifest answer.
-export async function readWholeManifest(registration: SyncRegistration, limit: number): Promise<{ entries: unknown[] }> {
+export async function readWholeManifest(
+  registration: SyncRegistration,
+  limit: number,
+): Promise<{ entries: unknown[] }> {
   const entries: unknown[] = [];
   let since = 0;
   for (;;) {
     const root = asObject(await invokeSyncManifest(buildManifestQuery({ ...registration, since, limit })));
     const list = Array.isArray(root.entries) ? root.entries : Array.isArray(root.snapshots) ? root.snapshots : [];
-    const page = list.filter((item) => typeof item === "object" && item !== null && !Array.isArray(item)) as Record<string, unknown>[];
+    const page = list.filter((item) => typeof item === "object" && item !== null && !Array.isArray(item)) as Record<
+      string,
+      unknown
+    >[];
     entries.push(...page);
     const last = page.length > 0 ? numberField(page.at(-1)!.seq) : undefined;
     if (page.length < limit || last === undefined || last <= since) return { entries };
@@ -69,7 +86,10 @@ export async function readWholeManifest(registration: SyncRegistration, limit: n
   }
 }
 
-export async function findManifestHead(registration: SyncRegistration, pathHmac: string): Promise<SyncManifestEntry | null> {
+export async function findManifestHead(
+  registration: SyncRegistration,
+  pathHmac: string,
+): Promise<SyncManifestEntry | null> {
   const entries = await readManifestEntries(registration, 500);
   return entries.findLast((entry) => entry.pathHmac === pathHmac) ?? null;
 }
@@ -77,9 +97,12 @@ export async function findManifestHead(registration: SyncRegistration, pathHmac:
 export function normalizePresignResponse(answer: unknown): PresignResponse {
   const root = asObject(answer);
   const headers: Record<string, string> = {};
-  for (const [name, value] of Object.entries(asObject(root.headers))) if (typeof value === "string") headers[name] = value;
+  for (const [name, value] of Object.entries(asObject(root.headers)))
+    if (typeof value === "string") headers[name] = value;
   return {
     url: textField(root.url) ?? textField(root.uploadUrl) ?? textField(root.downloadUrl),
-    method: textField(root.method), headers, objectKey: textField(root.objectKey),
+    method: textField(root.method),
+    headers,
+    objectKey: textField(root.objectKey),
   };
 }

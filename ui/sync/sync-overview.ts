@@ -8,7 +8,13 @@ import { listSyncConflicts, listSyncSessions, type SyncConflictRecord, type Sync
 import { syncRailStatusChangedEvent } from "./sync-rail-status";
 import type { SyncRegistration } from "./sync-settings";
 
-export { emptySyncUsage, formatStorageBytes, normalizeSyncUsage, storagePercent, type SyncUsage } from "../workspace/sync-usage";
+export {
+  emptySyncUsage,
+  formatStorageBytes,
+  normalizeSyncUsage,
+  storagePercent,
+  type SyncUsage,
+} from "../workspace/sync-usage";
 
 export interface SyncManifestSummary {
   objectKey?: string;
@@ -40,14 +46,23 @@ export function summarizeSyncManifest(answer: unknown): SyncManifestSummary {
     const deviceLabel = textField(raw.deviceLabel);
     const deviceId = textField(raw.deviceId);
     return {
-      ...(objectKey ? { objectKey } : {}), ...(chosen.contentHash ? { checksum: chosen.contentHash } : {}), snapshotCount: entries.length,
-      ...(chosen.sizeBytes ? { snapshotBytes: chosen.sizeBytes } : {}), ...(committedAt ? { committedAt } : {}),
-      ...(deviceLabel ? { deviceLabel } : {}), ...(deviceId ? { deviceId } : {}), message: objectKey ? snapshotMessage : noSnapshotMessage,
+      ...(objectKey ? { objectKey } : {}),
+      ...(chosen.contentHash ? { checksum: chosen.contentHash } : {}),
+      snapshotCount: entries.length,
+      ...(chosen.sizeBytes ? { snapshotBytes: chosen.sizeBytes } : {}),
+      ...(committedAt ? { committedAt } : {}),
+      ...(deviceLabel ? { deviceLabel } : {}),
+      ...(deviceId ? { deviceId } : {}),
+      message: objectKey ? snapshotMessage : noSnapshotMessage,
     };
   }
   const root = asObject(answer);
-  const record = typeof root.latest === "object" && root.latest !== null && !Array.isArray(root.latest) ? asObject(root.latest)
-    : Array.isArray(root.snapshots) ? asObject(root.snapshots[0]) : root;
+  const record =
+    typeof root.latest === "object" && root.latest !== null && !Array.isArray(root.latest)
+      ? asObject(root.latest)
+      : Array.isArray(root.snapshots)
+        ? asObject(root.snapshots[0])
+        : root;
   const objectKey = textField(record.objectKey) ?? textField(record.key) ?? textField(record.path);
   const summary: SyncManifestSummary = {
     snapshotCount: Array.isArray(root.snapshots) ? root.snapshots.length : objectKey ? 1 : 0,
@@ -70,7 +85,9 @@ function manifestList(answer: unknown): unknown[] {
 
 function snapshotTime(text: string): string {
   const date = new Date(text);
-  return Number.isNaN(date.getTime()) ? text : date.toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
+  return Number.isNaN(date.getTime())
+    ? text
+    : date.toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
 }
 
 // What this device knows of the latest snapshot: its own device id, and
@@ -87,7 +104,9 @@ export interface OwnSyncDevice {
 export function latestSnapshotLine(summary: SyncManifestSummary, own: OwnSyncDevice): string {
   if (!summary.objectKey) return summary.message;
   const mine = own.uploadedHere || (summary.deviceId !== undefined && summary.deviceId === own.deviceId);
-  const device = mine ? "this device" : summary.deviceLabel ?? (summary.deviceId ? "another device" : "unknown device");
+  const device = mine
+    ? "this device"
+    : (summary.deviceLabel ?? (summary.deviceId ? "another device" : "unknown device"));
   return `Latest snapshot: ${summary.committedAt ? snapshotTime(summary.committedAt) : "available"} from ${device}.`;
 }
 
@@ -106,7 +125,10 @@ const orNothing = (read: () => Promise<unknown>) => read().catch(() => undefined
 export async function loadSyncOverview(registration: SyncRegistration | null): Promise<SyncOverview> {
   const manifest = registration ? () => readWholeManifest(registration, 500) : () => invokeSyncManifest("");
   const [usage, manifestAnswer, sessions, conflicts] = await Promise.all([
-    orNothing(getVelomarUsage), orNothing(manifest), listSyncSessions(), listSyncConflicts(),
+    orNothing(getVelomarUsage),
+    orNothing(manifest),
+    listSyncSessions(),
+    listSyncConflicts(),
   ]);
   return { usage, manifest: manifestAnswer, sessions, conflicts };
 }

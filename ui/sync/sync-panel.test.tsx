@@ -9,7 +9,13 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ScriptedBridge } from "../testing/scripted-bridge";
 import { SyncPanel, type SyncSummary } from "./sync-panel";
 
-const summary: SyncSummary = { syncEnabled: true, lastSyncLabel: "Never", deviceCount: 1, conflictsLabel: "", health: "ok" };
+const summary: SyncSummary = {
+  syncEnabled: true,
+  lastSyncLabel: "Never",
+  deviceCount: 1,
+  conflictsLabel: "",
+  health: "ok",
+};
 
 function bridgeWith(registered: boolean) {
   let release: (value: unknown) => void = () => {};
@@ -17,17 +23,26 @@ function bridgeWith(registered: boolean) {
     .on("velomar_usage_get", () => ({ usage: { syncEnabled: true, storage: { usedBytes: 1536, limitBytes: 2048 } } }))
     .on("sync_manifest", () => ({ entries: [] }))
     .on("workspace_db_select", ({ query }) => {
-      if (String(query).includes("WHERE key IN") && registered) return [{ key: "sync.workspace_id", value: "ws-1" }, { key: "sync.device_id", value: "dev-1" }];
+      if (String(query).includes("WHERE key IN") && registered)
+        return [
+          { key: "sync.workspace_id", value: "ws-1" },
+          { key: "sync.device_id", value: "dev-1" },
+        ];
       return [];
     })
     .on("workspace_db_execute", () => ({ rowsAffected: 1, lastInsertRowid: 0 }))
-    .on("sync_register_device", () => new Promise((resolve) => {
-      release = resolve;
-    }));
+    .on(
+      "sync_register_device",
+      () =>
+        new Promise((resolve) => {
+          release = resolve;
+        }),
+    );
   return { bridge: bridge.install(), release: (value: unknown) => release(value) };
 }
 
-const render = (element: ReactElement) => renderInto(<QueryClientProvider client={new QueryClient()}>{element}</QueryClientProvider>);
+const render = (element: ReactElement) =>
+  renderInto(<QueryClientProvider client={new QueryClient()}>{element}</QueryClientProvider>);
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("SyncPanel", () => {
@@ -63,7 +78,8 @@ describe("SyncPanel", () => {
     await act(async () => {
       fireEvent.click(button("Register device"));
     });
-    for (const name of ["Register device", "Upload snapshot", "Download latest", "Refresh usage"]) expect(button(name).disabled).toBe(true);
+    for (const name of ["Register device", "Upload snapshot", "Download latest", "Refresh usage"])
+      expect(button(name).disabled).toBe(true);
     await act(async () => release({ deviceId: "dev-1", workspace: { id: "ws-1" } }));
     expect(await screen.findByText("This device is registered for Sync.")).toBeTruthy();
     expect(button("Register device").disabled).toBe(false);

@@ -10,10 +10,21 @@ import { Button, cx } from "../components";
 import { useSyncActivity, type SyncAction } from "./sync-activity";
 import { downloadWorkspaceSnapshot } from "./sync-download";
 import {
-  emptySyncUsage, latestSnapshotLine, loadSyncOverview, normalizeSyncUsage, notifySyncRailStatus, storagePercent, summarizeSyncManifest,
+  emptySyncUsage,
+  latestSnapshotLine,
+  loadSyncOverview,
+  normalizeSyncUsage,
+  notifySyncRailStatus,
+  storagePercent,
+  summarizeSyncManifest,
   type SyncUsage,
 } from "./sync-overview";
-import { wasUploadedHere, type SyncActionResult, type SyncConflictRecord, type SyncSessionRecord } from "./sync-records";
+import {
+  wasUploadedHere,
+  type SyncActionResult,
+  type SyncConflictRecord,
+  type SyncSessionRecord,
+} from "./sync-records";
 import { readSyncRegistration } from "./sync-settings";
 import { registerSyncDevice, uploadWorkspaceSnapshot } from "./sync-upload";
 
@@ -64,12 +75,15 @@ function Section({ title, line, children }: { title: string; line: string; child
 }
 
 function SessionRow({ session }: { session: SyncSessionRecord }) {
-  const Icon = session.direction === "upload" ? ArrowUpFromLine : session.direction === "download" ? ArrowDownToLine : History;
+  const Icon =
+    session.direction === "upload" ? ArrowUpFromLine : session.direction === "download" ? ArrowDownToLine : History;
   return (
     <li className="flex items-start gap-3 py-2" data-sync-session={session.status}>
       <Icon className="mt-0.5 size-4 shrink-0 text-fg-muted" aria-hidden />
       <div className="min-w-0 flex-1">
-        <div className="text-sm font-medium text-fg">{session.direction} - {capitalised(session.status)}</div>
+        <div className="text-sm font-medium text-fg">
+          {session.direction} - {capitalised(session.status)}
+        </div>
         <div className="text-sm text-fg-muted">{session.message || session.errorMessage || "Sync event recorded."}</div>
       </div>
       <div className="shrink-0 text-xs text-fg-subtle">{shortTime(session.completedAt ?? session.startedAt)}</div>
@@ -113,7 +127,11 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
 
   const ready = signedIn && !offline;
   const transferReady = ready && registered && passphrase.trim() !== "";
-  const blocking = !signedIn ? "Sign in before using Sync." : offline ? "Reconnect before changing Sync state." : undefined;
+  const blocking = !signedIn
+    ? "Sign in before using Sync."
+    : offline
+      ? "Reconnect before changing Sync state."
+      : undefined;
   const busy = running !== null;
 
   const run = async (action: SyncAction) => {
@@ -125,8 +143,12 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
       if (action === "refresh") {
         await forceSync?.();
       } else {
-        const outcome = action === "register" ? await registerSyncDevice()
-          : action === "upload" ? await uploadWorkspaceSnapshot(passphrase) : await downloadWorkspaceSnapshot(passphrase);
+        const outcome =
+          action === "register"
+            ? await registerSyncDevice()
+            : action === "upload"
+              ? await uploadWorkspaceSnapshot(passphrase)
+              : await downloadWorkspaceSnapshot(passphrase);
         setResult(outcome);
         if (action === "register" && outcome.status === "success") setRegistered(true);
         // A restore may have written any table: every page reads afresh.
@@ -142,16 +164,23 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
   };
 
   const transferTitle = (what: "uploading" | "downloading") =>
-    !registered ? `Register this device before ${what} snapshots.` : !passphrase.trim() ? "Enter your Sync passphrase first." : blocking;
+    !registered
+      ? `Register this device before ${what} snapshots.`
+      : !passphrase.trim()
+        ? "Enter your Sync passphrase first."
+        : blocking;
   const percent = Math.min(100, storagePercent(usage.storageUsedBytes, usage.storageLimitBytes));
-  const healthColor = summary.health === "ok" ? "bg-emerald-500" : summary.health === "warning" ? "bg-amber-500" : "bg-rose-500";
+  const healthColor =
+    summary.health === "ok" ? "bg-emerald-500" : summary.health === "warning" ? "bg-amber-500" : "bg-rose-500";
 
   return (
     <div className="space-y-4" data-testid="sync-panel">
       <header className="space-y-3">
         <div>
           <p className="text-xs font-medium uppercase tracking-wide text-fg-muted">Tavorin Velomar Service</p>
-          <h2 id="account-section-title" className="text-xl font-semibold text-fg">Sync</h2>
+          <h2 id="account-section-title" className="text-xl font-semibold text-fg">
+            Sync
+          </h2>
           <p className="text-sm text-fg-muted">Encrypted workspace continuity across trusted devices.</p>
         </div>
         <div className="grid grid-cols-3 gap-2">
@@ -161,15 +190,26 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
         </div>
       </header>
 
-      <section aria-label="Keep your workspaces aligned with Sync" className="space-y-2 rounded-xl border border-line bg-surface p-4">
+      <section
+        aria-label="Keep your workspaces aligned with Sync"
+        className="space-y-2 rounded-xl border border-line bg-surface p-4"
+      >
         <h3 className="text-base font-semibold text-fg">Keep your workspaces aligned with Sync</h3>
         <p className="text-sm text-fg-muted">
-          Move between devices without exports or manual backups. Sync keeps encrypted Tavorin workspace snapshots available wherever you work.
+          Move between devices without exports or manual backups. Sync keeps encrypted Tavorin workspace snapshots
+          available wherever you work.
         </p>
         <ul className="space-y-1 text-sm text-fg">
-          <li><strong>Continue anywhere</strong> - notes, tasks, chats, and project context stay synchronized across devices.</li>
-          <li><strong>Private by design</strong> - workspace snapshots are encrypted before they leave this device.</li>
-          <li><strong>Stay in control</strong> - sync is manual-first here, with explicit upload and download controls.</li>
+          <li>
+            <strong>Continue anywhere</strong> - notes, tasks, chats, and project context stay synchronized across
+            devices.
+          </li>
+          <li>
+            <strong>Private by design</strong> - workspace snapshots are encrypted before they leave this device.
+          </li>
+          <li>
+            <strong>Stay in control</strong> - sync is manual-first here, with explicit upload and download controls.
+          </li>
         </ul>
       </section>
 
@@ -180,7 +220,9 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
         <div className="rounded-lg border border-line p-3">
           <div className="flex justify-between text-sm">
             <span className="font-medium text-fg">Encrypted blob storage</span>
-            <span className="text-fg-muted" data-testid="sync-storage-label">{usage.storageLabel}</span>
+            <span className="text-fg-muted" data-testid="sync-storage-label">
+              {usage.storageLabel}
+            </span>
           </div>
           <div className="mt-2 h-2 overflow-hidden rounded-full bg-surface-muted">
             <div className="h-full rounded-full bg-accent" style={{ width: `${percent}%` }} />
@@ -197,12 +239,26 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
         </p>
       </Section>
 
-      <Section title="Sync controls" line="Register this device, then manually upload or restore encrypted workspace snapshots.">
-        <Button variant="secondary" disabled={!ready || overviewLoading || busy} title={blocking} onClick={() => void run("refresh")}>
-          <RefreshCw className={cx("size-4", (running === "refresh" || forceSyncLoading) && "animate-spin")} aria-hidden /> Refresh usage
+      <Section
+        title="Sync controls"
+        line="Register this device, then manually upload or restore encrypted workspace snapshots."
+      >
+        <Button
+          variant="secondary"
+          disabled={!ready || overviewLoading || busy}
+          title={blocking}
+          onClick={() => void run("refresh")}
+        >
+          <RefreshCw
+            className={cx("size-4", (running === "refresh" || forceSyncLoading) && "animate-spin")}
+            aria-hidden
+          />{" "}
+          Refresh usage
         </Button>
         <div className="space-y-2">
-          <label htmlFor="sync-passphrase" className="block text-sm font-medium text-fg">Sync passphrase</label>
+          <label htmlFor="sync-passphrase" className="block text-sm font-medium text-fg">
+            Sync passphrase
+          </label>
           <div className="flex gap-2">
             <input
               id="sync-passphrase"
@@ -218,23 +274,46 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
               {running === "register" && <Loader2 className="size-4 animate-spin" aria-hidden />} Register device
             </Button>
           </div>
-          <p className="text-xs text-fg-muted">This passphrase unlocks encrypted snapshots locally. Tavorin does not save it.</p>
+          <p className="text-xs text-fg-muted">
+            This passphrase unlocks encrypted snapshots locally. Tavorin does not save it.
+          </p>
         </div>
       </Section>
 
       <Section title="Snapshot actions" line="Upload current local data or restore the latest encrypted snapshot.">
         <div className="flex gap-2">
-          <Button disabled={!transferReady || busy} title={transferTitle("uploading")} onClick={() => void run("upload")}>
-            {running === "upload" ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <ArrowUpFromLine className="size-4" aria-hidden />}
+          <Button
+            disabled={!transferReady || busy}
+            title={transferTitle("uploading")}
+            onClick={() => void run("upload")}
+          >
+            {running === "upload" ? (
+              <Loader2 className="size-4 animate-spin" aria-hidden />
+            ) : (
+              <ArrowUpFromLine className="size-4" aria-hidden />
+            )}
             Upload snapshot
           </Button>
-          <Button variant="secondary" disabled={!transferReady || busy} title={transferTitle("downloading")} onClick={() => void run("download")}>
-            {running === "download" ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <ArrowDownToLine className="size-4" aria-hidden />}
+          <Button
+            variant="secondary"
+            disabled={!transferReady || busy}
+            title={transferTitle("downloading")}
+            onClick={() => void run("download")}
+          >
+            {running === "download" ? (
+              <Loader2 className="size-4 animate-spin" aria-hidden />
+            ) : (
+              <ArrowDownToLine className="size-4" aria-hidden />
+            )}
             Download latest
           </Button>
         </div>
         <div className="space-y-2" aria-live="polite">
-          {blocking && <p className="rounded-md bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-300">{blocking}</p>}
+          {blocking && (
+            <p className="rounded-md bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-300">
+              {blocking}
+            </p>
+          )}
           {ready && !passphrase.trim() && (
             <p className="rounded-md bg-surface-muted px-3 py-2 text-sm text-fg-muted">
               Enter a Sync passphrase before uploading or downloading encrypted snapshots. The passphrase is not saved.
@@ -242,15 +321,20 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
           )}
           {ready && !registered && (
             <p className="rounded-md bg-surface-muted px-3 py-2 text-sm text-fg-muted">
-              Register this device first. Sync upload/download requires a device + workspace binding before snapshot actions can run.
+              Register this device first. Sync upload/download requires a device + workspace binding before snapshot
+              actions can run.
             </p>
           )}
           {result && (
             <p
               data-testid="sync-result"
               data-status={result.status}
-              className={cx("rounded-md px-3 py-2 text-sm", result.status === "success"
-                ? "bg-emerald-500/10 text-emerald-700 dark:text-emerald-300" : "bg-amber-500/10 text-amber-700 dark:text-amber-300")}
+              className={cx(
+                "rounded-md px-3 py-2 text-sm",
+                result.status === "success"
+                  ? "bg-emerald-500/10 text-emerald-700 dark:text-emerald-300"
+                  : "bg-amber-500/10 text-amber-700 dark:text-amber-300",
+              )}
             >
               {result.message}
             </p>
@@ -259,12 +343,18 @@ export function SyncPanel({ signedIn, offline, summary, forceSync, forceSyncLoad
       </Section>
 
       <Section title="Sync sessions" line="Recent encrypted upload, download, register, and refresh events.">
-        <p className="text-xs text-fg-muted">{usage.sessionsSucceeded} succeeded, {usage.sessionsFailed} failed</p>
+        <p className="text-xs text-fg-muted">
+          {usage.sessionsSucceeded} succeeded, {usage.sessionsFailed} failed
+        </p>
         {sessions.length === 0 ? (
-          <p className="text-sm text-fg-muted">No sync events recorded yet. Register this device or upload an encrypted snapshot to start.</p>
+          <p className="text-sm text-fg-muted">
+            No sync events recorded yet. Register this device or upload an encrypted snapshot to start.
+          </p>
         ) : (
           <ul className="divide-y divide-line" aria-label="Sync history">
-            {sessions.map((session) => <SessionRow key={session.id} session={session} />)}
+            {sessions.map((session) => (
+              <SessionRow key={session.id} session={session} />
+            ))}
           </ul>
         )}
       </Section>

@@ -2,7 +2,13 @@ import { describe, expect, it } from "vitest";
 import { syncRailStatus, syncStatusLongLabel, syncStatusShortLabel, type SyncFacts } from "./sync-rail-status";
 
 const ready: SyncFacts = {
-  desktopShell: true, signedIn: true, offline: false, registered: true, forceSyncLoading: false, sessionStatuses: ["done"], conflictCount: 0,
+  desktopShell: true,
+  signedIn: true,
+  offline: false,
+  registered: true,
+  forceSyncLoading: false,
+  sessionStatuses: ["done"],
+  conflictCount: 0,
 };
 
 describe("syncRailStatus", () => {

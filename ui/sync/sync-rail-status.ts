@@ -50,7 +50,9 @@ export interface StoredSyncFacts {
 
 // Reads what the workspace database holds about sync; each failing read counts
 // as nothing (not registered, no sessions, no conflicts).
-export async function readStoredSyncFacts(executorFactory: ExecutorFactory = getWorkspaceDbExecutor): Promise<StoredSyncFacts> {
+export async function readStoredSyncFacts(
+  executorFactory: ExecutorFactory = getWorkspaceDbExecutor,
+): Promise<StoredSyncFacts> {
   const db = await executorFactory();
   const attempt = async <T>(read: () => Promise<T>, fallback: T): Promise<T> => {
     try {
@@ -60,13 +62,17 @@ export async function readStoredSyncFacts(executorFactory: ExecutorFactory = get
     }
   };
   const registered = await attempt(async () => {
-    const rows = await db.select(
-      "SELECT key, value FROM workspace_settings WHERE key IN ($1, $2)",
-      ["sync.workspace_id", "sync.device_id"],
-    );
+    const rows = await db.select("SELECT key, value FROM workspace_settings WHERE key IN ($1, $2)", [
+      "sync.workspace_id",
+      "sync.device_id",
+    ]);
     const value = (key: string) => rows.find((row) => row.key === key)?.value;
-    return typeof value("sync.workspace_id") === "string" && Boolean(value("sync.workspace_id")) &&
-      typeof value("sync.device_id") === "string" && Boolean(value("sync.device_id"));
+    return (
+      typeof value("sync.workspace_id") === "string" &&
+      Boolean(value("sync.workspace_id")) &&
+      typeof value("sync.device_id") === "string" &&
+      Boolean(value("sync.device_id"))
+    );
   }, false);
   const sessionStatuses = await attempt(async () => {
     const rows = await db.select("SELECT status FROM sync_sessions ORDER BY started_at DESC LIMIT $1", [8]);

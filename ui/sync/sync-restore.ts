@@ -7,7 +7,15 @@
 //
 // Downloaded rows are outside input: column names come only from the local
 // table's own definition and are quoted, every value is bound.
-import { createId, getWorkspaceDbExecutor, importRecordingWavBytes, nowIso, writeDocumentBlob, type DbRow, type DbValue } from "../data";
+import {
+  createId,
+  getWorkspaceDbExecutor,
+  importRecordingWavBytes,
+  nowIso,
+  writeDocumentBlob,
+  type DbRow,
+  type DbValue,
+} from "../data";
 import type { SyncConflictRecord } from "./sync-records";
 import { deviceOwnSettingKeys } from "./sync-settings";
 import { snapshotTables, type RestorableSnapshot, type SnapshotTable } from "./workspace-snapshot";
@@ -31,7 +39,10 @@ async function tableShape(table: SnapshotTable): Promise<TableShape> {
   const db = await getWorkspaceDbExecutor();
   const rows = await db.select("SELECT name, pk FROM pragma_table_info($1)", [table]);
   const columns = new Set(rows.map((row) => String(row.name)));
-  const primaryKey = rows.filter((row) => Number(row.pk) > 0).sort((a, b) => Number(a.pk) - Number(b.pk)).map((row) => String(row.name));
+  const primaryKey = rows
+    .filter((row) => Number(row.pk) > 0)
+    .sort((a, b) => Number(a.pk) - Number(b.pk))
+    .map((row) => String(row.name));
   return { columns, primaryKey };
 }
 
@@ -45,7 +56,9 @@ function identityOf(row: DbRow, shape: TableShape): string | null {
 
 // The row as compared: its known columns in sorted order, timestamps left out.
 function comparable(row: DbRow, shape: TableShape): string {
-  const kept = Object.keys(row).filter((key) => shape.columns.has(key) && !ignoredForIdentity.has(key)).sort();
+  const kept = Object.keys(row)
+    .filter((key) => shape.columns.has(key) && !ignoredForIdentity.has(key))
+    .sort();
   return JSON.stringify(kept.map((key) => [key, row[key] ?? null]));
 }
 
@@ -61,12 +74,20 @@ export async function upsertRestoredRow(table: SnapshotTable, row: DbRow, shape?
   if (columns.length === 0) return false;
   const names = columns.map(quoteIdentifier);
   const placeholders = columns.map((_, index) => `$${index + 1}`);
-  const updates = columns.filter((column) => !known.primaryKey.includes(column)).map((column) => `${quoteIdentifier(column)} = excluded.${quoteIdentifier(column)}`);
+  const updates = columns
+    .filter((column) => !known.primaryKey.includes(column))
+    .map((column) => `${quoteIdentifier(column)} = excluded.${quoteIdentifier(column)}`);
   const target = known.primaryKey.map(quoteIdentifier).join(", ");
-  const onConflict = !target ? "" : updates.length ? ` ON CONFLICT (${target}) DO UPDATE SET ${updates.join(", ")}` : ` ON CONFLICT (${target}) DO NOTHING`;
+  const onConflict = !target
+    ? ""
+    : updates.length
+      ? ` ON CONFLICT (${target}) DO UPDATE SET ${updates.join(", ")}`
+      : ` ON CONFLICT (${target}) DO NOTHING`;
   const db = await getWorkspaceDbExecutor();
-  await db.execute(`INSERT INTO ${quoteIdentifier(table)} (${names.join(", ")}) VALUES (${placeholders.join(", ")})${onConflict}`,
-    columns.map((column) => row[column] as DbValue));
+  await db.execute(
+    `INSERT INTO ${quoteIdentifier(table)} (${names.join(", ")}) VALUES (${placeholders.join(", ")})${onConflict}`,
+    columns.map((column) => row[column] as DbValue),
+  );
   return true;
 }
 
@@ -99,7 +120,12 @@ interface RestoreState {
   recordCount: number;
 }
 
-async function restoreTable(table: SnapshotTable, remoteRows: DbRow[], state: RestoreState, retry: [SnapshotTable, DbRow, TableShape][]) {
+async function restoreTable(
+  table: SnapshotTable,
+  remoteRows: DbRow[],
+  state: RestoreState,
+  retry: [SnapshotTable, DbRow, TableShape][],
+) {
   const shape = await tableShape(table);
   const db = await getWorkspaceDbExecutor();
   // A failing read would make every row look new; the download fails instead.
@@ -116,8 +142,10 @@ async function restoreTable(table: SnapshotTable, remoteRows: DbRow[], state: Re
     const mine = identity === null ? undefined : local.get(identity);
     const written = () => {
       state.recordCount += 1;
-      if (table === "documents" && typeof remote.id === "string") state.documentTargets.set(remote.id.trim(), remote.id.trim());
-      if (table === "meeting_note_transcripts" && typeof remote.session_id === "string") state.recordingSessions.add(remote.session_id.trim());
+      if (table === "documents" && typeof remote.id === "string")
+        state.documentTargets.set(remote.id.trim(), remote.id.trim());
+      if (table === "meeting_note_transcripts" && typeof remote.session_id === "string")
+        state.recordingSessions.add(remote.session_id.trim());
     };
     if (mine && comparable(mine, shape) === comparable(remote, shape)) {
       written();
@@ -135,12 +163,20 @@ async function restoreTable(table: SnapshotTable, remoteRows: DbRow[], state: Re
           copied = false;
         }
       }
-      if (copied && table === "documents" && typeof remote.id === "string") state.documentTargets.set(remote.id.trim(), String(copy!.id));
+      if (copied && table === "documents" && typeof remote.id === "string")
+        state.documentTargets.set(remote.id.trim(), String(copy!.id));
       const metadata: Record<string, unknown> = { table };
       if (!copied) metadata.remote = remote;
       state.conflicts.push({
-        record: { id: conflictId, sessionId: state.sessionId, entityType: table, localId: identity!, remoteId: identity!, reason: conflictReason,
-          createdAt: nowIso() },
+        record: {
+          id: conflictId,
+          sessionId: state.sessionId,
+          entityType: table,
+          localId: identity!,
+          remoteId: identity!,
+          reason: conflictReason,
+          createdAt: nowIso(),
+        },
         metadata: JSON.stringify(metadata),
       });
       continue;
@@ -163,21 +199,41 @@ async function restoreSnapshotBlobs(snapshot: RestorableSnapshot, state: Restore
     const target = state.documentTargets.get(documentId);
     const projectId = String(documents.get(documentId)?.project_id ?? "").trim();
     if (!target || !projectId) continue;
-    await writeDocumentBlob({ assetId: target, projectId, linkedId: target, name: blob.name, mimeType: blob.mimeType || "application/octet-stream",
-      data: blob.bytes });
-    await db.execute("UPDATE documents SET file_path = $1 WHERE id = $2", [`tavorin-files://document/${target}`, target]);
+    await writeDocumentBlob({
+      assetId: target,
+      projectId,
+      linkedId: target,
+      name: blob.name,
+      mimeType: blob.mimeType || "application/octet-stream",
+      data: blob.bytes,
+    });
+    await db.execute("UPDATE documents SET file_path = $1 WHERE id = $2", [
+      `tavorin-files://document/${target}`,
+      target,
+    ]);
   }
   for (const blob of snapshot.recordingBlobs) {
     const sessionId = String(blob.sessionId ?? "").trim();
     if (!state.recordingSessions.has(sessionId)) continue;
     const uri = await importRecordingWavBytes(blob.projectId, sessionId, blob.bytes);
-    if (typeof uri === "string" && uri) await db.execute("UPDATE meeting_note_transcripts SET audio_path = $1 WHERE session_id = $2", [uri, sessionId]);
+    if (typeof uri === "string" && uri)
+      await db.execute("UPDATE meeting_note_transcripts SET audio_path = $1 WHERE session_id = $2", [uri, sessionId]);
   }
 }
 
-export async function restoreWorkspaceSnapshot(snapshot: RestorableSnapshot, sessionId: string): Promise<{ recordCount: number; conflicts: FoundConflict[] }> {
-  if (typeof snapshot.tables !== "object" || snapshot.tables === null) throw new Error("The downloaded Sync snapshot holds no tables.");
-  const state: RestoreState = { sessionId, conflicts: [], documentTargets: new Map(), recordingSessions: new Set(), recordCount: 0 };
+export async function restoreWorkspaceSnapshot(
+  snapshot: RestorableSnapshot,
+  sessionId: string,
+): Promise<{ recordCount: number; conflicts: FoundConflict[] }> {
+  if (typeof snapshot.tables !== "object" || snapshot.tables === null)
+    throw new Error("The downloaded Sync snapshot holds no tables.");
+  const state: RestoreState = {
+    sessionId,
+    conflicts: [],
+    documentTargets: new Map(),
+    recordingSessions: new Set(),
+    recordCount: 0,
+  };
   // Rows refused on a first pass (a parent later in the list, a subtask before
   // its task) are tried once more at the end.
   const retry: [SnapshotTable, DbRow, TableShape][] = [];
@@ -189,8 +245,10 @@ export async function restoreWorkspaceSnapshot(snapshot: RestorableSnapshot, ses
     try {
       if (await upsertRestoredRow(table, row, shape)) {
         state.recordCount += 1;
-        if (table === "documents" && typeof row.id === "string") state.documentTargets.set(row.id.trim(), row.id.trim());
-        if (table === "meeting_note_transcripts" && typeof row.session_id === "string") state.recordingSessions.add(row.session_id.trim());
+        if (table === "documents" && typeof row.id === "string")
+          state.documentTargets.set(row.id.trim(), row.id.trim());
+        if (table === "meeting_note_transcripts" && typeof row.session_id === "string")
+          state.recordingSessions.add(row.session_id.trim());
       }
     } catch {
       // Skipped: the local workspace cannot hold this row.

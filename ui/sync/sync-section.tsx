@@ -25,10 +25,12 @@ export function SyncSection({ signedIn, offline }: SyncSectionProps) {
       offline={offline}
       summary={summary}
       forceSyncLoading={forceSyncLoading}
-      forceSync={() => forceSync(async () => {
-        await session.refresh();
-        await queryClient.invalidateQueries({ queryKey: syncSummaryQueryKey });
-      })}
+      forceSync={() =>
+        forceSync(async () => {
+          await session.refresh();
+          await queryClient.invalidateQueries({ queryKey: syncSummaryQueryKey });
+        })
+      }
     />
   );
 }

@@ -26,7 +26,10 @@ export async function writeSyncSetting(key: string, value: string): Promise<void
 export async function readSyncRegistration(): Promise<SyncRegistration | null> {
   try {
     const db = await getWorkspaceDbExecutor();
-    const rows = await db.select("SELECT key, value FROM workspace_settings WHERE key IN ($1, $2)", [syncWorkspaceIdKey, syncDeviceIdKey]);
+    const rows = await db.select("SELECT key, value FROM workspace_settings WHERE key IN ($1, $2)", [
+      syncWorkspaceIdKey,
+      syncDeviceIdKey,
+    ]);
     const read = (key: string) => {
       const value = rows.find((row) => row.key === key)?.value;
       return typeof value === "string" && value.trim() ? value.trim() : null;
@@ -73,7 +76,7 @@ export async function readStoredKdfParams(): Promise<SyncKdfParams | null> {
 
 // The platform the web view reports, or "desktop".
 export function syncPlatformName(): string {
-  const platform = typeof navigator === "undefined" ? "" : navigator.platform ?? "";
+  const platform = typeof navigator === "undefined" ? "" : (navigator.platform ?? "");
   return platform.trim() || "desktop";
 }
 

@@ -14,7 +14,11 @@ function bridge(facts: { conflicts: number }) {
   return new ScriptedBridge()
     .on("workspace_db_select", ({ query }) => {
       const text = String(query);
-      if (text.includes("WHERE key IN")) return [{ key: "sync.workspace_id", value: "ws-1" }, { key: "sync.device_id", value: "dev-1" }];
+      if (text.includes("WHERE key IN"))
+        return [
+          { key: "sync.workspace_id", value: "ws-1" },
+          { key: "sync.device_id", value: "dev-1" },
+        ];
       if (text.includes("sync_sessions")) return [{ status: "success" }];
       return Array.from({ length: facts.conflicts }, (_, index) => ({ id: `c${index}` }));
     })
@@ -23,7 +27,9 @@ function bridge(facts: { conflicts: number }) {
 
 function render(initial: SyncRailInputs) {
   const client = new QueryClient();
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
   return renderHook((inputs: SyncRailInputs) => useSyncRailStatus(inputs), { wrapper, initialProps: initial });
 }
 

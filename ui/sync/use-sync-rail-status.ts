@@ -7,7 +7,12 @@ import { isDesktopShell } from "../bridge";
 import { queryKeys } from "../data";
 import { useAccountDashboardStore } from "../stores";
 import { useSyncActivity } from "./sync-activity";
-import { readStoredSyncFacts, syncRailStatus, syncRailStatusChangedEvent, type SyncRailStatus } from "./sync-rail-status";
+import {
+  readStoredSyncFacts,
+  syncRailStatus,
+  syncRailStatusChangedEvent,
+  type SyncRailStatus,
+} from "./sync-rail-status";
 
 export const syncRailRefetchMs = 15_000;
 
@@ -35,7 +40,12 @@ export interface SyncRailInputs {
   forceSyncLoading?: boolean;
 }
 
-export function useSyncRailStatus({ signedIn, loading = false, offline = false, forceSyncLoading = false }: SyncRailInputs): SyncRailStatus {
+export function useSyncRailStatus({
+  signedIn,
+  loading = false,
+  offline = false,
+  forceSyncLoading = false,
+}: SyncRailInputs): SyncRailStatus {
   const queryClient = useQueryClient();
   const desktopShell = isDesktopShell();
   const online = useOnline();

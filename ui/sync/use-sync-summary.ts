@@ -11,7 +11,9 @@ export const syncSummaryQueryKey = ["sync-summary"] as const;
 
 function shortTime(text: string): string {
   const date = new Date(text);
-  return Number.isNaN(date.getTime()) ? text : date.toLocaleString(undefined, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+  return Number.isNaN(date.getTime())
+    ? text
+    : date.toLocaleString(undefined, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
 }
 
 export interface SyncSummaryInputs {
@@ -26,16 +28,25 @@ export interface StoredSyncHistory {
   conflicts: readonly SyncConflictRecord[];
 }
 
-export function syncSummaryOf({ signedIn, offline, authError }: SyncSummaryInputs, history: StoredSyncHistory | undefined): SyncSummary {
+export function syncSummaryOf(
+  { signedIn, offline, authError }: SyncSummaryInputs,
+  history: StoredSyncHistory | undefined,
+): SyncSummary {
   const ready = signedIn && !offline;
-  const lastSuccess = history?.sessions.find((session) => session.status === "success"
-    && (session.direction === "upload" || session.direction === "download"));
+  const lastSuccess = history?.sessions.find(
+    (session) => session.status === "success" && (session.direction === "upload" || session.direction === "download"),
+  );
   const conflicts = history?.conflicts.length ?? 0;
   const latestFailed = history?.sessions[0]?.status === "error";
   return {
     syncEnabled: ready,
-    lastSyncLabel: !signedIn ? "Sign in required" : offline ? "Offline / unverified"
-      : lastSuccess ? shortTime(lastSuccess.completedAt ?? lastSuccess.startedAt) : "Never",
+    lastSyncLabel: !signedIn
+      ? "Sign in required"
+      : offline
+        ? "Offline / unverified"
+        : lastSuccess
+          ? shortTime(lastSuccess.completedAt ?? lastSuccess.startedAt)
+          : "Never",
     deviceCount: signedIn ? 1 : 0,
     conflictsLabel: !ready ? "N/A" : conflicts === 1 ? "1 kept copy" : conflicts > 1 ? `${conflicts} kept copies` : "",
     health: !ready || authError || conflicts > 0 || latestFailed ? "warning" : "ok",

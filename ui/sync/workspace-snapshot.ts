@@ -1,16 +1,42 @@
 // The plaintext of a sync: every row of the workspace tables and the bytes of
 // every stored document and recording, as one compact JSON text (built in
 // pieces for the sealing command); and the envelope that carries it encrypted.
-import { getWorkspaceDbExecutor, readDocumentBytes as readDocumentBlobBytes, readRecordingWavBytes, type DbRow } from "../data";
+import {
+  getWorkspaceDbExecutor,
+  readDocumentBytes as readDocumentBlobBytes,
+  readRecordingWavBytes,
+  type DbRow,
+} from "../data";
 import { bytesOf } from "../bridge";
 import type { SyncOpenedBlob, SyncOpenResult } from "../bridge/sync";
 import { deviceOwnSettingKeys } from "./sync-settings";
 
 export const snapshotTables = [
-  "workspace_settings", "projects", "notes", "tasks", "task_assignees", "task_dependencies", "tags", "task_tags", "blocks", "links",
-  "framework_templates", "framework_instances", "framework_sections", "scqa_entries", "documents", "news_articles",
-  "progression_profiles", "progression_events", "reward_inventory", "reward_redemptions", "report_entitlements",
-  "report_deliveries", "project_progression_cycles", "meeting_note_sessions", "meeting_note_transcripts",
+  "workspace_settings",
+  "projects",
+  "notes",
+  "tasks",
+  "task_assignees",
+  "task_dependencies",
+  "tags",
+  "task_tags",
+  "blocks",
+  "links",
+  "framework_templates",
+  "framework_instances",
+  "framework_sections",
+  "scqa_entries",
+  "documents",
+  "news_articles",
+  "progression_profiles",
+  "progression_events",
+  "reward_inventory",
+  "reward_redemptions",
+  "report_entitlements",
+  "report_deliveries",
+  "project_progression_cycles",
+  "meeting_note_sessions",
+  "meeting_note_transcripts",
 ] as const;
 
 export type SnapshotTable = (typeof snapshotTables)[number];
@@ -54,7 +80,8 @@ export function isSnapshotSetting(key: unknown): boolean {
 export function bytesToBase64(bytes: Uint8Array): string {
   let text = "";
   const step = 0x8000;
-  for (let index = 0; index < bytes.length; index += step) text += String.fromCharCode(...bytes.subarray(index, index + step));
+  for (let index = 0; index < bytes.length; index += step)
+    text += String.fromCharCode(...bytes.subarray(index, index + step));
   return btoa(text);
 }
 
@@ -117,7 +144,12 @@ export async function readWorkspaceContent(textLimit = snapshotTextLimit): Promi
     const bytes = await quietly(() => readDocumentBytes(documentId));
     if (!bytes) continue;
     grow(Math.ceil(bytes.length / 3) * 4 + 200);
-    documents.push({ documentId, name: stripped(row.name) || documentId, mimeType: stripped(row.mime_type) || "application/octet-stream", bytes });
+    documents.push({
+      documentId,
+      name: stripped(row.name) || documentId,
+      mimeType: stripped(row.mime_type) || "application/octet-stream",
+      bytes,
+    });
   }
   const sessions = new Map((tables.meeting_note_sessions ?? []).map((row) => [stripped(row.id), row]));
   const recordings: WorkspaceContent["recordings"] = [];
@@ -136,9 +168,13 @@ export async function readWorkspaceContent(textLimit = snapshotTextLimit): Promi
 
 export async function buildWorkspaceSnapshot(textLimit = snapshotTextLimit): Promise<WorkspaceSnapshot> {
   const { tables, documents, recordings } = await readWorkspaceContent(textLimit);
-  return { schemaVersion: 2, exportedAt: new Date().toISOString(), tables,
+  return {
+    schemaVersion: 2,
+    exportedAt: new Date().toISOString(),
+    tables,
     documentBlobs: documents.map(({ bytes, ...blob }) => ({ ...blob, base64: bytesToBase64(bytes) })),
-    recordingBlobs: recordings.map(({ bytes, ...blob }) => ({ ...blob, base64: bytesToBase64(bytes) })) };
+    recordingBlobs: recordings.map(({ bytes, ...blob }) => ({ ...blob, base64: bytesToBase64(bytes) })),
+  };
 }
 
 // A piece of the snapshot text: text as it is, bytes standing for their base64.
@@ -172,17 +208,17 @@ export async function snapshotPieces(content: WorkspaceContent, exportedAt: stri
     }
     text += "]";
   }
-  text += "},\"documentBlobs\":[";
+  text += '},"documentBlobs":[';
   const blobs = async (records: { fields: Record<string, string>; bytes: Uint8Array }[]) => {
     records.forEach(({ fields, bytes }, index) => {
       text += `${index === 0 ? "" : ","}${JSON.stringify(fields).slice(0, -1)},"base64":"`;
       pieces.push(text, bytes);
-      text = "\"}";
+      text = '"}';
     });
     await nextTurn();
   };
   await blobs(content.documents.map(({ bytes, ...fields }) => ({ fields, bytes })));
-  text += "],\"recordingBlobs\":[";
+  text += '],"recordingBlobs":[';
   await blobs(content.recordings.map(({ bytes, ...fields }) => ({ fields, bytes })));
   text += "]}";
   pieces.push(text);
@@ -207,10 +243,12 @@ export interface RestorableSnapshot {
 // The opened snapshot's rows, parsed a piece at a time with a turn of the
 // page's loop between; pieces of tables this version does not sync are left out.
 export async function restorableSnapshotOf(opened: SyncOpenResult): Promise<RestorableSnapshot> {
-  const blobs = <T>(records: SyncOpenedBlob[]) => records.map((record) => ({ ...record, bytes: bytesOf(record.bytes) }) as T);
+  const blobs = <T>(records: SyncOpenedBlob[]) =>
+    records.map((record) => ({ ...record, bytes: bytesOf(record.bytes) }) as T);
   const documentBlobs = blobs<RestorableSnapshot["documentBlobs"][number]>(opened.documentBlobs ?? []);
   const recordingBlobs = blobs<RestorableSnapshot["recordingBlobs"][number]>(opened.recordingBlobs ?? []);
-  if (!Array.isArray(opened.tables)) return { tables: null as unknown as RestorableSnapshot["tables"], documentBlobs, recordingBlobs };
+  if (!Array.isArray(opened.tables))
+    return { tables: null as unknown as RestorableSnapshot["tables"], documentBlobs, recordingBlobs };
   const tables = new Map<SnapshotTable, DbRow[]>();
   const synced = new Set<string>(snapshotTables);
   for (const piece of opened.tables) {
@@ -225,4 +263,8 @@ export async function restorableSnapshotOf(opened: SyncOpenResult): Promise<Rest
 }
 
 export const snapshotMetadataText = (snapshot: Pick<WorkspaceSnapshot, "exportedAt">) =>
-  JSON.stringify({ schemaVersion: snapshotSchemaVersion, exportedAt: snapshot.exportedAt, payloadFormat: "snapshot-json" });
+  JSON.stringify({
+    schemaVersion: snapshotSchemaVersion,
+    exportedAt: snapshot.exportedAt,
+    payloadFormat: "snapshot-json",
+  });

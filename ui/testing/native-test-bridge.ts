@@ -72,8 +72,17 @@ export class NativeTestBridge {
 
   static async start(options: NativeTestBridgeOptions = {}): Promise<NativeTestBridge> {
     const home = await mkdtemp(path.join(tmpdir(), "tavorin-data-test-"));
-    const folders = { XDG_CONFIG_HOME: "config", XDG_DATA_HOME: "data", XDG_CACHE_HOME: "cache", XDG_RUNTIME_DIR: "run" };
-    const env: Record<string, string | undefined> = { ...process.env, HOME: home, TAVORIN_SQLITE_VEC: sqliteVecModulePath() };
+    const folders = {
+      XDG_CONFIG_HOME: "config",
+      XDG_DATA_HOME: "data",
+      XDG_CACHE_HOME: "cache",
+      XDG_RUNTIME_DIR: "run",
+    };
+    const env: Record<string, string | undefined> = {
+      ...process.env,
+      HOME: home,
+      TAVORIN_SQLITE_VEC: sqliteVecModulePath(),
+    };
     for (const [name, folder] of Object.entries(folders)) {
       env[name] = path.join(home, folder);
       await mkdir(env[name]!, { recursive: true, mode: 0o700 });

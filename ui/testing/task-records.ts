@@ -4,9 +4,24 @@ import type { Task } from "../data";
 
 export function taskRecord(id: string, patch: Partial<Task> = {}): Task {
   return {
-    id, projectId: "project-1", title: id, description: "", status: "todo", priority: "medium", owner: "",
-    parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null,
-    sortOrder: 0, groupField: "", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    metadata: {}, ...patch,
+    id,
+    projectId: "project-1",
+    title: id,
+    description: "",
+    status: "todo",
+    priority: "medium",
+    owner: "",
+    parentId: null,
+    startDate: null,
+    dueDate: null,
+    completedAt: null,
+    impactScore: null,
+    effortPoints: null,
+    sortOrder: 0,
+    groupField: "",
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+    metadata: {},
+    ...patch,
   };
 }

@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  knowledgeIndexSyncMissing, registerKnowledgeIndexSync, syncProjectKnowledge, syncProjectPlanningIndex, type KnowledgeIndexSync,
+  knowledgeIndexSyncMissing,
+  registerKnowledgeIndexSync,
+  syncProjectKnowledge,
+  syncProjectPlanningIndex,
+  type KnowledgeIndexSync,
 } from "./knowledge-index-sync";
 
 describe("the knowledge index refresh registration", () => {

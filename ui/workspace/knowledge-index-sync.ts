@@ -6,9 +6,17 @@ import type { Document, FrameworkBundle, Note, ScqaEntry } from "../data";
 import type { KnowledgeSearchOptions } from "./knowledge-search";
 
 export interface KnowledgeIndexSync {
-  syncProject(projectId: string, notes: readonly Note[], documents: readonly Document[], options?: KnowledgeSearchOptions): Promise<void>;
+  syncProject(
+    projectId: string,
+    notes: readonly Note[],
+    documents: readonly Document[],
+    options?: KnowledgeSearchOptions,
+  ): Promise<void>;
   syncProjectPlanning(
-    projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], options?: KnowledgeSearchOptions,
+    projectId: string,
+    frameworks: readonly FrameworkBundle[],
+    scqaEntries: readonly ScqaEntry[],
+    options?: KnowledgeSearchOptions,
   ): Promise<void>;
 }
 
@@ -30,13 +38,19 @@ function registeredSync(): KnowledgeIndexSync {
 }
 
 export async function syncProjectKnowledge(
-  projectId: string, notes: readonly Note[], documents: readonly Document[], options?: KnowledgeSearchOptions,
+  projectId: string,
+  notes: readonly Note[],
+  documents: readonly Document[],
+  options?: KnowledgeSearchOptions,
 ): Promise<void> {
   return registeredSync().syncProject(projectId, notes, documents, options);
 }
 
 export async function syncProjectPlanningIndex(
-  projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], options?: KnowledgeSearchOptions,
+  projectId: string,
+  frameworks: readonly FrameworkBundle[],
+  scqaEntries: readonly ScqaEntry[],
+  options?: KnowledgeSearchOptions,
 ): Promise<void> {
   return registeredSync().syncProjectPlanning(projectId, frameworks, scqaEntries, options);
 }

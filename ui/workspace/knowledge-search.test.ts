@@ -1,7 +1,16 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { knowledgeSearchMissing, registerKnowledgeSearch, searchForChat, searchPlanning, type KnowledgeSearch } from "./knowledge-search";
+import {
+  knowledgeSearchMissing,
+  registerKnowledgeSearch,
+  searchForChat,
+  searchPlanning,
+  type KnowledgeSearch,
+} from "./knowledge-search";
 
-const fakeSearch = (): KnowledgeSearch => ({ searchForChat: vi.fn(async () => []), searchPlanning: vi.fn(async () => []) });
+const fakeSearch = (): KnowledgeSearch => ({
+  searchForChat: vi.fn(async () => []),
+  searchPlanning: vi.fn(async () => []),
+});
 
 describe("the knowledge search registration", () => {
   const unregisters: (() => void)[] = [];
@@ -13,7 +22,12 @@ describe("the knowledge search registration", () => {
     unregisters.push(registerKnowledgeSearch(first), registerKnowledgeSearch(second));
     await searchForChat("p1", "tides", { ollamaBaseUrl: "http://127.0.0.1:1" }, { maxResults: 3 });
     await searchPlanning("p1", "tides", undefined, ["situation.terrain"]);
-    expect(second.searchForChat).toHaveBeenCalledWith("p1", "tides", { ollamaBaseUrl: "http://127.0.0.1:1" }, { maxResults: 3 });
+    expect(second.searchForChat).toHaveBeenCalledWith(
+      "p1",
+      "tides",
+      { ollamaBaseUrl: "http://127.0.0.1:1" },
+      { maxResults: 3 },
+    );
     expect(second.searchPlanning).toHaveBeenCalledWith("p1", "tides", undefined, ["situation.terrain"]);
     expect(first.searchForChat).not.toHaveBeenCalled();
   });

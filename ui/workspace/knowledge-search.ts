@@ -37,11 +37,17 @@ export interface KnowledgePlanningMatch {
 
 export interface KnowledgeSearch {
   searchForChat(
-    projectId: string, query: string, options?: KnowledgeSearchOptions, filters?: KnowledgeChatFilters,
+    projectId: string,
+    query: string,
+    options?: KnowledgeSearchOptions,
+    filters?: KnowledgeChatFilters,
   ): Promise<KnowledgeChatMatch[]>;
   // Only the sections whose keys end in one of sectionKeys, when any are given.
   searchPlanning(
-    projectId: string, query: string, options?: KnowledgeSearchOptions, sectionKeys?: readonly string[],
+    projectId: string,
+    query: string,
+    options?: KnowledgeSearchOptions,
+    sectionKeys?: readonly string[],
   ): Promise<KnowledgePlanningMatch[]>;
 }
 
@@ -65,13 +71,19 @@ function registeredSearch(): KnowledgeSearch {
 }
 
 export async function searchForChat(
-  projectId: string, query: string, options?: KnowledgeSearchOptions, filters?: KnowledgeChatFilters,
+  projectId: string,
+  query: string,
+  options?: KnowledgeSearchOptions,
+  filters?: KnowledgeChatFilters,
 ): Promise<KnowledgeChatMatch[]> {
   return registeredSearch().searchForChat(projectId, query, options, filters);
 }
 
 export async function searchPlanning(
-  projectId: string, query: string, options?: KnowledgeSearchOptions, sectionKeys?: readonly string[],
+  projectId: string,
+  query: string,
+  options?: KnowledgeSearchOptions,
+  sectionKeys?: readonly string[],
 ): Promise<KnowledgePlanningMatch[]> {
   return registeredSearch().searchPlanning(projectId, query, options, sectionKeys);
 }

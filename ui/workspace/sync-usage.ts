@@ -43,9 +43,18 @@ export function normalizeSyncUsage(answer: unknown): SyncUsage {
   const storage = objectOr(usage.storage, usage);
   const sessions = objectOr(usage.sessions, {});
   const used = numberField(storage.usedBytes) ?? numberField(storage.storageUsedBytes) ?? 0;
-  const limit = numberField(storage.limitBytes) ?? numberField(storage.storageLimitBytes) ?? numberField(storage.limit) ?? defaultLimit;
+  const limit =
+    numberField(storage.limitBytes) ??
+    numberField(storage.storageLimitBytes) ??
+    numberField(storage.limit) ??
+    defaultLimit;
   return {
-    serviceEnabled: typeof usage.syncEnabled === "boolean" ? usage.syncEnabled : typeof usage.enabled === "boolean" ? usage.enabled : false,
+    serviceEnabled:
+      typeof usage.syncEnabled === "boolean"
+        ? usage.syncEnabled
+        : typeof usage.enabled === "boolean"
+          ? usage.enabled
+          : false,
     storageUsedBytes: used,
     storageLimitBytes: limit,
     storageLabel: `${formatStorageBytes(used)} of ${formatStorageBytes(limit)} (${storagePercent(used, limit)}%)`,

@@ -1,7 +1,20 @@
 // Marlux Engine's status, usage, sessions and model count as the account page
 // shows them, read from whatever shape the hosted service answers.
-import { first, leftOf, randomId, readBoolean, readList, readNumber, readObject, readText, serviceStatusWord,
-  sessionStatusWord, type JsonObject, type ServiceStatusWord, type SessionStatusWord } from "./usage-values";
+import {
+  first,
+  leftOf,
+  randomId,
+  readBoolean,
+  readList,
+  readNumber,
+  readObject,
+  readText,
+  serviceStatusWord,
+  sessionStatusWord,
+  type JsonObject,
+  type ServiceStatusWord,
+  type SessionStatusWord,
+} from "./usage-values";
 
 export interface MarluxStatus {
   status: ServiceStatusWord;
@@ -35,26 +48,39 @@ export interface MarluxSession {
 }
 
 export const defaultMarluxStatus: MarluxStatus = {
-  status: "not_configured", serviceEnabled: false, message: "Marlux Engine status has not been loaded yet.",
+  status: "not_configured",
+  serviceEnabled: false,
+  message: "Marlux Engine status has not been loaded yet.",
 };
 
 export const defaultMarluxUsage: MarluxUsage = {
-  requestsRemaining: null, requestsLimit: null, requestsUsed: 0, requestsToday: 0, requestsMonth: 0, inputTokens24h: 0,
-  outputTokens24h: 0, estimatedSpendToday: 0, latencyMs24h: 0, errorRate24h: 0,
-  usageWindowLabel: "Calendar month (UTC)", lastActivityLabel: "None yet",
+  requestsRemaining: null,
+  requestsLimit: null,
+  requestsUsed: 0,
+  requestsToday: 0,
+  requestsMonth: 0,
+  inputTokens24h: 0,
+  outputTokens24h: 0,
+  estimatedSpendToday: 0,
+  latencyMs24h: 0,
+  errorRate24h: 0,
+  usageWindowLabel: "Calendar month (UTC)",
+  lastActivityLabel: "None yet",
 };
 
 export function readMarluxStatus(answer: unknown): MarluxStatus {
   const a = readObject(answer);
   if (!a) return defaultMarluxStatus;
   const word = serviceStatusWord(first(readText(a.status), readText(a.state)));
-  const enabled = first(readBoolean(a.serviceEnabled), readBoolean(a.enabled), readBoolean(a.active)) ?? word === "active";
+  const enabled =
+    first(readBoolean(a.serviceEnabled), readBoolean(a.enabled), readBoolean(a.active)) ?? word === "active";
   const fallbackEnabled = first(readBoolean(a.fallbackEnabled), readBoolean(a.fallback));
   return {
     status: enabled && word === "not_configured" ? "active" : word,
     serviceEnabled: enabled,
-    message: readText(a.message)
-      ?? (enabled ? "Marlux Engine is available for this account." : "Marlux Engine is not active for this account."),
+    message:
+      readText(a.message) ??
+      (enabled ? "Marlux Engine is available for this account." : "Marlux Engine is not active for this account."),
     ...(fallbackEnabled === undefined ? {} : { fallbackEnabled }),
   };
 }
@@ -71,8 +97,9 @@ export function readMarluxUsage(answer: unknown): MarluxUsage {
   return {
     requestsLimit,
     requestsUsed,
-    requestsRemaining: n(u.requestsRemaining, a.requestsRemaining)
-      ?? (requestsLimit === null ? null : leftOf(requestsLimit, requestsUsed)),
+    requestsRemaining:
+      n(u.requestsRemaining, a.requestsRemaining) ??
+      (requestsLimit === null ? null : leftOf(requestsLimit, requestsUsed)),
     requestsToday: n(u.requestsToday, u.requests24h, a.requestsToday) ?? 0,
     requestsMonth: n(u.requestsMonth, u.monthRequests) ?? requestsUsed,
     inputTokens24h: n(u.inputTokens24h, u.promptTokens24h, a.inputTokens24h) ?? 0,
@@ -95,15 +122,19 @@ export function readMarluxSessions(answer: unknown, now: () => Date = () => new 
     const status = sessionStatusWord(readText(s.status));
     const provider = readText(s.provider);
     const model = readText(s.model);
-    return [{
-      id: first(readText(s.id), readText(s.requestId)) ?? randomId("marlux-session"),
-      status,
-      ...(provider ? { provider } : {}),
-      ...(model ? { model } : {}),
-      requestedAt: first(readText(s.requestedAt), readText(s.createdAt), readText(s.timestamp)) ?? now().toISOString(),
-      message: readText(s.message)
-        ?? (status === "error" ? "Marlux Engine request failed." : "Marlux Engine routed a metadata-only request."),
-    }];
+    return [
+      {
+        id: first(readText(s.id), readText(s.requestId)) ?? randomId("marlux-session"),
+        status,
+        ...(provider ? { provider } : {}),
+        ...(model ? { model } : {}),
+        requestedAt:
+          first(readText(s.requestedAt), readText(s.createdAt), readText(s.timestamp)) ?? now().toISOString(),
+        message:
+          readText(s.message) ??
+          (status === "error" ? "Marlux Engine request failed." : "Marlux Engine routed a metadata-only request."),
+      },
+    ];
   });
 }
 
@@ -118,15 +149,17 @@ export function countMarluxModels(answer: unknown): number {
 // The "Requests remaining" bar: its fill in whole percent and its text.
 export function marluxRequestsBar(usage: MarluxUsage): { percent: number; text: string } {
   const limit = usage.requestsLimit ?? Math.max(usage.requestsUsed, 1);
-  const used = usage.requestsLimit === null && usage.requestsRemaining !== null
-    ? Math.max(0, limit - usage.requestsRemaining)
-    : usage.requestsUsed;
+  const used =
+    usage.requestsLimit === null && usage.requestsRemaining !== null
+      ? Math.max(0, limit - usage.requestsRemaining)
+      : usage.requestsUsed;
   const percent = Math.min(100, Math.round((used / Math.max(limit, 1)) * 100));
   let text: string;
   if (usage.requestsLimit !== null) {
     text = `${usage.requestsRemaining ?? leftOf(usage.requestsLimit, usage.requestsUsed)} of ${usage.requestsLimit} remaining`;
   } else {
-    text = usage.requestsRemaining !== null ? `${usage.requestsRemaining} requests remaining` : "Usage limit unavailable";
+    text =
+      usage.requestsRemaining !== null ? `${usage.requestsRemaining} requests remaining` : "Usage limit unavailable";
   }
   return { percent, text };
 }

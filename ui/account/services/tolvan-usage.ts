@@ -1,14 +1,27 @@
 // Tolvan's status, credits, per-tier figures, sessions and model count as the
 // account page shows them. The tier table itself is shared with the meeting
 // notes and handed in, so both read the same three tiers.
-import { first, leftOf, randomId, readBoolean, readList, readNumber, readObject, readText, serviceStatusWord,
-  sessionStatusWord, type JsonObject, type ServiceStatusWord, type SessionStatusWord } from "./usage-values";
+import {
+  first,
+  leftOf,
+  randomId,
+  readBoolean,
+  readList,
+  readNumber,
+  readObject,
+  readText,
+  serviceStatusWord,
+  sessionStatusWord,
+  type JsonObject,
+  type ServiceStatusWord,
+  type SessionStatusWord,
+} from "./usage-values";
 
 // What the readers need of a tier of the shared table, in table order.
 export interface TolvanTierRate {
-  id: string;          // "lite", "standard", "advanced"
-  apiModel: string;    // what the upload sends as its model
-  shortLabel: string;  // "Lite"
+  id: string; // "lite", "standard", "advanced"
+  apiModel: string; // what the upload sends as its model
+  shortLabel: string; // "Lite"
   creditsPerMin: number;
   description: string;
 }
@@ -50,22 +63,52 @@ export interface TolvanSession {
 }
 
 export const defaultTolvanStatus: TolvanStatus = {
-  status: "not_configured", serviceEnabled: false, message: "Tolvan status has not been loaded yet.",
+  status: "not_configured",
+  serviceEnabled: false,
+  message: "Tolvan status has not been loaded yet.",
 };
 
-const tierFigures = (tiers: readonly TolvanTierRate[], used: (tier: TolvanTierRate) => number,
-  rate: (tier: TolvanTierRate) => number = (tier) => tier.creditsPerMin): TolvanTierUsage[] =>
-  tiers.map((tier) => ({ tier: tier.id, label: tier.shortLabel, creditsPerMin: rate(tier), creditsUsed: used(tier),
-    description: tier.description }));
+const tierFigures = (
+  tiers: readonly TolvanTierRate[],
+  used: (tier: TolvanTierRate) => number,
+  rate: (tier: TolvanTierRate) => number = (tier) => tier.creditsPerMin,
+): TolvanTierUsage[] =>
+  tiers.map((tier) => ({
+    tier: tier.id,
+    label: tier.shortLabel,
+    creditsPerMin: rate(tier),
+    creditsUsed: used(tier),
+    description: tier.description,
+  }));
 
 export function defaultTolvanUsage(tiers: readonly TolvanTierRate[]): TolvanUsage {
-  return { creditsRemaining: null, creditsLimit: null, creditsUsed: 0, usageWindowLabel: "Not applicable",
-    renewsAtLabel: "Not applicable", sessionsSucceeded: 0, sessionsFailed: 0, lastActivityLabel: "None yet this period",
-    tierUsage: tierFigures(tiers, () => 0) };
+  return {
+    creditsRemaining: null,
+    creditsLimit: null,
+    creditsUsed: 0,
+    usageWindowLabel: "Not applicable",
+    renewsAtLabel: "Not applicable",
+    sessionsSucceeded: 0,
+    sessionsFailed: 0,
+    lastActivityLabel: "None yet this period",
+    tierUsage: tierFigures(tiers, () => 0),
+  };
 }
 
-const strictNumbers = ["creditsUsedThisBillingPeriod", "creditsRemaining", "creditsLimitPerMonth", "successfulJobs", "failedJobs"];
-const strictTexts = ["lastUsedAt", "creditPeriodStart", "creditPeriodEnd", "creditPeriodSource", "nextExpectedChargeAt"];
+const strictNumbers = [
+  "creditsUsedThisBillingPeriod",
+  "creditsRemaining",
+  "creditsLimitPerMonth",
+  "successfulJobs",
+  "failedJobs",
+];
+const strictTexts = [
+  "lastUsedAt",
+  "creditPeriodStart",
+  "creditPeriodEnd",
+  "creditPeriodSource",
+  "nextExpectedChargeAt",
+];
 
 function strictUsage(answer: unknown): JsonObject | undefined {
   const a = readObject(answer);
@@ -80,17 +123,20 @@ function strictUsage(answer: unknown): JsonObject | undefined {
 }
 
 export function readTolvanStatus(answer: unknown): TolvanStatus {
-  if (strictUsage(answer)) return { status: "active", serviceEnabled: true, message: "Tolvan is available for this account." };
+  if (strictUsage(answer))
+    return { status: "active", serviceEnabled: true, message: "Tolvan is available for this account." };
   const a = readObject(answer);
   if (!a) return defaultTolvanStatus;
   const u: JsonObject = readObject(a.usage) ?? a;
   const word = serviceStatusWord(first(readText(a.status), readText(a.state), readText(u.status)));
-  const enabled = first(readBoolean(a.serviceEnabled), readBoolean(a.enabled), readBoolean(u.serviceEnabled)) ?? word === "active";
+  const enabled =
+    first(readBoolean(a.serviceEnabled), readBoolean(a.enabled), readBoolean(u.serviceEnabled)) ?? word === "active";
   return {
     status: enabled && word === "not_configured" ? "active" : word,
     serviceEnabled: enabled,
-    message: first(readText(a.message), readText(u.message))
-      ?? (enabled ? "Tolvan is available for this account." : "Tolvan is not active for this account."),
+    message:
+      first(readText(a.message), readText(u.message)) ??
+      (enabled ? "Tolvan is available for this account." : "Tolvan is not active for this account."),
   };
 }
 
@@ -100,13 +146,24 @@ function looseTierUsage(e: JsonObject, tiers: readonly TolvanTierRate[]): Tolvan
   const list = first(readList(e.tiers), readList(readObject(e.byTier)?.tiers), readList(e.tierUsage));
   if (list && list.length > 0) {
     const entries = list.map(readObject).filter((entry): entry is JsonObject => entry !== undefined);
-    const entryOf = (tier: TolvanTierRate) => entries.find((entry) => {
-      const key = first(readText(entry.id), readText(entry.tier), readText(entry.name)?.toLowerCase());
-      return key === tier.id || key === tier.apiModel;
-    });
-    return tierFigures(tiers,
-      (tier) => { const entry = entryOf(tier); return (entry && first(readNumber(entry.creditsUsed), readNumber(entry.usedCredits), readNumber(entry.credits))) ?? 0; },
-      (tier) => { const entry = entryOf(tier); return (entry && first(readNumber(entry.creditsPerMin), readNumber(entry.costPerMin))) ?? tier.creditsPerMin; });
+    const entryOf = (tier: TolvanTierRate) =>
+      entries.find((entry) => {
+        const key = first(readText(entry.id), readText(entry.tier), readText(entry.name)?.toLowerCase());
+        return key === tier.id || key === tier.apiModel;
+      });
+    return tierFigures(
+      tiers,
+      (tier) => {
+        const entry = entryOf(tier);
+        return (
+          (entry && first(readNumber(entry.creditsUsed), readNumber(entry.usedCredits), readNumber(entry.credits))) ?? 0
+        );
+      },
+      (tier) => {
+        const entry = entryOf(tier);
+        return (entry && first(readNumber(entry.creditsPerMin), readNumber(entry.costPerMin))) ?? tier.creditsPerMin;
+      },
+    );
   }
   const byName = readObject(e.tierCredits) ?? {};
   return tierFigures(tiers, (tier) => first(readNumber(e[`${tier.id}Credits`]), readNumber(byName[tier.id])) ?? 0);
@@ -141,7 +198,8 @@ export function readTolvanUsage(answer: unknown, tiers: readonly TolvanTierRate[
   return {
     creditsLimit,
     creditsUsed,
-    creditsRemaining: n(r.creditsRemaining, a.creditsRemaining) ?? (creditsLimit === null ? null : leftOf(creditsLimit, creditsUsed)),
+    creditsRemaining:
+      n(r.creditsRemaining, a.creditsRemaining) ?? (creditsLimit === null ? null : leftOf(creditsLimit, creditsUsed)),
     tierUsage: looseTierUsage(r, tiers),
     usageWindowLabel: t(r.usageWindowLabel, r.windowLabel, a.usageWindowLabel) ?? "Not applicable",
     renewsAtLabel: t(r.planRenewsOn, r.renewsAt, a.planRenewsOn) ?? "Not applicable",
@@ -170,16 +228,20 @@ export function readTolvanSessions(answer: unknown, now: () => Date = () => new 
     const status = sessionStatusWord(readText(s.status));
     const model = first(readText(s.model), readText(s.tier), readText(s.transcriptionTier)) ?? null;
     const durationSeconds = first(readNumber(s.durationSeconds), readNumber(s.duration));
-    return [{
-      id: first(readText(s.id), readText(s.requestId), readText(s.sessionId)) ?? randomId("tolvan-session"),
-      status,
-      tier: tierFromText(model),
-      model,
-      ...(durationSeconds === undefined ? {} : { durationSeconds }),
-      requestedAt: first(readText(s.requestedAt), readText(s.createdAt), readText(s.completedAt)) ?? now().toISOString(),
-      message: readText(s.message)
-        ?? (status === "error" ? "Tolvan transcription failed." : "Tolvan transcription completed (metadata only)."),
-    }];
+    return [
+      {
+        id: first(readText(s.id), readText(s.requestId), readText(s.sessionId)) ?? randomId("tolvan-session"),
+        status,
+        tier: tierFromText(model),
+        model,
+        ...(durationSeconds === undefined ? {} : { durationSeconds }),
+        requestedAt:
+          first(readText(s.requestedAt), readText(s.createdAt), readText(s.completedAt)) ?? now().toISOString(),
+        message:
+          readText(s.message) ??
+          (status === "error" ? "Tolvan transcription failed." : "Tolvan transcription completed (metadata only)."),
+      },
+    ];
   });
 }
 
@@ -192,9 +254,10 @@ export function countTolvanModels(answer: unknown, tierCount = 3): number {
 // The "Credits this period" bar: its fill in whole percent and its text.
 export function tolvanCreditsBar(usage: TolvanUsage): { percent: number; text: string } {
   const limit = usage.creditsLimit ?? Math.max(usage.creditsUsed, 1);
-  const used = usage.creditsLimit === null && usage.creditsRemaining !== null
-    ? Math.max(0, limit - usage.creditsRemaining)
-    : usage.creditsUsed;
+  const used =
+    usage.creditsLimit === null && usage.creditsRemaining !== null
+      ? Math.max(0, limit - usage.creditsRemaining)
+      : usage.creditsUsed;
   const percent = Math.min(100, Math.round((used / Math.max(limit, 1)) * 100));
   let text: string;
   if (usage.creditsLimit !== null) {
@@ -209,6 +272,8 @@ export function tolvanCreditsBar(usage: TolvanUsage): { percent: number; text: s
 
 // A session's title: "Tolvan Lite", else the model, else "Tolvan", with its whole minutes.
 export function tolvanSessionTitle(session: TolvanSession): string {
-  const name = session.tier ? `Tolvan ${session.tier.charAt(0).toUpperCase()}${session.tier.slice(1)}` : session.model ?? "Tolvan";
+  const name = session.tier
+    ? `Tolvan ${session.tier.charAt(0).toUpperCase()}${session.tier.slice(1)}`
+    : (session.model ?? "Tolvan");
   return session.durationSeconds ? `${name} · ${Math.round(session.durationSeconds / 60)} min` : name;
 }

@@ -39,10 +39,18 @@ export type ServiceStatusWord = "active" | "inactive" | "error" | "not_configure
 
 export function serviceStatusWord(value: string | undefined): ServiceStatusWord {
   switch (value?.toLowerCase()) {
-    case "active": case "enabled": case "ok": return "active";
-    case "inactive": case "disabled": return "inactive";
-    case "error": case "failed": return "error";
-    default: return "not_configured";
+    case "active":
+    case "enabled":
+    case "ok":
+      return "active";
+    case "inactive":
+    case "disabled":
+      return "inactive";
+    case "error":
+    case "failed":
+      return "error";
+    default:
+      return "not_configured";
   }
 }
 
@@ -50,9 +58,14 @@ export type SessionStatusWord = "success" | "pending" | "error";
 
 export function sessionStatusWord(value: string | undefined): SessionStatusWord {
   switch (value?.toLowerCase()) {
-    case "error": case "failed": return "error";
-    case "pending": case "running": return "pending";
-    default: return "success";
+    case "error":
+    case "failed":
+      return "error";
+    case "pending":
+    case "running":
+      return "pending";
+    default:
+      return "success";
   }
 }
 

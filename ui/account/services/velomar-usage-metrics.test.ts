@@ -1,8 +1,20 @@
 import { describe, expect, it } from "vitest";
 import { usageBarFill } from "./account-display";
-import { defaultTolvanUsage, tolvanCreditsBar, tolvanSessionTitle, type TolvanTierRate, type TolvanUsage } from "./tolvan-usage";
-import { unavailableUsageMetrics, usageBlockedReason, usageMetricsFrom, usageRowText, type UsageMetric,
-  type UsageMetricId } from "./velomar-usage-metrics";
+import {
+  defaultTolvanUsage,
+  tolvanCreditsBar,
+  tolvanSessionTitle,
+  type TolvanTierRate,
+  type TolvanUsage,
+} from "./tolvan-usage";
+import {
+  unavailableUsageMetrics,
+  usageBlockedReason,
+  usageMetricsFrom,
+  usageRowText,
+  type UsageMetric,
+  type UsageMetricId,
+} from "./velomar-usage-metrics";
 
 const tiers: TolvanTierRate[] = [
   { id: "lite", apiModel: "lite", shortLabel: "Lite", creditsPerMin: 1, description: "Fast." },
@@ -11,28 +23,72 @@ const tiers: TolvanTierRate[] = [
 ];
 
 const byId = (answer: unknown) =>
-  Object.fromEntries(usageMetricsFrom(answer, tiers).map((metric) => [metric.id, metric])) as Record<UsageMetricId, UsageMetric>;
+  Object.fromEntries(usageMetricsFrom(answer, tiers).map((metric) => [metric.id, metric])) as Record<
+    UsageMetricId,
+    UsageMetric
+  >;
 
 describe("the general usage figures", () => {
   it("reads every allowance of the documented answer, whose usage holds what is left", () => {
-    const metrics = byId({ subject: "ann@example.com",
-      usage: { searchCredits: 150, reminderEmails: 17, tolvanMinutes: 259, marluxRequests: 380, syncEnabled: true,
-        storage: { usedBytes: 1536, limitBytes: 2048 } },
-      limits: { searchCredits: 200, reminderEmails: 20, tolvanMinutes: 300, marluxRequests: 500 } });
-    expect(Object.keys(metrics)).toEqual(["sync_storage", "zevra_email_sends", "marlux_requests", "zevra_search_credits", "tolvan_credits"]);
-    expect(metrics.sync_storage).toMatchObject({ used: 1536, limit: 2048, remaining: 512, displayValue: "1.5 KB of 2.0 KB (75%)" });
+    const metrics = byId({
+      subject: "ann@example.com",
+      usage: {
+        searchCredits: 150,
+        reminderEmails: 17,
+        tolvanMinutes: 259,
+        marluxRequests: 380,
+        syncEnabled: true,
+        storage: { usedBytes: 1536, limitBytes: 2048 },
+      },
+      limits: { searchCredits: 200, reminderEmails: 20, tolvanMinutes: 300, marluxRequests: 500 },
+    });
+    expect(Object.keys(metrics)).toEqual([
+      "sync_storage",
+      "zevra_email_sends",
+      "marlux_requests",
+      "zevra_search_credits",
+      "tolvan_credits",
+    ]);
+    expect(metrics.sync_storage).toMatchObject({
+      used: 1536,
+      limit: 2048,
+      remaining: 512,
+      displayValue: "1.5 KB of 2.0 KB (75%)",
+    });
     expect(usageRowText(metrics.sync_storage)).toBe("1.5 KB / 2.0 KB");
-    expect(metrics.zevra_search_credits).toMatchObject({ used: 50, limit: 200, remaining: 150, displayValue: "150 of 200 remaining" });
+    expect(metrics.zevra_search_credits).toMatchObject({
+      used: 50,
+      limit: 200,
+      remaining: 150,
+      displayValue: "150 of 200 remaining",
+    });
     expect(usageRowText(metrics.zevra_search_credits)).toBe("50 / 200");
     expect(metrics.zevra_email_sends).toMatchObject({ used: 3, limit: 20, remaining: 17 });
     // What is left is not read as used, and Tolvan's allowance is found.
-    expect(metrics.marlux_requests).toMatchObject({ used: 120, limit: 500, remaining: 380, displayValue: "380 of 500 remaining" });
+    expect(metrics.marlux_requests).toMatchObject({
+      used: 120,
+      limit: 500,
+      remaining: 380,
+      displayValue: "380 of 500 remaining",
+    });
     expect(usageRowText(metrics.marlux_requests)).toBe("120 / 500");
-    expect(metrics.tolvan_credits).toMatchObject({ used: 41, limit: 300, remaining: 259, displayValue: "259 of 300 remaining" });
+    expect(metrics.tolvan_credits).toMatchObject({
+      used: 41,
+      limit: 300,
+      remaining: 259,
+      displayValue: "259 of 300 remaining",
+    });
   });
 
   it("reads the looser answers through each service's reader", () => {
-    const metrics = byId({ usage: { marluxRequests: 7, limits: { marluxRequests: 10, tolvanCredits: 60 }, creditsUsed: 15, storageUsedBytes: 0 } });
+    const metrics = byId({
+      usage: {
+        marluxRequests: 7,
+        limits: { marluxRequests: 10, tolvanCredits: 60 },
+        creditsUsed: 15,
+        storageUsedBytes: 0,
+      },
+    });
     expect(metrics.marlux_requests).toMatchObject({ used: 7, limit: 10, remaining: 3 });
     expect(metrics.tolvan_credits).toMatchObject({ used: 15, limit: 60, remaining: 45 });
     expect(metrics.sync_storage).toMatchObject({ used: 0, limit: 1024 ** 3, displayValue: "0 B of 1.00 GB (0%)" });
@@ -40,9 +96,23 @@ describe("the general usage figures", () => {
   });
 
   it.each([
-    ["limit 0 with 3 used", { zevra: { emailSendsLimit: 0, emailSendsUsed: 3 } }, "zevra_email_sends", "0 of 0 remaining", "3 / 0", 0.35],
+    [
+      "limit 0 with 3 used",
+      { zevra: { emailSendsLimit: 0, emailSendsUsed: 3 } },
+      "zevra_email_sends",
+      "0 of 0 remaining",
+      "3 / 0",
+      0.35,
+    ],
     ["no limit", { usage: { requestsUsed: 1234 } }, "marlux_requests", "1,234 used", "1,234 used", 0.35],
-    ["numbers as text", { usage: { creditsLimit: "120", creditsUsed: "30" } }, "tolvan_credits", "90 of 120 remaining", "30 / 120", 0.25],
+    [
+      "numbers as text",
+      { usage: { creditsLimit: "120", creditsUsed: "30" } },
+      "tolvan_credits",
+      "90 of 120 remaining",
+      "30 / 120",
+      0.25,
+    ],
     ["nothing", null, "zevra_search_credits", "0 used", "0 used", 0],
   ] as const)("%s", (_, answer, id, display, row, fill) => {
     const metric = byId(answer)[id];
@@ -53,8 +123,13 @@ describe("the general usage figures", () => {
 
   it("is unavailable, with an empty bar, when nothing can be read", () => {
     const metrics = unavailableUsageMetrics();
-    expect(metrics.map((metric) => metric.label)).toEqual(["Sync storage", "Zevra email sends", "Marlux requests", "Zevra search credits",
-      "Tolvan credits"]);
+    expect(metrics.map((metric) => metric.label)).toEqual([
+      "Sync storage",
+      "Zevra email sends",
+      "Marlux requests",
+      "Zevra search credits",
+      "Tolvan credits",
+    ]);
     expect(metrics.every((metric) => metric.unavailable && metric.displayValue === "Unavailable")).toBe(true);
     expect(usageBarFill(3, 10, true)).toBe(0);
   });

@@ -9,7 +9,8 @@ import { readTolvanUsage, type TolvanTierRate } from "./tolvan-usage";
 import { leftOf } from "./usage-values";
 import { readZevraUsage, strictUsageSnapshot } from "./zevra-usage";
 
-export type UsageMetricId = "sync_storage" | "zevra_email_sends" | "marlux_requests" | "zevra_search_credits" | "tolvan_credits";
+export type UsageMetricId =
+  "sync_storage" | "zevra_email_sends" | "marlux_requests" | "zevra_search_credits" | "tolvan_credits";
 
 export interface UsageMetric {
   id: UsageMetricId;
@@ -29,16 +30,23 @@ const labels: Record<UsageMetricId, string> = {
   tolvan_credits: "Tolvan credits",
 };
 
-const metricOrder: readonly UsageMetricId[] = ["sync_storage", "zevra_email_sends", "marlux_requests", "zevra_search_credits", "tolvan_credits"];
+const metricOrder: readonly UsageMetricId[] = [
+  "sync_storage",
+  "zevra_email_sends",
+  "marlux_requests",
+  "zevra_search_credits",
+  "tolvan_credits",
+];
 
 const numberFormat = new Intl.NumberFormat();
 export const formatCount = (value: number) => numberFormat.format(Number.isFinite(value) ? value : 0);
 
 function metric(id: UsageMetricId, used: number, limit: number | null, remaining: number | null): UsageMetric {
   const left = remaining ?? (limit !== null ? leftOf(limit, used) : null);
-  const displayValue = limit !== null && left !== null
-    ? `${formatCount(left)} of ${formatCount(limit)} remaining`
-    : `${formatCount(used)} used`;
+  const displayValue =
+    limit !== null && left !== null
+      ? `${formatCount(left)} of ${formatCount(limit)} remaining`
+      : `${formatCount(used)} used`;
   return { id, label: labels[id], used, limit, remaining: left, displayValue, unavailable: false };
 }
 
@@ -75,8 +83,15 @@ export function usageMetricsFrom(answer: unknown, tiers: readonly TolvanTierRate
     tolvan = { used: credits.creditsUsed, limit: credits.creditsLimit, remaining: credits.creditsRemaining };
   }
   return [
-    { id: "sync_storage", label: labels.sync_storage, used: sync.storageUsedBytes, limit: sync.storageLimitBytes,
-      remaining: leftOf(sync.storageLimitBytes, sync.storageUsedBytes), displayValue: sync.storageLabel, unavailable: false },
+    {
+      id: "sync_storage",
+      label: labels.sync_storage,
+      used: sync.storageUsedBytes,
+      limit: sync.storageLimitBytes,
+      remaining: leftOf(sync.storageLimitBytes, sync.storageUsedBytes),
+      displayValue: sync.storageLabel,
+      unavailable: false,
+    },
     metric("zevra_email_sends", zevra.emailSendsUsed, zevra.emailSendsLimit, zevra.emailSendsRemaining),
     metric("marlux_requests", marlux.used, marlux.limit, marlux.remaining),
     metric("zevra_search_credits", zevra.searchCreditsUsed, zevra.searchCreditsLimit, zevra.searchCreditsRemaining),
@@ -85,7 +100,15 @@ export function usageMetricsFrom(answer: unknown, tiers: readonly TolvanTierRate
 }
 
 export const unavailableUsageMetrics = (): UsageMetric[] =>
-  metricOrder.map((id) => ({ id, label: labels[id], used: 0, limit: null, remaining: null, displayValue: "Unavailable", unavailable: true }));
+  metricOrder.map((id) => ({
+    id,
+    label: labels[id],
+    used: 0,
+    limit: null,
+    remaining: null,
+    displayValue: "Unavailable",
+    unavailable: true,
+  }));
 
 // Why the metrics cannot be loaded, or null when they can.
 export function usageBlockedReason(flags: { desktop: boolean; signedIn: boolean; offline: boolean }): string | null {
@@ -99,5 +122,7 @@ export function usageBlockedReason(flags: { desktop: boolean; signedIn: boolean;
 // sync storage.
 export function usageRowText(metric: UsageMetric): string {
   if (metric.id === "sync_storage") return `${formatBytes(metric.used)} / ${formatBytes(metric.limit ?? 0)}`;
-  return metric.limit !== null ? `${formatCount(metric.used)} / ${formatCount(metric.limit)}` : `${formatCount(metric.used)} used`;
+  return metric.limit !== null
+    ? `${formatCount(metric.used)} / ${formatCount(metric.limit)}`
+    : `${formatCount(metric.used)} used`;
 }

@@ -1,7 +1,19 @@
 // Zevra's status, search and e-mail credits and session history, read from the
 // general usage answer in its strict form or in any looser shape.
-import { first, leftOf, readBoolean, readList, readNumber, readObject, readText, serviceStatusWord,
-  sessionStatusWord, type JsonObject, type ServiceStatusWord, type SessionStatusWord } from "./usage-values";
+import {
+  first,
+  leftOf,
+  readBoolean,
+  readList,
+  readNumber,
+  readObject,
+  readText,
+  serviceStatusWord,
+  sessionStatusWord,
+  type JsonObject,
+  type ServiceStatusWord,
+  type SessionStatusWord,
+} from "./usage-values";
 
 export interface ZevraStatus {
   status: ServiceStatusWord;
@@ -36,13 +48,23 @@ export interface ZevraSession {
 }
 
 export const defaultZevraStatus: ZevraStatus = {
-  status: "not_configured", serviceEnabled: false, message: "Zevra status has not been loaded yet.",
+  status: "not_configured",
+  serviceEnabled: false,
+  message: "Zevra status has not been loaded yet.",
 };
 
 export const defaultZevraUsage: ZevraUsage = {
-  searchCreditsLimit: null, searchCreditsRemaining: null, searchCreditsUsed: 0, emailSendsLimit: null,
-  emailSendsRemaining: null, emailSendsUsed: 0, usageWindowLabel: "Not applicable", renewsAtLabel: "Not applicable",
-  sessionsSucceeded: 0, sessionsFailed: 0, lastActivityLabel: "None yet this period",
+  searchCreditsLimit: null,
+  searchCreditsRemaining: null,
+  searchCreditsUsed: 0,
+  emailSendsLimit: null,
+  emailSendsRemaining: null,
+  emailSendsUsed: 0,
+  usageWindowLabel: "Not applicable",
+  renewsAtLabel: "Not applicable",
+  sessionsSucceeded: 0,
+  sessionsFailed: 0,
+  lastActivityLabel: "None yet this period",
 };
 
 const usageKeys = ["searchCredits", "reminderEmails", "tolvanMinutes", "marluxRequests"] as const;
@@ -56,24 +78,31 @@ export function strictUsageSnapshot(answer: unknown): { usage: JsonObject; limit
   const limits = readObject(a?.limits);
   if (!a || typeof a.subject !== "string" || !allNumbers(usage) || !allNumbers(limits)) return undefined;
   if (a.channels !== undefined && !readObject(a.channels)) return undefined;
-  if (a.recentEvents !== undefined && !(readList(a.recentEvents)?.every((e) => readObject(e)))) return undefined;
+  if (a.recentEvents !== undefined && !readList(a.recentEvents)?.every((e) => readObject(e))) return undefined;
   return { usage: usage!, limits: limits! };
 }
 
 export function readZevraStatus(answer: unknown): ZevraStatus {
-  if (strictUsageSnapshot(answer)) return { status: "active", serviceEnabled: true, message: "Zevra is available for this account." };
+  if (strictUsageSnapshot(answer))
+    return { status: "active", serviceEnabled: true, message: "Zevra is available for this account." };
   const a = readObject(answer);
   if (!a) return defaultZevraStatus;
   const n: JsonObject = first(readObject(a.usage), readObject(a.zevra)) ?? a;
   const z: JsonObject = readObject(a.zevra) ?? n;
   const word = serviceStatusWord(first(readText(a.status), readText(z.status), readText(n.status)));
-  const enabled = first(readBoolean(a.serviceEnabled), readBoolean(z.serviceEnabled), readBoolean(n.serviceEnabled),
-    readBoolean(a.zevraEnabled)) ?? word === "active";
+  const enabled =
+    first(
+      readBoolean(a.serviceEnabled),
+      readBoolean(z.serviceEnabled),
+      readBoolean(n.serviceEnabled),
+      readBoolean(a.zevraEnabled),
+    ) ?? word === "active";
   return {
     status: enabled && word === "not_configured" ? "active" : word,
     serviceEnabled: enabled,
-    message: first(readText(a.message), readText(z.message), readText(n.message))
-      ?? (enabled ? "Zevra is available for this account." : "Zevra is not active for this account."),
+    message:
+      first(readText(a.message), readText(z.message), readText(n.message)) ??
+      (enabled ? "Zevra is available for this account." : "Zevra is not active for this account."),
   };
 }
 
@@ -84,9 +113,16 @@ export function readZevraUsage(answer: unknown): ZevraUsage {
     const searchLeft = strict.usage.searchCredits as number;
     const emailLimit = strict.limits.reminderEmails as number;
     const emailLeft = strict.usage.reminderEmails as number;
-    return { ...defaultZevraUsage, searchCreditsLimit: searchLimit, searchCreditsRemaining: searchLeft,
-      searchCreditsUsed: leftOf(searchLimit, searchLeft), emailSendsLimit: emailLimit, emailSendsRemaining: emailLeft,
-      emailSendsUsed: leftOf(emailLimit, emailLeft), usageWindowLabel: "Billing period" };
+    return {
+      ...defaultZevraUsage,
+      searchCreditsLimit: searchLimit,
+      searchCreditsRemaining: searchLeft,
+      searchCreditsUsed: leftOf(searchLimit, searchLeft),
+      emailSendsLimit: emailLimit,
+      emailSendsRemaining: emailLeft,
+      emailSendsUsed: leftOf(emailLimit, emailLeft),
+      usageWindowLabel: "Billing period",
+    };
   }
   const a = readObject(answer);
   if (!a) return defaultZevraUsage;
@@ -95,19 +131,21 @@ export function readZevraUsage(answer: unknown): ZevraUsage {
   const limits: JsonObject = first(readObject(r.limits), readObject(z.limits), readObject(a.limits)) ?? {};
   const n = (...values: unknown[]) => first(...values.map(readNumber));
   const t = (...values: unknown[]) => first(...values.map(readText));
-  const searchLimit = n(z.searchCreditsLimit, r.searchCreditsLimit, limits.searchCredits, limits.searchCreditsLimit) ?? null;
+  const searchLimit =
+    n(z.searchCreditsLimit, r.searchCreditsLimit, limits.searchCredits, limits.searchCreditsLimit) ?? null;
   const searchUsed = n(z.searchCreditsUsed, r.searchCreditsUsed, r.searchUsed) ?? 0;
   const emailLimit = n(z.emailSendsLimit, r.emailSendsLimit, limits.emailSends, limits.emailSendsLimit) ?? null;
   const emailUsed = n(z.emailSendsUsed, r.emailSendsUsed) ?? 0;
   return {
     searchCreditsLimit: searchLimit,
     searchCreditsUsed: searchUsed,
-    searchCreditsRemaining: n(z.searchCreditsRemaining, r.searchCreditsRemaining)
-      ?? (searchLimit === null ? null : leftOf(searchLimit, searchUsed)),
+    searchCreditsRemaining:
+      n(z.searchCreditsRemaining, r.searchCreditsRemaining) ??
+      (searchLimit === null ? null : leftOf(searchLimit, searchUsed)),
     emailSendsLimit: emailLimit,
     emailSendsUsed: emailUsed,
-    emailSendsRemaining: n(z.emailSendsRemaining, r.emailSendsRemaining)
-      ?? (emailLimit === null ? null : leftOf(emailLimit, emailUsed)),
+    emailSendsRemaining:
+      n(z.emailSendsRemaining, r.emailSendsRemaining) ?? (emailLimit === null ? null : leftOf(emailLimit, emailUsed)),
     usageWindowLabel: t(r.usageWindowLabel, z.usageWindowLabel) ?? "Billing period",
     renewsAtLabel: t(r.planRenewsOn, z.planRenewsOn, r.renewsAt) ?? "Not applicable",
     sessionsSucceeded: n(r.sessionsSucceeded, z.sessionsSucceeded) ?? 0,
@@ -134,7 +172,8 @@ export function readZevraSessions(answer: unknown, now: () => Date = () => new D
   if (!a) return [];
   const n: JsonObject = readObject(a.usage) ?? a;
   const z: JsonObject = readObject(a.zevra) ?? n;
-  const list = first(readList(z.sessions), readList(n.sessions), readList(a.sessions), readList(z.recentSessions)) ?? [];
+  const list =
+    first(readList(z.sessions), readList(n.sessions), readList(a.sessions), readList(z.recentSessions)) ?? [];
   const sessions = list.flatMap((entry): ZevraSession[] => {
     const s = readObject(entry);
     if (!s) return [];
@@ -142,22 +181,28 @@ export function readZevraSessions(answer: unknown, now: () => Date = () => new D
     const status = sessionStatusWord(first(readText(s.status), readText(s.state)));
     const query = first(readText(s.query), readText(s.searchQuery));
     const subject = readText(s.subject);
-    return [{
-      id: first(readText(s.id), readText(s.requestId)) ?? crypto.randomUUID(),
-      kind,
-      status,
-      ...(query ? { query } : {}),
-      ...(subject ? { subject } : {}),
-      requestedAt: first(readText(s.requestedAt), readText(s.createdAt), readText(s.timestamp)) ?? now().toISOString(),
-      message: first(readText(s.message), readText(s.summary)) ?? defaultMessage(kind, status),
-    }];
+    return [
+      {
+        id: first(readText(s.id), readText(s.requestId)) ?? crypto.randomUUID(),
+        kind,
+        status,
+        ...(query ? { query } : {}),
+        ...(subject ? { subject } : {}),
+        requestedAt:
+          first(readText(s.requestedAt), readText(s.createdAt), readText(s.timestamp)) ?? now().toISOString(),
+        message: first(readText(s.message), readText(s.summary)) ?? defaultMessage(kind, status),
+      },
+    ];
   });
   return sessions.sort((x, y) => y.requestedAt.localeCompare(x.requestedAt));
 }
 
 export type ZevraSessionFilter = "all" | "web_search" | "emails";
 
-export function filterZevraSessions(sessions: readonly ZevraSession[], filter: ZevraSessionFilter | string): ZevraSession[] {
+export function filterZevraSessions(
+  sessions: readonly ZevraSession[],
+  filter: ZevraSessionFilter | string,
+): ZevraSession[] {
   if (filter === "all") return [...sessions];
   if (filter === "web_search") return sessions.filter((s) => s.kind === "web_search");
   return sessions.filter((s) => s.kind === "email");
@@ -165,7 +210,11 @@ export function filterZevraSessions(sessions: readonly ZevraSession[], filter: Z
 
 // A credits bar: filled by used / limit when the limit is above 0, at 0.35
 // when something was used against no limit, else empty.
-export function zevraCreditBar(limit: number | null, remaining: number | null, used: number): { fill: number; text: string } {
+export function zevraCreditBar(
+  limit: number | null,
+  remaining: number | null,
+  used: number,
+): { fill: number; text: string } {
   const fill = limit !== null && limit > 0 ? Math.min(1, Math.max(0, used / limit)) : used > 0 ? 0.35 : 0;
   const text = limit !== null ? `${remaining ?? leftOf(limit, used)} of ${limit} remaining` : `${used} used`;
   return { fill, text };

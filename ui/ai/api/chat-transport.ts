@@ -18,10 +18,16 @@ export interface OllamaModelEntry {
   modifiedAt: string | null;
 }
 
-const modelEntriesSchema = z.array(z.looseObject({ name: z.string(), size: z.nullish(z.number()), modifiedAt: z.nullish(z.string()) }));
+const modelEntriesSchema = z.array(
+  z.looseObject({ name: z.string(), size: z.nullish(z.number()), modifiedAt: z.nullish(z.string()) }),
+);
 
 export async function listOllamaModelEntries(baseUrl: string): Promise<OllamaModelEntry[]> {
-  const entries = await invokeChecked("list_ollama_models", { baseUrl: normalizeOllamaBaseUrl(baseUrl) }, modelEntriesSchema);
+  const entries = await invokeChecked(
+    "list_ollama_models",
+    { baseUrl: normalizeOllamaBaseUrl(baseUrl) },
+    modelEntriesSchema,
+  );
   return entries.map(({ name, size, modifiedAt }) => ({ name, size: size ?? null, modifiedAt: modifiedAt ?? null }));
 }
 
@@ -59,7 +65,11 @@ export interface OllamaChatLineStream {
   finalize(): Promise<void>;
 }
 
-export function streamOllamaChatLines(request: { baseUrl: string; body: unknown; signal?: AbortSignal }): OllamaChatLineStream {
+export function streamOllamaChatLines(request: {
+  baseUrl: string;
+  body: unknown;
+  signal?: AbortSignal;
+}): OllamaChatLineStream {
   const inner = new AbortController();
   const queue: string[] = [];
   let finished = false;
@@ -96,7 +106,11 @@ export function streamOllamaChatLines(request: { baseUrl: string; body: unknown;
   });
   const settled: Promise<void> = inner.signal.aborted
     ? Promise.resolve()
-    : invoke("stream_ollama_chat", { baseUrl: normalizeOllamaBaseUrl(request.baseUrl), body: request.body, onEvent: channel }).then(
+    : invoke("stream_ollama_chat", {
+        baseUrl: normalizeOllamaBaseUrl(request.baseUrl),
+        body: request.body,
+        onEvent: channel,
+      }).then(
         () => {
           finished = true;
           notify();
@@ -158,4 +172,3 @@ export function requestProviderChat<T = unknown>(request: ProviderChatRequest): 
 export async function routeMarluxChat(body: Record<string, unknown>): Promise<MarluxReply> {
   return normalizeMarluxReply(await invoke("velomar_marlux_route", { body }));
 }
-

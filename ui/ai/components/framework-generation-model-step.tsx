@@ -21,23 +21,58 @@ export interface FrameworkGenerationModelStepProps {
 const selectClasses =
   "block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg focus:outline-none focus:ring-2 focus:ring-accent/40 disabled:opacity-60";
 
-function Choice<T extends string>({ label, value, options, disabled, onChange }: {
-  label: string; value: T; options: readonly [T, string][]; disabled?: boolean; onChange: (value: T) => void;
+function Choice<T extends string>({
+  label,
+  value,
+  options,
+  disabled,
+  onChange,
+}: {
+  label: string;
+  value: T;
+  options: readonly [T, string][];
+  disabled?: boolean;
+  onChange: (value: T) => void;
 }) {
   const id = useId();
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium text-fg">{label}</label>
-      <select id={id} className={selectClasses} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value as T)}>
-        {options.map(([option, text]) => <option key={option} value={option}>{text}</option>)}
+      <label htmlFor={id} className="block text-sm font-medium text-fg">
+        {label}
+      </label>
+      <select
+        id={id}
+        className={selectClasses}
+        value={value}
+        disabled={disabled}
+        onChange={(event) => onChange(event.target.value as T)}
+      >
+        {options.map(([option, text]) => (
+          <option key={option} value={option}>
+            {text}
+          </option>
+        ))}
       </select>
     </div>
   );
 }
 
-const reasoningChoices: readonly [ReasoningLevel, string][] = [["none", "None"], ["low", "Low"], ["medium", "Medium"], ["high", "High (Recommended)"]];
-const detailChoices: readonly [VerbosityLevel, string][] = [["low", "Low"], ["medium", "Medium"], ["high", "High"]];
-const formatChoices: readonly [OutputFormat, string][] = [["sentences", "Sentences"], ["hybrid", "Hybrid"], ["tables-lists", "Tables & Lists"]];
+const reasoningChoices: readonly [ReasoningLevel, string][] = [
+  ["none", "None"],
+  ["low", "Low"],
+  ["medium", "Medium"],
+  ["high", "High (Recommended)"],
+];
+const detailChoices: readonly [VerbosityLevel, string][] = [
+  ["low", "Low"],
+  ["medium", "Medium"],
+  ["high", "High"],
+];
+const formatChoices: readonly [OutputFormat, string][] = [
+  ["sentences", "Sentences"],
+  ["hybrid", "Hybrid"],
+  ["tables-lists", "Tables & Lists"],
+];
 
 export function FrameworkGenerationModelStep(props: FrameworkGenerationModelStepProps) {
   const modelId = useId();
@@ -54,29 +89,56 @@ export function FrameworkGenerationModelStep(props: FrameworkGenerationModelStep
       <section className="space-y-2 rounded-lg border border-line p-3">
         <h4 className="text-sm font-semibold text-fg">Generation Model</h4>
         <p className="text-xs text-fg-muted">
-          Choose from your AI models. For the most detailed framework, use a model with strong reasoning support and set reasoning to High.
+          Choose from your AI models. For the most detailed framework, use a model with strong reasoning support and set
+          reasoning to High.
         </p>
         <div className="space-y-1">
-          <label htmlFor={modelId} className="block text-sm font-medium text-fg">Model</label>
-          <select id={modelId} className={selectClasses} value={props.selectedValue} onChange={(event) => props.onModelChange(event.target.value)}>
+          <label htmlFor={modelId} className="block text-sm font-medium text-fg">
+            Model
+          </label>
+          <select
+            id={modelId}
+            className={selectClasses}
+            value={props.selectedValue}
+            onChange={(event) => props.onModelChange(event.target.value)}
+          >
             <option value="">{empty}</option>
             {props.groupedModelOptions.map((group) => (
               <optgroup key={group.label} label={group.label}>
-                {group.options.map((option) => <option key={option.value} value={option.value}>{option.label}</option>)}
+                {group.options.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
               </optgroup>
             ))}
           </select>
         </div>
-        <Choice label="Reasoning" value={reasoningOff ? "none" : props.reasoningLevel} options={reasoningChoices}
-          disabled={reasoningOff} onChange={props.onReasoningChange} />
+        <Choice
+          label="Reasoning"
+          value={reasoningOff ? "none" : props.reasoningLevel}
+          options={reasoningChoices}
+          disabled={reasoningOff}
+          onChange={props.onReasoningChange}
+        />
         <p className="text-xs text-fg-muted">{hint}</p>
       </section>
       {props.verbosityLevel && props.outputFormat && props.onVerbosityChange && props.onOutputFormatChange && (
         <section className="space-y-2 rounded-lg border border-line p-3">
           <h4 className="text-sm font-semibold text-fg">Response Style</h4>
           <div className="grid grid-cols-2 gap-3">
-            <Choice label="Detail" value={props.verbosityLevel} options={detailChoices} onChange={props.onVerbosityChange} />
-            <Choice label="Output Format" value={props.outputFormat} options={formatChoices} onChange={props.onOutputFormatChange} />
+            <Choice
+              label="Detail"
+              value={props.verbosityLevel}
+              options={detailChoices}
+              onChange={props.onVerbosityChange}
+            />
+            <Choice
+              label="Output Format"
+              value={props.outputFormat}
+              options={formatChoices}
+              onChange={props.onOutputFormatChange}
+            />
           </div>
         </section>
       )}

@@ -23,13 +23,20 @@ export interface FrameworkGenerationModels {
 
 export function useFrameworkGenerationModels(input: FrameworkGenerationModelsInput): FrameworkGenerationModels {
   const choices = useModelChoices({
-    settings: input.assistantSettings, surface: "generation", enabled: input.enabled, defaultModel: preferredModelValue, marluxAvailable: input.marluxAvailable,
+    settings: input.assistantSettings,
+    surface: "generation",
+    enabled: input.enabled,
+    defaultModel: preferredModelValue,
+    marluxAvailable: input.marluxAvailable,
   });
-  return useMemo(() => ({
-    availableModelOptions: choices.options,
-    groupedModelOptions: choices.groups,
-    normalizedBaseUrl: choices.address,
-    ollamaModelsLoading: choices.fetching,
-    preferredModelValue: choices.defaultValue,
-  }), [choices]);
+  return useMemo(
+    () => ({
+      availableModelOptions: choices.options,
+      groupedModelOptions: choices.groups,
+      normalizedBaseUrl: choices.address,
+      ollamaModelsLoading: choices.fetching,
+      preferredModelValue: choices.defaultValue,
+    }),
+    [choices],
+  );
 }

@@ -4,7 +4,11 @@
 import { useMemo } from "react";
 import type { AssistantSettings } from "../../data";
 import {
-  buildModelOptions, groupModelOptions, type ModelOption, type ModelOptionGroup, type ModelSurface,
+  buildModelOptions,
+  groupModelOptions,
+  type ModelOption,
+  type ModelOptionGroup,
+  type ModelSurface,
 } from "../services/model-options";
 import { ollamaModelsAddress } from "../api/ollama-model-queries";
 import { useOllamaModelNames } from "./use-ollama-model-names";

@@ -51,12 +51,16 @@ describe("validateApiKey", () => {
   afterEach(() => bridge?.uninstall());
 
   it("checks only well-formed keys, live", async () => {
-    bridge = new ScriptedBridge().install().on("validate_provider_api_key", (args) => ({ isValid: args.apiKey === `sk-${body}` }));
+    bridge = new ScriptedBridge()
+      .install()
+      .on("validate_provider_api_key", (args) => ({ isValid: args.apiKey === `sk-${body}` }));
     expect(await validateApiKey("openai", "  ")).toBe("missing");
     expect(await validateApiKey("openai", "bad")).toBe("invalid");
     expect(bridge.calls).toEqual([]);
     expect(await validateApiKey("openai", ` sk-${body} `)).toBe("valid");
-    expect(bridge.calls).toEqual([{ cmd: "validate_provider_api_key", args: { provider: "openai", apiKey: `sk-${body}` } }]);
+    expect(bridge.calls).toEqual([
+      { cmd: "validate_provider_api_key", args: { provider: "openai", apiKey: `sk-${body}` } },
+    ]);
     expect(await validateApiKey("openai", `sk-${body}x`)).toBe("invalid");
   });
 

@@ -183,7 +183,13 @@ export class AssistantChatService {
       verbosityLevel: options.verbosityLevel,
     });
     const reply = assembleReply(
-      { answer: routed.content, reasoning: "", tag: "reasoning", citations: routed.citations, tokenUsage: routed.tokenUsage },
+      {
+        answer: routed.content,
+        reasoning: "",
+        tag: "reasoning",
+        citations: routed.citations,
+        tokenUsage: routed.tokenUsage,
+      },
       { modelId: routed.modelId ?? defaultMarluxModel, provider: "marlux" },
     );
     options.onChunk?.(reply.content);

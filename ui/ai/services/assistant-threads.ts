@@ -32,12 +32,19 @@ const roles: readonly string[] = ["system", "user", "assistant"];
 
 function readMessage(value: unknown): AssistantThreadMessage | null {
   if (!isPlainObject(value) || !text(value.id) || !roles.includes(text(value.role))) return null;
-  return { id: text(value.id), role: text(value.role) as AssistantMessageRole, content: text(value.content), createdAt: text(value.createdAt) };
+  return {
+    id: text(value.id),
+    role: text(value.role) as AssistantMessageRole,
+    content: text(value.content),
+    createdAt: text(value.createdAt),
+  };
 }
 
 function readThread(value: unknown): AssistantThread | null {
   if (!isPlainObject(value) || !text(value.id)) return null;
-  const messages = Array.isArray(value.messages) ? value.messages.map(readMessage).filter((message) => message !== null) : [];
+  const messages = Array.isArray(value.messages)
+    ? value.messages.map(readMessage).filter((message) => message !== null)
+    : [];
   return {
     id: text(value.id),
     title: text(value.title),

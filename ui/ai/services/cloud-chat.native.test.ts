@@ -30,10 +30,34 @@ describe("cloud chat through the native provider command", () => {
   });
 
   it.each([
-    ["openai", "gpt-5.4-mini", "/v1/responses", "<reasoning>Looked at the plan.\n\nChecked the dates.</reasoning>\n\nThe plan holds.", { inputTokens: 12, outputTokens: 5 }],
-    ["anthropic", "claude-sonnet-4", "/v1/messages", "<thinking>Weigh the risks.</thinking>\n\nShip on Friday.", { inputTokens: 20, outputTokens: 7 }],
-    ["gemini", "Gemini 2.5 Pro", "/v1beta/models/gemini-2.5-pro:generateContent", "<thinking>Thinking it over.</thinking>\n\nGo ahead.", { inputTokens: 9, outputTokens: 3 }],
-    ["perplexity", "Sonar Pro", "/v1/sonar", "<think>Read two sources.</think>\n\nRates rose in May.", { inputTokens: 30, outputTokens: 6 }],
+    [
+      "openai",
+      "gpt-5.4-mini",
+      "/v1/responses",
+      "<reasoning>Looked at the plan.\n\nChecked the dates.</reasoning>\n\nThe plan holds.",
+      { inputTokens: 12, outputTokens: 5 },
+    ],
+    [
+      "anthropic",
+      "claude-sonnet-4",
+      "/v1/messages",
+      "<thinking>Weigh the risks.</thinking>\n\nShip on Friday.",
+      { inputTokens: 20, outputTokens: 7 },
+    ],
+    [
+      "gemini",
+      "Gemini 2.5 Pro",
+      "/v1beta/models/gemini-2.5-pro:generateContent",
+      "<thinking>Thinking it over.</thinking>\n\nGo ahead.",
+      { inputTokens: 9, outputTokens: 3 },
+    ],
+    [
+      "perplexity",
+      "Sonar Pro",
+      "/v1/sonar",
+      "<think>Read two sources.</think>\n\nRates rose in May.",
+      { inputTokens: 30, outputTokens: 6 },
+    ],
   ] as const)("%s", async (provider: CloudProviderId, model, target, content, tokenUsage) => {
     const reply = await assistantChatService.sendMessage({
       apiKeys: keys,
@@ -56,8 +80,17 @@ describe("cloud chat through the native provider command", () => {
   it("shows the provider's refusal in the native sentence", async () => {
     fake.script("POST /v1/responses", { status: 429, body: { error: { message: "Rate limit reached" } } });
     await expect(
-      assistantChatService.sendMessage({ apiKeys: keys, baseUrl: "", messages, model: "gpt", provider: "openai", reasoningLevel: "none" }),
-    ).rejects.toThrow('Provider chat request failed with status 429 Too Many Requests: {"error":{"message":"Rate limit reached"}}');
+      assistantChatService.sendMessage({
+        apiKeys: keys,
+        baseUrl: "",
+        messages,
+        model: "gpt",
+        provider: "openai",
+        reasoningLevel: "none",
+      }),
+    ).rejects.toThrow(
+      'Provider chat request failed with status 429 Too Many Requests: {"error":{"message":"Rate limit reached"}}',
+    );
   });
 
   it("passes a wrong key to the provider and reports its answer", async () => {

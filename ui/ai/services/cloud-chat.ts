@@ -67,7 +67,13 @@ export function sendAnthropicMessage(options: CloudMessageOptions) {
 
 // The command puts the API id into the URL; the reply keeps the catalogue id.
 export function sendGeminiMessage(options: CloudMessageOptions) {
-  return exchange("gemini", options, geminiRequestBody(requestInput(options)), readGeminiReply, geminiApiModel(options.model));
+  return exchange(
+    "gemini",
+    options,
+    geminiRequestBody(requestInput(options)),
+    readGeminiReply,
+    geminiApiModel(options.model),
+  );
 }
 
 export async function sendPerplexityMessage(options: CloudMessageOptions) {

@@ -24,7 +24,8 @@ export function imagePayload(dataUrl: string): string {
 
 function documentEntry(document: AssistantAttachment, index: number): string {
   const summary = collapseWhitespace(document.summary) || "(no summary available)";
-  const excerpt = collapseWhitespace(document.extractedText).slice(0, excerptLimit).trim() || "(no extractable text available)";
+  const excerpt =
+    collapseWhitespace(document.extractedText).slice(0, excerptLimit).trim() || "(no extractable text available)";
   return [`File ${index + 1}: ${document.name}`, `Summary: ${summary}`, `Excerpt: ${excerpt}`].join("\n");
 }
 

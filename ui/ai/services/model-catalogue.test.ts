@@ -1,17 +1,45 @@
 import { describe, expect, it } from "vitest";
-import { formatModelName, getModelLimits, getModelTier, resolveModelSampling, supportsReasoning } from "./model-catalogue";
+import {
+  formatModelName,
+  getModelLimits,
+  getModelTier,
+  resolveModelSampling,
+  supportsReasoning,
+} from "./model-catalogue";
 
 const sampling = {
-  contextWindowSize: 32768, modelId: "gpt-5.4", provider: "openai", temperature: 1, temperatureEnabled: true, topP: 1, topPEnabled: true,
+  contextWindowSize: 32768,
+  modelId: "gpt-5.4",
+  provider: "openai",
+  temperature: 1,
+  temperatureEnabled: true,
+  topP: 1,
+  topPEnabled: true,
 };
 
 describe("resolveModelSampling", () => {
   it.each([
-    ["claude-opus-4-6 at 1.7 sends 1", { modelId: "claude-opus-4-6", provider: "anthropic", temperature: 1.7 }, { temperature: 1 }],
-    ["an unknown Anthropic model keeps Anthropic's ceiling", { modelId: "claude-next", provider: "anthropic", temperature: 1.5 }, { temperature: 1 }],
+    [
+      "claude-opus-4-6 at 1.7 sends 1",
+      { modelId: "claude-opus-4-6", provider: "anthropic", temperature: 1.7 },
+      { temperature: 1 },
+    ],
+    [
+      "an unknown Anthropic model keeps Anthropic's ceiling",
+      { modelId: "claude-next", provider: "anthropic", temperature: 1.5 },
+      { temperature: 1 },
+    ],
     ["a 131072 window on gpt-5.4 sends 65536", { contextWindowSize: 131072 }, { contextWindowSize: 65536 }],
-    ["a 131072 window on Gemini is kept", { modelId: "Gemini 2.5 Pro", provider: "gemini", contextWindowSize: 131072 }, { contextWindowSize: 131072 }],
-    ["a window that is no choice takes the largest allowed", { modelId: "llama3", provider: "ollama", contextWindowSize: 30000 }, { contextWindowSize: 131072 }],
+    [
+      "a 131072 window on Gemini is kept",
+      { modelId: "Gemini 2.5 Pro", provider: "gemini", contextWindowSize: 131072 },
+      { contextWindowSize: 131072 },
+    ],
+    [
+      "a window that is no choice takes the largest allowed",
+      { modelId: "llama3", provider: "ollama", contextWindowSize: 30000 },
+      { contextWindowSize: 131072 },
+    ],
     ["a negative temperature is clamped to 0", { temperature: -1 }, { temperature: 0 }],
     ["top-p above 1 is clamped", { topP: 3 }, { topP: 1 }],
   ])("%s", (_name, given, expected) => {
@@ -19,7 +47,9 @@ describe("resolveModelSampling", () => {
   });
 
   it("leaves out the values the user switched off", () => {
-    expect(resolveModelSampling({ ...sampling, temperatureEnabled: false, topPEnabled: false })).toEqual({ contextWindowSize: 32768 });
+    expect(resolveModelSampling({ ...sampling, temperatureEnabled: false, topPEnabled: false })).toEqual({
+      contextWindowSize: 32768,
+    });
   });
 });
 
@@ -73,7 +103,10 @@ describe("the model catalogue", () => {
 
   it("offers reasoning controls everywhere but on the plain Perplexity models", () => {
     expect(["Sonar", "Sonar Pro"].map((id) => supportsReasoning("perplexity", id))).toEqual([false, false]);
-    expect(["Sonar Reasoning Pro", "Sonar Deep Research"].map((id) => supportsReasoning("perplexity", id))).toEqual([true, true]);
+    expect(["Sonar Reasoning Pro", "Sonar Deep Research"].map((id) => supportsReasoning("perplexity", id))).toEqual([
+      true,
+      true,
+    ]);
     expect(supportsReasoning("ollama", "Sonar")).toBe(true);
   });
 });

@@ -52,7 +52,11 @@ export function supportsReasoning(provider: ChatProviderId | string, modelId: st
 }
 
 // The reasoning level a send may carry: models without reasoning controls get none.
-export function effectiveReasoningLevel(provider: ChatProviderId | string, modelId: string, level: ReasoningLevel): ReasoningLevel {
+export function effectiveReasoningLevel(
+  provider: ChatProviderId | string,
+  modelId: string,
+  level: ReasoningLevel,
+): ReasoningLevel {
   return supportsReasoning(provider, modelId) ? level : "none";
 }
 

@@ -36,7 +36,14 @@ export const enabledModelFields: Record<CloudProviderId, keyof AssistantSettings
 };
 
 // Pickers list providers in this order, grouped by their label.
-export const providerOrder: readonly ChatProviderId[] = ["ollama", "marlux", "anthropic", "gemini", "openai", "perplexity"];
+export const providerOrder: readonly ChatProviderId[] = [
+  "ollama",
+  "marlux",
+  "anthropic",
+  "gemini",
+  "openai",
+  "perplexity",
+];
 
 export function modelOption(provider: ChatProviderId, id: string): ModelOption {
   return {
@@ -65,7 +72,12 @@ export function enabledCloudModels(settings: AssistantSettings, provider: CloudP
   return Array.isArray(enabled) ? catalogue.filter((id) => enabled.includes(id)) : [...catalogue];
 }
 
-function keyPasses(surface: ModelSurface, settings: AssistantSettings, provider: CloudProviderId, pending?: ReadonlySet<string>) {
+function keyPasses(
+  surface: ModelSurface,
+  settings: AssistantSettings,
+  provider: CloudProviderId,
+  pending?: ReadonlySet<string>,
+) {
   const state = getApiKeyState(provider, settings.apiKeys[provider], {
     validation: settings.apiKeyValidation[provider],
     isPending: pending?.has(provider),
@@ -85,7 +97,8 @@ export function buildModelOptions(surface: ModelSurface, sources: ModelOptionSou
   let local = enabledOllamaNames(settings, sources.ollamaModels);
   const selectedLocal = settings.selectedOllamaModel.trim();
   // The mini chat keeps the user's local model on top, even while the server does not list it.
-  if (surface === "mini-chat" && selectedLocal) local = [selectedLocal, ...local.filter((name) => name !== selectedLocal)];
+  if (surface === "mini-chat" && selectedLocal)
+    local = [selectedLocal, ...local.filter((name) => name !== selectedLocal)];
   for (const provider of providerOrder) {
     if (provider === "ollama") options.push(...local.map((name) => modelOption("ollama", name)));
     else if (provider === "marlux") {

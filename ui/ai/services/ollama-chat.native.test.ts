@@ -7,7 +7,11 @@ import type { AssistantMessage } from "../types/chat";
 import { assistantChatService } from "./assistant-chat-service";
 
 const user: AssistantMessage = { id: "u", role: "user", content: "Say hello", createdAt: "2026-01-01T00:00:00.000Z" };
-const chunk = (content: string, extra: Record<string, unknown> = {}) => ({ message: { role: "assistant", content }, done: false, ...extra });
+const chunk = (content: string, extra: Record<string, unknown> = {}) => ({
+  message: { role: "assistant", content },
+  done: false,
+  ...extra,
+});
 
 async function until(condition: () => boolean, limitMs = 10000): Promise<void> {
   const deadline = Date.now() + limitMs;
@@ -36,7 +40,10 @@ describe("chat client through the native Ollama proxy", () => {
     const pieces: string[] = [];
     let settled = false;
     const reply = assistantChatService
-      .streamOllamaMessage(`${fake.baseUrl}/`, "fake:1b", [user], { onChunk: (piece) => pieces.push(piece), idleTimeoutMs: 60000 })
+      .streamOllamaMessage(`${fake.baseUrl}/`, "fake:1b", [user], {
+        onChunk: (piece) => pieces.push(piece),
+        idleTimeoutMs: 60000,
+      })
       .finally(() => (settled = true));
     await until(() => pieces.length === 2);
     expect(pieces).toEqual(["<think>Greet.</think>", "Hello"]);
@@ -56,7 +63,7 @@ describe("chat client through the native Ollama proxy", () => {
   });
 
   it("sends one-shot requests and lists the models", async () => {
-    fake.scriptChat([chunk("{\"title\":"), { message: { content: "\"Plan\"}" }, done: true, eval_count: 4 }]);
+    fake.scriptChat([chunk('{"title":'), { message: { content: '"Plan"}' }, done: true, eval_count: 4 }]);
     const reply = await assistantChatService.sendOllamaMessage(fake.baseUrl, "fake:1b", [user], { format: "json" });
     expect(reply).toMatchObject({ content: '{"title":"Plan"}', tokenUsage: { outputTokens: 4 } });
     expect(fake.requests.at(-1)?.body).toMatchObject({ stream: false, format: "json" });

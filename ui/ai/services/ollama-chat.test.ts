@@ -5,7 +5,8 @@ import { ScriptedBridge } from "../../testing/scripted-bridge";
 import type { AssistantMessage } from "../types/chat";
 import { ollamaSilent, sendOllamaMessage, streamOllamaMessage } from "./ollama-chat";
 
-type Step = { at: number; content?: string; raw?: string; done?: boolean; usage?: boolean } | { at: number; error: string };
+type Step =
+  { at: number; content?: string; raw?: string; done?: boolean; usage?: boolean } | { at: number; error: string };
 
 const user: AssistantMessage = { id: "u", role: "user", content: "Hi", createdAt: "2026-01-01T00:00:00.000Z" };
 let bridge: ScriptedBridge;
@@ -66,17 +67,34 @@ afterEach(() => {
 
 describe("streamOllamaMessage", () => {
   it("streams pieces to onChunk, sends the streamed body and keeps the last usage", async () => {
-    playStream([{ at: 10, content: "Hel" }, { at: 20, content: "lo" }, { at: 30, content: "", done: true, usage: true }]);
+    playStream([
+      { at: 10, content: "Hel" },
+      { at: 20, content: "lo" },
+      { at: 30, content: "", done: true, usage: true },
+    ]);
     const pieces: string[] = [];
     const outcome = await run(
-      streamOllamaMessage(" http://127.0.0.1:11434/ ", "llama3:8b", [user], { onChunk: (piece) => pieces.push(piece), requestOptions: { num_ctx: 4096 } }),
+      streamOllamaMessage(" http://127.0.0.1:11434/ ", "llama3:8b", [user], {
+        onChunk: (piece) => pieces.push(piece),
+        requestOptions: { num_ctx: 4096 },
+      }),
       100,
     );
     expect(pieces).toEqual(["Hel", "lo"]);
-    expect(outcome.value).toMatchObject({ content: "Hello", modelId: "llama3:8b", modelProvider: "ollama", tokenUsage: { inputTokens: 11, outputTokens: 22 } });
+    expect(outcome.value).toMatchObject({
+      content: "Hello",
+      modelId: "llama3:8b",
+      modelProvider: "ollama",
+      tokenUsage: { inputTokens: 11, outputTokens: 22 },
+    });
     expect(bridge.callsOf("stream_ollama_chat")[0]!.args).toMatchObject({
       baseUrl: "http://127.0.0.1:11434",
-      body: { model: "llama3:8b", stream: true, messages: [{ role: "user", content: "Hi", images: [] }], options: { num_ctx: 4096 } },
+      body: {
+        model: "llama3:8b",
+        stream: true,
+        messages: [{ role: "user", content: "Hi", images: [] }],
+        options: { num_ctx: 4096 },
+      },
     });
   });
 
@@ -90,7 +108,10 @@ describe("streamOllamaMessage", () => {
   });
 
   it("once answer text has arrived, only the answer's growth counts as progress", async () => {
-    const steps: Step[] = [{ at: 100, content: "Answer." }, { at: 200, content: "|||FOLLOWUPS|||" }];
+    const steps: Step[] = [
+      { at: 100, content: "Answer." },
+      { at: 200, content: "|||FOLLOWUPS|||" },
+    ];
     for (let i = 1; i <= 10; i += 1) steps.push({ at: 200 + i * 1000, content: ` Question ${i}?` });
     playStream(steps, true);
     const outcome = await run(streamOllamaMessage("", "m", [user]), 20000);
@@ -111,19 +132,31 @@ describe("streamOllamaMessage", () => {
   });
 
   it("fails with the message of an error event", async () => {
-    playStream([{ at: 10, content: "par" }, { at: 20, error: "Ollama did not return a response (HTTP 500 Internal Server Error)." }]);
+    playStream([
+      { at: 10, content: "par" },
+      { at: 20, error: "Ollama did not return a response (HTTP 500 Internal Server Error)." },
+    ]);
     const outcome = await run(streamOllamaMessage("", "m", [user]), 100);
     expect((outcome.error as Error).message).toBe("Ollama did not return a response (HTTP 500 Internal Server Error).");
   });
 
   it("fails with the parse error of a chunk that is not JSON", async () => {
-    playStream([{ at: 10, raw: "{not json" }, { at: 20, raw: "still not" }]);
+    playStream([
+      { at: 10, raw: "{not json" },
+      { at: 20, raw: "still not" },
+    ]);
     const outcome = await run(streamOllamaMessage("", "m", [user]), 100);
     expect(outcome.error).toBeInstanceOf(SyntaxError);
   });
 
   it("ends quietly with the text so far when aborted", async () => {
-    playStream([{ at: 10, content: "Partial" }, { at: 5000, content: " late" }], true);
+    playStream(
+      [
+        { at: 10, content: "Partial" },
+        { at: 5000, content: " late" },
+      ],
+      true,
+    );
     const controller = new AbortController();
     const pending = streamOllamaMessage("", "m", [user], { signal: controller.signal, idleTimeoutMs: 60000 });
     setTimeout(() => controller.abort(), 100);
@@ -141,24 +174,51 @@ describe("streamOllamaMessage", () => {
   });
 
   it("refuses an empty model before any request", async () => {
-    await expect(streamOllamaMessage("", " ", [user])).rejects.toThrow("Choose an Ollama model before sending a message.");
+    await expect(streamOllamaMessage("", " ", [user])).rejects.toThrow(
+      "Choose an Ollama model before sending a message.",
+    );
     expect(bridge.calls).toEqual([]);
   });
 });
 
 describe("sendOllamaMessage", () => {
   it("posts the one-shot body with format and options and keeps reasoning tags", async () => {
-    bridge.on("request_ollama_json", () => ({ message: { content: " <think>x</think>{\"a\":1} " }, prompt_eval_count: 4, eval_count: 5 }));
-    const reply = await sendOllamaMessage("", "m", [{ ...user, attachments: [{ id: "i", name: "p", mimeType: "image/png", kind: "image", dataUrl: "data:image/png;base64,QUJD" }] }], {
-      format: "json",
-      requestOptions: { num_predict: 160 },
+    bridge.on("request_ollama_json", () => ({
+      message: { content: ' <think>x</think>{"a":1} ' },
+      prompt_eval_count: 4,
+      eval_count: 5,
+    }));
+    const reply = await sendOllamaMessage(
+      "",
+      "m",
+      [
+        {
+          ...user,
+          attachments: [
+            { id: "i", name: "p", mimeType: "image/png", kind: "image", dataUrl: "data:image/png;base64,QUJD" },
+          ],
+        },
+      ],
+      {
+        format: "json",
+        requestOptions: { num_predict: 160 },
+      },
+    );
+    expect(reply).toMatchObject({
+      content: '<think>x</think>{"a":1}',
+      tokenUsage: { inputTokens: 4, outputTokens: 5 },
     });
-    expect(reply).toMatchObject({ content: '<think>x</think>{"a":1}', tokenUsage: { inputTokens: 4, outputTokens: 5 } });
     expect(bridge.callsOf("request_ollama_json")[0]!.args).toEqual({
       baseUrl: "http://127.0.0.1:11434",
       path: "/api/chat",
       method: "POST",
-      body: { model: "m", stream: false, messages: [{ role: "user", content: "Hi", images: ["QUJD"] }], format: "json", options: { num_predict: 160 } },
+      body: {
+        model: "m",
+        stream: false,
+        messages: [{ role: "user", content: "Hi", images: ["QUJD"] }],
+        format: "json",
+        options: { num_predict: 160 },
+      },
     });
   });
 

@@ -6,7 +6,7 @@
 import type { OllamaStatus } from "../api/ollama-server-commands";
 
 export type OllamaSetupState =
-  | "checking" | "detected" | "not-running" | "not-found" | "installing" | "verifying" | "install-failed" | "complete";
+  "checking" | "detected" | "not-running" | "not-found" | "installing" | "verifying" | "install-failed" | "complete";
 
 export interface OllamaSetupPorts {
   check: () => Promise<OllamaStatus>;

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { assembleReply, readAnthropicReply, readGeminiReply, readOpenAiReply, readPerplexityReply } from "./provider-replies";
+import {
+  assembleReply,
+  readAnthropicReply,
+  readGeminiReply,
+  readOpenAiReply,
+  readPerplexityReply,
+} from "./provider-replies";
 
 const origin = { modelId: "model-x", provider: "openai" as const };
 
@@ -23,7 +29,13 @@ describe("OpenAI replies", () => {
   it("falls back to the output_text parts of message items", () => {
     const reply = readOpenAiReply({
       output: [
-        { type: "message", content: [{ type: "output_text", text: " One " }, { type: "refusal", text: "no" }] },
+        {
+          type: "message",
+          content: [
+            { type: "output_text", text: " One " },
+            { type: "refusal", text: "no" },
+          ],
+        },
         { type: "message", content: [{ type: "output_text", text: "Two" }] },
       ],
     });
@@ -52,7 +64,16 @@ describe("Gemini replies", () => {
   it("separates thought parts from the answer in the first candidate", () => {
     const reply = readGeminiReply({
       candidates: [
-        { content: { parts: [{ text: "Thinking...", thought: true }, { text: "Signed", thoughtSignature: "abc" }, { text: "Answer" }, { text: " " }] } },
+        {
+          content: {
+            parts: [
+              { text: "Thinking...", thought: true },
+              { text: "Signed", thoughtSignature: "abc" },
+              { text: "Answer" },
+              { text: " " },
+            ],
+          },
+        },
         { content: { parts: [{ text: "second candidate" }] } },
       ],
       usageMetadata: { promptTokenCount: 5, candidatesTokenCount: 9 },
@@ -71,14 +92,22 @@ describe("Perplexity replies", () => {
   });
 
   it("takes reasoning_content, else reasoning", () => {
-    expect(readPerplexityReply({ choices: [{ message: { content: "A", reasoning_content: " R1 " } }] }).reasoning).toBe("R1");
+    expect(readPerplexityReply({ choices: [{ message: { content: "A", reasoning_content: " R1 " } }] }).reasoning).toBe(
+      "R1",
+    );
     expect(readPerplexityReply({ choices: [{ message: { content: "A", reasoning: "R2" } }] }).reasoning).toBe("R2");
   });
 
   it("flattens citations, drops blanks and repeats, keeps the first order", () => {
     const reply = readPerplexityReply({
       choices: [{ message: { content: "A" } }],
-      citations: [" https://a.example ", ["https://b.example", ["https://a.example", ""]], 7, null, "https://c.example"],
+      citations: [
+        " https://a.example ",
+        ["https://b.example", ["https://a.example", ""]],
+        7,
+        null,
+        "https://c.example",
+      ],
       usage: { prompt_tokens: 1, completion_tokens: 2 },
     });
     expect(reply.citations).toEqual(["https://a.example", "https://b.example", "https://c.example"]);

@@ -17,7 +17,11 @@ const image: AssistantAttachment = {
   dataUrl: "data:image/png;base64,iVBORw0KGgo=",
 };
 
-function message(role: AssistantMessage["role"], content: string, attachments?: AssistantAttachment[]): AssistantMessage {
+function message(
+  role: AssistantMessage["role"],
+  content: string,
+  attachments?: AssistantAttachment[],
+): AssistantMessage {
   return { id: `m-${role}`, role, content, createdAt: "2026-01-01T00:00:00.000Z", attachments };
 }
 
@@ -34,7 +38,14 @@ describe("message text with attached files", () => {
     const long = `${"word ".repeat(1000)}`;
     const text = messageTextWithAttachments(
       message("user", " Compare them ", [
-        { id: "d1", name: "plan.pdf", mimeType: "application/pdf", kind: "document", summary: " A  plan\n\nfor Q3 ", extractedText: long },
+        {
+          id: "d1",
+          name: "plan.pdf",
+          mimeType: "application/pdf",
+          kind: "document",
+          summary: " A  plan\n\nfor Q3 ",
+          extractedText: long,
+        },
         { id: "d2", name: "empty.txt", mimeType: "text/plain", kind: "document" },
       ]),
     );
@@ -45,11 +56,15 @@ describe("message text with attached files", () => {
       "[ATTACHED FILES]",
     ]);
     expect(blocks[3]).toBe(`File 1: plan.pdf\nSummary: A plan for Q3\nExcerpt: ${"word ".repeat(800).trim()}`);
-    expect(blocks[4]).toBe("File 2: empty.txt\nSummary: (no summary available)\nExcerpt: (no extractable text available)");
+    expect(blocks[4]).toBe(
+      "File 2: empty.txt\nSummary: (no summary available)\nExcerpt: (no extractable text available)",
+    );
   });
 
   it("leaves the content out when it is empty", () => {
-    const text = messageTextWithAttachments(message("user", "", [{ id: "d", name: "n", mimeType: "t", kind: "document" }]));
+    const text = messageTextWithAttachments(
+      message("user", "", [{ id: "d", name: "n", mimeType: "t", kind: "document" }]),
+    );
     expect(text.startsWith("Use the attached file context")).toBe(true);
   });
 });
@@ -61,14 +76,21 @@ describe("image-only and empty messages", () => {
   it("OpenAI gets only the image part, with the whole data URL", () => {
     const body = openAiRequestBody(input(imageOnly));
     expect(body.input).toEqual([{ role: "user", content: [{ image_url: image.dataUrl, type: "input_image" }] }]);
-    expect(openAiRequestBody(input(empty)).input).toEqual([{ role: "user", content: [{ text: "", type: "input_text" }] }]);
+    expect(openAiRequestBody(input(empty)).input).toEqual([
+      { role: "user", content: [{ text: "", type: "input_text" }] },
+    ]);
   });
 
   it("Anthropic gets only the image part, with the payload after the comma", () => {
     expect(anthropicRequestBody(input(imageOnly)).messages).toEqual([
-      { role: "user", content: [{ source: { data: "iVBORw0KGgo=", media_type: "image/png", type: "base64" }, type: "image" }] },
+      {
+        role: "user",
+        content: [{ source: { data: "iVBORw0KGgo=", media_type: "image/png", type: "base64" }, type: "image" }],
+      },
     ]);
-    expect(anthropicRequestBody(input(empty)).messages).toEqual([{ role: "user", content: [{ text: "", type: "text" }] }]);
+    expect(anthropicRequestBody(input(empty)).messages).toEqual([
+      { role: "user", content: [{ text: "", type: "text" }] },
+    ]);
   });
 
   it("Gemini gets only the inline data part", () => {
@@ -84,7 +106,12 @@ describe("image-only and empty messages", () => {
 });
 
 describe("roles", () => {
-  const conversation = [message("system", " Be brief. "), message("system", "Use tables."), message("user", "Hi"), message("assistant", "Hello")];
+  const conversation = [
+    message("system", " Be brief. "),
+    message("system", "Use tables."),
+    message("user", "Hi"),
+    message("assistant", "Hello"),
+  ];
 
   it("OpenAI sends assistant turns as user text prefixed with Assistant:", () => {
     expect(openAiRequestBody(input(conversation)).input).toEqual([
@@ -121,9 +148,27 @@ describe("reasoning levels and sampling", () => {
 
   it.each([
     ["none", undefined, { max_tokens: 4096 }, { includeThoughts: false, thinkingBudget: 0 }, "minimal"],
-    ["low", { effort: "low", summary: "auto" }, { max_tokens: 2048, thinking: { budget_tokens: 1024, type: "enabled" } }, { includeThoughts: true, thinkingBudget: 1024 }, "low"],
-    ["medium", { effort: "medium", summary: "auto" }, { max_tokens: 5120, thinking: { budget_tokens: 4096, type: "enabled" } }, { includeThoughts: true, thinkingBudget: 4096 }, "medium"],
-    ["high", { effort: "high", summary: "auto" }, { max_tokens: 9216, thinking: { budget_tokens: 8192, type: "enabled" } }, { includeThoughts: true, thinkingBudget: 8192 }, "high"],
+    [
+      "low",
+      { effort: "low", summary: "auto" },
+      { max_tokens: 2048, thinking: { budget_tokens: 1024, type: "enabled" } },
+      { includeThoughts: true, thinkingBudget: 1024 },
+      "low",
+    ],
+    [
+      "medium",
+      { effort: "medium", summary: "auto" },
+      { max_tokens: 5120, thinking: { budget_tokens: 4096, type: "enabled" } },
+      { includeThoughts: true, thinkingBudget: 4096 },
+      "medium",
+    ],
+    [
+      "high",
+      { effort: "high", summary: "auto" },
+      { max_tokens: 9216, thinking: { budget_tokens: 8192, type: "enabled" } },
+      { includeThoughts: true, thinkingBudget: 8192 },
+      "high",
+    ],
   ] as const)("%s", (level, openAiReasoning, anthropic, thinkingConfig, effort) => {
     const openAi = openAiRequestBody(input(hi, level));
     if (openAiReasoning) expect(openAi.reasoning).toEqual(openAiReasoning);
@@ -142,7 +187,11 @@ describe("reasoning levels and sampling", () => {
     expect(anthropicRequestBody(tuned)).toMatchObject({ temperature: 0.4, top_p: 0.9 });
     expect(geminiRequestBody(tuned).generationConfig).toMatchObject({ temperature: 0.4, topP: 0.9 });
     expect(perplexityRequestBody(tuned)).toMatchObject({ temperature: 0.4, top_p: 0.9, stream: false });
-    for (const body of [openAiRequestBody(input(hi)), anthropicRequestBody(input(hi)), perplexityRequestBody(input(hi))]) {
+    for (const body of [
+      openAiRequestBody(input(hi)),
+      anthropicRequestBody(input(hi)),
+      perplexityRequestBody(input(hi)),
+    ]) {
       expect(body).not.toHaveProperty("temperature");
       expect(body).not.toHaveProperty("top_p");
     }

@@ -61,7 +61,9 @@ function systemText(messages: AssistantMessage[]): string {
     .join("\n\n");
 }
 
-export function openAiRequestBody(input: CloudRequestInput & { verbosityLevel?: VerbosityLevel }): Record<string, unknown> {
+export function openAiRequestBody(
+  input: CloudRequestInput & { verbosityLevel?: VerbosityLevel },
+): Record<string, unknown> {
   const inputEntries = input.messages.map((message) => {
     const content = message.role === "assistant" ? `Assistant: ${message.content}` : message.content;
     const text = messageTextWithAttachments(message, content);

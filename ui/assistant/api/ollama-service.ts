@@ -11,9 +11,15 @@ export interface OllamaServiceResult {
 export const restartFailedMessage = "Could not restart Ollama.";
 
 // Read field by field: an answer of another shape is a failed restart.
-const restartAnswerSchema = z.catch(z.nullable(z.looseObject({ success: z.optional(z.unknown()), message: z.optional(z.unknown()) })), null);
+const restartAnswerSchema = z.catch(
+  z.nullable(z.looseObject({ success: z.optional(z.unknown()), message: z.optional(z.unknown()) })),
+  null,
+);
 
-export async function restartOllamaService(parallel: number, computeBackends: string[] | null): Promise<OllamaServiceResult> {
+export async function restartOllamaService(
+  parallel: number,
+  computeBackends: string[] | null,
+): Promise<OllamaServiceResult> {
   const answer = await invokeChecked("restart_ollama_service", { parallel, computeBackends }, restartAnswerSchema);
   const message = typeof answer?.message === "string" ? answer.message.trim() : "";
   if (answer?.success !== true) throw new Error(message || restartFailedMessage);

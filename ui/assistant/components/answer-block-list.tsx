@@ -40,13 +40,18 @@ export interface AnswerBlockListProps {
 }
 
 export const AnswerBlockList = memo(function AnswerBlockList({
-  blocks, citations = [], density = "comfortable", injectStreamingCursorIntoLastBlock = false, onOpenLink = openAnswerLink,
+  blocks,
+  citations = [],
+  density = "comfortable",
+  injectStreamingCursorIntoLastBlock = false,
+  onOpenLink = openAnswerLink,
 }: AnswerBlockListProps) {
   const rendered = useMemo(
-    () => blocks.map((block, at) => {
-      const html = block.markdown ? renderAnswerMarkdown(block.markdown, { citations }) : "";
-      return injectStreamingCursorIntoLastBlock && at === blocks.length - 1 ? insertStreamingCursor(html) : html;
-    }),
+    () =>
+      blocks.map((block, at) => {
+        const html = block.markdown ? renderAnswerMarkdown(block.markdown, { citations }) : "";
+        return injectStreamingCursorIntoLastBlock && at === blocks.length - 1 ? insertStreamingCursor(html) : html;
+      }),
     [blocks, citations, injectStreamingCursorIntoLastBlock],
   );
   const prose = cx("assistant-prose text-fg", density === "compact" ? "assistant-prose-compact" : "text-sm leading-6");
@@ -55,9 +60,18 @@ export const AnswerBlockList = memo(function AnswerBlockList({
     <div className={density === "compact" ? "space-y-2" : "space-y-3"} onClick={onLink} onAuxClick={onLink}>
       {blocks.map((block, at) =>
         block.type === "markdown" ? (
-          <div key={at} data-assistant-block-type="markdown" className={prose} dangerouslySetInnerHTML={{ __html: rendered[at]! }} />
+          <div
+            key={at}
+            data-assistant-block-type="markdown"
+            className={prose}
+            dangerouslySetInnerHTML={{ __html: rendered[at]! }}
+          />
         ) : (
-          <section key={at} data-assistant-block-type={block.type} className={cx("rounded-md border-l-4 border px-3 py-2", frames[block.type])}>
+          <section
+            key={at}
+            data-assistant-block-type={block.type}
+            className={cx("rounded-md border-l-4 border px-3 py-2", frames[block.type])}
+          >
             <h4 className="mb-1 text-[0.7rem] font-semibold uppercase tracking-wider text-fg-muted">{block.title}</h4>
             <div className={prose} dangerouslySetInnerHTML={{ __html: rendered[at]! }} />
           </section>

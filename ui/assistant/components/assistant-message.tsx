@@ -19,7 +19,16 @@ function SourcesList({ citations }: { citations: readonly string[] }) {
     <ol className="list-decimal space-y-0.5 pl-5">
       {citations.map((url, at) => (
         <li key={at}>
-          <a href={url} className="break-all text-accent underline" onClick={(event) => { event.preventDefault(); openAnswerLink(url); }}>{url}</a>
+          <a
+            href={url}
+            className="break-all text-accent underline"
+            onClick={(event) => {
+              event.preventDefault();
+              openAnswerLink(url);
+            }}
+          >
+            {url}
+          </a>
         </li>
       ))}
     </ol>
@@ -28,7 +37,9 @@ function SourcesList({ citations }: { citations: readonly string[] }) {
     <div className="mt-3 text-xs" aria-label="Sources">
       <div className="mb-1 flex items-center gap-2">
         <span className="font-semibold uppercase tracking-wider text-fg-muted">Sources</span>
-        <button type="button" className="text-accent underline-offset-2 hover:underline" onClick={() => setOpen(true)}>View sources</button>
+        <button type="button" className="text-accent underline-offset-2 hover:underline" onClick={() => setOpen(true)}>
+          View sources
+        </button>
       </div>
       {links}
       <Modal title="Sources" open={open} onClose={() => setOpen(false)}>
@@ -52,9 +63,21 @@ function CopyButton({ text }: { text: string }) {
       aria-label="Copy message"
       title="Copy message"
       className="text-xs text-fg-muted hover:text-fg"
-      onClick={() => void navigator.clipboard?.writeText(text).then(() => setCopied(true), () => undefined)}
+      onClick={() =>
+        void navigator.clipboard?.writeText(text).then(
+          () => setCopied(true),
+          () => undefined,
+        )
+      }
     >
-      {copied ? <span className="flex items-center gap-1"><Check aria-hidden="true" className="h-3.5 w-3.5" />Copied</span> : "Copy"}
+      {copied ? (
+        <span className="flex items-center gap-1">
+          <Check aria-hidden="true" className="h-3.5 w-3.5" />
+          Copied
+        </span>
+      ) : (
+        "Copy"
+      )}
     </button>
   );
 }
@@ -64,7 +87,9 @@ function FollowUps({ message, onFollowUp }: { message: AssistantMessage; onFollo
   if (message.followUpPromptsPending) {
     return (
       <div className="mt-3 space-y-1.5" aria-label="Suggesting follow-ups">
-        {[0, 1, 2].map((row) => <div key={row} className="h-6 w-2/3 animate-pulse rounded bg-surface-muted" />)}
+        {[0, 1, 2].map((row) => (
+          <div key={row} className="h-6 w-2/3 animate-pulse rounded bg-surface-muted" />
+        ))}
       </div>
     );
   }
@@ -74,10 +99,21 @@ function FollowUps({ message, onFollowUp }: { message: AssistantMessage; onFollo
     <div className="mt-3 flex flex-col items-start gap-1.5" aria-label="Follow-up prompts">
       {prompts.map((prompt) => (
         <div key={prompt} className="flex items-center gap-1">
-          <Button variant="secondary" data-follow-up className="h-auto py-1 text-left text-xs" onClick={() => onFollowUp?.(prompt)} disabled={!onFollowUp}>
+          <Button
+            variant="secondary"
+            data-follow-up
+            className="h-auto py-1 text-left text-xs"
+            onClick={() => onFollowUp?.(prompt)}
+            disabled={!onFollowUp}
+          >
             {prompt}
           </Button>
-          <button type="button" className="px-1 text-xs text-fg-muted hover:text-fg" aria-label={`Edit: ${prompt}`} onClick={() => setDraft(prompt)}>
+          <button
+            type="button"
+            className="px-1 text-xs text-fg-muted hover:text-fg"
+            aria-label={`Edit: ${prompt}`}
+            onClick={() => setDraft(prompt)}
+          >
             Edit
           </button>
         </div>
@@ -105,22 +141,38 @@ function StreamingAnswer({ message }: { message: AssistantMessage }) {
   const blocks = special ? structured.answerBlocks : [{ type: "markdown" as const, markdown: answerText }];
   return (
     <div data-answer-text>
-      <AnswerBlockList blocks={blocks} citations={message.citations ?? noCitations} injectStreamingCursorIntoLastBlock />
+      <AnswerBlockList
+        blocks={blocks}
+        citations={message.citations ?? noCitations}
+        injectStreamingCursorIntoLastBlock
+      />
     </div>
   );
 }
 
-function FinishedAnswer({ message, structured, onFollowUp }: { message: AssistantMessage; structured: StructuredAnswer; onFollowUp?: (prompt: string) => void }) {
+function FinishedAnswer({
+  message,
+  structured,
+  onFollowUp,
+}: {
+  message: AssistantMessage;
+  structured: StructuredAnswer;
+  onFollowUp?: (prompt: string) => void;
+}) {
   const citations = message.citations ?? noCitations;
   return (
     <>
       {structured.reasoningBlocks && (
         <details className="mb-3 rounded-md border border-line px-3 py-2" data-testid="reasoning">
           <summary className="cursor-pointer text-xs font-medium text-fg-muted">Reasoning</summary>
-          <div className="mt-2 text-fg-muted"><AnswerBlockList blocks={structured.reasoningBlocks} density="compact" /></div>
+          <div className="mt-2 text-fg-muted">
+            <AnswerBlockList blocks={structured.reasoningBlocks} density="compact" />
+          </div>
         </details>
       )}
-      <div data-answer-text><AnswerBlockList blocks={structured.answerBlocks} citations={citations} /></div>
+      <div data-answer-text>
+        <AnswerBlockList blocks={structured.answerBlocks} citations={citations} />
+      </div>
       {citations.length > 0 && <SourcesList citations={citations} />}
       <FollowUps message={message} onFollowUp={onFollowUp} />
       <ReplyFooter message={message} />
@@ -143,23 +195,34 @@ export function AssistantMessageView({ message, streaming = false, onFollowUp }:
       data-message-id={message.id}
       data-message-role={message.role}
       data-streaming={streaming ? "true" : undefined}
-      className={cx("group relative max-w-3xl rounded-lg px-4 py-3 text-sm", mine ? "ml-auto bg-accent/10" : "mr-auto w-full border border-line bg-surface")}
+      className={cx(
+        "group relative max-w-3xl rounded-lg px-4 py-3 text-sm",
+        mine ? "ml-auto bg-accent/10" : "mr-auto w-full border border-line bg-surface",
+      )}
     >
-      {!streaming && <div className="absolute right-2 top-1.5"><CopyButton text={copyText} /></div>}
+      {!streaming && (
+        <div className="absolute right-2 top-1.5">
+          <CopyButton text={copyText} />
+        </div>
+      )}
       {mine && (
         <>
           {(message.attachments ?? []).length > 0 && (
             <ul className="mb-1 flex flex-wrap gap-1 text-xs text-fg-muted" aria-label="Attached files">
               {(message.attachments ?? []).map((attachment) => (
                 <li key={attachment.id} className="rounded border border-line px-1.5 py-0.5">
-                  {attachment.kind === "image" && attachment.dataUrl?.startsWith("data:image/")
-                    ? <img src={attachment.dataUrl} alt={attachment.name} className="h-12 w-12 rounded object-cover" />
-                    : <span>{`Attached file · ${attachment.name}`}</span>}
+                  {attachment.kind === "image" && attachment.dataUrl?.startsWith("data:image/") ? (
+                    <img src={attachment.dataUrl} alt={attachment.name} className="h-12 w-12 rounded object-cover" />
+                  ) : (
+                    <span>{`Attached file · ${attachment.name}`}</span>
+                  )}
                 </li>
               ))}
             </ul>
           )}
-          <p className="whitespace-pre-wrap pr-10" data-message-text>{message.content}</p>
+          <p className="whitespace-pre-wrap pr-10" data-message-text>
+            {message.content}
+          </p>
           <p className="mt-1 flex gap-2 text-xs text-fg-muted">
             <time dateTime={message.createdAt}>{messageTime(message.createdAt)}</time>
             {message.requestedWebSearch && <span className="rounded bg-surface-muted px-1.5">Web search</span>}
@@ -168,7 +231,11 @@ export function AssistantMessageView({ message, streaming = false, onFollowUp }:
       )}
       {!mine && (
         <div data-message-text className="pr-10">
-          {streaming || !structured ? <StreamingAnswer message={message} /> : <FinishedAnswer message={message} structured={structured} onFollowUp={onFollowUp} />}
+          {streaming || !structured ? (
+            <StreamingAnswer message={message} />
+          ) : (
+            <FinishedAnswer message={message} structured={structured} onFollowUp={onFollowUp} />
+          )}
         </div>
       )}
     </article>

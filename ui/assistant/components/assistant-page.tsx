@@ -9,7 +9,13 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { buildModelOptions, useOllamaModelNames, type ModelOption } from "../../ai";
 import { isDesktopShell } from "../../bridge";
 import { Button, cx } from "../../components";
-import { useAssistantSettings, useProjects, useUpdateAssistantSettings, type AssistantSettings, type AssistantSettingsPatch } from "../../data";
+import {
+  useAssistantSettings,
+  useProjects,
+  useUpdateAssistantSettings,
+  type AssistantSettings,
+  type AssistantSettingsPatch,
+} from "../../data";
 import { useAppStore } from "../../stores";
 import { useAuthSession } from "../../workspace/auth/use-auth-session";
 import { useAssistantSender } from "../hooks/use-assistant-sender";
@@ -42,13 +48,18 @@ const ThreadList = memo(function ThreadList({ threadId }: { threadId: string | n
   const threads = useAssistantStore((state) => state.threads);
   return (
     <aside className="flex w-64 shrink-0 flex-col gap-1 overflow-y-auto border-r border-line p-3" aria-label="Chats">
-      <Button variant="secondary" onClick={() => void navigate({ to: "/assistant" })}>New chat</Button>
+      <Button variant="secondary" onClick={() => void navigate({ to: "/assistant" })}>
+        New chat
+      </Button>
       {threads.map((held) => (
         <button
           key={held.id}
           type="button"
           aria-current={held.id === threadId ? "page" : undefined}
-          className={cx("truncate rounded px-2 py-1.5 text-left text-sm", held.id === threadId ? "bg-accent/12 font-medium" : "hover:bg-surface-muted")}
+          className={cx(
+            "truncate rounded px-2 py-1.5 text-left text-sm",
+            held.id === threadId ? "bg-accent/12 font-medium" : "hover:bg-surface-muted",
+          )}
           onClick={() => void navigate({ to: "/assistant/$threadId", params: { threadId: held.id } })}
         >
           {held.title || "New chat"}
@@ -81,10 +92,18 @@ const ChatFlowView = memo(function ChatFlowView({ model, settings, webSearch, pr
   const attachments = useAssistantStore((state) => state.draftAttachments);
   if (!settings) return null;
   return (
-    <ChatFlow lanes={chatFlowLanes({
-      draft, attachments, model, reasoningLevel: settings.reasoningLevel, webSearch, detail: settings.verbosityLevel,
-      format: settings.assistantOutputFormat, project,
-    })} />
+    <ChatFlow
+      lanes={chatFlowLanes({
+        draft,
+        attachments,
+        model,
+        reasoningLevel: settings.reasoningLevel,
+        webSearch,
+        detail: settings.verbosityLevel,
+        format: settings.assistantOutputFormat,
+        project,
+      })}
+    />
   );
 });
 
@@ -95,7 +114,9 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
     const held = state.threads.find((candidate) => candidate.id === threadId);
     return held && held.messages.length > 0 ? held.title.trim() || "Chat" : null;
   });
-  const threadProjectId = useAssistantStore((state) => state.threads.find((held) => held.id === threadId)?.projectContextProjectId ?? null);
+  const threadProjectId = useAssistantStore(
+    (state) => state.threads.find((held) => held.id === threadId)?.projectContextProjectId ?? null,
+  );
   const composerProjectId = useAssistantStore((state) => state.composerProjectId);
   const sourceModesByProjectId = useAssistantStore((state) => state.sourceModesByProjectId);
   const versionIdsByProjectId = useAssistantStore((state) => state.projectNarrativeVersionIdsByProjectId);
@@ -115,13 +136,17 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   // Without the account or a key of one's own there is nothing to search with.
   const searching = webSearch && (session.signedIn || ownSearchKey);
   const options = useMemo(
-    () => (settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [], marluxAvailable }) : []),
+    () =>
+      settings ? buildModelOptions("assistant", { settings, ollamaModels: ollama.data ?? [], marluxAvailable }) : [],
     [settings, ollama.data, marluxAvailable],
   );
   const models = useMemo(() => (settings ? chooseSendModels(settings, options) : null), [settings, options]);
   const liveThreadId = threadKnown ? threadId : null;
   const projectId = liveThreadId ? threadProjectId : composerProjectId;
-  const modes = useMemo(() => (projectId && sourceModesByProjectId[projectId]) || defaultSourceModes(), [projectId, sourceModesByProjectId]);
+  const modes = useMemo(
+    () => (projectId && sourceModesByProjectId[projectId]) || defaultSourceModes(),
+    [projectId, sourceModesByProjectId],
+  );
   const versionChoices = (projectId && versionIdsByProjectId[projectId]) || noVersionChoices;
   const detach = useCallback(() => {
     if (liveThreadId) useAssistantStore.getState().setThreadProjectContext(liveThreadId, null);
@@ -147,35 +172,62 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
   const send = (text: string) => {
     if (!settings || !models || !canSend) return;
     void sender.send({
-      text, attachments: useAssistantStore.getState().draftAttachments, webSearch: searching, signedIn: session.signedIn, routeThreadId: threadId, settings, models,
-      projectData: context.data, sourceModes: modes,
+      text,
+      attachments: useAssistantStore.getState().draftAttachments,
+      webSearch: searching,
+      signedIn: session.signedIn,
+      routeThreadId: threadId,
+      settings,
+      models,
+      projectData: context.data,
+      sourceModes: modes,
     });
   };
   // Messages are memoised, so they get one send that never changes.
   const latestSend = useRef(send);
   latestSend.current = send;
   const sendFollowUp = useCallback((text: string) => latestSend.current(text), []);
-  const changeProject = useCallback((next: string | null) => {
-    if (liveThreadId) useAssistantStore.getState().setThreadProjectContext(liveThreadId, next);
-    else useAssistantStore.getState().setComposerProjectId(next);
-  }, [liveThreadId]);
-  const changeMode = useCallback((source: keyof typeof modes, mode: (typeof modes)[keyof typeof modes]) => {
-    if (projectId) useAssistantStore.getState().setProjectSourceModes(projectId, { [source]: mode });
-  }, [projectId]);
-  const changeVersion = useCallback((frameworkId: string, versionId: string | null) => {
-    if (projectId) useAssistantStore.getState().setProjectNarrativeVersionId(projectId, frameworkId, versionId);
-  }, [projectId]);
+  const changeProject = useCallback(
+    (next: string | null) => {
+      if (liveThreadId) useAssistantStore.getState().setThreadProjectContext(liveThreadId, next);
+      else useAssistantStore.getState().setComposerProjectId(next);
+    },
+    [liveThreadId],
+  );
+  const changeMode = useCallback(
+    (source: keyof typeof modes, mode: (typeof modes)[keyof typeof modes]) => {
+      if (projectId) useAssistantStore.getState().setProjectSourceModes(projectId, { [source]: mode });
+    },
+    [projectId],
+  );
+  const changeVersion = useCallback(
+    (frameworkId: string, versionId: string | null) => {
+      if (projectId) useAssistantStore.getState().setProjectNarrativeVersionId(projectId, frameworkId, versionId);
+    },
+    [projectId],
+  );
   const changeSettings = useCallback((patch: AssistantSettingsPatch) => saveSettings(patch), [saveSettings]);
   const dropFocus = useCallback(() => {
     if (threadId) void navigate({ to: "/assistant/$threadId", params: { threadId }, search: {}, replace: true });
   }, [navigate, threadId]);
 
   const counts = useMemo(() => sourceCounts(context.data), [context.data]);
-  const projectName = context.data?.project.name ?? projects?.find((project) => project.id === projectId)?.name ?? "Project";
-  const flowProject = useMemo<ChatFlowProject | null>(() => (projectId ? {
-    name: projectName, loading: context.loading, modes,
-    narratives: counts.planning ?? 0, knowledgeItems: counts.knowledge ?? 0, artifacts: counts.artifacts ?? 0,
-  } : null), [projectId, projectName, context.loading, modes, counts]);
+  const projectName =
+    context.data?.project.name ?? projects?.find((project) => project.id === projectId)?.name ?? "Project";
+  const flowProject = useMemo<ChatFlowProject | null>(
+    () =>
+      projectId
+        ? {
+            name: projectName,
+            loading: context.loading,
+            modes,
+            narratives: counts.planning ?? 0,
+            knowledgeItems: counts.knowledge ?? 0,
+            artifacts: counts.artifacts ?? 0,
+          }
+        : null,
+    [projectId, projectName, context.loading, modes, counts],
+  );
   const chat = models?.chat ?? null;
   const emptyView = useMemo(
     () => <ChatFlowView model={chat} settings={settings} webSearch={searching} project={flowProject} />,
@@ -189,7 +241,9 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
         {isDesktopShell() && <LocalAiBanner />}
         {liveThreadId && <PendingFollowUps threadId={liveThreadId} settings={settings} />}
         {threadTitle !== null && (
-          <header className="border-b border-line px-4 py-2"><h1 className="truncate text-sm font-semibold text-fg">{threadTitle}</h1></header>
+          <header className="border-b border-line px-4 py-2">
+            <h1 className="truncate text-sm font-semibold text-fg">{threadTitle}</h1>
+          </header>
         )}
         <ThreadMessages
           threadId={liveThreadId}
@@ -200,8 +254,14 @@ export function AssistantPage({ threadId, focusMessageId }: AssistantPageProps) 
           onFocusShown={dropFocus}
         />
         <div className="space-y-2 border-t border-line p-3">
-          {(error || blocked || context.error) && <p role="alert" className="text-sm text-red-600">{error ?? blocked ?? context.error}</p>}
-          {settings && !chat && <p className="text-sm text-fg-muted">Choose a chat model in Settings before sending a message.</p>}
+          {(error || blocked || context.error) && (
+            <p role="alert" className="text-sm text-red-600">
+              {error ?? blocked ?? context.error}
+            </p>
+          )}
+          {settings && !chat && (
+            <p className="text-sm text-fg-muted">Choose a chat model in Settings before sending a message.</p>
+          )}
           {settings && <ComposerControls settings={settings} options={options} chat={chat} onChange={changeSettings} />}
           <ProjectContextControls
             projects={projects ?? []}

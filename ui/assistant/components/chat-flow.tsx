@@ -10,15 +10,26 @@ export function ChatFlow({ lanes }: { lanes: readonly ChatFlowLane[] }) {
       </header>
       <div className="grid gap-3 md:grid-cols-3">
         {lanes.map((lane) => (
-          <div key={lane.title} role="group" aria-label={lane.title} className="space-y-2 rounded-lg bg-surface-muted/50 p-3">
+          <div
+            key={lane.title}
+            role="group"
+            aria-label={lane.title}
+            className="space-y-2 rounded-lg bg-surface-muted/50 p-3"
+          >
             <h3 className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">{lane.title}</h3>
             {lane.cards.map((card) => (
-              <article key={card.title} data-flow-card={card.title} className="space-y-1 rounded border border-line bg-surface p-3 text-sm">
+              <article
+                key={card.title}
+                data-flow-card={card.title}
+                className="space-y-1 rounded border border-line bg-surface p-3 text-sm"
+              >
                 <h4 className="font-medium text-fg">{card.title}</h4>
                 <p className="break-words text-fg-muted">{card.text}</p>
                 {card.bullets.length > 0 && (
                   <ul className="list-disc space-y-0.5 pl-4 text-xs text-fg-muted">
-                    {card.bullets.map((bullet) => <li key={bullet}>{bullet}</li>)}
+                    {card.bullets.map((bullet) => (
+                      <li key={bullet}>{bullet}</li>
+                    ))}
                   </ul>
                 )}
               </article>

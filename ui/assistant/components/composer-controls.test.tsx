@@ -7,27 +7,41 @@ import { ComposerControls } from "./composer-controls";
 
 const local = (id: string) => modelOption("ollama", id);
 
-function renderControls(options: ModelOption[], chat: ModelOption | null = options[0] ?? null, stored: Record<string, unknown> = {}) {
+function renderControls(
+  options: ModelOption[],
+  chat: ModelOption | null = options[0] ?? null,
+  stored: Record<string, unknown> = {},
+) {
   const patches: AssistantSettingsPatch[] = [];
   const settings = normalizeAssistantSettings({ temperatureEnabled: true, topPEnabled: false, ...stored });
-  render(<ComposerControls settings={settings} options={options} chat={chat} onChange={(patch) => patches.push(patch)} />);
+  render(
+    <ComposerControls settings={settings} options={options} chat={chat} onChange={(patch) => patches.push(patch)} />,
+  );
   return patches;
 }
 
-const groupsOf = () => [...screen.getByLabelText("Model").querySelectorAll("optgroup")].map((group) =>
-  [group.label, ...[...group.querySelectorAll("option")].map((option) => option.textContent)]);
+const groupsOf = () =>
+  [...screen.getByLabelText("Model").querySelectorAll("optgroup")].map((group) => [
+    group.label,
+    ...[...group.querySelectorAll("option")].map((option) => option.textContent),
+  ]);
 
 describe("the composer's model and response controls", () => {
   afterEach(cleanup);
 
   it("groups up to five models by provider and more into cloud and local cards", () => {
     renderControls([local("a:1b"), modelOption("openai", "gpt-5.4")]);
-    expect(groupsOf().map((group) => group[0])).toEqual([local("a:1b").providerLabel, modelOption("openai", "gpt-5.4").providerLabel]);
+    expect(groupsOf().map((group) => group[0])).toEqual([
+      local("a:1b").providerLabel,
+      modelOption("openai", "gpt-5.4").providerLabel,
+    ]);
     cleanup();
     renderControls(["a", "b", "c", "d", "e", "f"].map((name) => local(`${name}:1b`)));
     expect(groupsOf()).toEqual([
       ["Cloud Models", "No enabled cloud models available."],
-      ["Local Models", "a:1b", "b:1b", "c:1b", "d:1b", "e:1b", "f:1b"].map((label, index) => (index === 0 ? label : local(label).label)),
+      ["Local Models", "a:1b", "b:1b", "c:1b", "d:1b", "e:1b", "f:1b"].map((label, index) =>
+        index === 0 ? label : local(label).label,
+      ),
     ]);
     cleanup();
     renderControls([], null);
@@ -55,8 +69,11 @@ describe("the composer's model and response controls", () => {
       { contextWindowSize: 131072 },
     ]);
     expect(screen.getByLabelText("Context Window").getAttribute("aria-valuetext")).toBe("32K tokens");
-    expect(within(screen.getByLabelText("Output Format")).getAllByRole("option").map((option) => option.textContent))
-      .toEqual(["Sentences", "Hybrid", "Tables & Lists"]);
+    expect(
+      within(screen.getByLabelText("Output Format"))
+        .getAllByRole("option")
+        .map((option) => option.textContent),
+    ).toEqual(["Sentences", "Hybrid", "Tables & Lists"]);
   });
 
   it("offers reasoning only for a model that reasons", () => {

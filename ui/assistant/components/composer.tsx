@@ -29,7 +29,18 @@ export interface ComposerProps {
 const grownHeight = 140;
 const draggedHeight = 360;
 
-export function Composer({ canSend, replying, webSearch, onWebSearchChange, signedIn, ownSearchKey, onSend, onStop, files, onPickKnowledge }: ComposerProps) {
+export function Composer({
+  canSend,
+  replying,
+  webSearch,
+  onWebSearchChange,
+  signedIn,
+  ownSearchKey,
+  onSend,
+  onStop,
+  files,
+  onPickKnowledge,
+}: ComposerProps) {
   const draft = useAssistantStore((state) => state.draft);
   const attachments = useAssistantStore((state) => state.draftAttachments);
   const setDraft = useAssistantStore((state) => state.setDraft);
@@ -46,7 +57,11 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, sign
   return (
     <div className="space-y-2">
       <ComposerAttachments attachments={attachments} parseStates={files.parseStates} onRemove={files.remove} />
-      {files.failures > 0 && <p role="alert" className="text-xs text-red-600">{parseFailuresText(files.failures)}</p>}
+      {files.failures > 0 && (
+        <p role="alert" className="text-xs text-red-600">
+          {parseFailuresText(files.failures)}
+        </p>
+      )}
       <form
         className="flex items-end gap-2"
         onSubmit={(event) => {
@@ -66,11 +81,23 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, sign
             event.target.value = "";
           }}
         />
-        <Button variant="secondary" aria-label="Attach files" title="Attach files" className="px-2" onClick={() => picker.current?.click()}>
+        <Button
+          variant="secondary"
+          aria-label="Attach files"
+          title="Attach files"
+          className="px-2"
+          onClick={() => picker.current?.click()}
+        >
           <Paperclip aria-hidden="true" className="h-4 w-4" />
         </Button>
         {onPickKnowledge && (
-          <Button variant="secondary" aria-label="Add from knowledge base" title="Add from knowledge base" className="px-2" onClick={onPickKnowledge}>
+          <Button
+            variant="secondary"
+            aria-label="Add from knowledge base"
+            title="Add from knowledge base"
+            className="px-2"
+            onClick={onPickKnowledge}
+          >
             <Library aria-hidden="true" className="h-4 w-4" />
           </Button>
         )}
@@ -101,11 +128,25 @@ export function Composer({ canSend, replying, webSearch, onWebSearchChange, sign
           }}
         />
         <div className="pb-1">
-          <ZevraWebSearchButton enabled={webSearch} onToggle={() => onWebSearchChange(!webSearch)} signedIn={signedIn} ownSearchKey={ownSearchKey} />
+          <ZevraWebSearchButton
+            enabled={webSearch}
+            onToggle={() => onWebSearchChange(!webSearch)}
+            signedIn={signedIn}
+            ownSearchKey={ownSearchKey}
+          />
         </div>
-        {replying
-          ? <Button variant="secondary" onClick={onStop}>Stop</Button>
-          : <Button type="submit" disabled={!canSend || files.parsing || files.failures > 0 || (draft.trim() === "" && !hasFiles)}>Send</Button>}
+        {replying ? (
+          <Button variant="secondary" onClick={onStop}>
+            Stop
+          </Button>
+        ) : (
+          <Button
+            type="submit"
+            disabled={!canSend || files.parsing || files.failures > 0 || (draft.trim() === "" && !hasFiles)}
+          >
+            Send
+          </Button>
+        )}
       </form>
     </div>
   );

@@ -35,13 +35,19 @@ export function KnowledgePickerDialog({ open, loading, notes, documents, onClose
     <Modal title="Add from knowledge base" open={open} onClose={close}>
       <div className="space-y-3 text-sm">
         {loading && <p className="text-fg-muted">Loading project knowledge…</p>}
-        {!loading && rows.length === 0 && <p className="text-fg-muted">This project does not have any notes or documents in the knowledge base yet.</p>}
+        {!loading && rows.length === 0 && (
+          <p className="text-fg-muted">This project does not have any notes or documents in the knowledge base yet.</p>
+        )}
         {!loading && rows.length > 0 && (
           <ul className="max-h-80 space-y-1 overflow-y-auto">
             {rows.map((row) => (
               <li key={row.key}>
                 <label className="flex items-center gap-2">
-                  <input type="checkbox" checked={chosen.has(row.key)} onChange={(event) => toggle(row.key, event.target.checked)} />
+                  <input
+                    type="checkbox"
+                    checked={chosen.has(row.key)}
+                    onChange={(event) => toggle(row.key, event.target.checked)}
+                  />
                   <span className="min-w-0 flex-1 truncate">{row.label}</span>
                   <span className="text-xs text-fg-subtle">{row.kind}</span>
                 </label>
@@ -50,11 +56,18 @@ export function KnowledgePickerDialog({ open, loading, notes, documents, onClose
           </ul>
         )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={close}>Cancel</Button>
-          <Button disabled={chosen.size === 0} onClick={() => {
-            onAdd(chosenAttachments(notes, documents, chosen));
-            close();
-          }}>Add selected</Button>
+          <Button variant="secondary" onClick={close}>
+            Cancel
+          </Button>
+          <Button
+            disabled={chosen.size === 0}
+            onClick={() => {
+              onAdd(chosenAttachments(notes, documents, chosen));
+              close();
+            }}
+          >
+            Add selected
+          </Button>
         </div>
       </div>
     </Modal>

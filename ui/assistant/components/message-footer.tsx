@@ -7,7 +7,13 @@ import { formatModelName, type AssistantMessage } from "../../ai";
 import { Modal } from "../../components";
 import type { ContextTrace } from "../services/context/context-types";
 
-const timeFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit", second: "2-digit" });
+const timeFormat = new Intl.DateTimeFormat(undefined, {
+  month: "short",
+  day: "numeric",
+  hour: "numeric",
+  minute: "2-digit",
+  second: "2-digit",
+});
 
 export function messageTime(iso: string): string {
   const at = new Date(iso);
@@ -56,13 +62,19 @@ function TraceButton({ trace }: { trace: ContextTrace }) {
         {trace.details.length === 0 ? (
           <div className="text-sm">
             <p className="font-medium">No project sources used</p>
-            <p className="text-fg-muted">Attach a project and turn its sources on to ground replies in its plans, knowledge, artifacts and insights.</p>
+            <p className="text-fg-muted">
+              Attach a project and turn its sources on to ground replies in its plans, knowledge, artifacts and
+              insights.
+            </p>
           </div>
         ) : (
           <ol className="space-y-2 text-sm">
             {trace.details.map((detail) => (
               <li key={detail.index}>
-                <p className="font-medium">[{detail.index}] {detail.source} · {detail.title}{detail.subtitle ? ` (${detail.subtitle})` : ""}</p>
+                <p className="font-medium">
+                  [{detail.index}] {detail.source} · {detail.title}
+                  {detail.subtitle ? ` (${detail.subtitle})` : ""}
+                </p>
                 <p className="text-fg-muted">{detail.excerpt}</p>
               </li>
             ))}
@@ -79,7 +91,12 @@ export function ReplyFooter({ message }: { message: AssistantMessage }) {
     <footer className="mt-3 space-y-1 border-t border-line pt-2 text-xs text-fg-muted">
       <div className="flex flex-wrap items-center gap-x-3 gap-y-1">
         <time dateTime={message.createdAt}>{messageTime(message.createdAt)}</time>
-        {message.usedWebSearch && <span className="flex items-center gap-1" title="Used web search"><Globe aria-hidden="true" className="h-3.5 w-3.5" /><span>Used web search</span></span>}
+        {message.usedWebSearch && (
+          <span className="flex items-center gap-1" title="Used web search">
+            <Globe aria-hidden="true" className="h-3.5 w-3.5" />
+            <span>Used web search</span>
+          </span>
+        )}
         {message.interrupted && <span className="rounded bg-surface-muted px-1.5 py-0.5 font-medium">Stopped</span>}
         {message.modelId && <span>{formatModelName(message.modelId)}</span>}
         {trace && <TraceButton trace={trace} />}

@@ -10,11 +10,28 @@ import { Button, TextInput, clampWholeNumber, cx, errorMessageOf, showToast } fr
 import { useUpdateAssistantSettings, type AssistantSettings } from "../../data";
 import { restartOllamaService } from "../api/ollama-service";
 import {
-  getApiKeyState, type ApiKeyState, formatModelName, modelCatalogue, buildModelOptions, enabledCloudModels, enabledModelFields,
-  findOption, sortOllamaNames, type ModelOption, parseModelChoice, type CloudProviderId, ollamaModelsPrefix, useOllamaModelNames,
+  getApiKeyState,
+  type ApiKeyState,
+  formatModelName,
+  modelCatalogue,
+  buildModelOptions,
+  enabledCloudModels,
+  enabledModelFields,
+  findOption,
+  sortOllamaNames,
+  type ModelOption,
+  parseModelChoice,
+  type CloudProviderId,
+  ollamaModelsPrefix,
+  useOllamaModelNames,
 } from "../../ai";
 import {
-  advancedDefaults, advancedFields, chatChoicePatch, localListPatch, reconcileSelections, storedCloudList,
+  advancedDefaults,
+  advancedFields,
+  chatChoicePatch,
+  localListPatch,
+  reconcileSelections,
+  storedCloudList,
   type AdvancedFieldSpec,
 } from "../services/model-selection-rules";
 import type { AssistantSettingsSectionProps } from "./service-providers-section";
@@ -24,7 +41,13 @@ type Patch = Partial<AssistantSettings>;
 
 const optionText = (option: ModelOption) => `${option.providerLabel} - ${option.label}`;
 
-function ModelSelect({ label, value, options, loading, onChange }: {
+function ModelSelect({
+  label,
+  value,
+  options,
+  loading,
+  onChange,
+}: {
   label: string;
   value: string;
   options: readonly ModelOption[];
@@ -34,20 +57,43 @@ function ModelSelect({ label, value, options, loading, onChange }: {
   const id = useId();
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium text-fg">{label}</label>
-      <select id={id} value={value} onChange={(event) => onChange(event.target.value)}
-        className="block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg focus:outline-none focus:ring-2 focus:ring-accent/40">
+      <label htmlFor={id} className="block text-sm font-medium text-fg">
+        {label}
+      </label>
+      <select
+        id={id}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        className="block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg focus:outline-none focus:ring-2 focus:ring-accent/40"
+      >
         <option value="">{loading && options.length === 0 ? "Loading models..." : "Select a model"}</option>
-        {options.map((option) => <option key={option.value} value={option.value}>{optionText(option)}</option>)}
+        {options.map((option) => (
+          <option key={option.value} value={option.value}>
+            {optionText(option)}
+          </option>
+        ))}
       </select>
     </div>
   );
 }
 
-function CheckboxRow({ label, checked, onChange }: { label: string; checked: boolean; onChange: (checked: boolean) => void }) {
+function CheckboxRow({
+  label,
+  checked,
+  onChange,
+}: {
+  label: string;
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}) {
   return (
     <label className="flex items-center gap-2 text-sm text-fg">
-      <input type="checkbox" className="size-4 accent-[var(--tv-accent)]" checked={checked} onChange={(event) => onChange(event.target.checked)} />
+      <input
+        type="checkbox"
+        className="size-4 accent-[var(--tv-accent)]"
+        checked={checked}
+        onChange={(event) => onChange(event.target.checked)}
+      />
       {label}
     </label>
   );
@@ -57,9 +103,20 @@ function Switch({ label, checked, onChange }: { label: string; checked: boolean;
   return (
     <label className="flex items-center justify-between gap-3 rounded-md border border-line px-3 py-2 text-sm text-fg">
       <span className="min-w-0 truncate">{label}</span>
-      <button type="button" role="switch" aria-checked={checked} aria-label={label} onClick={() => onChange(!checked)}
-        className={cx("relative h-5 w-9 shrink-0 rounded-full transition-colors", checked ? "bg-accent" : "bg-line")}>
-        <span className={cx("absolute top-0.5 size-4 rounded-full bg-white shadow transition-all", checked ? "left-4" : "left-0.5")} />
+      <button
+        type="button"
+        role="switch"
+        aria-checked={checked}
+        aria-label={label}
+        onClick={() => onChange(!checked)}
+        className={cx("relative h-5 w-9 shrink-0 rounded-full transition-colors", checked ? "bg-accent" : "bg-line")}
+      >
+        <span
+          className={cx(
+            "absolute top-0.5 size-4 rounded-full bg-white shadow transition-all",
+            checked ? "left-4" : "left-0.5",
+          )}
+        />
       </button>
     </label>
   );
@@ -69,34 +126,64 @@ function Collapsible({ title, description, children }: { title: string; descript
   const [open, setOpen] = useState(false);
   return (
     <section className="rounded-lg border border-line bg-surface">
-      <button type="button" aria-expanded={open} onClick={() => setOpen(!open)} className="flex w-full items-center justify-between gap-3 p-4 text-left">
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+        className="flex w-full items-center justify-between gap-3 p-4 text-left"
+      >
         <span>
           <span className="block text-sm font-semibold text-fg">{title}</span>
           <span className="block text-xs text-fg-muted">{description}</span>
         </span>
-        <ChevronDown className={cx("size-4 shrink-0 text-fg-subtle transition-transform", open && "rotate-180")} aria-hidden />
+        <ChevronDown
+          className={cx("size-4 shrink-0 text-fg-subtle transition-transform", open && "rotate-180")}
+          aria-hidden
+        />
       </button>
       {open && <div className="space-y-3 border-t border-line p-4">{children}</div>}
     </section>
   );
 }
 
-function NumberField({ spec, value, onChange, children }: { spec: AdvancedFieldSpec; value: number; onChange: (value: number) => void; children?: ReactNode }) {
+function NumberField({
+  spec,
+  value,
+  onChange,
+  children,
+}: {
+  spec: AdvancedFieldSpec;
+  value: number;
+  onChange: (value: number) => void;
+  children?: ReactNode;
+}) {
   const id = useId();
   const [text, setText] = useState<string | null>(null);
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium text-fg">{spec.label}</label>
+      <label htmlFor={id} className="block text-sm font-medium text-fg">
+        {spec.label}
+      </label>
       <div className="flex items-center gap-2">
-        <TextInput id={id} type="number" min={spec.min} max={spec.max} step={1} className="w-36" value={text ?? String(value)}
+        <TextInput
+          id={id}
+          type="number"
+          min={spec.min}
+          max={spec.max}
+          step={1}
+          className="w-36"
+          value={text ?? String(value)}
           onChange={(event) => {
             setText(event.target.value);
             onChange(clampWholeNumber(event.target.value, spec.min, spec.max));
           }}
-          onBlur={() => setText(null)} />
+          onBlur={() => setText(null)}
+        />
         {children}
       </div>
-      <span className="block text-xs text-fg-subtle">{spec.min} to {spec.max}</span>
+      <span className="block text-xs text-fg-subtle">
+        {spec.min} to {spec.max}
+      </span>
     </div>
   );
 }
@@ -110,15 +197,30 @@ const cloudCards: { provider: CloudProviderId; label: string }[] = [
 
 function lockedCardText(state: ApiKeyState, label: string): string {
   switch (state) {
-    case "pending": return `${label} API key is being checked before model controls can open.`;
-    case "unverified": return `Use Check API Keys in Service Providers to verify the ${label} key before opening this card.`;
-    case "invalid": return `${label} API key is invalid. Update it in Service Providers to unlock these models.`;
-    case "unreadable": return `The ${label} API key could not be read from the keyring. Unlock the keyring to manage these models.`;
-    default: return `Add a valid ${label} API key in Service Providers to unlock these models.`;
+    case "pending":
+      return `${label} API key is being checked before model controls can open.`;
+    case "unverified":
+      return `Use Check API Keys in Service Providers to verify the ${label} key before opening this card.`;
+    case "invalid":
+      return `${label} API key is invalid. Update it in Service Providers to unlock these models.`;
+    case "unreadable":
+      return `The ${label} API key could not be read from the keyring. Unlock the keyring to manage these models.`;
+    default:
+      return `Add a valid ${label} API key in Service Providers to unlock these models.`;
   }
 }
 
-function CloudModelCard({ provider, label, draft, onPatch }: { provider: CloudProviderId; label: string; draft: AssistantSettings; onPatch: (patch: Patch) => void }) {
+function CloudModelCard({
+  provider,
+  label,
+  draft,
+  onPatch,
+}: {
+  provider: CloudProviderId;
+  label: string;
+  draft: AssistantSettings;
+  onPatch: (patch: Patch) => void;
+}) {
   const state = getApiKeyState(provider, draft.apiKeys[provider], { validation: draft.apiKeyValidation[provider] });
   const catalogue = modelCatalogue[provider] as readonly string[];
   const on = new Set(enabledCloudModels(draft, provider));
@@ -129,8 +231,12 @@ function CloudModelCard({ provider, label, draft, onPatch }: { provider: CloudPr
         <h4 className="text-sm font-semibold text-fg">{label}</h4>
         {state === "valid" && (
           <div className="flex gap-1">
-            <Button variant="ghost" className="h-7 px-2 text-xs" onClick={() => store(new Set(catalogue))}>Enable all</Button>
-            <Button variant="ghost" className="h-7 px-2 text-xs" onClick={() => store(new Set())}>Disable all</Button>
+            <Button variant="ghost" className="h-7 px-2 text-xs" onClick={() => store(new Set(catalogue))}>
+              Enable all
+            </Button>
+            <Button variant="ghost" className="h-7 px-2 text-xs" onClick={() => store(new Set())}>
+              Disable all
+            </Button>
           </div>
         )}
       </div>
@@ -139,12 +245,17 @@ function CloudModelCard({ provider, label, draft, onPatch }: { provider: CloudPr
           <p className="text-xs text-fg-muted">API key verified. Cloud model controls are available.</p>
           <div className="grid gap-2 sm:grid-cols-2">
             {catalogue.map((id) => (
-              <Switch key={id} label={formatModelName(id)} checked={on.has(id)} onChange={(checked) => {
-                const next = new Set(on);
-                if (checked) next.add(id);
-                else next.delete(id);
-                store(next);
-              }} />
+              <Switch
+                key={id}
+                label={formatModelName(id)}
+                checked={on.has(id)}
+                onChange={(checked) => {
+                  const next = new Set(on);
+                  if (checked) next.add(id);
+                  else next.delete(id);
+                  store(next);
+                }}
+              />
             ))}
           </div>
         </>
@@ -155,23 +266,50 @@ function CloudModelCard({ provider, label, draft, onPatch }: { provider: CloudPr
   );
 }
 
-function LocalModels({ draft, names, loading, onPatch }: { draft: AssistantSettings; names: readonly string[]; loading: boolean; onPatch: (patch: Patch) => void }) {
+function LocalModels({
+  draft,
+  names,
+  loading,
+  onPatch,
+}: {
+  draft: AssistantSettings;
+  names: readonly string[];
+  loading: boolean;
+  onPatch: (patch: Patch) => void;
+}) {
   const sorted = sortOllamaNames(names);
   const enabled = Array.isArray(draft.enabledOllamaModels) ? draft.enabledOllamaModels : sorted;
-  const message = draft.ollamaBaseUrl.trim() === ""
-    ? "Add an Ollama endpoint in Service Providers settings to load models for selection."
-    : loading ? "Loading available models..." : sorted.length === 0 ? "No models were returned by this Ollama endpoint." : null;
+  const message =
+    draft.ollamaBaseUrl.trim() === ""
+      ? "Add an Ollama endpoint in Service Providers settings to load models for selection."
+      : loading
+        ? "Loading available models..."
+        : sorted.length === 0
+          ? "No models were returned by this Ollama endpoint."
+          : null;
   return (
     <>
       <div className="flex gap-2">
-        <Button variant="secondary" className="h-8 text-xs" onClick={() => onPatch(localListPatch(draft, sorted))}>Enable all</Button>
-        <Button variant="secondary" className="h-8 text-xs" onClick={() => onPatch(localListPatch(draft, []))}>Disable all</Button>
+        <Button variant="secondary" className="h-8 text-xs" onClick={() => onPatch(localListPatch(draft, sorted))}>
+          Enable all
+        </Button>
+        <Button variant="secondary" className="h-8 text-xs" onClick={() => onPatch(localListPatch(draft, []))}>
+          Disable all
+        </Button>
       </div>
-      {message ? <p className="text-xs text-fg-muted">{message}</p> : (
+      {message ? (
+        <p className="text-xs text-fg-muted">{message}</p>
+      ) : (
         <div className="grid gap-2 sm:grid-cols-2">
           {sorted.map((name) => (
-            <Switch key={name} label={name} checked={enabled.includes(name)} onChange={(checked) =>
-              onPatch(localListPatch(draft, checked ? [...enabled, name] : enabled.filter((n) => n !== name)))} />
+            <Switch
+              key={name}
+              label={name}
+              checked={enabled.includes(name)}
+              onChange={(checked) =>
+                onPatch(localListPatch(draft, checked ? [...enabled, name] : enabled.filter((n) => n !== name)))
+              }
+            />
           ))}
         </div>
       )}
@@ -225,40 +363,92 @@ export function ModelSelectionSection({ draft, onDraftChange, actions }: Assista
 
   return (
     <section aria-labelledby="model-selection-settings" className="space-y-4">
-      <SectionHeading id="model-selection-settings" title="AI Model Selection"
-        description="Choose which Ollama models appear in AI Chat. New workspaces default to all available models enabled." actions={actions} />
+      <SectionHeading
+        id="model-selection-settings"
+        title="AI Model Selection"
+        description="Choose which Ollama models appear in AI Chat. New workspaces default to all available models enabled."
+        actions={actions}
+      />
       <SettingsCard title="Default Chat Model" description="The model AI Chat starts with.">
-        <ModelSelect label="Default chat model" value={chat?.value ?? ""} options={options} loading={loading}
-          onChange={(value) => onPatch(chatChoicePatch(value))} />
+        <ModelSelect
+          label="Default chat model"
+          value={chat?.value ?? ""}
+          options={options}
+          loading={loading}
+          onChange={(value) => onPatch(chatChoicePatch(value))}
+        />
       </SettingsCard>
       <SettingsCard title="Follow-up Agent" description="Suggests follow-up questions after each answer.">
-        <CheckboxRow label="Enable follow-up agent" checked={draft.followUpAgentEnabled} onChange={(followUpAgentEnabled) => onPatch({ followUpAgentEnabled })} />
-        {!draft.followUpAgentEnabled ? <p className="text-xs text-fg-muted">Follow-up suggestions are currently off.</p> : (
+        <CheckboxRow
+          label="Enable follow-up agent"
+          checked={draft.followUpAgentEnabled}
+          onChange={(followUpAgentEnabled) => onPatch({ followUpAgentEnabled })}
+        />
+        {!draft.followUpAgentEnabled ? (
+          <p className="text-xs text-fg-muted">Follow-up suggestions are currently off.</p>
+        ) : (
           <>
-            <CheckboxRow label="Use the AI Chat model selected during the chat" checked={draft.followUpAgentUsesChatModel}
-              onChange={(followUpAgentUsesChatModel) => onPatch({ followUpAgentUsesChatModel })} />
+            <CheckboxRow
+              label="Use the AI Chat model selected during the chat"
+              checked={draft.followUpAgentUsesChatModel}
+              onChange={(followUpAgentUsesChatModel) => onPatch({ followUpAgentUsesChatModel })}
+            />
             {draft.followUpAgentUsesChatModel ? (
-              <p className="text-xs text-fg-muted">{chat ? `Currently follows: ${optionText(chat)}` : "Currently follows the active AI Chat model."}</p>
+              <p className="text-xs text-fg-muted">
+                {chat ? `Currently follows: ${optionText(chat)}` : "Currently follows the active AI Chat model."}
+              </p>
             ) : (
-              <ModelSelect label="Selected follow-up agent model" options={options} loading={loading}
+              <ModelSelect
+                label="Selected follow-up agent model"
+                options={options}
+                loading={loading}
                 value={valueOf(draft.selectedFollowUpAgentProvider, draft.selectedFollowUpAgentModel)}
-                onChange={(value) => onPatch(agentPatch(value, "selectedFollowUpAgentProvider", "selectedFollowUpAgentModel"))} />
+                onChange={(value) =>
+                  onPatch(agentPatch(value, "selectedFollowUpAgentProvider", "selectedFollowUpAgentModel"))
+                }
+              />
             )}
           </>
         )}
       </SettingsCard>
-      <SettingsCard title="Background Agent" description="Choose the model that renames chats in Recents after the first exchange.">
-        <ModelSelect label="Selected background agent model" options={options} loading={loading}
+      <SettingsCard
+        title="Background Agent"
+        description="Choose the model that renames chats in Recents after the first exchange."
+      >
+        <ModelSelect
+          label="Selected background agent model"
+          options={options}
+          loading={loading}
           value={valueOf(draft.selectedBackgroundAgentProvider, draft.selectedBackgroundAgentModel)}
-          onChange={(value) => onPatch(agentPatch(value, "selectedBackgroundAgentProvider", "selectedBackgroundAgentModel"))} />
+          onChange={(value) =>
+            onPatch(agentPatch(value, "selectedBackgroundAgentProvider", "selectedBackgroundAgentModel"))
+          }
+        />
       </SettingsCard>
-      <SettingsCard title="Advanced" description="Time limits, context budget and the local server's parallelism."
-        actions={<Button variant="ghost" className="h-8 text-xs" onClick={() => onPatch(advancedDefaults())}>Restore defaults</Button>}>
+      <SettingsCard
+        title="Advanced"
+        description="Time limits, context budget and the local server's parallelism."
+        actions={
+          <Button variant="ghost" className="h-8 text-xs" onClick={() => onPatch(advancedDefaults())}>
+            Restore defaults
+          </Button>
+        }
+      >
         <div className="grid gap-4 sm:grid-cols-2">
           {advancedFields.map((spec) => (
-            <NumberField key={spec.field} spec={spec} value={draft[spec.field]} onChange={(value) => onPatch({ [spec.field]: value })}>
+            <NumberField
+              key={spec.field}
+              spec={spec}
+              value={draft[spec.field]}
+              onChange={(value) => onPatch({ [spec.field]: value })}
+            >
               {spec.field === "assistantAdvancedOllamaNumParallel" && (
-                <Button variant="secondary" className="h-9 shrink-0" disabled={restarting} onClick={() => void restart()}>
+                <Button
+                  variant="secondary"
+                  className="h-9 shrink-0"
+                  disabled={restarting}
+                  onClick={() => void restart()}
+                >
                   <RotateCw className={cx("size-4", restarting && "animate-spin")} aria-hidden />
                   {restarting ? "Restarting Ollama..." : "Restart Ollama"}
                 </Button>
@@ -269,7 +459,9 @@ export function ModelSelectionSection({ draft, onDraftChange, actions }: Assista
       </SettingsCard>
       <Collapsible title="Cloud Models" description="Choose which models of each cloud provider the pickers offer.">
         <div className="grid gap-3 lg:grid-cols-2">
-          {cloudCards.map(({ provider, label }) => <CloudModelCard key={provider} provider={provider} label={label} draft={draft} onPatch={onPatch} />)}
+          {cloudCards.map(({ provider, label }) => (
+            <CloudModelCard key={provider} provider={provider} label={label} draft={draft} onPatch={onPatch} />
+          ))}
         </div>
       </Collapsible>
       <Collapsible title="Local Models" description="Choose which models of the Ollama server the pickers offer.">

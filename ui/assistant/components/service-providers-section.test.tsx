@@ -15,7 +15,11 @@ const openAiKey = "sk-proj-A1b2C3d4E5f6G7h8I9j0";
 // The native workspace answers slowly on a loaded machine.
 const slow = { timeout: 15000 };
 
-interface Toast { title: string; body: string; tone: string }
+interface Toast {
+  title: string;
+  body: string;
+  tone: string;
+}
 
 describe("the Service Providers settings", () => {
   const native = useNativeWorkspace();
@@ -37,7 +41,8 @@ describe("the Service Providers settings", () => {
 
   const storedRow = async () => {
     const rows = (await native().raw("workspace_db_select", {
-      query: "SELECT value FROM workspace_settings WHERE key = 'assistant-settings'", bindValues: [],
+      query: "SELECT value FROM workspace_settings WHERE key = 'assistant-settings'",
+      bindValues: [],
     })) as { value: string }[];
     return rows[0] ? JSON.parse(rows[0].value) : null;
   };
@@ -52,7 +57,11 @@ describe("the Service Providers settings", () => {
       return <ServiceProvidersSection draft={draft} onDraftChange={setDraft} />;
     }
     const client = new QueryClient();
-    render(<QueryClientProvider client={client}><Harness /></QueryClientProvider>);
+    render(
+      <QueryClientProvider client={client}>
+        <Harness />
+      </QueryClientProvider>,
+    );
     settled = () => waitFor(() => expect(client.isMutating()).toBe(0));
     return { drafts, field: (label: string) => screen.getByLabelText(label) as HTMLInputElement };
   }
@@ -97,9 +106,16 @@ describe("the Service Providers settings", () => {
   it.each([
     [{ isValid: false }, "API key invalid", "ChatGPT / OpenAI key could not be validated.", "invalid"],
     [{ isValid: true }, "API key validated", "ChatGPT / OpenAI key is valid.", "valid"],
-    ["openai validation failed with status: 500 Internal Server Error", "Validation unavailable", "ChatGPT / OpenAI key could not be verified right now.", "unverified"],
+    [
+      "openai validation failed with status: 500 Internal Server Error",
+      "Validation unavailable",
+      "ChatGPT / OpenAI key could not be verified right now.",
+      "unverified",
+    ],
   ])("validates live and stores the outcome (%j)", async (answer, title, body, state) => {
-    native().override("validate_provider_api_key", () => (typeof answer === "string" ? Promise.reject(answer) : answer));
+    native().override("validate_provider_api_key", () =>
+      typeof answer === "string" ? Promise.reject(answer) : answer,
+    );
     const { field } = await renderSection();
     fireEvent.change(field("ChatGPT / OpenAI"), { target: { value: openAiKey } });
     fireEvent.click(screen.getByRole("button", { name: "Validate ChatGPT / OpenAI" }));
@@ -110,13 +126,26 @@ describe("the Service Providers settings", () => {
     expect(secret("openai")).toBe(openAiKey);
     const status = document.querySelector('[data-provider="openai"] [data-key-status]');
     expect(status?.getAttribute("data-key-status")).toBe(state === "unverified" ? "unverified" : state);
-    expect(status?.textContent).toMatch(state === "valid" ? /^Verified [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2} [AP]M\.$/ : /^Last checked /);
+    expect(status?.textContent).toMatch(
+      state === "valid" ? /^Verified [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2} [AP]M\.$/ : /^Last checked /,
+    );
   });
 
   it("asks for a key before validating an empty field", async () => {
     await renderSection();
     fireEvent.click(screen.getByRole("button", { name: "Validate Claude / Anthropic" }));
-    await waitFor(() => expect(toasts).toEqual([{ title: "API key required", body: "Enter an API key before validation.", tone: "info", id: expect.any(String) }]), slow);
+    await waitFor(
+      () =>
+        expect(toasts).toEqual([
+          {
+            title: "API key required",
+            body: "Enter an API key before validation.",
+            tone: "info",
+            id: expect.any(String),
+          },
+        ]),
+      slow,
+    );
     expect(native().callsOf("validate_provider_api_key")).toEqual([]);
   });
 
@@ -128,7 +157,15 @@ describe("the Service Providers settings", () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
     fireEvent.change(field("ChatGPT / OpenAI"), { target: { value: `${openAiKey}X` } });
     fireEvent.blur(field("ChatGPT / OpenAI"));
-    await waitFor(() => expect(toasts[0]).toMatchObject({ title: "Could not save API key", body: "Could not store credentials securely: locked", tone: "error" }), slow);
+    await waitFor(
+      () =>
+        expect(toasts[0]).toMatchObject({
+          title: "Could not save API key",
+          body: "Could not store credentials securely: locked",
+          tone: "error",
+        }),
+      slow,
+    );
     log.mockRestore();
     expect((await storedRow()).apiKeys.openai).toBe(secretSentinel);
     expect(secret("openai")).toBe(openAiKey);
@@ -139,7 +176,11 @@ describe("the Service Providers settings", () => {
     native().override("list_ollama_models", () => installed.map((name) => ({ name, size: 1, modifiedAt: null })));
     const settings = await settingsService.updateAssistantSettings({ ollamaBaseUrl: "http://127.0.0.1:11434/" });
     function Pickers() {
-      const generation = useFrameworkGenerationModels({ assistantSettings: settings, enabled: true, marluxAvailable: false });
+      const generation = useFrameworkGenerationModels({
+        assistantSettings: settings,
+        enabled: true,
+        marluxAvailable: false,
+      });
       const chat = useOllamaModelNames(settings.ollamaBaseUrl);
       return (
         <>

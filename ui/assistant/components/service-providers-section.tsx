@@ -5,7 +5,15 @@
 // server for its models again, for every picker at once.
 import { useId, type ReactNode } from "react";
 import { useIsFetching, useQueryClient } from "@tanstack/react-query";
-import { CircleAlert, CircleCheck, CircleDashed, CircleX, LoaderCircle, LockKeyhole, type LucideIcon } from "lucide-react";
+import {
+  CircleAlert,
+  CircleCheck,
+  CircleDashed,
+  CircleX,
+  LoaderCircle,
+  LockKeyhole,
+  type LucideIcon,
+} from "lucide-react";
 import { Button, TextInput, cx } from "../../components";
 import type { AssistantSettings } from "../../data";
 import { cloudProviderIds, getApiKeyState, ollamaModelsPrefix, type ApiKeyState } from "../../ai";
@@ -30,7 +38,12 @@ const stateIcons: Record<ApiKeyState, { icon: LucideIcon; className: string }> =
   unreadable: { icon: LockKeyhole, className: "text-amber-600" },
 };
 
-function KeyField({ provider, draft, pending, editor }: {
+function KeyField({
+  provider,
+  draft,
+  pending,
+  editor,
+}: {
   provider: string;
   draft: AssistantSettings;
   pending: boolean;
@@ -45,7 +58,9 @@ function KeyField({ provider, draft, pending, editor }: {
   const title = keyFieldTitle(label, state);
   return (
     <div className="space-y-1" data-provider={provider}>
-      <label htmlFor={id} className="block text-sm font-medium text-fg">{label}</label>
+      <label htmlFor={id} className="block text-sm font-medium text-fg">
+        {label}
+      </label>
       <div className="flex items-center gap-2">
         <TextInput
           id={id}
@@ -61,7 +76,13 @@ function KeyField({ provider, draft, pending, editor }: {
         <span title={title} aria-label={title} role="img" className="flex size-6 shrink-0 items-center justify-center">
           <Icon className={cx("size-5", className)} aria-hidden />
         </span>
-        <Button variant="secondary" className="shrink-0" disabled={pending} aria-label={`Validate ${label}`} onClick={() => void editor.validate(provider)}>
+        <Button
+          variant="secondary"
+          className="shrink-0"
+          disabled={pending}
+          aria-label={`Validate ${label}`}
+          onClick={() => void editor.validate(provider)}
+        >
           {pending ? "Checking…" : "Validate"}
         </Button>
       </div>
@@ -76,8 +97,13 @@ function RefreshModelsButton() {
   const queryClient = useQueryClient();
   const refreshing = useIsFetching({ queryKey: ollamaModelsPrefix }) > 0;
   return (
-    <Button variant="secondary" className="shrink-0" disabled={refreshing} title="Load the Ollama server's model list again"
-      onClick={() => void queryClient.invalidateQueries({ queryKey: ollamaModelsPrefix, refetchType: "all" })}>
+    <Button
+      variant="secondary"
+      className="shrink-0"
+      disabled={refreshing}
+      title="Load the Ollama server's model list again"
+      onClick={() => void queryClient.invalidateQueries({ queryKey: ollamaModelsPrefix, refetchType: "all" })}
+    >
       {refreshing ? "Refreshing…" : "Refresh"}
     </Button>
   );
@@ -88,9 +114,16 @@ export function ServiceProvidersSection({ draft, onDraftChange, actions }: Assis
   const editor = useApiKeyEditor(draft, onDraftChange);
   return (
     <section aria-labelledby="service-providers-settings" className="space-y-4">
-      <SectionHeading id="service-providers-settings" title="Service Providers" description="Connect the local model server and the cloud AI providers." actions={actions} />
+      <SectionHeading
+        id="service-providers-settings"
+        title="Service Providers"
+        description="Connect the local model server and the cloud AI providers."
+        actions={actions}
+      />
       <SettingsCard title="Ollama" description="Configure the local endpoint used to load Ollama models for AI Chat.">
-        <label htmlFor={baseUrlId} className="block text-sm font-medium text-fg">Ollama base URL</label>
+        <label htmlFor={baseUrlId} className="block text-sm font-medium text-fg">
+          Ollama base URL
+        </label>
         <div className="flex items-center gap-2">
           <TextInput
             id={baseUrlId}
@@ -109,17 +142,29 @@ export function ServiceProvidersSection({ draft, onDraftChange, actions }: Assis
         description={
           <>
             <p>Stored locally for ChatGPT, Claude, Gemini, and Perplexity.</p>
-            <p>API keys save when you leave the field. Validate also writes that provider's verification timestamp to disk immediately.</p>
+            <p>
+              API keys save when you leave the field. Validate also writes that provider's verification timestamp to
+              disk immediately.
+            </p>
           </>
         }
       >
         <div className="space-y-4">
           {cloudProviderIds.map((provider) => (
-            <KeyField key={provider} provider={provider} draft={draft} pending={editor.pending.has(provider)} editor={editor} />
+            <KeyField
+              key={provider}
+              provider={provider}
+              draft={draft}
+              pending={editor.pending.has(provider)}
+              editor={editor}
+            />
           ))}
         </div>
       </SettingsCard>
-      <SettingsCard title="Web Search" description="The key of the search service that grounds assistant answers in web results.">
+      <SettingsCard
+        title="Web Search"
+        description="The key of the search service that grounds assistant answers in web results."
+      >
         <WebSearchKeyField draft={draft} onDraftChange={onDraftChange} />
       </SettingsCard>
     </section>

@@ -5,16 +5,26 @@ import { useAssistantStore } from "../stores/assistant-store";
 import { messageBatch, ThreadMessages } from "./thread-messages";
 
 const messages = Array.from({ length: 200 }, (_, index) => ({
-  id: `m-${index}`, role: index % 2 === 0 ? "user" as const : "assistant" as const, content: `Message ${index}`, createdAt: "2026-06-01T09:00:00.000Z",
+  id: `m-${index}`,
+  role: index % 2 === 0 ? ("user" as const) : ("assistant" as const),
+  content: `Message ${index}`,
+  createdAt: "2026-06-01T09:00:00.000Z",
 }));
 
-const shownIds = () => [...document.querySelectorAll("[data-message-id]")].map((node) => node.getAttribute("data-message-id"));
+const shownIds = () =>
+  [...document.querySelectorAll("[data-message-id]")].map((node) => node.getAttribute("data-message-id"));
 const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
 
 describe("a long thread", () => {
   beforeEach(() => {
     useAssistantStore.getState().upsertThread({
-      id: "t-long", title: "Long", createdAt: "", updatedAt: "", initialProjectContextProjectId: null, projectContextProjectId: null, messages,
+      id: "t-long",
+      title: "Long",
+      createdAt: "",
+      updatedAt: "",
+      initialProjectContextProjectId: null,
+      projectContextProjectId: null,
+      messages,
     });
   });
   afterEach(cleanup);
@@ -29,7 +39,15 @@ describe("a long thread", () => {
   });
 
   it("draws a message it is opened for at once", () => {
-    render(<ThreadMessages threadId="t-long" onFollowUp={() => {}} emptyView={null} tabId="assistant:t-long" focusMessageId="m-20" />);
+    render(
+      <ThreadMessages
+        threadId="t-long"
+        onFollowUp={() => {}}
+        emptyView={null}
+        tabId="assistant:t-long"
+        focusMessageId="m-20"
+      />,
+    );
     expect(shownIds()[0]).toBe("m-18");
     expect(shownIds()).toContain("m-20");
   });

@@ -22,7 +22,9 @@ export const messageBatch = 4;
 const distanceFromEndByTab = new Map<string, number>();
 
 function PendingReply({ threadId, onShown }: { threadId: string; onShown: () => void }) {
-  const pending = useAssistantStore((state) => (state.pendingResponse?.threadId === threadId ? state.pendingResponse.message : null));
+  const pending = useAssistantStore((state) =>
+    state.pendingResponse?.threadId === threadId ? state.pendingResponse.message : null,
+  );
   useEffect(onShown, [pending?.content, onShown]);
   return pending ? <AssistantMessageView message={pending} streaming /> : null;
 }
@@ -41,10 +43,21 @@ const distanceFromEnd = (list: HTMLElement) => list.scrollHeight - list.clientHe
 
 const noMessages: readonly AssistantMessage[] = [];
 
-export function ThreadMessages({ threadId, onFollowUp, emptyView, tabId, focusMessageId, onFocusShown }: ThreadMessagesProps) {
+export function ThreadMessages({
+  threadId,
+  onFollowUp,
+  emptyView,
+  tabId,
+  focusMessageId,
+  onFocusShown,
+}: ThreadMessagesProps) {
   const list = useRef<HTMLDivElement>(null);
-  const thread = useAssistantStore((state) => (threadId ? state.threads.find((held) => held.id === threadId) ?? null : null));
-  const replying = useAssistantStore((state) => state.pendingResponse !== null && state.pendingResponse.threadId === thread?.id);
+  const thread = useAssistantStore((state) =>
+    threadId ? (state.threads.find((held) => held.id === threadId) ?? null) : null,
+  );
+  const replying = useAssistantStore(
+    (state) => state.pendingResponse !== null && state.pendingResponse.threadId === thread?.id,
+  );
   const messages = thread?.messages ?? noMessages;
   const total = messages.length;
   const focusIndex = focusMessageId ? messages.findIndex((message) => message.id === focusMessageId) : -1;
@@ -70,7 +83,9 @@ export function ThreadMessages({ threadId, onFollowUp, emptyView, tabId, focusMe
     lastTotal.current = total;
     if (shown.tab !== tabId) setShown({ tab: tabId, count: firstBatch });
     const focused = focusMessageId
-      ? [...element.querySelectorAll("[data-message-id]")].find((node) => node.getAttribute("data-message-id") === focusMessageId)
+      ? [...element.querySelectorAll("[data-message-id]")].find(
+          (node) => node.getAttribute("data-message-id") === focusMessageId,
+        )
       : undefined;
     if (focused) {
       focused.scrollIntoView?.({ block: "center" });
@@ -119,8 +134,14 @@ export function ThreadMessages({ threadId, onFollowUp, emptyView, tabId, focusMe
   }).current;
 
   return (
-    <div ref={list} onScroll={onScroll} className="min-h-0 flex-1 space-y-3 overflow-y-auto p-4" data-testid="assistant-messages"
-      data-messages-shown={count} data-messages-total={total}>
+    <div
+      ref={list}
+      onScroll={onScroll}
+      className="min-h-0 flex-1 space-y-3 overflow-y-auto p-4"
+      data-testid="assistant-messages"
+      data-messages-shown={count}
+      data-messages-total={total}
+    >
       {total === 0 && !replying && emptyView}
       {messages.slice(total - count).map((message) => (
         // Off screen, a message is neither laid out nor painted until it comes near.

@@ -3,9 +3,16 @@
 import { useEffect, useState } from "react";
 
 export const waitingPhrases = [
-  "Interpreting query", "Expanding request context", "Clarifying the request intent", "Mapping the problem space",
-  "Identifying the best angle", "Weighing relevant context", "Checking for missing signals",
-  "Drafting a focused response", "Shaping a clear answer", "Preparing a useful response",
+  "Interpreting query",
+  "Expanding request context",
+  "Clarifying the request intent",
+  "Mapping the problem space",
+  "Identifying the best angle",
+  "Weighing relevant context",
+  "Checking for missing signals",
+  "Drafting a focused response",
+  "Shaping a clear answer",
+  "Preparing a useful response",
 ] as const;
 
 export function WaitingStatus() {
@@ -14,5 +21,9 @@ export function WaitingStatus() {
     const timer = setInterval(() => setAt((current) => (current + 1) % waitingPhrases.length), 5000);
     return () => clearInterval(timer);
   }, []);
-  return <p className="animate-pulse text-sm text-fg-muted" role="status">{waitingPhrases[at]}…</p>;
+  return (
+    <p className="animate-pulse text-sm text-fg-muted" role="status">
+      {waitingPhrases[at]}…
+    </p>
+  );
 }

@@ -16,7 +16,9 @@ export function WebSearchKeyField({ draft, onDraftChange }: { draft: AssistantSe
   const key = draft.searchApiKeys.tavily;
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium text-fg">Tavily</label>
+      <label htmlFor={id} className="block text-sm font-medium text-fg">
+        Tavily
+      </label>
       <TextInput
         id={id}
         type="password"
@@ -33,8 +35,9 @@ export function WebSearchKeyField({ draft, onDraftChange }: { draft: AssistantSe
           if (!edited.current) return;
           edited.current = false;
           const tavily = latest.current.searchApiKeys.tavily ?? "";
-          update.mutateAsync({ searchApiKeys: { tavily } }).catch((error: unknown) =>
-            showToast("Could not save API key", errorMessageOf(error), "error"));
+          update
+            .mutateAsync({ searchApiKeys: { tavily } })
+            .catch((error: unknown) => showToast("Could not save API key", errorMessageOf(error), "error"));
         }}
       />
       <p className="text-xs text-fg-muted">Used when web search is on for an assistant message.</p>

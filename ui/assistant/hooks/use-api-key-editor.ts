@@ -90,12 +90,20 @@ export function useApiKeyEditor(draft: AssistantSettings, onDraftChange: DraftUp
     try {
       const checkedAt = nowIso();
       const result = await validateApiKey(provider, key);
-      const texts = result === "valid" ? validationToasts.valid : result === "invalid" ? validationToasts.invalid : validationToasts.other;
+      const texts =
+        result === "valid"
+          ? validationToasts.valid
+          : result === "invalid"
+            ? validationToasts.invalid
+            : validationToasts.other;
       showToast(texts.title, `${label}${texts.tail}`, texts.tone);
       if (result === "missing") return;
       const validation: ApiKeyValidation = { checkedAt, state: result };
       edited.current.delete(provider);
-      onDraftChange((current) => ({ ...current, apiKeyValidation: { ...current.apiKeyValidation, [provider]: validation } }));
+      onDraftChange((current) => ({
+        ...current,
+        apiKeyValidation: { ...current.apiKeyValidation, [provider]: validation },
+      }));
       try {
         await saveKey(provider, key, validation);
         showToast("API key saved", `${label} key validation was saved.`, "success");

@@ -23,8 +23,16 @@ describe("composer attachments", () => {
 
   it("replaces the placeholder with the document's text, and drops the result of a file removed while it was read", async () => {
     const { result } = renderHook(() => useComposerAttachments());
-    act(() => result.current.addFiles([new File(["a"], "kept.txt", { type: "text/plain" }), new File(["b"], "gone.txt", { type: "text/plain" })]));
-    expect(drafts().map((held) => held.id)).toEqual([expect.stringMatching(/^assistant-upload-0-/), expect.stringMatching(/^assistant-upload-1-/)]);
+    act(() =>
+      result.current.addFiles([
+        new File(["a"], "kept.txt", { type: "text/plain" }),
+        new File(["b"], "gone.txt", { type: "text/plain" }),
+      ]),
+    );
+    expect(drafts().map((held) => held.id)).toEqual([
+      expect.stringMatching(/^assistant-upload-0-/),
+      expect.stringMatching(/^assistant-upload-1-/),
+    ]);
     expect(result.current.parsing).toBe(true);
     act(() => result.current.remove(drafts()[1]!.id));
     await act(async () => {
@@ -32,10 +40,16 @@ describe("composer attachments", () => {
       reads.get("kept.txt")!.resolve({ text: "Berths cost 40.", summary: "Berths cost 40." });
     });
     await waitFor(() => expect(result.current.parsing).toBe(false));
-    expect(drafts()).toEqual([{
-      id: expect.stringMatching(/^assistant-document-0-/), kind: "document", name: "kept.txt", mimeType: "text/plain",
-      extractedText: "Berths cost 40.", summary: "Berths cost 40.",
-    }]);
+    expect(drafts()).toEqual([
+      {
+        id: expect.stringMatching(/^assistant-document-0-/),
+        kind: "document",
+        name: "kept.txt",
+        mimeType: "text/plain",
+        extractedText: "Berths cost 40.",
+        summary: "Berths cost 40.",
+      },
+    ]);
   });
 
   it("keeps a file that could not be read with its error, counted until it is removed", async () => {
@@ -43,7 +57,9 @@ describe("composer attachments", () => {
     act(() => result.current.addFiles([new File(["x"], "broken.pdf")]));
     await act(async () => reads.get("broken.pdf")!.reject(new Error("")));
     await waitFor(() => expect(result.current.failures).toBe(1));
-    expect(Object.values(result.current.parseStates)).toEqual([{ progress: 100, status: "error", errorMessage: "Could not parse this file. Remove it and try again." }]);
+    expect(Object.values(result.current.parseStates)).toEqual([
+      { progress: 100, status: "error", errorMessage: "Could not parse this file. Remove it and try again." },
+    ]);
     act(() => result.current.remove(drafts()[0]!.id));
     expect(result.current.failures).toBe(0);
     expect(drafts()).toEqual([]);
@@ -53,9 +69,15 @@ describe("composer attachments", () => {
     const { result } = renderHook(() => useComposerAttachments());
     act(() => result.current.addFiles([new File([new Uint8Array([137, 80, 78, 71])], "", { type: "image/png" })]));
     await waitFor(() => expect(result.current.parsing).toBe(false));
-    expect(drafts()).toEqual([{
-      id: expect.stringMatching(/^assistant-image-0-/), kind: "image", name: "image-1.png", mimeType: "image/png", dataUrl: "data:image/png;base64,iVBORw==",
-    }]);
+    expect(drafts()).toEqual([
+      {
+        id: expect.stringMatching(/^assistant-image-0-/),
+        kind: "image",
+        name: "image-1.png",
+        mimeType: "image/png",
+        dataUrl: "data:image/png;base64,iVBORw==",
+      },
+    ]);
     expect(reads.size).toBe(0);
   });
 

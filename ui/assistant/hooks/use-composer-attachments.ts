@@ -44,14 +44,21 @@ async function attachmentOf(file: File, n: number): Promise<AssistantAttachment>
   if (isPicture(file)) {
     const jpeg = /jpe?g$/i.test(file.type || file.name);
     return {
-      id: `assistant-image-${n}-${crypto.randomUUID()}`, kind: "image", name: file.name || `image-${n + 1}.${jpeg ? "jpg" : "png"}`,
-      mimeType: file.type || (jpeg ? "image/jpeg" : "image/png"), dataUrl: await readDataUrl(file),
+      id: `assistant-image-${n}-${crypto.randomUUID()}`,
+      kind: "image",
+      name: file.name || `image-${n + 1}.${jpeg ? "jpg" : "png"}`,
+      mimeType: file.type || (jpeg ? "image/jpeg" : "image/png"),
+      dataUrl: await readDataUrl(file),
     };
   }
   const { text, summary } = await readFileText(file);
   return {
-    id: `assistant-document-${n}-${crypto.randomUUID()}`, kind: "document", name: file.name || `document-${n + 1}`,
-    mimeType: file.type || "application/octet-stream", extractedText: text, summary,
+    id: `assistant-document-${n}-${crypto.randomUUID()}`,
+    kind: "document",
+    name: file.name || `document-${n + 1}`,
+    mimeType: file.type || "application/octet-stream",
+    extractedText: text,
+    summary,
   };
 }
 
@@ -90,46 +97,68 @@ export function useComposerAttachments(target: AttachmentList = draftAttachmentL
       return next;
     });
 
-  const addFiles = useCallback((files: readonly File[]) => {
-    const list = held.current;
-    const start = list.list().length;
-    files.forEach((file, offset) => {
-      const n = start + offset;
-      const id = `assistant-upload-${n}-${crypto.randomUUID()}`;
-      list.add({
-        id, kind: "document", name: file.name || `document-${n + 1}`, mimeType: file.type || "application/octet-stream", extractedText: "", summary: "",
+  const addFiles = useCallback(
+    (files: readonly File[]) => {
+      const list = held.current;
+      const start = list.list().length;
+      files.forEach((file, offset) => {
+        const n = start + offset;
+        const id = `assistant-upload-${n}-${crypto.randomUUID()}`;
+        list.add({
+          id,
+          kind: "document",
+          name: file.name || `document-${n + 1}`,
+          mimeType: file.type || "application/octet-stream",
+          extractedText: "",
+          summary: "",
+        });
+        setState(id, { progress: 8, status: "parsing" });
+        timers.current.set(
+          id,
+          setInterval(
+            () =>
+              setParseStates((current) => {
+                const state = current[id];
+                return state?.status === "parsing"
+                  ? { ...current, [id]: { ...state, progress: nextParseProgress(state.progress) } }
+                  : current;
+              }),
+            180,
+          ),
+        );
+        attachmentOf(file, n).then(
+          (attachment) => {
+            stopTimer(id);
+            if (!list.list().some((waiting) => waiting.id === id)) return;
+            list.replace(id, attachment);
+            setState(id, null);
+          },
+          (error: unknown) => {
+            stopTimer(id);
+            if (!list.list().some((waiting) => waiting.id === id)) return;
+            const message = error instanceof Error && error.message ? error.message : parseFailedMessage;
+            setState(id, { progress: 100, status: "error", errorMessage: message });
+          },
+        );
       });
-      setState(id, { progress: 8, status: "parsing" });
-      timers.current.set(id, setInterval(() => setParseStates((current) => {
-        const state = current[id];
-        return state?.status === "parsing" ? { ...current, [id]: { ...state, progress: nextParseProgress(state.progress) } } : current;
-      }), 180));
-      attachmentOf(file, n).then(
-        (attachment) => {
-          stopTimer(id);
-          if (!list.list().some((waiting) => waiting.id === id)) return;
-          list.replace(id, attachment);
-          setState(id, null);
-        },
-        (error: unknown) => {
-          stopTimer(id);
-          if (!list.list().some((waiting) => waiting.id === id)) return;
-          const message = error instanceof Error && error.message ? error.message : parseFailedMessage;
-          setState(id, { progress: 100, status: "error", errorMessage: message });
-        },
-      );
-    });
-  }, [stopTimer]);
+    },
+    [stopTimer],
+  );
 
-  const remove = useCallback((id: string) => {
-    stopTimer(id);
-    setState(id, null);
-    held.current.remove(id);
-  }, [stopTimer]);
+  const remove = useCallback(
+    (id: string) => {
+      stopTimer(id);
+      setState(id, null);
+      held.current.remove(id);
+    },
+    [stopTimer],
+  );
 
   const states = Object.values(parseStates);
   return {
-    parseStates, addFiles, remove,
+    parseStates,
+    addFiles,
+    remove,
     parsing: states.some((state) => state.status === "parsing"),
     failures: states.filter((state) => state.status === "error").length,
   };

@@ -7,7 +7,11 @@ import { nextPendingFollowUp } from "../services/send/pending-follow-ups";
 import type { AssistantChatThread } from "../stores/assistant-store-storage";
 import { useAssistantStore } from "../stores/assistant-store";
 
-export function usePendingFollowUps(thread: AssistantChatThread | null, settings: AssistantSettings | undefined, replying: boolean) {
+export function usePendingFollowUps(
+  thread: AssistantChatThread | null,
+  settings: AssistantSettings | undefined,
+  replying: boolean,
+) {
   const handled = useRef(new Set<string>());
   const [tick, setTick] = useState(0);
   const update = useAssistantStore((state) => state.updateMessageInThread);

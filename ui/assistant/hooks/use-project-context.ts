@@ -10,7 +10,11 @@ import { loadProjectContext, projectContextMissing } from "../services/project-c
 import { prepareProjectRetrieval } from "../services/context/context-engine";
 import { syncProjectKnowledge, syncProjectPlanningIndex } from "../../workspace/knowledge-index-sync";
 
-export function useProjectContext(projectId: string | null, versionChoices: Record<string, string>, onMissing: () => void) {
+export function useProjectContext(
+  projectId: string | null,
+  versionChoices: Record<string, string>,
+  onMissing: () => void,
+) {
   const query = useQuery({
     queryKey: ["assistant", "project-context", projectId ?? "", versionChoices],
     queryFn: () => loadProjectContext(projectId ?? "", versionChoices),
@@ -23,10 +27,12 @@ export function useProjectContext(projectId: string | null, versionChoices: Reco
     prepareProjectRetrieval(data);
     // One after the other: both write the same index tables.
     void (async () => {
-      await syncProjectPlanningIndex(data.project.id, data.frameworks, data.scqaEntries)
-        .catch((error: unknown) => console.warn("[assistant] could not refresh the planning index", error));
-      await syncProjectKnowledge(data.project.id, data.notes, data.documents)
-        .catch((error: unknown) => console.warn("[assistant] could not refresh the knowledge index", error));
+      await syncProjectPlanningIndex(data.project.id, data.frameworks, data.scqaEntries).catch((error: unknown) =>
+        console.warn("[assistant] could not refresh the planning index", error),
+      );
+      await syncProjectKnowledge(data.project.id, data.notes, data.documents).catch((error: unknown) =>
+        console.warn("[assistant] could not refresh the knowledge index", error),
+      );
     })();
   }, [data]);
   useEffect(() => {

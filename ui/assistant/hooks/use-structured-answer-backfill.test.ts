@@ -7,12 +7,22 @@ import { useStructuredAnswerBackfill } from "./use-structured-answer-backfill";
 
 const stored = { version: 1, answerBlocks: [{ type: "markdown", markdown: "kept as stored" }] };
 const thread: AssistantChatThread = {
-  id: "thread-1", title: "t", createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-01T00:00:00Z",
-  initialProjectContextProjectId: null, projectContextProjectId: null,
+  id: "thread-1",
+  title: "t",
+  createdAt: "2026-01-01T00:00:00Z",
+  updatedAt: "2026-01-01T00:00:00Z",
+  initialProjectContextProjectId: null,
+  projectContextProjectId: null,
   messages: [
     { id: "u", role: "user", content: "Plan?", createdAt: "2026-01-01T00:00:00Z" },
     { id: "old", role: "assistant", content: "Warning: Late.", createdAt: "2026-01-01T00:00:01Z" },
-    { id: "outdated", role: "assistant", content: "Plain.", createdAt: "2026-01-01T00:00:02Z", structuredContent: { version: 0 } },
+    {
+      id: "outdated",
+      role: "assistant",
+      content: "Plain.",
+      createdAt: "2026-01-01T00:00:02Z",
+      structuredContent: { version: 0 },
+    },
     { id: "done", role: "assistant", content: "Other.", createdAt: "2026-01-01T00:00:03Z", structuredContent: stored },
   ],
 };

@@ -40,7 +40,12 @@ export function abortable<T>(call: Promise<T>, signal: AbortSignal): Promise<T> 
 }
 
 // The task's answer, or the fallback when it fails, is aborted or overruns.
-export async function withinTime<T>(task: () => Promise<T>, timeoutMs: number | undefined, fallback: T, signal?: AbortSignal): Promise<T> {
+export async function withinTime<T>(
+  task: () => Promise<T>,
+  timeoutMs: number | undefined,
+  fallback: T,
+  signal?: AbortSignal,
+): Promise<T> {
   const linked = linkSignals([signal], timeoutMs);
   try {
     return await abortable((async () => task())(), linked.signal);

@@ -3,7 +3,11 @@
 // small model call, and always filled up to three from built-in phrasings
 // chosen by a hash of the exchange, so the same exchange gets the same ones.
 import {
-  assistantChatService, findFollowUpMarker, type ApiKeys, type AssistantMessage, type ChatProviderId,
+  assistantChatService,
+  findFollowUpMarker,
+  type ApiKeys,
+  type AssistantMessage,
+  type ChatProviderId,
 } from "../../ai";
 import { createId, nowIso } from "../../data";
 import { cutText } from "./text-cut";
@@ -24,13 +28,23 @@ const cleanCandidate = (piece: string) => piece.replace(listLead, "").trim();
 function splitCandidates(text: string): string[] {
   const normalized = text.replace(/\r\n?/g, "\n").trim();
   if (normalized === "") return [];
-  if (normalized.includes(separator)) return normalized.split(separator).map((piece) => piece.trim()).filter(Boolean);
+  if (normalized.includes(separator))
+    return normalized
+      .split(separator)
+      .map((piece) => piece.trim())
+      .filter(Boolean);
   const lines = normalized.split("\n").map(cleanCandidate).filter(Boolean);
   if (lines.length >= 2) return lines;
-  const numbered = normalized.split(/\s+(?=\d+[.)]\s)/).map(cleanCandidate).filter(Boolean);
+  const numbered = normalized
+    .split(/\s+(?=\d+[.)]\s)/)
+    .map(cleanCandidate)
+    .filter(Boolean);
   if (numbered.length >= 2) return numbered;
   if ((normalized.match(/[?\u061F]/g) ?? []).length >= 2) {
-    const asked = normalized.split(/(?<=[?\u061F])\s+/).map(cleanCandidate).filter(Boolean);
+    const asked = normalized
+      .split(/(?<=[?\u061F])\s+/)
+      .map(cleanCandidate)
+      .filter(Boolean);
     if (asked.length >= 2) return asked;
   }
   const whole = cleanCandidate(normalized);
@@ -38,7 +52,10 @@ function splitCandidates(text: string): string[] {
 }
 
 const promptsOf = (pieces: string[]) =>
-  pieces.map(cleanCandidate).filter((piece) => piece.length >= minimumCandidate).slice(0, 3);
+  pieces
+    .map(cleanCandidate)
+    .filter((piece) => piece.length >= minimumCandidate)
+    .slice(0, 3);
 
 export function extractFollowUps(text: string): ExtractedFollowUps {
   const marked = explicitMarker.exec(text);
@@ -65,8 +82,16 @@ export function extractFollowUps(text: string): ExtractedFollowUps {
 
 const cannedSets = [
   ["Can you expand on that a bit more?", "Can you take that one step further?", "Can you unpack that a little more?"],
-  ["Can you give me one concrete example?", "Can you show me one practical example?", "Can you make that more concrete with an example?"],
-  ["What is the main takeaway here?", "What should I focus on most from that?", "What would you suggest as the next thing to consider?"],
+  [
+    "Can you give me one concrete example?",
+    "Can you show me one practical example?",
+    "Can you make that more concrete with an example?",
+  ],
+  [
+    "What is the main takeaway here?",
+    "What should I focus on most from that?",
+    "What would you suggest as the next thing to consider?",
+  ],
 ] as const;
 
 export interface FollowUpExchange {
@@ -120,13 +145,21 @@ function exchangeLimits(provider: ChatProviderId, hasProjectContext: boolean): [
 }
 
 // The model's raw answer; provider errors go to the caller.
-export async function generateChatFollowUpPrompts(request: FollowUpRequest, chat = assistantChatService): Promise<string> {
+export async function generateChatFollowUpPrompts(
+  request: FollowUpRequest,
+  chat = assistantChatService,
+): Promise<string> {
   const hasProjectContext = request.hasProjectContext ?? false;
   const contextWindowSize = request.contextWindowSize ?? 32768;
   const [userLimit, answerLimit] = exchangeLimits(request.provider, hasProjectContext);
   const user = [
-    "Generate follow-up questions from this exchange.", "", "USER_MESSAGE:", cutText(request.userRequest, userLimit), "",
-    "ASSISTANT_MESSAGE:", cutText(request.assistantResponse, answerLimit),
+    "Generate follow-up questions from this exchange.",
+    "",
+    "USER_MESSAGE:",
+    cutText(request.userRequest, userLimit),
+    "",
+    "ASSISTANT_MESSAGE:",
+    cutText(request.assistantResponse, answerLimit),
   ].join("\n");
   const messages: AssistantMessage[] = [
     { id: createId("assistant-message"), role: "system", content: followUpSystemPrompt, createdAt: nowIso() },
@@ -135,15 +168,27 @@ export async function generateChatFollowUpPrompts(request: FollowUpRequest, chat
   if (request.provider === "ollama") {
     const reply = await chat.sendOllamaMessage(request.baseUrl, request.model, messages, {
       requestOptions: {
-        num_predict: 80, temperature: 0.3, top_p: 0.9, num_ctx: Math.min(contextWindowSize, hasProjectContext ? 1024 : 2048),
+        num_predict: 80,
+        temperature: 0.3,
+        top_p: 0.9,
+        num_ctx: Math.min(contextWindowSize, hasProjectContext ? 1024 : 2048),
       },
       signal: request.signal,
     });
     return reply.content;
   }
   const reply = await chat.sendMessage({
-    apiKeys: request.apiKeys, baseUrl: request.baseUrl, contextWindowSize, messages, model: request.model,
-    provider: request.provider, reasoningLevel: "none", temperature: 0.2, topP: 0.9, verbosityLevel: "low", signal: request.signal,
+    apiKeys: request.apiKeys,
+    baseUrl: request.baseUrl,
+    contextWindowSize,
+    messages,
+    model: request.model,
+    provider: request.provider,
+    reasoningLevel: "none",
+    temperature: 0.2,
+    topP: 0.9,
+    verbosityLevel: "low",
+    signal: request.signal,
   });
   return reply.content;
 }

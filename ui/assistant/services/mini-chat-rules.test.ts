@@ -21,15 +21,22 @@ describe("the mini chat's rules", () => {
     [null, "p-scope", true, "p-composer", "p-scope"],
     [null, null, true, "p-composer", "p-composer"],
     [null, null, false, "p-composer", null],
-  ])("attaches the thread's, the scope's, then the linked composer's project", (thread, scope, linked, composer, expected) => {
-    expect(attachedProjectId(thread, { projectId: scope }, linked, composer)).toBe(expected);
-  });
+  ])(
+    "attaches the thread's, the scope's, then the linked composer's project",
+    (thread, scope, linked, composer, expected) => {
+      expect(attachedProjectId(thread, { projectId: scope }, linked, composer)).toBe(expected);
+    },
+  );
 
   it.each([
     ["  How   is the crane? ", [], "How is the crane?"],
     ["x".repeat(50), [], `${"x".repeat(39)}...`],
     ["", [{ name: "plan.pdf" }, { name: "brief.docx" }], "Files: plan.pdf, brief.docx"],
-    ["", [{ name: "a-very-long-file-name-for-the-plan.pdf" }, { name: "b.pdf" }], "Files: a-very-long-file-name-for-the-pl..."],
+    [
+      "",
+      [{ name: "a-very-long-file-name-for-the-plan.pdf" }, { name: "b.pdf" }],
+      "Files: a-very-long-file-name-for-the-pl...",
+    ],
     ["", [{ name: " " }], "Files"],
     ["   ", [], "Chat"],
   ])("names a new thread from %j", (text, attachments, title) => {
@@ -41,7 +48,13 @@ describe("the mini chat's rules", () => {
     expect(isProviderReady(null, settings, [])).toBe(false);
     expect(isProviderReady(modelOption("ollama", "a:1b"), settings, [])).toBe(true);
     expect(isProviderReady(modelOption("openai", "gpt-5.4"), settings, [])).toBe(false);
-    expect(isProviderReady(modelOption("openai", "gpt-5.4"), { ...settings, apiKeys: { openai: "sk-A1b2C3d4E5f6G7h8" } }, [])).toBe(true);
+    expect(
+      isProviderReady(
+        modelOption("openai", "gpt-5.4"),
+        { ...settings, apiKeys: { openai: "sk-A1b2C3d4E5f6G7h8" } },
+        [],
+      ),
+    ).toBe(true);
     expect(isProviderReady(modelOption("marlux", "marlux-auto"), settings, [])).toBe(false);
   });
 });

@@ -16,7 +16,10 @@ export function isLinkedToPage(scope: Pick<MiniChatScope, "threadId">, pathname:
 }
 
 export function attachedProjectId(
-  threadProjectId: string | null | undefined, scope: Pick<MiniChatScope, "projectId">, linked: boolean, composerProjectId: string | null,
+  threadProjectId: string | null | undefined,
+  scope: Pick<MiniChatScope, "projectId">,
+  linked: boolean,
+  composerProjectId: string | null,
 ): string | null {
   return threadProjectId || scope.projectId || (linked ? composerProjectId : null) || null;
 }
@@ -30,7 +33,11 @@ export function miniChatThreadTitle(text: string, attachments: readonly Pick<Ass
   return "Chat";
 }
 
-export function isProviderReady(model: ModelOption | null, settings: AssistantSettings, options: readonly ModelOption[]): boolean {
+export function isProviderReady(
+  model: ModelOption | null,
+  settings: AssistantSettings,
+  options: readonly ModelOption[],
+): boolean {
   if (!model) return false;
   if (model.provider === "ollama") return true;
   if (model.provider === "marlux") return options.some((option) => option.provider === "marlux");

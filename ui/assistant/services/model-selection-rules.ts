@@ -24,18 +24,27 @@ export function reconcileSelections(draft: AssistantSettings, options: readonly 
   let chat = findOption(options, draft.selectedChatModelProvider, draft.selectedChatModelId);
   if (draft.selectedChatModelProvider !== "none" && !chat) {
     chat = findOption(options, "ollama", draft.selectedOllamaModel) ?? options[0];
-    Object.assign(patch, chat
-      ? { selectedChatModelProvider: chat.provider, selectedChatModelId: chat.id }
-      : { selectedChatModelProvider: "none", selectedChatModelId: "" });
+    Object.assign(
+      patch,
+      chat
+        ? { selectedChatModelProvider: chat.provider, selectedChatModelId: chat.id }
+        : { selectedChatModelProvider: "none", selectedChatModelId: "" },
+    );
   }
   const fallback = chat ?? options[0];
   if (fallback) {
     const followUpMissing = !findOption(options, draft.selectedFollowUpAgentProvider, draft.selectedFollowUpAgentModel);
     if (!draft.followUpAgentUsesChatModel && followUpMissing) {
-      Object.assign(patch, { selectedFollowUpAgentProvider: fallback.provider, selectedFollowUpAgentModel: fallback.id });
+      Object.assign(patch, {
+        selectedFollowUpAgentProvider: fallback.provider,
+        selectedFollowUpAgentModel: fallback.id,
+      });
     }
     if (!findOption(options, draft.selectedBackgroundAgentProvider, draft.selectedBackgroundAgentModel)) {
-      Object.assign(patch, { selectedBackgroundAgentProvider: fallback.provider, selectedBackgroundAgentModel: fallback.id });
+      Object.assign(patch, {
+        selectedBackgroundAgentProvider: fallback.provider,
+        selectedBackgroundAgentModel: fallback.id,
+      });
     }
   }
   return Object.keys(patch).length > 0 ? patch : null;
@@ -56,9 +65,13 @@ export function localListPatch(draft: AssistantSettings, enabled: readonly strin
 }
 
 export type AdvancedField =
-  | "assistantAdvancedRagTimeoutMs" | "assistantAdvancedWebSearchTimeoutMs" | "assistantAdvancedLocalFollowUpTimeoutMs"
-  | "assistantAdvancedCloudFollowUpTimeoutMs" | "assistantAdvancedContextCompressionPercent"
-  | "assistantAdvancedOllamaNumParallel" | "assistantAdvancedOllamaIdleTimeoutMs";
+  | "assistantAdvancedRagTimeoutMs"
+  | "assistantAdvancedWebSearchTimeoutMs"
+  | "assistantAdvancedLocalFollowUpTimeoutMs"
+  | "assistantAdvancedCloudFollowUpTimeoutMs"
+  | "assistantAdvancedContextCompressionPercent"
+  | "assistantAdvancedOllamaNumParallel"
+  | "assistantAdvancedOllamaIdleTimeoutMs";
 
 export interface AdvancedFieldSpec {
   field: AdvancedField;
@@ -79,5 +92,8 @@ export const advancedFields: AdvancedFieldSpec[] = [
 
 export function advancedDefaults(): Pick<AssistantSettings, AdvancedField> {
   const defaults = assistantSettingsDefaults();
-  return Object.fromEntries(advancedFields.map(({ field }) => [field, defaults[field]])) as Pick<AssistantSettings, AdvancedField>;
+  return Object.fromEntries(advancedFields.map(({ field }) => [field, defaults[field]])) as Pick<
+    AssistantSettings,
+    AdvancedField
+  >;
 }

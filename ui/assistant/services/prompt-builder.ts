@@ -4,7 +4,12 @@
 // context window (four characters per token). Building never fails: parts
 // that do not fit are cut with a visible marker or dropped.
 import {
-  imageAttachments, messageTextWithAttachments, splitReasoning, type AssistantMessage, type ChatProviderId, type ReasoningLevel,
+  imageAttachments,
+  messageTextWithAttachments,
+  splitReasoning,
+  type AssistantMessage,
+  type ChatProviderId,
+  type ReasoningLevel,
   type VerbosityLevel,
 } from "../../ai";
 import { createId, nowIso, type OutputFormat } from "../../data";
@@ -35,9 +40,12 @@ const verbositySentences: Record<string, string> = {
 };
 
 const formatSentences: Record<string, string> = {
-  sentences: "Prefer sentence-first paragraphs and avoid tables or bullet lists unless the user explicitly asks for them.",
-  "tables-lists": "Prefer structured output with concise bulleted lists by default, and use tables only when they clearly improve clarity; use short lead-in prose only when needed.",
-  hybrid: "Use a hybrid style: concise prose with bulleted lists when structure improves clarity, and use tables only when they are the clearest fit.",
+  sentences:
+    "Prefer sentence-first paragraphs and avoid tables or bullet lists unless the user explicitly asks for them.",
+  "tables-lists":
+    "Prefer structured output with concise bulleted lists by default, and use tables only when they clearly improve clarity; use short lead-in prose only when needed.",
+  hybrid:
+    "Use a hybrid style: concise prose with bulleted lists when structure improves clarity, and use tables only when they are the clearest fit.",
 };
 
 export function styleMessageText(reasoningLevel: string, verbosityLevel: string, outputFormat: string): string {
@@ -64,10 +72,18 @@ function sourcesMessageText(plan: RetrievalPlan, provider: string): string | nul
     "1. Treat these sources as authoritative for project facts (status, owners, milestones, blockers, recommendations). Prefer them over your prior assumptions when they conflict.",
     "2. When you use information from a source, lean on its specific content rather than restating the source label.",
     "3. If the sources do not cover something the user asked, say so briefly instead of inventing details.",
-    ...(provider === "ollama" ? ["4. Read each [SOURCE N] block carefully before answering. Local-model latency is fine - prioritize using the sources over speed."] : []),
+    ...(provider === "ollama"
+      ? [
+          "4. Read each [SOURCE N] block carefully before answering. Local-model latency is fine - prioritize using the sources over speed.",
+        ]
+      : []),
   ].join("\n");
   const numbered = blocks.map((block, position) => {
-    const heading = [`[SOURCE ${position + 1}]`, sourceLabels[block.source], block.subtitle ? `${block.title} (${block.subtitle})` : block.title].join(" · ");
+    const heading = [
+      `[SOURCE ${position + 1}]`,
+      sourceLabels[block.source],
+      block.subtitle ? `${block.title} (${block.subtitle})` : block.title,
+    ].join(" · ");
     return `${heading}\n${block.content}`;
   });
   return `${header}\n\n\n\n${numbered.join("\n\n")}`;
@@ -88,7 +104,12 @@ export interface ChatMessagesRequest {
   webSearchContext?: string;
 }
 
-const systemMessage = (content: string): AssistantMessage => ({ id: createId("assistant-message"), role: "system", content, createdAt: nowIso() });
+const systemMessage = (content: string): AssistantMessage => ({
+  id: createId("assistant-message"),
+  role: "system",
+  content,
+  createdAt: nowIso(),
+});
 
 // Earlier reasoning is never sent again, and documents travel as text.
 function preparedHistory(messages: readonly AssistantMessage[]): AssistantMessage[] {
@@ -134,7 +155,8 @@ export function buildChatMessages(request: ChatMessagesRequest): AssistantMessag
       historyRoom -= message.content.length;
       continue;
     }
-    if (keptHistory.length === 0 || historyRoom >= 600) keptHistory.unshift({ ...message, content: trimContext(message.content, historyRoom) });
+    if (keptHistory.length === 0 || historyRoom >= 600)
+      keptHistory.unshift({ ...message, content: trimContext(message.content, historyRoom) });
     break;
   }
   return [...keptSystem.map(systemMessage), ...keptHistory];

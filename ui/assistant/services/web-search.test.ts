@@ -5,7 +5,11 @@ import { buildWebSearchQuery, runWebSearch } from "./web-search";
 describe("the web search query", () => {
   it.each([
     ["Can you help me figure out our pricing strategy?", "Harbor", "our pricing strategy? Harbor"],
-    ["We met yesterday. Based on the attached notes, what changed in the law?", "Harbor", "notes, what changed in the law?"],
+    [
+      "We met yesterday. Based on the attached notes, what changed in the law?",
+      "Harbor",
+      "notes, what changed in the law?",
+    ],
     ["What is the capital of France?", "Harbor", "What is the capital of France?"],
     ["Please tell me about Harbor pricing.", "harbor", "about Harbor pricing."],
     ["", "Harbor", ""],
@@ -29,7 +33,9 @@ describe("running a web search", () => {
   afterEach(() => bridge?.uninstall());
 
   it("asks Tavily with the user's key and the query, and gives its text trimmed", async () => {
-    bridge = new ScriptedBridge().install().on("tavily_search", () => ({ contextBlock: "  [1] Rates\nURL: https://a\nUp.  " }));
+    bridge = new ScriptedBridge()
+      .install()
+      .on("tavily_search", () => ({ contextBlock: "  [1] Rates\nURL: https://a\nUp.  " }));
     expect(await runWebSearch("tvly-key", "harbor rates")).toBe("[1] Rates\nURL: https://a\nUp.");
     expect(bridge.calls).toEqual([{ cmd: "tavily_search", args: { apiKey: "tvly-key", query: "harbor rates" } }]);
   });
@@ -42,7 +48,8 @@ describe("running a web search", () => {
   });
 
   it("tries the hosted search first for a signed-in user and falls back to Tavily when it fails", async () => {
-    bridge = new ScriptedBridge().install()
+    bridge = new ScriptedBridge()
+      .install()
       .on("velomar_zevra_search", () => {
         throw "Not signed in.";
       })
@@ -55,8 +62,13 @@ describe("running a web search", () => {
 
   it("formats the hosted search's results", async () => {
     bridge = new ScriptedBridge().install().on("velomar_zevra_search", () => ({
-      results: [{ title: "Rates", url: "https://a", snippet: "Up." }, { title: "", snippet: "" }],
+      results: [
+        { title: "Rates", url: "https://a", snippet: "Up." },
+        { title: "", snippet: "" },
+      ],
     }));
-    expect(await runWebSearch("", "q", undefined, { signedIn: () => true })).toBe("[1] Rates\nhttps://a\nUp.\n[2] Result 2\nNo URL");
+    expect(await runWebSearch("", "q", undefined, { signedIn: () => true })).toBe(
+      "[1] Rates\nhttps://a\nUp.\n[2] Result 2\nNo URL",
+    );
   });
 });

@@ -24,7 +24,8 @@ export function buildWebSearchQuery(userText: string, projectName?: string): str
   let query = fillers.reduce((text, filler) => text.replace(filler, " "), chosen);
   query = query.replace(/\s+/g, " ").replace(/^[,;:\s]+|[,;:\s]+$/g, "");
   const name = (projectName ?? "").trim();
-  if (name && !query.toLowerCase().includes(name.toLowerCase()) && selfReference.test(query)) query = `${query} ${name}`;
+  if (name && !query.toLowerCase().includes(name.toLowerCase()) && selfReference.test(query))
+    query = `${query} ${name}`;
   if (query.length > queryLimit) {
     const cut = query.slice(0, queryLimit);
     // The last partial word goes unless the cut fell on a word's end.
@@ -43,15 +44,28 @@ export const signedOut: WebSearchAccess = { signedIn: () => false };
 
 function zevraText(answer: unknown): string {
   const results = isPlainObject(answer) && Array.isArray(answer.results) ? answer.results.slice(0, 5) : [];
-  return results.map((result, index) => {
-    const entry = isPlainObject(result) ? result : {};
-    const text = (value: unknown) => (typeof value === "string" ? value.trim() : "");
-    return [`[${index + 1}] ${text(entry.title) || `Result ${index + 1}`}`, text(entry.url) || "No URL", text(entry.snippet)]
-      .filter(Boolean).join("\n");
-  }).join("\n").trim();
+  return results
+    .map((result, index) => {
+      const entry = isPlainObject(result) ? result : {};
+      const text = (value: unknown) => (typeof value === "string" ? value.trim() : "");
+      return [
+        `[${index + 1}] ${text(entry.title) || `Result ${index + 1}`}`,
+        text(entry.url) || "No URL",
+        text(entry.snippet),
+      ]
+        .filter(Boolean)
+        .join("\n");
+    })
+    .join("\n")
+    .trim();
 }
 
-export async function runWebSearch(tavilyKey: string, query: string, signal?: AbortSignal, access: WebSearchAccess = signedOut): Promise<string> {
+export async function runWebSearch(
+  tavilyKey: string,
+  query: string,
+  signal?: AbortSignal,
+  access: WebSearchAccess = signedOut,
+): Promise<string> {
   if (query.trim() === "" || signal?.aborted) return "";
   if (access.signedIn()) {
     try {

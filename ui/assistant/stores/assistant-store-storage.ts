@@ -30,15 +30,24 @@ export interface PersistedAssistantState {
 }
 
 export const emptyPersistedState = (): PersistedAssistantState => ({
-  threads: [], activeThreadId: null, composerProjectId: null, projectNarrativeVersionIdsByProjectId: {}, sourceModesByProjectId: {},
+  threads: [],
+  activeThreadId: null,
+  composerProjectId: null,
+  projectNarrativeVersionIdsByProjectId: {},
+  sourceModesByProjectId: {},
 });
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const textOrNull = (value: unknown) => (typeof value === "string" && value ? value : null);
 
 function readMessage(value: unknown): AssistantMessage | null {
-  if (!isPlainObject(value) || !text(value.id) || !["system", "user", "assistant"].includes(text(value.role))) return null;
-  const message = { ...value, content: text(value.content), createdAt: text(value.createdAt) } as unknown as AssistantMessage;
+  if (!isPlainObject(value) || !text(value.id) || !["system", "user", "assistant"].includes(text(value.role)))
+    return null;
+  const message = {
+    ...value,
+    content: text(value.content),
+    createdAt: text(value.createdAt),
+  } as unknown as AssistantMessage;
   if (isPlainObject(message.contextTrace) && !Array.isArray(message.contextTrace.details)) {
     message.contextTrace = { ...message.contextTrace, details: [] };
   }
@@ -54,7 +63,9 @@ function readThread(value: unknown): AssistantChatThread | null {
     updatedAt: text(value.updatedAt),
     initialProjectContextProjectId: textOrNull(value.initialProjectContextProjectId),
     projectContextProjectId: textOrNull(value.projectContextProjectId),
-    messages: (Array.isArray(value.messages) ? value.messages : []).map(readMessage).filter((message) => message !== null),
+    messages: (Array.isArray(value.messages) ? value.messages : [])
+      .map(readMessage)
+      .filter((message) => message !== null),
   };
 }
 
@@ -72,16 +83,23 @@ function readModes(value: unknown): SourceModes {
 // The switches of the former project-context map become modes.
 function migratedModes(value: unknown): Record<string, SourceModes> {
   if (!isPlainObject(value)) return {};
-  return Object.fromEntries(Object.entries(value).flatMap(([projectId, switches]) => {
-    if (!isPlainObject(switches)) return [];
-    const mode = (flag: unknown): SourceMode => (flag === false ? "off" : "smart");
-    return [[projectId, {
-      planning: mode(switches.planningFrameworksContextEnabled),
-      knowledge: mode(switches.knowledgeBaseEnabled),
-      artifacts: mode(switches.artifactsContextEnabled),
-      insights: mode(switches.insightsContextEnabled),
-    }]];
-  }));
+  return Object.fromEntries(
+    Object.entries(value).flatMap(([projectId, switches]) => {
+      if (!isPlainObject(switches)) return [];
+      const mode = (flag: unknown): SourceMode => (flag === false ? "off" : "smart");
+      return [
+        [
+          projectId,
+          {
+            planning: mode(switches.planningFrameworksContextEnabled),
+            knowledge: mode(switches.knowledgeBaseEnabled),
+            artifacts: mode(switches.artifactsContextEnabled),
+            insights: mode(switches.insightsContextEnabled),
+          },
+        ],
+      ];
+    }),
+  );
 }
 
 export function parsePersistedState(stored: string | null): PersistedAssistantState {
@@ -100,11 +118,14 @@ export function parsePersistedState(stored: string | null): PersistedAssistantSt
       if (kept.length) state.projectNarrativeVersionIdsByProjectId[projectId] = Object.fromEntries(kept);
     }
   }
-  const storedModes = parsed.version !== storeVersion && raw.sourceModesByProjectId === undefined
-    ? migratedModes(raw.projectContextByProjectId)
-    : isPlainObject(raw.sourceModesByProjectId)
-      ? Object.fromEntries(Object.entries(raw.sourceModesByProjectId).map(([projectId, value]) => [projectId, readModes(value)]))
-      : {};
+  const storedModes =
+    parsed.version !== storeVersion && raw.sourceModesByProjectId === undefined
+      ? migratedModes(raw.projectContextByProjectId)
+      : isPlainObject(raw.sourceModesByProjectId)
+        ? Object.fromEntries(
+            Object.entries(raw.sourceModesByProjectId).map(([projectId, value]) => [projectId, readModes(value)]),
+          )
+        : {};
   state.sourceModesByProjectId = storedModes;
   return state;
 }
@@ -153,8 +174,13 @@ function serialise(state: PersistedAssistantState, withTraces: boolean): string 
 export function isQuotaError(error: unknown): boolean {
   if (typeof error !== "object" || error === null) return false;
   const { name, code, message } = error as { name?: unknown; code?: unknown; message?: unknown };
-  return name === "QuotaExceededError" || name === "NS_ERROR_DOM_QUOTA_REACHED" || code === 22 || code === 1014
-    || (typeof message === "string" && /quota/i.test(message));
+  return (
+    name === "QuotaExceededError" ||
+    name === "NS_ERROR_DOM_QUOTA_REACHED" ||
+    code === 22 ||
+    code === 1014 ||
+    (typeof message === "string" && /quota/i.test(message))
+  );
 }
 
 let toldStorageFull = false;
@@ -163,9 +189,13 @@ export function writePersistedState(state: PersistedAssistantState, saved: boole
   if (!saved) return false;
   const full = storeText(assistantStoreKey, serialise(state, true));
   if (!full.stored && full.error === null) return false;
-  const written = full.stored || (isQuotaError(full.error) && storeText(assistantStoreKey, serialise(state, false)).stored);
+  const written =
+    full.stored || (isQuotaError(full.error) && storeText(assistantStoreKey, serialise(state, false)).stored);
   if (!written) {
-    console.warn("[assistant store] localStorage write still failed after trimming; dropping persist", full.stored ? null : full.error);
+    console.warn(
+      "[assistant store] localStorage write still failed after trimming; dropping persist",
+      full.stored ? null : full.error,
+    );
     if (!toldStorageFull) {
       toldStorageFull = true;
       showToast("Chat history not saved", storageFullMessage, "error");

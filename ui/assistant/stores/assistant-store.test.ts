@@ -10,7 +10,11 @@ const key = "tavorin-assistant-store";
 function quotaStorage(refusals: number, error: () => unknown = () => new DOMException("full", "QuotaExceededError")) {
   let left = refusals;
   const write = Storage.prototype.setItem;
-  const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, name: string, value: string) {
+  const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (
+    this: Storage,
+    name: string,
+    value: string,
+  ) {
     if (left > 0) {
       left -= 1;
       throw error();
@@ -26,20 +30,35 @@ function quotaStorage(refusals: number, error: () => unknown = () => new DOMExce
 }
 
 const thread = (id: string, patch: Partial<AssistantChatThread> = {}): AssistantChatThread => ({
-  id, title: id, createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-01T00:00:00Z", initialProjectContextProjectId: null,
-  projectContextProjectId: null, messages: [], ...patch,
+  id,
+  title: id,
+  createdAt: "2026-01-01T00:00:00Z",
+  updatedAt: "2026-01-01T00:00:00Z",
+  initialProjectContextProjectId: null,
+  projectContextProjectId: null,
+  messages: [],
+  ...patch,
 });
 
 const traced = (excerpt: string, details = 1) => ({
-  id: "m", role: "assistant" as const, content: "answer", createdAt: "2026-01-02T00:00:00Z",
+  id: "m",
+  role: "assistant" as const,
+  content: "answer",
+  createdAt: "2026-01-02T00:00:00Z",
   contextTrace: {
-    intent: "x", classifier: "heuristic", sourcesUsed: [], blockCount: details, tokenEstimate: 1, summary: "s",
+    intent: "x",
+    classifier: "heuristic",
+    sourcesUsed: [],
+    blockCount: details,
+    tokenEstimate: 1,
+    summary: "s",
     details: Array.from({ length: details }, (_, at) => ({ source: "planning", title: `t${at}`, excerpt })),
   },
 });
 
 let toasts: string[] = [];
-const onToast = (event: Event) => toasts.push(...(event as CustomEvent<{ body: string }[]>).detail.map((toast) => toast.body));
+const onToast = (event: Event) =>
+  toasts.push(...(event as CustomEvent<{ body: string }[]>).detail.map((toast) => toast.body));
 beforeEach(() => {
   localStorage.clear();
   toasts = [];
@@ -95,7 +114,10 @@ describe("saving the threads", () => {
     store.getState().upsertThread(thread("t2"));
     expect(values.has(key)).toBe(false);
     expect(toasts).toEqual([storageFullMessage]);
-    expect(warn).toHaveBeenCalledWith("[assistant store] localStorage write still failed after trimming; dropping persist", expect.anything());
+    expect(warn).toHaveBeenCalledWith(
+      "[assistant store] localStorage write still failed after trimming; dropping persist",
+      expect.anything(),
+    );
     expect(store.getState().threads.map((held) => held.id)).toEqual(["t2", "t1"]);
     store.getState().upsertThread(thread("t3"));
     expect(JSON.parse(values.get(key)!).state.threads).toHaveLength(3);
@@ -105,7 +127,9 @@ describe("saving the threads", () => {
   it("does not write while only the reply being produced changes", () => {
     const { setItem: spy } = quotaStorage(0);
     const store = createAssistantStore();
-    store.getState().setPendingResponse({ threadId: "t", message: { id: "p", role: "assistant", content: "x", createdAt: "" } });
+    store
+      .getState()
+      .setPendingResponse({ threadId: "t", message: { id: "p", role: "assistant", content: "x", createdAt: "" } });
     store.getState().setDraft("typing");
     expect(spy).not.toHaveBeenCalled();
   });
@@ -116,13 +140,24 @@ describe("reading the threads", () => {
     quotaStorage(0);
     const first = createAssistantStore();
     first.getState().upsertThread(thread("t1"));
-    first.getState().addMessageToThread("t1", { id: "u", role: "user", content: "Hi", createdAt: "2026-03-01T00:00:00Z" });
+    first
+      .getState()
+      .addMessageToThread("t1", { id: "u", role: "user", content: "Hi", createdAt: "2026-03-01T00:00:00Z" });
     first.getState().setProjectSourceModes("p1", { insights: "off" });
     first.getState().setProjectNarrativeVersionId("p1", "fw", "v2");
     const second = createAssistantStore().getState();
-    expect(second.threads[0]).toMatchObject({ id: "t1", updatedAt: "2026-03-01T00:00:00Z", messages: [{ content: "Hi" }] });
+    expect(second.threads[0]).toMatchObject({
+      id: "t1",
+      updatedAt: "2026-03-01T00:00:00Z",
+      messages: [{ content: "Hi" }],
+    });
     expect(second.activeThreadId).toBe("t1");
-    expect(second.sourceModesByProjectId.p1).toEqual({ planning: "smart", knowledge: "smart", artifacts: "smart", insights: "off" });
+    expect(second.sourceModesByProjectId.p1).toEqual({
+      planning: "smart",
+      knowledge: "smart",
+      artifacts: "smart",
+      insights: "off",
+    });
     expect(second.projectNarrativeVersionIdsByProjectId).toEqual({ p1: { fw: "v2" } });
     first.getState().setProjectNarrativeVersionId("p1", "fw", null);
     expect(createAssistantStore().getState().projectNarrativeVersionIdsByProjectId).toEqual({});
@@ -132,12 +167,26 @@ describe("reading the threads", () => {
     const stored = JSON.stringify({
       version: -1,
       state: {
-        threads: [{ id: "t", messages: [{ id: "m", role: "assistant", content: "a", contextTrace: { summary: "s" } }, { role: "user" }] }],
-        projectContextByProjectId: { p1: { planningFrameworksContextEnabled: true, knowledgeBaseEnabled: false, artifactsContextEnabled: true, insightsContextEnabled: false } },
+        threads: [
+          {
+            id: "t",
+            messages: [{ id: "m", role: "assistant", content: "a", contextTrace: { summary: "s" } }, { role: "user" }],
+          },
+        ],
+        projectContextByProjectId: {
+          p1: {
+            planningFrameworksContextEnabled: true,
+            knowledgeBaseEnabled: false,
+            artifactsContextEnabled: true,
+            insightsContextEnabled: false,
+          },
+        },
       },
     });
     const state = parsePersistedState(stored);
-    expect(state.sourceModesByProjectId).toEqual({ p1: { planning: "smart", knowledge: "off", artifacts: "smart", insights: "off" } });
+    expect(state.sourceModesByProjectId).toEqual({
+      p1: { planning: "smart", knowledge: "off", artifacts: "smart", insights: "off" },
+    });
     expect(state.threads[0]!.messages).toHaveLength(1);
     expect(state.threads[0]!.messages[0]!.contextTrace).toEqual({ summary: "s", details: [] });
   });

@@ -6,7 +6,10 @@ import { create } from "zustand";
 import type { AssistantAttachment, AssistantMessage } from "../../ai";
 import { defaultSourceModes, type SourceModes } from "../services/context/context-types";
 import {
-  readPersistedState, writePersistedState, type AssistantChatThread, type PersistedAssistantState,
+  readPersistedState,
+  writePersistedState,
+  type AssistantChatThread,
+  type PersistedAssistantState,
 } from "./assistant-store-storage";
 
 export interface PendingResponse {
@@ -53,8 +56,11 @@ export interface AssistantStoreActions {
 
 export type AssistantStore = AssistantStoreState & AssistantStoreActions;
 
-const mapThread = (threads: AssistantChatThread[], id: string, change: (thread: AssistantChatThread) => AssistantChatThread) =>
-  threads.map((thread) => (thread.id === id ? change(thread) : thread));
+const mapThread = (
+  threads: AssistantChatThread[],
+  id: string,
+  change: (thread: AssistantChatThread) => AssistantChatThread,
+) => threads.map((thread) => (thread.id === id ? change(thread) : thread));
 
 // A store saved in local storage, or kept in memory only.
 export function createAssistantStore(saved = true) {
@@ -64,61 +70,79 @@ export function createAssistantStore(saved = true) {
     draft: "",
     draftAttachments: [],
     pendingResponse: null,
-    updateMiniChat: (patch) => set((state) => ({
-      miniChat: { ...state.miniChat, ...(typeof patch === "function" ? patch(state.miniChat) : patch) },
-    })),
+    updateMiniChat: (patch) =>
+      set((state) => ({
+        miniChat: { ...state.miniChat, ...(typeof patch === "function" ? patch(state.miniChat) : patch) },
+      })),
     setActiveThreadId: (activeThreadId) => set({ activeThreadId }),
     setComposerProjectId: (composerProjectId) => set({ composerProjectId }),
-    setProjectNarrativeVersionId: (projectId, frameworkId, versionId) => set((state) => {
-      const all = { ...state.projectNarrativeVersionIdsByProjectId };
-      const choices = { ...all[projectId] };
-      if (versionId === null) delete choices[frameworkId];
-      else choices[frameworkId] = versionId;
-      if (Object.keys(choices).length === 0) delete all[projectId];
-      else all[projectId] = choices;
-      return { projectNarrativeVersionIdsByProjectId: all };
-    }),
-    setProjectSourceModes: (projectId, modes) => set((state) => ({
-      sourceModesByProjectId: {
-        ...state.sourceModesByProjectId,
-        [projectId]: { ...(state.sourceModesByProjectId[projectId] ?? defaultSourceModes()), ...modes },
-      },
-    })),
+    setProjectNarrativeVersionId: (projectId, frameworkId, versionId) =>
+      set((state) => {
+        const all = { ...state.projectNarrativeVersionIdsByProjectId };
+        const choices = { ...all[projectId] };
+        if (versionId === null) delete choices[frameworkId];
+        else choices[frameworkId] = versionId;
+        if (Object.keys(choices).length === 0) delete all[projectId];
+        else all[projectId] = choices;
+        return { projectNarrativeVersionIdsByProjectId: all };
+      }),
+    setProjectSourceModes: (projectId, modes) =>
+      set((state) => ({
+        sourceModesByProjectId: {
+          ...state.sourceModesByProjectId,
+          [projectId]: { ...(state.sourceModesByProjectId[projectId] ?? defaultSourceModes()), ...modes },
+        },
+      })),
     setDraft: (draft) => set({ draft }),
     setPendingResponse: (pendingResponse) => set({ pendingResponse }),
     addDraftAttachment: (attachment) => set((state) => ({ draftAttachments: [...state.draftAttachments, attachment] })),
-    updateDraftAttachment: (id, patch) => set((state) => ({
-      draftAttachments: state.draftAttachments.map((attachment) => (attachment.id === id ? { ...attachment, ...patch } : attachment)),
-    })),
-    replaceDraftAttachment: (id, attachment) => set((state) => ({
-      draftAttachments: state.draftAttachments.map((held) => (held.id === id ? attachment : held)),
-    })),
-    removeDraftAttachment: (id) => set((state) => ({ draftAttachments: state.draftAttachments.filter((attachment) => attachment.id !== id) })),
+    updateDraftAttachment: (id, patch) =>
+      set((state) => ({
+        draftAttachments: state.draftAttachments.map((attachment) =>
+          attachment.id === id ? { ...attachment, ...patch } : attachment,
+        ),
+      })),
+    replaceDraftAttachment: (id, attachment) =>
+      set((state) => ({
+        draftAttachments: state.draftAttachments.map((held) => (held.id === id ? attachment : held)),
+      })),
+    removeDraftAttachment: (id) =>
+      set((state) => ({ draftAttachments: state.draftAttachments.filter((attachment) => attachment.id !== id) })),
     clearDraftAttachments: () => set({ draftAttachments: [] }),
-    upsertThread: (thread) => set((state) => ({
-      threads: state.threads.some((held) => held.id === thread.id)
-        ? state.threads.map((held) => (held.id === thread.id ? thread : held))
-        : [thread, ...state.threads],
-      activeThreadId: thread.id,
-    })),
-    updateThreadTitle: (threadId, title) => set((state) => ({ threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, title })) })),
-    addMessageToThread: (threadId, message) => set((state) => ({
-      threads: mapThread(state.threads, threadId, (thread) => ({
-        ...thread, messages: [...thread.messages, message], updatedAt: message.createdAt,
+    upsertThread: (thread) =>
+      set((state) => ({
+        threads: state.threads.some((held) => held.id === thread.id)
+          ? state.threads.map((held) => (held.id === thread.id ? thread : held))
+          : [thread, ...state.threads],
+        activeThreadId: thread.id,
       })),
-    })),
-    updateMessageInThread: (threadId, messageId, patch) => set((state) => ({
-      threads: mapThread(state.threads, threadId, (thread) => ({
-        ...thread, messages: thread.messages.map((message) => (message.id === messageId ? { ...message, ...patch } : message)),
+    updateThreadTitle: (threadId, title) =>
+      set((state) => ({ threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, title })) })),
+    addMessageToThread: (threadId, message) =>
+      set((state) => ({
+        threads: mapThread(state.threads, threadId, (thread) => ({
+          ...thread,
+          messages: [...thread.messages, message],
+          updatedAt: message.createdAt,
+        })),
       })),
-    })),
-    replaceThreadMessages: (threadId, messages) => set((state) => ({
-      threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, messages })),
-    })),
-    setThreadProjectContext: (threadId, projectId) => set((state) => ({
-      threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, projectContextProjectId: projectId })),
-    })),
-    clearThreadMessages: (threadId) => set((state) => ({ threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, messages: [] })) })),
+    updateMessageInThread: (threadId, messageId, patch) =>
+      set((state) => ({
+        threads: mapThread(state.threads, threadId, (thread) => ({
+          ...thread,
+          messages: thread.messages.map((message) => (message.id === messageId ? { ...message, ...patch } : message)),
+        })),
+      })),
+    replaceThreadMessages: (threadId, messages) =>
+      set((state) => ({
+        threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, messages })),
+      })),
+    setThreadProjectContext: (threadId, projectId) =>
+      set((state) => ({
+        threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, projectContextProjectId: projectId })),
+      })),
+    clearThreadMessages: (threadId) =>
+      set((state) => ({ threads: mapThread(state.threads, threadId, (thread) => ({ ...thread, messages: [] })) })),
   }));
 
   const persisted = (state: AssistantStoreState): PersistedAssistantState => ({
@@ -131,7 +155,8 @@ export function createAssistantStore(saved = true) {
   store.subscribe((state, previous) => {
     const now = persisted(state);
     const before = persisted(previous);
-    if ((Object.keys(now) as (keyof PersistedAssistantState)[]).some((key) => now[key] !== before[key])) writePersistedState(now, saved);
+    if ((Object.keys(now) as (keyof PersistedAssistantState)[]).some((key) => now[key] !== before[key]))
+      writePersistedState(now, saved);
   });
   return store;
 }

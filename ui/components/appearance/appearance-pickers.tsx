@@ -5,8 +5,14 @@ import { Check, Lock } from "lucide-react";
 import type { ReactNode } from "react";
 import { cx } from "../class-names";
 import {
-  projectColors, projectIconEffects, projectIcons, unlockLevelOfColor, unlockLevelOfEffect, unlockLevelOfIcon,
-  type ProjectIconEffect, type UnlockLevel,
+  projectColors,
+  projectIconEffects,
+  projectIcons,
+  unlockLevelOfColor,
+  unlockLevelOfEffect,
+  unlockLevelOfIcon,
+  type ProjectIconEffect,
+  type UnlockLevel,
 } from "./project-appearance";
 import { projectIconGlyphs } from "./project-icon-glyphs";
 
@@ -136,7 +142,11 @@ export function ProjectEffectPicker(props: ProjectEffectPickerProps) {
             onClick={() => onSelect(effect.id)}
           >
             <span className="flex items-center gap-1.5 text-sm font-medium text-fg">
-              {locked ? <Lock className="size-3.5" aria-hidden /> : effect.id === selected && <Check className="size-3.5 text-accent" aria-hidden />}
+              {locked ? (
+                <Lock className="size-3.5" aria-hidden />
+              ) : (
+                effect.id === selected && <Check className="size-3.5 text-accent" aria-hidden />
+              )}
               {effect.label}
             </span>
             <span className="text-xs text-fg-muted">{effect.description}</span>

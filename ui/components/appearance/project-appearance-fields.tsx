@@ -29,7 +29,17 @@ export interface ProjectAppearanceFieldsProps {
   texts: ProjectAppearanceTexts;
 }
 
-export function FieldBlock({ title, hint, count, children }: { title: string; hint?: string; count?: string; children: ReactNode }) {
+export function FieldBlock({
+  title,
+  hint,
+  count,
+  children,
+}: {
+  title: string;
+  hint?: string;
+  count?: string;
+  children: ReactNode;
+}) {
   return (
     <section className="space-y-2">
       <div className="flex items-baseline justify-between gap-2">
@@ -42,23 +52,49 @@ export function FieldBlock({ title, hint, count, children }: { title: string; hi
   );
 }
 
-export function ProjectAppearanceFields({ value, onChange, momentum, unlocks, allChoicesWithoutMomentum, texts }: ProjectAppearanceFieldsProps) {
+export function ProjectAppearanceFields({
+  value,
+  onChange,
+  momentum,
+  unlocks,
+  allChoicesWithoutMomentum,
+  texts,
+}: ProjectAppearanceFieldsProps) {
   const everything = allChoicesWithoutMomentum && !momentum;
   return (
     <>
-      <FieldBlock title="Icon" hint={texts.iconHint}
-        count={momentum ? `Unlocked ${unlocks.unlockedIconCount} / ${projectIcons.length} icons` : undefined}>
-        <ProjectIconPicker unlocked={everything ? null : unlocks.unlockedIconIds} selected={value.icon} showLevelBadges={momentum}
-          onSelect={(icon) => onChange({ icon })} />
+      <FieldBlock
+        title="Icon"
+        hint={texts.iconHint}
+        count={momentum ? `Unlocked ${unlocks.unlockedIconCount} / ${projectIcons.length} icons` : undefined}
+      >
+        <ProjectIconPicker
+          unlocked={everything ? null : unlocks.unlockedIconIds}
+          selected={value.icon}
+          showLevelBadges={momentum}
+          onSelect={(icon) => onChange({ icon })}
+        />
       </FieldBlock>
-      <FieldBlock title="Color" hint={texts.colorHint}
-        count={momentum ? `Unlocked ${unlocks.unlockedColorCount} / ${projectColors.length} colors` : undefined}>
-        <ProjectColorPicker unlocked={everything ? null : unlocks.unlockedColorIds} selected={value.color} showLevelBadges={momentum}
-          onSelect={(color) => onChange({ color })} />
+      <FieldBlock
+        title="Color"
+        hint={texts.colorHint}
+        count={momentum ? `Unlocked ${unlocks.unlockedColorCount} / ${projectColors.length} colors` : undefined}
+      >
+        <ProjectColorPicker
+          unlocked={everything ? null : unlocks.unlockedColorIds}
+          selected={value.color}
+          showLevelBadges={momentum}
+          onSelect={(color) => onChange({ color })}
+        />
       </FieldBlock>
       <FieldBlock title={texts.effectTitle} hint={texts.effectHint}>
-        <ProjectEffectPicker unlocked={unlocks.unlockedEffectIds} selected={value.effect} showLevelBadges={momentum} hideLocked={!momentum}
-          onSelect={(effect) => onChange({ effect })} />
+        <ProjectEffectPicker
+          unlocked={unlocks.unlockedEffectIds}
+          selected={value.effect}
+          showLevelBadges={momentum}
+          hideLocked={!momentum}
+          onSelect={(effect) => onChange({ effect })}
+        />
       </FieldBlock>
     </>
   );

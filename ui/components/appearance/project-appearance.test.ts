@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import {
-  appearanceUnlocks, projectColors, projectIcons, readProjectAppearance, unlockLevelOfColor, unlockLevelOfIcon,
+  appearanceUnlocks,
+  projectColors,
+  projectIcons,
+  readProjectAppearance,
+  unlockLevelOfColor,
+  unlockLevelOfIcon,
 } from "./project-appearance";
 import { projectIconGlyphs } from "./project-icon-glyphs";
 
@@ -19,7 +24,12 @@ describe("appearance unlocks", () => {
   });
 
   it("level 10 offers 64 icons up to gem, every base colour and every effect", () => {
-    const unlocks = appearanceUnlocks({ level: 10, subRank: 3, bonusColorIds: ["gold"], bonusIconIds: ["zap", "nonsense"] });
+    const unlocks = appearanceUnlocks({
+      level: 10,
+      subRank: 3,
+      bonusColorIds: ["gold"],
+      bonusIconIds: ["zap", "nonsense"],
+    });
     expect(unlocks.unlockedIconIds).toContain("gem");
     expect(unlocks.unlockedIconIds).not.toContain("home");
     expect(unlocks.unlockedIconCount).toBe(65);
@@ -37,8 +47,14 @@ describe("appearance unlocks", () => {
 
 describe("readProjectAppearance", () => {
   it.each([
-    [{ icon: "unknown" }, { icon: "briefcase", color: "indigo", effect: "none", favorite: false, sidebarOrder: Number.MAX_SAFE_INTEGER }],
-    [{ icon: "rocket", color: "teal", iconEffect: "shimmer", favorite: true, sidebarOrder: "4" }, { icon: "rocket", color: "teal", effect: "shimmer", favorite: true, sidebarOrder: 4 }],
+    [
+      { icon: "unknown" },
+      { icon: "briefcase", color: "indigo", effect: "none", favorite: false, sidebarOrder: Number.MAX_SAFE_INTEGER },
+    ],
+    [
+      { icon: "rocket", color: "teal", iconEffect: "shimmer", favorite: true, sidebarOrder: "4" },
+      { icon: "rocket", color: "teal", effect: "shimmer", favorite: true, sidebarOrder: 4 },
+    ],
   ])("reads %j", (metadata, expected) => {
     expect(readProjectAppearance(metadata)).toEqual(expected);
   });

@@ -26,22 +26,50 @@ export interface AppearanceEffect {
 const colorLabel = (id: string) => id[0]!.toUpperCase() + id.slice(1);
 
 const colorHex: Record<string, string> = {
-  rose: "#f43f5e", emerald: "#10b981", sky: "#0ea5e9", orange: "#f97316", indigo: "#6366f1", violet: "#8b5cf6",
-  teal: "#14b8a6", amber: "#f59e0b", lime: "#84cc16", slate: "#64748b", cyan: "#06b6d4", fuchsia: "#d946ef",
-  crimson: "#dc2626", zinc: "#71717a",
-  coral: "#ff6b6b", mint: "#2dd4bf", navy: "#1e3a8a", gold: "#ca8a04", plum: "#9333ea", sage: "#65a30d",
-  peach: "#fdba74", cobalt: "#2563eb", maroon: "#881337", olive: "#4d7c0f", cerulean: "#0284c7", magenta: "#c026d3",
-  charcoal: "#374151", buttercup: "#fde047",
+  rose: "#f43f5e",
+  emerald: "#10b981",
+  sky: "#0ea5e9",
+  orange: "#f97316",
+  indigo: "#6366f1",
+  violet: "#8b5cf6",
+  teal: "#14b8a6",
+  amber: "#f59e0b",
+  lime: "#84cc16",
+  slate: "#64748b",
+  cyan: "#06b6d4",
+  fuchsia: "#d946ef",
+  crimson: "#dc2626",
+  zinc: "#71717a",
+  coral: "#ff6b6b",
+  mint: "#2dd4bf",
+  navy: "#1e3a8a",
+  gold: "#ca8a04",
+  plum: "#9333ea",
+  sage: "#65a30d",
+  peach: "#fdba74",
+  cobalt: "#2563eb",
+  maroon: "#881337",
+  olive: "#4d7c0f",
+  cerulean: "#0284c7",
+  magenta: "#c026d3",
+  charcoal: "#374151",
+  buttercup: "#fde047",
 };
 
 const baseColorCount = 14;
 const baseIconCount = 73;
 const iconLabelExceptions: Record<string, string> = { cpu: "CPU", alarm: "Alarm Clock", "lamp-desk": "Lamp" };
 const iconLabel = (id: string) =>
-  iconLabelExceptions[id] ?? id.split("-").map((word) => word[0]!.toUpperCase() + word.slice(1)).join(" ");
+  iconLabelExceptions[id] ??
+  id
+    .split("-")
+    .map((word) => word[0]!.toUpperCase() + word.slice(1))
+    .join(" ");
 
 export const projectColors: readonly AppearanceColor[] = projectColorIds.map((id) => ({
-  id, label: colorLabel(id), hex: colorHex[id]!,
+  id,
+  label: colorLabel(id),
+  hex: colorHex[id]!,
 }));
 export const baseProjectColors = projectColors.slice(0, baseColorCount);
 export const vaultProjectColors = projectColors.slice(baseColorCount);
@@ -58,7 +86,15 @@ export const projectIconEffects: readonly AppearanceEffect[] = [
 ];
 
 export const userLevelTitles = [
-  "Explorer", "Builder", "Operator", "Planner", "Strategist", "Navigator", "Vanguard", "Pathfinder", "Commander",
+  "Explorer",
+  "Builder",
+  "Operator",
+  "Planner",
+  "Strategist",
+  "Navigator",
+  "Vanguard",
+  "Pathfinder",
+  "Commander",
   "Visionary",
 ] as const;
 
@@ -94,7 +130,8 @@ export function readProjectAppearance(metadata: JsonObject): ProjectAppearance {
   };
 }
 
-export const colorById = (id: string): AppearanceColor => projectColors.find((color) => color.id === id) ?? projectColors[0]!;
+export const colorById = (id: string): AppearanceColor =>
+  projectColors.find((color) => color.id === id) ?? projectColors[0]!;
 
 export interface AppearanceUnlocks {
   unlockedColorIds: string[];
@@ -126,10 +163,14 @@ export function appearanceUnlocks(progress?: AppearanceProgress | null): Appeara
   const iconCount = Math.min(baseIconCount, 10 + (rank - 1) * 2);
   const colorCount = Math.min(baseColorCount, 5 + (level - 1));
   const unlockedIconIds = union(
-    baseProjectIcons.slice(0, iconCount).map((icon) => icon.id), progress?.bonusIconIds ?? [], projectIconIds,
+    baseProjectIcons.slice(0, iconCount).map((icon) => icon.id),
+    progress?.bonusIconIds ?? [],
+    projectIconIds,
   );
   const unlockedColorIds = union(
-    baseProjectColors.slice(0, colorCount).map((color) => color.id), progress?.bonusColorIds ?? [], projectColorIds,
+    baseProjectColors.slice(0, colorCount).map((color) => color.id),
+    progress?.bonusColorIds ?? [],
+    projectColorIds,
   );
   return {
     unlockedColorIds,
@@ -178,14 +219,30 @@ function drawWithoutRepetition<T>(candidates: readonly T[], count: number, rando
   return drawn;
 }
 
-export function pickVaultColors(unlocks: AppearanceUnlocks, count: number, random: RandomSource = Math.random): AppearanceColor[] {
+export function pickVaultColors(
+  unlocks: AppearanceUnlocks,
+  count: number,
+  random: RandomSource = Math.random,
+): AppearanceColor[] {
   const owned = new Set(unlocks.unlockedColorIds);
-  return drawWithoutRepetition(vaultProjectColors.filter((color) => !owned.has(color.id)), count, random);
+  return drawWithoutRepetition(
+    vaultProjectColors.filter((color) => !owned.has(color.id)),
+    count,
+    random,
+  );
 }
 
-export function pickVaultIcons(unlocks: AppearanceUnlocks, count: number, random: RandomSource = Math.random): AppearanceIcon[] {
+export function pickVaultIcons(
+  unlocks: AppearanceUnlocks,
+  count: number,
+  random: RandomSource = Math.random,
+): AppearanceIcon[] {
   const owned = new Set(unlocks.unlockedIconIds);
-  return drawWithoutRepetition(vaultProjectIcons.filter((icon) => !owned.has(icon.id)), count, random);
+  return drawWithoutRepetition(
+    vaultProjectIcons.filter((icon) => !owned.has(icon.id)),
+    count,
+    random,
+  );
 }
 
 // "Unlocked Coral. Unlocked Anchor, Atom": colours first, then icons.

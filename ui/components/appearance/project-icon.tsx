@@ -28,7 +28,9 @@ export interface ProjectIconProps {
 
 // Hex colour with an alpha channel, for the tint and the border.
 const withAlpha = (hex: string, alpha: number) =>
-  `${hex}${Math.round(alpha * 255).toString(16).padStart(2, "0")}`;
+  `${hex}${Math.round(alpha * 255)
+    .toString(16)
+    .padStart(2, "0")}`;
 
 export function ProjectIcon(props: ProjectIconProps) {
   const { size = "md", effect = "none", muted = false, chromeless = false, neutralShell = false } = props;

@@ -61,7 +61,11 @@ export function CardCarousel(props: CardCarouselProps) {
   const card = cards[index]!;
   if (count === 1) return <div className="flex min-h-0 flex-1 flex-col">{props.renderCard(card)}</div>;
   const noun = props.controlNoun ?? "card";
-  const pauseLabel = props.controlNoun ? `${paused ? "Play" : "Pause"} ${noun} rotation` : paused ? "Resume rotation" : "Pause rotation";
+  const pauseLabel = props.controlNoun
+    ? `${paused ? "Play" : "Pause"} ${noun} rotation`
+    : paused
+      ? "Resume rotation"
+      : "Pause rotation";
   return (
     <div
       role={props.regionLabel ? "region" : undefined}
@@ -77,7 +81,9 @@ export function CardCarousel(props: CardCarouselProps) {
     >
       <div className="flex min-h-0 flex-1 flex-col">{props.renderCard(card)}</div>
       <div className="flex items-center gap-2 border-t border-line px-3 py-1.5">
-        <span className="min-w-0 flex-1 truncate text-xs text-fg-subtle">{props.caption ? props.caption(card, index + 1, count) : `${props.titleOf(card)} · ${index + 1} of ${count}`}</span>
+        <span className="min-w-0 flex-1 truncate text-xs text-fg-subtle">
+          {props.caption ? props.caption(card, index + 1, count) : `${props.titleOf(card)} · ${index + 1} of ${count}`}
+        </span>
         <div className="flex items-center gap-1">
           {cards.map((dot, position) => (
             <button
@@ -90,13 +96,29 @@ export function CardCarousel(props: CardCarouselProps) {
             />
           ))}
         </div>
-        <button type="button" aria-label={`Previous ${noun}`} className={controlClasses} onClick={() => setIndex(index === 0 ? count - 1 : index - 1)}>
+        <button
+          type="button"
+          aria-label={`Previous ${noun}`}
+          className={controlClasses}
+          onClick={() => setIndex(index === 0 ? count - 1 : index - 1)}
+        >
           <ChevronLeft className="size-3.5" aria-hidden />
         </button>
-        <button type="button" aria-label={pauseLabel} aria-pressed={paused} className={controlClasses} onClick={() => setPaused(!paused)}>
+        <button
+          type="button"
+          aria-label={pauseLabel}
+          aria-pressed={paused}
+          className={controlClasses}
+          onClick={() => setPaused(!paused)}
+        >
           {paused ? <Play className="size-3.5" aria-hidden /> : <Pause className="size-3.5" aria-hidden />}
         </button>
-        <button type="button" aria-label={`Next ${noun}`} className={controlClasses} onClick={() => setIndex((index + 1) % count)}>
+        <button
+          type="button"
+          aria-label={`Next ${noun}`}
+          className={controlClasses}
+          onClick={() => setIndex((index + 1) % count)}
+        >
           <ChevronRight className="size-3.5" aria-hidden />
         </button>
       </div>

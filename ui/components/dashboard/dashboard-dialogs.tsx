@@ -11,7 +11,13 @@ export interface DashboardTemplate {
   description: string;
 }
 
-function TemplateList({ templates, onChoose }: { templates: readonly DashboardTemplate[]; onChoose(templateId: string): void }) {
+function TemplateList({
+  templates,
+  onChoose,
+}: {
+  templates: readonly DashboardTemplate[];
+  onChoose(templateId: string): void;
+}) {
   return (
     <ul className="space-y-1">
       {templates.map((template) => (
@@ -30,8 +36,16 @@ function TemplateList({ templates, onChoose }: { templates: readonly DashboardTe
   );
 }
 
-export function AddCardDialog({ open, templates, onChoose, onClose }: {
-  open: boolean; templates: readonly DashboardTemplate[]; onChoose(templateId: string): void; onClose(): void;
+export function AddCardDialog({
+  open,
+  templates,
+  onChoose,
+  onClose,
+}: {
+  open: boolean;
+  templates: readonly DashboardTemplate[];
+  onChoose(templateId: string): void;
+  onClose(): void;
 }) {
   return (
     <Modal title="Add Card" open={open} onClose={onClose}>
@@ -40,10 +54,21 @@ export function AddCardDialog({ open, templates, onChoose, onClose }: {
   );
 }
 
-const homeRotationText = "Add another card to this stack. When the stack has more than one card, it rotates using your Home card interval setting.";
+const homeRotationText =
+  "Add another card to this stack. When the stack has more than one card, it rotates using your Home card interval setting.";
 
-export function AddToStackDialog({ stack, templates, onChoose, onClose, text = homeRotationText }: {
-  stack: DashboardStack | null; templates: readonly DashboardTemplate[]; onChoose(templateId: string): void; onClose(): void; text?: string;
+export function AddToStackDialog({
+  stack,
+  templates,
+  onChoose,
+  onClose,
+  text = homeRotationText,
+}: {
+  stack: DashboardStack | null;
+  templates: readonly DashboardTemplate[];
+  onChoose(templateId: string): void;
+  onClose(): void;
+  text?: string;
 }) {
   const missing = templates.filter((template) => !stack?.cards.some((card) => card.templateId === template.templateId));
   return (
@@ -58,7 +83,13 @@ export function AddToStackDialog({ stack, templates, onChoose, onClose, text = h
   );
 }
 
-export function EditStackDialog({ stack, describe, onRemove, onMove, onClose }: {
+export function EditStackDialog({
+  stack,
+  describe,
+  onRemove,
+  onMove,
+  onClose,
+}: {
   stack: DashboardStack | null;
   describe(templateId: string): DashboardTemplate;
   onRemove(cardId: string): void;
@@ -66,10 +97,13 @@ export function EditStackDialog({ stack, describe, onRemove, onMove, onClose }: 
   onClose(): void;
 }) {
   const cards = stack?.cards ?? [];
-  const iconButton = "rounded-md p-1.5 text-fg-muted hover:bg-surface-muted hover:text-fg disabled:opacity-40 disabled:hover:bg-transparent";
+  const iconButton =
+    "rounded-md p-1.5 text-fg-muted hover:bg-surface-muted hover:text-fg disabled:opacity-40 disabled:hover:bg-transparent";
   return (
     <Modal title="Edit Card Stack" open={stack !== null} onClose={onClose}>
-      <p className="mb-3 text-sm text-fg-muted">Change the order of cards in this stack. The top item appears first in the rotation.</p>
+      <p className="mb-3 text-sm text-fg-muted">
+        Change the order of cards in this stack. The top item appears first in the rotation.
+      </p>
       <ol className="space-y-1">
         {cards.map((card, index) => {
           const template = describe(card.templateId);
@@ -79,13 +113,31 @@ export function EditStackDialog({ stack, describe, onRemove, onMove, onClose }: 
                 <span className="block text-sm font-medium text-fg">{`${index + 1}. ${template.title}`}</span>
                 <span className="block text-xs text-fg-muted">{template.description}</span>
               </span>
-              <button type="button" aria-label={`Remove ${template.title}`} className={iconButton} disabled={cards.length <= 1} onClick={() => onRemove(card.id)}>
+              <button
+                type="button"
+                aria-label={`Remove ${template.title}`}
+                className={iconButton}
+                disabled={cards.length <= 1}
+                onClick={() => onRemove(card.id)}
+              >
                 <Trash2 className="size-4" aria-hidden />
               </button>
-              <button type="button" aria-label={`Move ${template.title} up`} className={iconButton} disabled={index === 0} onClick={() => onMove(card.id, "up")}>
+              <button
+                type="button"
+                aria-label={`Move ${template.title} up`}
+                className={iconButton}
+                disabled={index === 0}
+                onClick={() => onMove(card.id, "up")}
+              >
                 <ArrowUp className="size-4" aria-hidden />
               </button>
-              <button type="button" aria-label={`Move ${template.title} down`} className={iconButton} disabled={index === cards.length - 1} onClick={() => onMove(card.id, "down")}>
+              <button
+                type="button"
+                aria-label={`Move ${template.title} down`}
+                className={iconButton}
+                disabled={index === cards.length - 1}
+                onClick={() => onMove(card.id, "down")}
+              >
                 <ArrowDown className="size-4" aria-hidden />
               </button>
             </li>
@@ -96,8 +148,16 @@ export function EditStackDialog({ stack, describe, onRemove, onMove, onClose }: 
   );
 }
 
-export function DeleteStackDialog({ stack, onConfirm, onClose, overviewName = "workspace overview" }: {
-  stack: DashboardStack | null; onConfirm(): void; onClose(): void; overviewName?: string;
+export function DeleteStackDialog({
+  stack,
+  onConfirm,
+  onClose,
+  overviewName = "workspace overview",
+}: {
+  stack: DashboardStack | null;
+  onConfirm(): void;
+  onClose(): void;
+  overviewName?: string;
 }) {
   return (
     <Modal title="Delete Card Stack" open={stack !== null} onClose={onClose}>
@@ -105,8 +165,12 @@ export function DeleteStackDialog({ stack, onConfirm, onClose, overviewName = "w
         {`Are you sure you want to delete this card stack? This will remove all ${stack?.cards.length ?? 0} cards from the ${overviewName}.`}
       </p>
       <div className="mt-4 flex justify-end gap-2">
-        <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button className="bg-rose-600 hover:bg-rose-700" onClick={onConfirm}>Delete stack</Button>
+        <Button variant="secondary" onClick={onClose}>
+          Cancel
+        </Button>
+        <Button className="bg-rose-600 hover:bg-rose-700" onClick={onConfirm}>
+          Delete stack
+        </Button>
       </div>
     </Modal>
   );

@@ -4,7 +4,15 @@
 // handles. A stack being resized cannot be dragged. What a stack shows and
 // what its header buttons open is up to the page.
 import { useRef, type CSSProperties, type ReactNode } from "react";
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
+import {
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
 import { SortableContext, rectSortingStrategy, sortableKeyboardCoordinates, useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, Pencil, Plus, Trash2 } from "lucide-react";
@@ -35,13 +43,25 @@ const handleLooks: Record<ResizeHandle, { label: string; className: string }> = 
   corner: { label: "Resize card stack", className: "bottom-0 right-0 size-4 cursor-nwse-resize" },
 };
 
-interface StackFrameProps extends Omit<DashboardGridProps, "layout" | "onLayoutChange" | "onStackMoved" | "onStackResized" | "sizeLimits" | "className" | "tourId"> {
+interface StackFrameProps extends Omit<
+  DashboardGridProps,
+  "layout" | "onLayoutChange" | "onStackMoved" | "onStackResized" | "sizeLimits" | "className" | "tourId"
+> {
   stack: DashboardStack;
   resizing: boolean;
   resize: ReturnType<typeof useStackResize>;
 }
 
-function StackFrame({ stack, columns, resizing, resize, renderStack, onAddToStack, onEditStack, onDeleteStack }: StackFrameProps) {
+function StackFrame({
+  stack,
+  columns,
+  resizing,
+  resize,
+  renderStack,
+  onAddToStack,
+  onEditStack,
+  onDeleteStack,
+}: StackFrameProps) {
   const sortable = useSortable({ id: stack.id, disabled: resizing });
   const style: CSSProperties = {
     gridColumn: `span ${Math.min(columns, stack.columnSpan)} / span ${Math.min(columns, stack.columnSpan)}`,
@@ -64,17 +84,37 @@ function StackFrame({ stack, columns, resizing, resize, renderStack, onAddToStac
         resizing && "ring-2 ring-accent/40",
       )}
     >
-      <div className={cx(
-        "absolute right-2 top-2 z-10 flex items-center gap-0.5 rounded-md bg-surface/90 transition-opacity group-hover/stack:opacity-100 focus-within:opacity-100",
-        stack.cards.length > 1 ? "opacity-100" : "opacity-60",
-      )}>
-        <button type="button" aria-label="Add to card stack" title="Add to card stack" className={headerButton} onClick={() => onAddToStack(stack)}>
+      <div
+        className={cx(
+          "absolute right-2 top-2 z-10 flex items-center gap-0.5 rounded-md bg-surface/90 transition-opacity group-hover/stack:opacity-100 focus-within:opacity-100",
+          stack.cards.length > 1 ? "opacity-100" : "opacity-60",
+        )}
+      >
+        <button
+          type="button"
+          aria-label="Add to card stack"
+          title="Add to card stack"
+          className={headerButton}
+          onClick={() => onAddToStack(stack)}
+        >
           <Plus className="size-3.5" aria-hidden />
         </button>
-        <button type="button" aria-label="Edit card stack" title="Edit card stack" className={headerButton} onClick={() => onEditStack(stack)}>
+        <button
+          type="button"
+          aria-label="Edit card stack"
+          title="Edit card stack"
+          className={headerButton}
+          onClick={() => onEditStack(stack)}
+        >
           <Pencil className="size-3.5" aria-hidden />
         </button>
-        <button type="button" aria-label="Delete card stack" title="Delete card stack" className={headerButton} onClick={() => onDeleteStack(stack)}>
+        <button
+          type="button"
+          aria-label="Delete card stack"
+          title="Delete card stack"
+          className={headerButton}
+          onClick={() => onDeleteStack(stack)}
+        >
           <Trash2 className="size-3.5" aria-hidden />
         </button>
         <button
@@ -131,7 +171,13 @@ export function DashboardGrid(props: DashboardGridProps) {
           style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, gridAutoRows: `${dashboardRowHeight}px` }}
         >
           {layout.map((stack) => (
-            <StackFrame key={stack.id} {...props} stack={stack} resizing={resize.resizingId === stack.id} resize={resize} />
+            <StackFrame
+              key={stack.id}
+              {...props}
+              stack={stack}
+              resizing={resize.resizingId === stack.id}
+              resize={resize}
+            />
           ))}
         </div>
       </SortableContext>

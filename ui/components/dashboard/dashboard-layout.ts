@@ -72,9 +72,12 @@ export function readSpan(value: unknown, fallback: number, clampSpan: (span: num
 const nonBlank = (value: unknown): value is string => typeof value === "string" && value.trim() !== "";
 
 // The template id with its first separator turned into a hyphen.
-export const createDashboardCardId = (config: Pick<DashboardLayoutConfig, "cardIdPrefix" | "cardIdSeparator">, templateId: string) =>
-  createId(`${config.cardIdPrefix}-${templateId.replace(config.cardIdSeparator ?? ":", "-")}`);
-export const createDashboardStackId = (config: Pick<DashboardLayoutConfig, "stackIdPrefix">) => createId(config.stackIdPrefix);
+export const createDashboardCardId = (
+  config: Pick<DashboardLayoutConfig, "cardIdPrefix" | "cardIdSeparator">,
+  templateId: string,
+) => createId(`${config.cardIdPrefix}-${templateId.replace(config.cardIdSeparator ?? ":", "-")}`);
+export const createDashboardStackId = (config: Pick<DashboardLayoutConfig, "stackIdPrefix">) =>
+  createId(config.stackIdPrefix);
 
 function readStack(value: Record<string, unknown>, config: DashboardLayoutConfig): DashboardStack | null {
   const cards = (Array.isArray(value.cards) ? value.cards : [])
@@ -126,16 +129,30 @@ export function writeDashboardLayout(config: DashboardLayoutConfig, layout: read
 }
 
 export function sameDashboardLayout(left: readonly DashboardStack[], right: readonly DashboardStack[]): boolean {
-  return left.length === right.length && left.every((stack, index) => {
-    const other = right[index]!;
-    return stack.id === other.id && stack.columnSpan === other.columnSpan && stack.rowSpan === other.rowSpan &&
-      stack.cards.length === other.cards.length &&
-      stack.cards.every((card, cardIndex) => card.id === other.cards[cardIndex]!.id && card.templateId === other.cards[cardIndex]!.templateId);
-  });
+  return (
+    left.length === right.length &&
+    left.every((stack, index) => {
+      const other = right[index]!;
+      return (
+        stack.id === other.id &&
+        stack.columnSpan === other.columnSpan &&
+        stack.rowSpan === other.rowSpan &&
+        stack.cards.length === other.cards.length &&
+        stack.cards.every(
+          (card, cardIndex) =>
+            card.id === other.cards[cardIndex]!.id && card.templateId === other.cards[cardIndex]!.templateId,
+        )
+      );
+    })
+  );
 }
 
 // Moves the dragged stack to the target's index; the others shift.
-export function moveDashboardStack(layout: readonly DashboardStack[], draggedId: string, targetId: string): DashboardStack[] {
+export function moveDashboardStack(
+  layout: readonly DashboardStack[],
+  draggedId: string,
+  targetId: string,
+): DashboardStack[] {
   const from = layout.findIndex((stack) => stack.id === draggedId);
   const to = layout.findIndex((stack) => stack.id === targetId);
   if (from < 0 || to < 0 || from === to) return layout as DashboardStack[];

@@ -9,7 +9,13 @@ export type DashboardScope = { kind: "home" } | { kind: "project"; projectId: st
 
 export type DashboardEntity = "stack" | "card" | "preset";
 
-export type DashboardReporter = (action: string, entity: DashboardEntity, ids: string[], content: string[], title: string) => void;
+export type DashboardReporter = (
+  action: string,
+  entity: DashboardEntity,
+  ids: string[],
+  content: string[],
+  title: string,
+) => void;
 
 export function dashboardReporter(scope: DashboardScope): DashboardReporter {
   const projectId = scope.kind === "project" ? scope.projectId : undefined;
@@ -20,6 +26,10 @@ export function dashboardReporter(scope: DashboardScope): DashboardReporter {
       entityId: `${scope.kind}-dashboard-${entity}:${[...(projectId ? [projectId] : []), ...ids].join(":")}`,
       ...(projectId ? { projectId } : {}),
       occurredAt: new Date().toISOString(),
-      metadata: { dashboardScope: scope.kind, normalizedContent: [projectId ?? "home", ...content].join("|"), title: `${name} ${title}` },
+      metadata: {
+        dashboardScope: scope.kind,
+        normalizedContent: [projectId ?? "home", ...content].join("|"),
+        title: `${name} ${title}`,
+      },
     });
 }

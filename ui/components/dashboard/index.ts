@@ -6,4 +6,9 @@ export { CardCarousel, type CardCarouselProps } from "./card-carousel";
 export * from "./dashboard-dialogs";
 export { dashboardRowHeight, resizedSpans, type ResizeHandle } from "./use-stack-resize";
 export { StackDashboard, type StackDashboardProps } from "./stack-dashboard";
-export { dashboardReporter, type DashboardEntity, type DashboardReporter, type DashboardScope } from "./dashboard-reports";
+export {
+  dashboardReporter,
+  type DashboardEntity,
+  type DashboardReporter,
+  type DashboardScope,
+} from "./dashboard-reports";

@@ -5,10 +5,21 @@
 // card, and a card already in a stack is not added again. Each customisation
 // is reported to the momentum mode, never awaited.
 import { useCallback, useMemo, useState, type ReactNode } from "react";
-import { AddCardDialog, AddToStackDialog, DeleteStackDialog, EditStackDialog, type DashboardTemplate } from "./dashboard-dialogs";
+import {
+  AddCardDialog,
+  AddToStackDialog,
+  DeleteStackDialog,
+  EditStackDialog,
+  type DashboardTemplate,
+} from "./dashboard-dialogs";
 import { DashboardGrid } from "./dashboard-grid";
 import {
-  createDashboardCardId, createDashboardStackId, dashboardSizeLimits, moveDashboardCard, type DashboardLayoutConfig, type DashboardStack,
+  createDashboardCardId,
+  createDashboardStackId,
+  dashboardSizeLimits,
+  moveDashboardCard,
+  type DashboardLayoutConfig,
+  type DashboardStack,
 } from "./dashboard-layout";
 import { dashboardReporter, type DashboardReporter, type DashboardScope } from "./dashboard-reports";
 import { useDashboardLayout, type DashboardLayoutState } from "./use-dashboard-layout";
@@ -40,16 +51,23 @@ export function StackDashboard(props: StackDashboardProps) {
   // A new scope object on every render names the same dashboard.
   const scopeProjectId = scope.kind === "project" ? scope.projectId : null;
   const report = useMemo(
-    () => dashboardReporter(scopeProjectId === null ? { kind: "home" } : { kind: "project", projectId: scopeProjectId }),
+    () =>
+      dashboardReporter(scopeProjectId === null ? { kind: "home" } : { kind: "project", projectId: scopeProjectId }),
     [scopeProjectId],
   );
   const limits = config.sizeLimits ?? dashboardSizeLimits;
   const newCard = (templateId: string) => ({ id: createDashboardCardId(config, templateId), templateId });
 
   const addStack = (templateId: string) => {
-    setLayout((current) => [...current, {
-      id: createDashboardStackId(config), columnSpan: limits.defaultColumnSpan, rowSpan: limits.defaultRowSpan, cards: [newCard(templateId)],
-    }]);
+    setLayout((current) => [
+      ...current,
+      {
+        id: createDashboardStackId(config),
+        columnSpan: limits.defaultColumnSpan,
+        rowSpan: limits.defaultRowSpan,
+        cards: [newCard(templateId)],
+      },
+    ]);
     report("dashboard_stack_created", "stack", [templateId], ["stack", templateId], templateId);
     onAddOpenChange(false);
     props.onStackAdded?.(templateId);
@@ -58,28 +76,46 @@ export function StackDashboard(props: StackDashboardProps) {
     const stack = stackById(stackId);
     setAddingTo(null);
     if (!stack || stack.cards.some((card) => card.templateId === templateId)) return;
-    setLayout((current) => current.map((entry) => (entry.id === stackId ? { ...entry, cards: [...entry.cards, newCard(templateId)] } : entry)));
+    setLayout((current) =>
+      current.map((entry) =>
+        entry.id === stackId ? { ...entry, cards: [...entry.cards, newCard(templateId)] } : entry,
+      ),
+    );
     report("dashboard_card_added", "card", [stackId, templateId], ["card", stackId, templateId], templateId);
   };
   const moveCard = (stackId: string, cardId: string, direction: "up" | "down") => {
-    setLayout((current) => current.map((stack) => (stack.id === stackId ? moveDashboardCard(stack, cardId, direction) : stack)));
+    setLayout((current) =>
+      current.map((stack) => (stack.id === stackId ? moveDashboardCard(stack, cardId, direction) : stack)),
+    );
     report("dashboard_customized", "card", [stackId, cardId], ["move-card", stackId, cardId, direction], "customized");
   };
   const removeCard = (stackId: string, cardId: string) =>
-    setLayout((current) => current.map((stack) =>
-      stack.id === stackId && stack.cards.length > 1 ? { ...stack, cards: stack.cards.filter((card) => card.id !== cardId) } : stack));
+    setLayout((current) =>
+      current.map((stack) =>
+        stack.id === stackId && stack.cards.length > 1
+          ? { ...stack, cards: stack.cards.filter((card) => card.id !== cardId) }
+          : stack,
+      ),
+    );
   const deleteStack = (stackId: string) => {
     setLayout((current) => current.filter((stack) => stack.id !== stackId));
     setDeleting(null);
   };
-  const onStackMoved = useCallback((draggedId: string, targetId: string) =>
-    report("dashboard_customized", "stack", [draggedId], ["drag-stack", draggedId, targetId], "customized"), [report]);
-  const onStackResized = useCallback((stackId: string) =>
-    report("dashboard_customized", "stack", [stackId], ["resize-stack", stackId], "resized"), [report]);
+  const onStackMoved = useCallback(
+    (draggedId: string, targetId: string) =>
+      report("dashboard_customized", "stack", [draggedId], ["drag-stack", draggedId, targetId], "customized"),
+    [report],
+  );
+  const onStackResized = useCallback(
+    (stackId: string) => report("dashboard_customized", "stack", [stackId], ["resize-stack", stackId], "resized"),
+    [report],
+  );
 
   return (
     <>
-      {layout.length === 0 ? props.renderEmpty(setLayout, report) : (
+      {layout.length === 0 ? (
+        props.renderEmpty(setLayout, report)
+      ) : (
         <DashboardGrid
           tourId={props.tourId}
           layout={layout}

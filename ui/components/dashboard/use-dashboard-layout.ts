@@ -2,7 +2,11 @@
 // back on the first render and after every change that alters it.
 import { useCallback, useEffect, useState } from "react";
 import {
-  readDashboardLayout, sameDashboardLayout, writeDashboardLayout, type DashboardLayoutConfig, type DashboardStack,
+  readDashboardLayout,
+  sameDashboardLayout,
+  writeDashboardLayout,
+  type DashboardLayoutConfig,
+  type DashboardStack,
 } from "./dashboard-layout";
 
 export interface DashboardLayoutState {

@@ -3,7 +3,13 @@
 // one column step is a column plus its gap, one row step a 16-pixel row plus
 // the row gap. The layout changes only when a span actually changes.
 import { useCallback, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
-import { clampColumnSpan, clampRowSpan, dashboardSizeLimits, type DashboardSizeLimits, type DashboardStack } from "./dashboard-layout";
+import {
+  clampColumnSpan,
+  clampRowSpan,
+  dashboardSizeLimits,
+  type DashboardSizeLimits,
+  type DashboardStack,
+} from "./dashboard-layout";
 
 export type ResizeHandle = "width" | "height" | "corner";
 export const dashboardRowHeight = 16;
@@ -26,12 +32,18 @@ const gapOf = (value: string) => {
 };
 
 export function resizedSpans(
-  start: ResizeStart, columns: number, dx: number, dy: number, limits: DashboardSizeLimits = dashboardSizeLimits,
+  start: ResizeStart,
+  columns: number,
+  dx: number,
+  dy: number,
+  limits: DashboardSizeLimits = dashboardSizeLimits,
 ): { columnSpan: number; rowSpan: number } {
-  const columnSpan = start.handle !== "height" && columns > 1
-    ? Math.min(columns, clampColumnSpan(start.columnSpan + Math.round(dx / start.columnStep), limits))
-    : start.columnSpan;
-  const rowSpan = start.handle !== "width" ? clampRowSpan(start.rowSpan + Math.round(dy / start.rowStep), limits) : start.rowSpan;
+  const columnSpan =
+    start.handle !== "height" && columns > 1
+      ? Math.min(columns, clampColumnSpan(start.columnSpan + Math.round(dx / start.columnStep), limits))
+      : start.columnSpan;
+  const rowSpan =
+    start.handle !== "width" ? clampRowSpan(start.rowSpan + Math.round(dy / start.rowStep), limits) : start.rowSpan;
   return { columnSpan, rowSpan };
 }
 
@@ -45,36 +57,47 @@ export function useStackResize(
   const start = useRef<ResizeStart | null>(null);
   const [resizingId, setResizingId] = useState<string | null>(null);
 
-  const begin = useCallback((event: ReactPointerEvent<HTMLElement>, stack: DashboardStack, handle: ResizeHandle) => {
-    const grid = gridRef.current;
-    if (!grid) return;
-    event.preventDefault();
-    event.stopPropagation();
-    event.currentTarget.setPointerCapture?.(event.pointerId);
-    const style = getComputedStyle(grid);
-    const columnGap = gapOf(style.columnGap);
-    const rowGap = gapOf(style.rowGap);
-    const width = grid.getBoundingClientRect().width;
-    start.current = {
-      stackId: stack.id, handle, x: event.clientX, y: event.clientY, columnSpan: stack.columnSpan, rowSpan: stack.rowSpan,
-      columnStep: Math.max(1, (width - columnGap * (columns - 1)) / columns + columnGap),
-      rowStep: dashboardRowHeight + rowGap,
-    };
-    setResizingId(stack.id);
-  }, [gridRef, columns]);
+  const begin = useCallback(
+    (event: ReactPointerEvent<HTMLElement>, stack: DashboardStack, handle: ResizeHandle) => {
+      const grid = gridRef.current;
+      if (!grid) return;
+      event.preventDefault();
+      event.stopPropagation();
+      event.currentTarget.setPointerCapture?.(event.pointerId);
+      const style = getComputedStyle(grid);
+      const columnGap = gapOf(style.columnGap);
+      const rowGap = gapOf(style.rowGap);
+      const width = grid.getBoundingClientRect().width;
+      start.current = {
+        stackId: stack.id,
+        handle,
+        x: event.clientX,
+        y: event.clientY,
+        columnSpan: stack.columnSpan,
+        rowSpan: stack.rowSpan,
+        columnStep: Math.max(1, (width - columnGap * (columns - 1)) / columns + columnGap),
+        rowStep: dashboardRowHeight + rowGap,
+      };
+      setResizingId(stack.id);
+    },
+    [gridRef, columns],
+  );
 
-  const move = useCallback((event: ReactPointerEvent<HTMLElement>) => {
-    const current = start.current;
-    if (!current) return;
-    const spans = resizedSpans(current, columns, event.clientX - current.x, event.clientY - current.y, limits);
-    onLayoutChange((layout) =>
-      layout.map((stack) =>
-        stack.id === current.stackId && (stack.columnSpan !== spans.columnSpan || stack.rowSpan !== spans.rowSpan)
-          ? { ...stack, ...spans }
-          : stack,
-      ),
-    );
-  }, [columns, onLayoutChange, limits]);
+  const move = useCallback(
+    (event: ReactPointerEvent<HTMLElement>) => {
+      const current = start.current;
+      if (!current) return;
+      const spans = resizedSpans(current, columns, event.clientX - current.x, event.clientY - current.y, limits);
+      onLayoutChange((layout) =>
+        layout.map((stack) =>
+          stack.id === current.stackId && (stack.columnSpan !== spans.columnSpan || stack.rowSpan !== spans.rowSpan)
+            ? { ...stack, ...spans }
+            : stack,
+        ),
+      );
+    },
+    [columns, onLayoutChange, limits],
+  );
 
   const end = useCallback(() => {
     const current = start.current;

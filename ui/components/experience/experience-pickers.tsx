@@ -5,7 +5,13 @@ import { cx } from "../class-names";
 import { weekdayLabels, type ExperienceMode } from "../../data";
 import { experienceModeOptions, toggleStreakDay } from "./experience-modes";
 
-export function ExperienceModePicker({ value, onChange }: { value: ExperienceMode; onChange: (mode: ExperienceMode) => void }) {
+export function ExperienceModePicker({
+  value,
+  onChange,
+}: {
+  value: ExperienceMode;
+  onChange: (mode: ExperienceMode) => void;
+}) {
   return (
     <section className="space-y-3">
       <div>
@@ -35,7 +41,9 @@ export function ExperienceModePicker({ value, onChange }: { value: ExperienceMod
                   <span
                     className={cx(
                       "rounded px-1.5 text-[10px] font-semibold uppercase leading-4",
-                      option.badgeTone === "amber" ? "bg-amber-500/15 text-amber-600 dark:text-amber-400" : "bg-surface-raised text-fg-muted",
+                      option.badgeTone === "amber"
+                        ? "bg-amber-500/15 text-amber-600 dark:text-amber-400"
+                        : "bg-surface-raised text-fg-muted",
                     )}
                   >
                     {option.badge}
@@ -44,7 +52,10 @@ export function ExperienceModePicker({ value, onChange }: { value: ExperienceMod
                 <span className="block text-xs text-fg-muted">{option.description}</span>
                 <span className="flex flex-wrap gap-1">
                   {option.chips.map((chip) => (
-                    <span key={chip} className="rounded-full border border-line px-2 text-[11px] leading-5 text-fg-muted">
+                    <span
+                      key={chip}
+                      className="rounded-full border border-line px-2 text-[11px] leading-5 text-fg-muted"
+                    >
                       {chip}
                     </span>
                   ))}
@@ -59,7 +70,13 @@ export function ExperienceModePicker({ value, onChange }: { value: ExperienceMod
   );
 }
 
-export function StreakDayPicker({ selected, onChange }: { selected: readonly number[]; onChange: (days: number[]) => void }) {
+export function StreakDayPicker({
+  selected,
+  onChange,
+}: {
+  selected: readonly number[];
+  onChange: (days: number[]) => void;
+}) {
   return (
     <section className="space-y-2">
       <div>
@@ -74,7 +91,9 @@ export function StreakDayPicker({ selected, onChange }: { selected: readonly num
             aria-pressed={selected.includes(day)}
             className={cx(
               "h-8 flex-1 rounded-md border text-xs font-medium transition-colors",
-              selected.includes(day) ? "border-accent bg-accent text-white" : "border-line text-fg-muted hover:bg-surface-muted",
+              selected.includes(day)
+                ? "border-accent bg-accent text-white"
+                : "border-line text-fg-muted hover:bg-surface-muted",
             )}
             onClick={() => onChange(toggleStreakDay(selected, day))}
           >

@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  createId, formatShortDate, nowIso, parseJsonArray, parseJsonObject, parseJsonOr, parseStringArray, readFlag,
+  createId,
+  formatShortDate,
+  nowIso,
+  parseJsonArray,
+  parseJsonObject,
+  parseJsonOr,
+  parseStringArray,
+  readFlag,
   stringifyJson,
 } from "./conventions";
 
@@ -62,7 +69,13 @@ describe("record conventions", () => {
   });
 
   it.each([
-    [0, false], [null, false], ["", false], [1, true], [2, true], ["0", true], ["x", true],
+    [0, false],
+    [null, false],
+    ["", false],
+    [1, true],
+    [2, true],
+    ["0", true],
+    ["x", true],
   ])("readFlag(%j) is %s", (value, expected) => {
     expect(readFlag(value)).toBe(expected);
   });

@@ -4,12 +4,23 @@ import type { ProjectService } from "../services/project-service";
 import type { Project } from "../types/records";
 import { setProjectFeedback, type ProjectHistoryEvent, type ProjectToast } from "./project-feedback";
 import {
-  applyProjectToCache, createProjectMutation, deleteProjectMutation, projectWorkspaceKey, updateProjectMutation,
+  applyProjectToCache,
+  createProjectMutation,
+  deleteProjectMutation,
+  projectWorkspaceKey,
+  updateProjectMutation,
 } from "./project-mutations";
 
 const project = (overrides: Partial<Project> = {}): Project => ({
-  id: "project-1", name: "Apollo", description: "", status: "active", experienceMode: "standard",
-  createdAt: "2024-05-01T00:00:00.000Z", updatedAt: "2024-05-02T00:00:00.000Z", metadata: {}, ...overrides,
+  id: "project-1",
+  name: "Apollo",
+  description: "",
+  status: "active",
+  experienceMode: "standard",
+  createdAt: "2024-05-01T00:00:00.000Z",
+  updatedAt: "2024-05-02T00:00:00.000Z",
+  metadata: {},
+  ...overrides,
 });
 
 function recordFeedback() {
@@ -30,13 +41,20 @@ describe("project cache updates", () => {
   it("overlays a stored project on every cached copy and keeps the list counts", () => {
     const client = new QueryClient();
     const { renames } = recordFeedback();
-    client.setQueryData(["projects"], [project({ noteCount: 2, taskCount: 3 }), project({ id: "project-2", name: "Other" })]);
+    client.setQueryData(
+      ["projects"],
+      [project({ noteCount: 2, taskCount: 3 }), project({ id: "project-2", name: "Other" })],
+    );
     client.setQueryData(projectWorkspaceKey("project-1"), { project: project(), notes: [], tasks: [] });
     const renamed = project({ name: "Artemis" });
     applyProjectToCache(client, renamed);
     expect(client.getQueryData(["projects", "project-1"])).toEqual(renamed);
-    expect(client.getQueryData<Project[]>(["projects"])?.map((entry) => [entry.name, entry.noteCount, entry.taskCount]))
-      .toEqual([["Artemis", 2, 3], ["Other", undefined, undefined]]);
+    expect(
+      client.getQueryData<Project[]>(["projects"])?.map((entry) => [entry.name, entry.noteCount, entry.taskCount]),
+    ).toEqual([
+      ["Artemis", 2, 3],
+      ["Other", undefined, undefined],
+    ]);
     expect(client.getQueryData(projectWorkspaceKey("project-1"))).toEqual({ project: renamed, notes: [], tasks: [] });
     expect(renames).toEqual([["project-1", "Artemis"]]);
   });
@@ -55,11 +73,16 @@ describe("project cache updates", () => {
 
     await new MutationObserver(client, createProjectMutation(client, service)).mutate({ name: "Apollo" });
     expect(client.getQueryState(["progression-profile", "user", "u"])?.isInvalidated).toBe(true);
-    await new MutationObserver(client, updateProjectMutation(client, service)).mutate({ projectId: "project-1", input: {} });
+    await new MutationObserver(client, updateProjectMutation(client, service)).mutate({
+      projectId: "project-1",
+      input: {},
+    });
     await new MutationObserver(client, deleteProjectMutation(client, service)).mutate("project-1");
 
     expect(events.map((event) => [event.action, event.title, event.timestamp === created.createdAt])).toEqual([
-      ["created", "Apollo", true], ["updated", "Renamed", false], ["deleted", "Apollo", false],
+      ["created", "Apollo", true],
+      ["updated", "Renamed", false],
+      ["deleted", "Apollo", false],
     ]);
     expect(events[1]?.timestamp).toBe(created.updatedAt);
     expect(toasts).toEqual([
@@ -76,7 +99,9 @@ describe("project cache updates", () => {
       createProject: () => Promise.reject(new Error("Project name is required")),
       deleteProject: () => Promise.reject(42),
     } as unknown as ProjectService;
-    await expect(new MutationObserver(client, createProjectMutation(client, service)).mutate({ name: "" })).rejects.toThrow();
+    await expect(
+      new MutationObserver(client, createProjectMutation(client, service)).mutate({ name: "" }),
+    ).rejects.toThrow();
     await expect(new MutationObserver(client, deleteProjectMutation(client, service)).mutate("p")).rejects.toBe(42);
     expect(toasts).toEqual([
       { variant: "error", title: "Could not create project", body: "Project name is required" },

@@ -16,7 +16,9 @@ export function applyProjectToCache(queryClient: QueryClient, project: Project):
   queryClient.setQueryData<Project>(queryKeys.project(project.id), project);
   queryClient.setQueryData<Project[]>(queryKeys.projects, (list) =>
     list?.map((entry) =>
-      entry.id === project.id ? { ...entry, ...project, noteCount: entry.noteCount, taskCount: entry.taskCount } : entry,
+      entry.id === project.id
+        ? { ...entry, ...project, noteCount: entry.noteCount, taskCount: entry.taskCount }
+        : entry,
     ),
   );
   queryClient.setQueryData<ProjectWorkspace | null>(projectWorkspaceKey(project.id), (workspace) =>
@@ -31,8 +33,13 @@ async function refreshMomentum(queryClient: QueryClient): Promise<void> {
 
 function historyEvent(action: ProjectHistoryEvent["action"], project: Project, timestamp: string): ProjectHistoryEvent {
   return {
-    action, entityType: "project", entityId: project.id, projectId: project.id, projectName: project.name,
-    title: project.name, timestamp,
+    action,
+    entityType: "project",
+    entityId: project.id,
+    projectId: project.id,
+    projectName: project.name,
+    title: project.name,
+    timestamp,
   };
 }
 
@@ -40,7 +47,8 @@ const failure = (title: string) => (error: unknown) =>
   projectFeedback().showToast({ variant: "error", title, body: projectFeedback().errorMessageOf(error) });
 
 export function createProjectMutation(
-  queryClient: QueryClient, service: ProjectService,
+  queryClient: QueryClient,
+  service: ProjectService,
 ): MutationOptions<Project, unknown, CreateProjectInput> {
   return {
     mutationFn: (input) => service.createProject(input),
@@ -49,7 +57,11 @@ export function createProjectMutation(
       projectFeedback().recordEvent(historyEvent("created", project, project.createdAt));
       await queryClient.invalidateQueries({ queryKey: queryKeys.projects, exact: true });
       await refreshMomentum(queryClient);
-      projectFeedback().showToast({ variant: "success", title: "Project created", body: `"${project.name}" is ready.` });
+      projectFeedback().showToast({
+        variant: "success",
+        title: "Project created",
+        body: `"${project.name}" is ready.`,
+      });
     },
     onError: failure("Could not create project"),
   };
@@ -61,7 +73,8 @@ export interface UpdateProjectVariables {
 }
 
 export function updateProjectMutation(
-  queryClient: QueryClient, service: ProjectService,
+  queryClient: QueryClient,
+  service: ProjectService,
 ): MutationOptions<Project, unknown, UpdateProjectVariables> {
   return {
     mutationFn: ({ projectId, input }) => service.updateProject(projectId, input),
@@ -75,7 +88,8 @@ export function updateProjectMutation(
 }
 
 export function deleteProjectMutation(
-  queryClient: QueryClient, service: ProjectService,
+  queryClient: QueryClient,
+  service: ProjectService,
 ): MutationOptions<Project, unknown, string> {
   return {
     mutationFn: (id) => service.deleteProject(id),
@@ -84,7 +98,11 @@ export function deleteProjectMutation(
       queryClient.removeQueries({ queryKey: queryKeys.project(project.id), exact: true });
       await queryClient.invalidateQueries({ queryKey: queryKeys.projects });
       await refreshMomentum(queryClient);
-      projectFeedback().showToast({ variant: "success", title: "Project deleted", body: `"${project.name}" was deleted.` });
+      projectFeedback().showToast({
+        variant: "success",
+        title: "Project deleted",
+        body: `"${project.name}" was deleted.`,
+      });
     },
     onError: failure("Could not delete project"),
   };

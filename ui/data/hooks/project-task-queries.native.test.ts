@@ -35,7 +35,11 @@ describe("project task reads", () => {
 
     // A task write refreshes the tasks key and the project reads, as the task mutations do.
     await tasks.create({ projectId, title: "Second" });
-    await Promise.all([queryKeyPrefixes.tasks, queryKeyPrefixes.projects].map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+    await Promise.all(
+      [queryKeyPrefixes.tasks, queryKeyPrefixes.projects].map((queryKey) =>
+        queryClient.invalidateQueries({ queryKey }),
+      ),
+    );
     const [again, refreshed] = await Promise.all([
       queryClient.fetchQuery(projectTasksQuery(projectId)),
       queryClient.fetchQuery(projectWorkspaceQuery(queryClient, projectId)),

@@ -5,20 +5,32 @@ import { isDesktopShell } from "../../bridge";
 import { queryKeys } from "../api/query-keys";
 import { assistantSettingsDefaults } from "../services/assistant-settings";
 import {
-  normalizeHomePageSettings, normalizeInsightsSettings, normalizeNewsFeedSettings, normalizeProductTourState,
+  normalizeHomePageSettings,
+  normalizeInsightsSettings,
+  normalizeNewsFeedSettings,
+  normalizeProductTourState,
   normalizeVectorDatabaseSettings,
 } from "../services/settings-records";
 import { settingsService } from "../services/settings-service";
 import type {
-  AssistantSettingsPatch, HomePageSettings, InsightsSettings, NavigationPaneSettings, NewsFeedSettings,
-  ProductTourState, VectorDatabaseSettings,
+  AssistantSettingsPatch,
+  HomePageSettings,
+  InsightsSettings,
+  NavigationPaneSettings,
+  NewsFeedSettings,
+  ProductTourState,
+  VectorDatabaseSettings,
 } from "../types/settings";
 import { optimisticSettingsWrite, overlayAssistantSettings, plainSettingsWrite } from "./settings-mutations";
 
 const service = settingsService;
 
 export const useAssistantSettings = () =>
-  useQuery({ queryKey: queryKeys.assistantSettings, queryFn: () => service.getAssistantSettings(), enabled: isDesktopShell() });
+  useQuery({
+    queryKey: queryKeys.assistantSettings,
+    queryFn: () => service.getAssistantSettings(),
+    enabled: isDesktopShell(),
+  });
 
 export function useUpdateAssistantSettings() {
   const queryClient = useQueryClient();
@@ -50,7 +62,11 @@ export function useUpdateNavigationPaneSettings() {
 }
 
 export const useHomePageSettings = () =>
-  useQuery({ queryKey: queryKeys.homePageSettings, queryFn: () => service.getHomePageSettings(), enabled: isDesktopShell() });
+  useQuery({
+    queryKey: queryKeys.homePageSettings,
+    queryFn: () => service.getHomePageSettings(),
+    enabled: isDesktopShell(),
+  });
 
 export function useUpdateHomePageSettings() {
   const queryClient = useQueryClient();
@@ -64,7 +80,11 @@ export function useUpdateHomePageSettings() {
 }
 
 export const useInsightsSettings = () =>
-  useQuery({ queryKey: queryKeys.insightsSettings, queryFn: () => service.getInsightsSettings(), enabled: isDesktopShell() });
+  useQuery({
+    queryKey: queryKeys.insightsSettings,
+    queryFn: () => service.getInsightsSettings(),
+    enabled: isDesktopShell(),
+  });
 
 export function useUpdateInsightsSettings() {
   const queryClient = useQueryClient();
@@ -78,7 +98,11 @@ export function useUpdateInsightsSettings() {
 }
 
 export const useNewsFeedSettings = () =>
-  useQuery({ queryKey: queryKeys.newsFeedSettings, queryFn: () => service.getNewsFeedSettings(), enabled: isDesktopShell() });
+  useQuery({
+    queryKey: queryKeys.newsFeedSettings,
+    queryFn: () => service.getNewsFeedSettings(),
+    enabled: isDesktopShell(),
+  });
 
 export function useUpdateNewsFeedSettings() {
   const queryClient = useQueryClient();
@@ -111,7 +135,11 @@ export function useUpdateVectorDatabaseSettings() {
 }
 
 export const useProductTourState = () =>
-  useQuery({ queryKey: queryKeys.productTourState, queryFn: () => service.getProductTourState(), enabled: isDesktopShell() });
+  useQuery({
+    queryKey: queryKeys.productTourState,
+    queryFn: () => service.getProductTourState(),
+    enabled: isDesktopShell(),
+  });
 
 export function useUpdateProductTourState() {
   const queryClient = useQueryClient();

@@ -1,7 +1,15 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { readStoredJson, readStoredText, removeStored, storeText, useStoredText, writeStoredJson, writeStoredText } from "./local-store";
+import {
+  readStoredJson,
+  readStoredText,
+  removeStored,
+  storeText,
+  useStoredText,
+  writeStoredJson,
+  writeStoredText,
+} from "./local-store";
 import { storageKeys } from "./storage-keys";
 
 function Shown({ storageKey }: { storageKey: string }) {
@@ -40,13 +48,21 @@ describe("the guarded local store", () => {
   });
 
   it("names no stored text twice, and no key is the start of another key's family", () => {
-    const fixed = Object.values(storageKeys as Record<string, unknown>).filter((key): key is string => typeof key === "string");
+    const fixed = Object.values(storageKeys as Record<string, unknown>).filter(
+      (key): key is string => typeof key === "string",
+    );
     expect(new Set(fixed).size).toBe(fixed.length);
     const families = [
-      storageKeys.projectOverviewLayout(""), storageKeys.strategyDraft(""), storageKeys.frameworkDraft("", ""), storageKeys.noteDraft(""),
+      storageKeys.projectOverviewLayout(""),
+      storageKeys.strategyDraft(""),
+      storageKeys.frameworkDraft("", ""),
+      storageKeys.noteDraft(""),
     ];
     for (const key of fixed.filter((key) => key !== storageKeys.projectOverviewLayoutPrefix)) {
-      expect(families.some((family) => key.startsWith(family)), key).toBe(false);
+      expect(
+        families.some((family) => key.startsWith(family)),
+        key,
+      ).toBe(false);
     }
   });
 

@@ -123,5 +123,9 @@ function subscribeTo(key: string, onChange: () => void): () => void {
 // The stored text under the key, kept current while the component lives.
 export function useStoredText(key: string): string | null {
   const subscribe = useCallback((onChange: () => void) => subscribeTo(key, onChange), [key]);
-  return useSyncExternalStore(subscribe, () => readStoredText(key), () => null);
+  return useSyncExternalStore(
+    subscribe,
+    () => readStoredText(key),
+    () => null,
+  );
 }

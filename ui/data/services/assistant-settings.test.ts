@@ -60,8 +60,9 @@ describe("normalizeAssistantSettings", () => {
     expect(read({ enabledOllamaModels: [" a ", "", "b", "a", 3] }).enabledOllamaModels).toEqual(["a", "b"]);
     expect(read({ enabledOllamaModels: ["  "] }).enabledOllamaModels).toEqual([]);
     expect("enabledOllamaModels" in read({ enabledOllamaModels: "llama3" })).toBe(false);
-    expect(read({ ollamaPreferredComputeBackends: ["cuda", "tpu", "cpu", "cuda"] }).ollamaPreferredComputeBackends)
-      .toEqual(["cuda", "cpu", "cuda"]);
+    expect(
+      read({ ollamaPreferredComputeBackends: ["cuda", "tpu", "cpu", "cuda"] }).ollamaPreferredComputeBackends,
+    ).toEqual(["cuda", "cpu", "cuda"]);
     expect("ollamaPreferredComputeBackends" in read({ ollamaPreferredComputeBackends: ["tpu"] })).toBe(false);
   });
 
@@ -77,7 +78,10 @@ describe("normalizeAssistantSettings", () => {
       searchApiKeyValidation: { tavily: { state: "unverified" }, other: { state: "valid" } },
     });
     expect(settings.apiKeys).toEqual({ openai: "__zqaamt__", anthropic: "", gemini: "", perplexity: "", mistral: "m" });
-    expect(settings.apiKeyValidation).toEqual({ openai: { state: "valid", checkedAt: "2024-05-01" }, gemini: { state: "invalid" } });
+    expect(settings.apiKeyValidation).toEqual({
+      openai: { state: "valid", checkedAt: "2024-05-01" },
+      gemini: { state: "invalid" },
+    });
     expect(settings.searchApiKeyValidation).toEqual({ tavily: { state: "unverified" } });
   });
 });
@@ -87,6 +91,8 @@ describe("applyAssistantPatch", () => {
     const current = read({ temperature: 0.5, selectedOllamaModel: "llama3" });
     const next = applyAssistantPatch(current, { selectedOllamaModel: "", topP: "0.333", enabledOllamaModels: [] });
     expect(next).toMatchObject({ temperature: 0.5, selectedOllamaModel: "", topP: 0.33, enabledOllamaModels: [] });
-    expect("enabledOpenAiCloudModels" in applyAssistantPatch(current, { enabledOpenAiCloudModels: undefined })).toBe(false);
+    expect("enabledOpenAiCloudModels" in applyAssistantPatch(current, { enabledOpenAiCloudModels: undefined })).toBe(
+      false,
+    );
   });
 });

@@ -80,7 +80,8 @@ function catalogueFilter(catalogue: readonly string[]) {
 export function normalizeValidation(value: unknown): ApiKeyValidation | undefined {
   if (!isPlainObject(value)) return undefined;
   const entry: ApiKeyValidation = {};
-  if ((validationStates as readonly unknown[]).includes(value.state)) entry.state = value.state as ApiKeyValidation["state"];
+  if ((validationStates as readonly unknown[]).includes(value.state))
+    entry.state = value.state as ApiKeyValidation["state"];
   const checkedAt = trimmedText(value.checkedAt);
   if (checkedAt) entry.checkedAt = checkedAt;
   return entry.state || entry.checkedAt ? entry : undefined;
@@ -102,7 +103,8 @@ function validationMap(providers: readonly string[]) {
 function keyMap(providers: readonly string[]) {
   return (value: unknown): Record<string, string> => {
     const map: Record<string, string> = Object.fromEntries(providers.map((provider) => [provider, ""]));
-    if (isPlainObject(value)) for (const [provider, key] of Object.entries(value)) map[provider] = typeof key === "string" ? key : "";
+    if (isPlainObject(value))
+      for (const [provider, key] of Object.entries(value)) map[provider] = typeof key === "string" ? key : "";
     return map;
   };
 }
@@ -114,7 +116,10 @@ function computeBackends(value: unknown) {
 }
 
 const clamped = (fallback: number, min: number, max: number) => (value: unknown) => clampInt(value, fallback, min, max);
-const choice = <T extends string>(allowed: readonly T[], fallback: T) => (value: unknown) => oneOf(value, allowed, fallback);
+const choice =
+  <T extends string>(allowed: readonly T[], fallback: T) =>
+  (value: unknown) =>
+    oneOf(value, allowed, fallback);
 const flag = (fallback: boolean) => (value: unknown) => booleanOr(value, fallback);
 
 type Rule = (value: unknown) => unknown;

@@ -22,7 +22,8 @@ export function flattenSectionFields(definitions: readonly FrameworkSectionDefin
 // The definitions from the top level down to the first one (depth first) with
 // the key, or null.
 export function findSectionPath(
-  definitions: readonly FrameworkSectionDefinition[], key: string,
+  definitions: readonly FrameworkSectionDefinition[],
+  key: string,
 ): FrameworkSectionDefinition[] | null {
   for (const definition of definitions) {
     if (definition.key === key) return [definition];
@@ -34,5 +35,9 @@ export function findSectionPath(
 
 // "Execution / Commander's Intent / Purpose", or "" for an unknown key.
 export function sectionPathLabel(definitions: readonly FrameworkSectionDefinition[], key: string): string {
-  return findSectionPath(definitions, key)?.map((definition) => definition.label).join(" / ") ?? "";
+  return (
+    findSectionPath(definitions, key)
+      ?.map((definition) => definition.label)
+      .join(" / ") ?? ""
+  );
 }

@@ -27,7 +27,7 @@ const noteFields = ["taskSummary", "howItRelates", "whyImportant", "risks", "way
 
 function projectEntry(key: string, projectId: string): unknown {
   const parsed = readStoredJson(key);
-  return isPlainObject(parsed) ? parsed[projectId] ?? null : null;
+  return isPlainObject(parsed) ? (parsed[projectId] ?? null) : null;
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
@@ -38,12 +38,20 @@ export function readStoredRecommendations(projectId: string): StoredRecommendati
   if (!isPlainObject(entry)) return null;
   const items = (Array.isArray(entry.items) ? entry.items : []).flatMap((item) => {
     if (!isPlainObject(item) || !text(item.category) || !text(item.title) || !text(item.detail)) return [];
-    return [{ category: text(item.category), title: text(item.title), detail: text(item.detail), relatedInsightPanel: text(item.relatedInsightPanel) }];
+    return [
+      {
+        category: text(item.category),
+        title: text(item.title),
+        detail: text(item.detail),
+        relatedInsightPanel: text(item.relatedInsightPanel),
+      },
+    ];
   });
   return { items, generatedAt: timeText(entry.generatedAt), lastGeneratedAt: timeText(entry.lastGeneratedAt) };
 }
 
-const isNote = (value: unknown) => isPlainObject(value) && noteFields.every((field) => typeof value[field] === "string");
+const isNote = (value: unknown) =>
+  isPlainObject(value) && noteFields.every((field) => typeof value[field] === "string");
 
 // Whether any artifact of the project carries a complete progress note.
 export function hasStoredProgressNotes(projectId: string): boolean {
@@ -52,7 +60,8 @@ export function hasStoredProgressNotes(projectId: string): boolean {
   return Object.values(entry).some((record) => {
     if (!isPlainObject(record)) return false;
     if (record.kind === "single") return isNote(record.note);
-    if (record.kind === "perRisk" || record.kind === "perTask") return isPlainObject(record.notes) && Object.values(record.notes).some(isNote);
+    if (record.kind === "perRisk" || record.kind === "perTask")
+      return isPlainObject(record.notes) && Object.values(record.notes).some(isNote);
     return false;
   });
 }

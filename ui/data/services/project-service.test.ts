@@ -30,10 +30,15 @@ describe("ProjectService", () => {
     const project = await service.createProject({ name: "  Moon Base  " });
     expect(project).toMatchObject({ name: "Moon Base", experienceMode: "standard" });
     await settle();
-    expect(actions).toEqual([{
-      action: "project_created", entityId: project.id, projectId: project.id, occurredAt: project.createdAt,
-      metadata: { experienceMode: "standard", normalizedContent: "moon base", title: "Moon Base" },
-    }]);
+    expect(actions).toEqual([
+      {
+        action: "project_created",
+        entityId: project.id,
+        projectId: project.id,
+        occurredAt: project.createdAt,
+        metadata: { experienceMode: "standard", normalizedContent: "moon base", title: "Moon Base" },
+      },
+    ]);
   });
 
   it("refuses a blank name on create and update and writes nothing", async () => {
@@ -54,7 +59,10 @@ describe("ProjectService", () => {
     await settle();
     expect(actions.map((action) => action.action)).toEqual(["project_created", "project_completed"]);
     expect(actions[1]).toEqual({
-      action: "project_completed", entityId: project.id, projectId: project.id, occurredAt: done.updatedAt,
+      action: "project_completed",
+      entityId: project.id,
+      projectId: project.id,
+      occurredAt: done.updatedAt,
       metadata: { normalizedContent: "ship it", title: "Ship It" },
     });
   });
@@ -79,8 +87,8 @@ describe("ProjectService", () => {
 
     expect(await service.deleteProject(doomed.id)).toEqual(doomed);
 
-    const order = native().calls
-      .map((call) => (call.cmd === "workspace_db_execute" ? String(call.args.query) : call.cmd))
+    const order = native()
+      .calls.map((call) => (call.cmd === "workspace_db_execute" ? String(call.args.query) : call.cmd))
       .filter((entry) => entry.startsWith("DELETE FROM projects") || entry === "delete_file_assets_for_project");
     expect(order).toEqual(["DELETE FROM projects WHERE id = $1", "delete_file_assets_for_project"]);
     expect(native().callsOf("delete_file_assets_for_project")[0]?.args).toEqual({ projectId: doomed.id });
@@ -96,7 +104,8 @@ describe("ProjectService", () => {
     const { service } = serviceWithRecorder();
     const project = await service.createProject({ name: "P" });
     native().override("delete_file_assets_for_project", () =>
-      Promise.reject("Could not delete project file assets: disk I/O error"));
+      Promise.reject("Could not delete project file assets: disk I/O error"),
+    );
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     await service.deleteProject(project.id);
     expect(warn).toHaveBeenCalledWith(projectFileAssetsWarning, expect.anything());
@@ -110,7 +119,8 @@ describe("ProjectService", () => {
     native().override("workspace_db_execute", (args) =>
       String(args.query).startsWith("DELETE FROM projects")
         ? Promise.reject("Could not execute database statement: database is locked")
-        : native().raw("workspace_db_execute", args));
+        : native().raw("workspace_db_execute", args),
+    );
     await expect(service.deleteProject(project.id)).rejects.toThrow("database is locked");
     expect(native().callsOf("delete_file_assets_for_project")).toEqual([]);
     expect(await service.getProject(project.id)).toEqual(project);
@@ -135,10 +145,13 @@ describe("ProjectService", () => {
     unregister();
     failing();
 
-    const statements = native().callsOf("workspace_db_execute").map((call) => String(call.args.query)).filter((query) =>
-      query.startsWith("DELETE"));
+    const statements = native()
+      .callsOf("workspace_db_execute")
+      .map((call) => String(call.args.query))
+      .filter((query) => query.startsWith("DELETE"));
     expect(statements).toEqual([
-      "DELETE FROM projects WHERE id = $1", "DELETE FROM framework_instances WHERE id IN (SELECT value FROM json_each($1))",
+      "DELETE FROM projects WHERE id = $1",
+      "DELETE FROM framework_instances WHERE id IN (SELECT value FROM json_each($1))",
     ]);
     expect(deleted).toEqual([{ projectId: project.id, frameworkInstanceIds: [mine.id] }]);
     expect(warn).toHaveBeenCalledWith(projectCleanupWarning, expect.any(Error));
@@ -154,7 +167,8 @@ describe("ProjectService", () => {
     native().override("workspace_db_execute", (args) =>
       String(args.query).startsWith("DELETE FROM framework_instances")
         ? Promise.reject("Could not execute database statement: database is locked")
-        : native().raw("workspace_db_execute", args));
+        : native().raw("workspace_db_execute", args),
+    );
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     await expect(service.deleteProject(project.id)).resolves.toMatchObject({ id: project.id });
     expect(warn).toHaveBeenCalledWith(projectFrameworksWarning, expect.anything());

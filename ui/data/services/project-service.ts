@@ -10,7 +10,9 @@ import { removeProjectFileAssets } from "../api/files/file-asset-commands";
 import { FrameworkRepository } from "../api/planning/framework-repository";
 import { NoteRepository } from "../api/knowledge/note-repository";
 import {
-  ProjectRepository, type CreateProjectInput, type UpdateProjectInput,
+  ProjectRepository,
+  type CreateProjectInput,
+  type UpdateProjectInput,
 } from "../api/projects/project-repository";
 import { TaskRepository } from "../api/projects/task-repository";
 import type { Note, Project, Task } from "../types/records";
@@ -57,7 +59,11 @@ export class ProjectService {
   async createProject(input: CreateProjectInput): Promise<Project> {
     const name = input.name.trim();
     if (!name) throw new Error(projectNameRequired);
-    const project = await this.projectRepository.create({ ...input, name, experienceMode: input.experienceMode ?? "standard" });
+    const project = await this.projectRepository.create({
+      ...input,
+      name,
+      experienceMode: input.experienceMode ?? "standard",
+    });
     this.report("project_created", project, project.createdAt, { experienceMode: project.experienceMode });
     return project;
   }
@@ -104,7 +110,8 @@ export class ProjectService {
 
   // `loadTasks` lets a caller take the tasks from where it keeps them.
   async getWorkspace(
-    id: string, loadTasks: (projectId: string) => Promise<Task[]> = (projectId) => this.taskRepository.listByProject(projectId),
+    id: string,
+    loadTasks: (projectId: string) => Promise<Task[]> = (projectId) => this.taskRepository.listByProject(projectId),
   ): Promise<ProjectWorkspace | null> {
     const project = await this.projectRepository.getById(id);
     if (!project) return null;

@@ -3,7 +3,12 @@
 // object counts as an empty one) and answers a full record.
 import { isPlainObject, type JsonObject } from "../api/conventions";
 import type {
-  HomePageSettings, InsightsSettings, NavigationPaneSettings, NewsFeedSettings, ProductTourState, TimeUnit,
+  HomePageSettings,
+  InsightsSettings,
+  NavigationPaneSettings,
+  NewsFeedSettings,
+  ProductTourState,
+  TimeUnit,
   VectorDatabaseSettings,
 } from "../types/settings";
 import { clampInt, oneOf, optionalTrimmed, orderList } from "./normalize";
@@ -65,7 +70,11 @@ const modelName = (value: unknown, fallback: string) => (typeof value === "strin
 export function normalizeVectorDatabaseSettings(value: unknown): VectorDatabaseSettings {
   const source = objectOf(value);
   return {
-    embeddingProvider: oneOf(source.embeddingProvider, ["ollama", "openai", "anthropic", "gemini", "perplexity"], "ollama"),
+    embeddingProvider: oneOf(
+      source.embeddingProvider,
+      ["ollama", "openai", "anthropic", "gemini", "perplexity"],
+      "ollama",
+    ),
     ollamaEmbeddingModel: modelName(source.ollamaEmbeddingModel, "nomic-embed-text"),
     openAiEmbeddingModel: modelName(source.openAiEmbeddingModel, ""),
     anthropicEmbeddingModel: modelName(source.anthropicEmbeddingModel, ""),

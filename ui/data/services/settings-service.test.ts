@@ -34,9 +34,16 @@ describe("SettingsService records", () => {
   });
 
   it("stores each update normalised and answers it as stored", async () => {
-    await writeRow(settingsKeys.insights, JSON.stringify({ trendsRefreshAmount: 3, recommendationRefreshUnit: "days" }));
+    await writeRow(
+      settingsKeys.insights,
+      JSON.stringify({ trendsRefreshAmount: 3, recommendationRefreshUnit: "days" }),
+    );
     const updated = await service.updateInsightsSettings({ trendsRefreshAmount: 0, newsFeedRefreshUnit: "years" });
-    expect(updated).toMatchObject({ trendsRefreshAmount: 1, recommendationRefreshUnit: "days", newsFeedRefreshUnit: "years" });
+    expect(updated).toMatchObject({
+      trendsRefreshAmount: 1,
+      recommendationRefreshUnit: "days",
+      newsFeedRefreshUnit: "years",
+    });
     const row = await storedRow(settingsKeys.insights);
     expect(row?.value).toEqual(updated);
     expect(row?.updatedAt).toMatch(/Z$/);
@@ -57,7 +64,10 @@ describe("SettingsService records", () => {
       service.updateInsightsSettings({ newsFeedRefreshUnit: "days" }),
     ]);
     expect(second).toMatchObject({ verbosityLevel: "high", assistantOutputFormat: "tables-lists" });
-    expect((await storedRow(settingsKeys.assistant))?.value).toMatchObject({ verbosityLevel: "high", assistantOutputFormat: "tables-lists" });
+    expect((await storedRow(settingsKeys.assistant))?.value).toMatchObject({
+      verbosityLevel: "high",
+      assistantOutputFormat: "tables-lists",
+    });
     expect(await service.getInsightsSettings()).toMatchObject({ trendsRefreshAmount: 4, newsFeedRefreshUnit: "days" });
   });
 
@@ -69,7 +79,9 @@ describe("SettingsService records", () => {
   });
 
   it("lets a database failure reach the caller", async () => {
-    native().override("workspace_db_execute", () => Promise.reject("Could not execute database statement: database is locked"));
+    native().override("workspace_db_execute", () =>
+      Promise.reject("Could not execute database statement: database is locked"),
+    );
     await expect(service.updateHomePageSettings({ cardRotationSeconds: 9 })).rejects.toThrow(
       "Could not execute database statement: database is locked",
     );
@@ -81,7 +93,12 @@ keyRing("SettingsService credential store", () => {
   const service = new SettingsService();
   const readBack = (secretId: string) => native().raw("secure_read_secret", { secretId });
   const deleteSecrets = async () => {
-    for (const secretId of ["provider-key:openai", "provider-key:anthropic", "provider-key:mistral", "search-key:tavily"]) {
+    for (const secretId of [
+      "provider-key:openai",
+      "provider-key:anthropic",
+      "provider-key:mistral",
+      "search-key:tavily",
+    ]) {
       await native().raw("secure_delete_secret", { secretId });
     }
   };
@@ -89,7 +106,9 @@ keyRing("SettingsService credential store", () => {
   it("keeps keys out of the row and hands them back in plain", async () => {
     await deleteSecrets();
     const saved = await service.updateAssistantSettings({
-      apiKeys: { openai: "  sk-open  " }, searchApiKeys: { tavily: "tv-1" }, temperature: 0.7,
+      apiKeys: { openai: "  sk-open  " },
+      searchApiKeys: { tavily: "tv-1" },
+      temperature: 0.7,
     });
     expect(saved.apiKeys).toEqual({ openai: "sk-open", anthropic: "", gemini: "", perplexity: "" });
     expect(saved.searchApiKeys).toEqual({ tavily: "tv-1" });
@@ -119,13 +138,18 @@ keyRing("SettingsService credential store", () => {
     await service.updateAssistantSettings({ apiKeys: { openai: "sk-1" }, searchApiKeys: { tavily: "tv-1" } });
     const stores = native().callsOf("secure_store_secret").length;
     const kept = await service.updateAssistantSettings({
-      apiKeys: { openai: secretSentinel }, searchApiKeys: { tavily: secretSentinel }, temperature: 0.4,
+      apiKeys: { openai: secretSentinel },
+      searchApiKeys: { tavily: secretSentinel },
+      temperature: 0.4,
     });
     expect(kept.apiKeys.openai).toBe("sk-1");
     expect(kept.searchApiKeys.tavily).toBe("tv-1");
     expect(await readBack("provider-key:openai")).toBe("sk-1");
     expect(await readBack("search-key:tavily")).toBe("tv-1");
-    const written = native().callsOf("secure_store_secret").slice(stores).map((call) => call.args.value);
+    const written = native()
+      .callsOf("secure_store_secret")
+      .slice(stores)
+      .map((call) => call.args.value);
     expect(written).not.toContain(secretSentinel);
     expect((await storedRow(settingsKeys.assistant))?.value.apiKeys.openai).toBe(secretSentinel);
   });
@@ -162,7 +186,8 @@ keyRing("SettingsService credential store", () => {
     const next = await service.updateAssistantSettings({ apiKeys: { openai: "a2", anthropic: "b" } });
     expect(next.apiKeyValidation).toEqual({ anthropic: { state: "valid" } });
     const checked = await service.updateAssistantSettings({
-      apiKeys: { anthropic: "b2" }, apiKeyValidation: { anthropic: { state: "invalid", checkedAt: "t" } },
+      apiKeys: { anthropic: "b2" },
+      apiKeyValidation: { anthropic: { state: "invalid", checkedAt: "t" } },
     });
     expect(checked.apiKeyValidation).toEqual({ anthropic: { state: "invalid", checkedAt: "t" } });
   });
@@ -174,8 +199,9 @@ keyRing("SettingsService credential store", () => {
     const sentence = "Could not store credentials securely: Platform secure storage failure: refused";
     native().override("secure_store_secret", () => Promise.reject(sentence));
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    await expect(service.updateAssistantSettings({ apiKeys: { openai: "sk-x" }, selectedOllamaModel: "other" }))
-      .rejects.toThrow(sentence);
+    await expect(
+      service.updateAssistantSettings({ apiKeys: { openai: "sk-x" }, selectedOllamaModel: "other" }),
+    ).rejects.toThrow(sentence);
     expect(log).toHaveBeenCalledWith('Failed to persist secret "provider-key:openai"', expect.anything());
     log.mockRestore();
     expect(await storedRow(settingsKeys.assistant)).toEqual(before);

@@ -11,16 +11,31 @@ import { isPlainObject, type JsonObject } from "../api/conventions";
 import { deleteSecret, providerSecretId, readSecret, searchSecretId, storeSecret } from "../api/settings/secret-store";
 import { SettingsRepository } from "../api/settings/settings-repository";
 import type {
-  ApiKeyMap, AssistantSettings, AssistantSettingsPatch, HomePageSettings, InsightsSettings, NavigationPaneSettings,
-  NewsFeedSettings, ProductTourState, VectorDatabaseSettings,
+  ApiKeyMap,
+  AssistantSettings,
+  AssistantSettingsPatch,
+  HomePageSettings,
+  InsightsSettings,
+  NavigationPaneSettings,
+  NewsFeedSettings,
+  ProductTourState,
+  VectorDatabaseSettings,
 } from "../types/settings";
 import {
-  applyAssistantPatch, assistantFieldRules, assistantSettingsDefaults, normalizeAssistantSettings, normalizeValidation,
+  applyAssistantPatch,
+  assistantFieldRules,
+  assistantSettingsDefaults,
+  normalizeAssistantSettings,
+  normalizeValidation,
 } from "./assistant-settings";
 import { withoutUndefined } from "./normalize";
 import {
-  normalizeHomePageSettings, normalizeInsightsSettings, normalizeNavigationPaneSettings, normalizeNewsFeedSettings,
-  normalizeProductTourState, normalizeVectorDatabaseSettings,
+  normalizeHomePageSettings,
+  normalizeInsightsSettings,
+  normalizeNavigationPaneSettings,
+  normalizeNewsFeedSettings,
+  normalizeProductTourState,
+  normalizeVectorDatabaseSettings,
 } from "./settings-records";
 
 export const secretSentinel = "__zqaamt__";
@@ -42,8 +57,20 @@ export interface AssistantSecretFallbacks {
 
 // The two key maps and how their secrets are named and logged.
 const keyKinds = [
-  { field: "apiKeys", validation: "apiKeyValidation", secretId: providerSecretId, noun: "provider", fallback: "providerKeys" },
-  { field: "searchApiKeys", validation: "searchApiKeyValidation", secretId: searchSecretId, noun: "search", fallback: "searchKeys" },
+  {
+    field: "apiKeys",
+    validation: "apiKeyValidation",
+    secretId: providerSecretId,
+    noun: "provider",
+    fallback: "providerKeys",
+  },
+  {
+    field: "searchApiKeys",
+    validation: "searchApiKeyValidation",
+    secretId: searchSecretId,
+    noun: "search",
+    fallback: "searchKeys",
+  },
 ] as const;
 
 function parseStored(text: string | null): unknown {
@@ -170,7 +197,10 @@ export class SettingsService {
       for (const [provider, value] of givenKeys) merged[provider] = typeof value === "string" ? value.trim() : "";
 
       const patchValidation = isPlainObject(patch[kind.validation]) ? (patch[kind.validation] as JsonObject) : {};
-      const validation = assistantFieldRules[kind.validation]!({ ...current[kind.validation], ...patchValidation }) as JsonObject;
+      const validation = assistantFieldRules[kind.validation]!({
+        ...current[kind.validation],
+        ...patchValidation,
+      }) as JsonObject;
       for (const [provider] of givenKeys) {
         if (merged[provider] !== currentKeys[provider] && !normalizeValidation(patchValidation[provider])) {
           delete validation[provider];

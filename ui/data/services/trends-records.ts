@@ -47,7 +47,8 @@ function readAll(key: string): Record<string, unknown> {
 }
 
 function writeProject(key: string, projectId: string, value: unknown): void {
-  if (writeStoredJson(key, { ...readAll(key), [projectId]: value })) dispatchWindowEvent(trendsStorageChangedEvent, { projectId, key });
+  if (writeStoredJson(key, { ...readAll(key), [projectId]: value }))
+    dispatchWindowEvent(trendsStorageChangedEvent, { projectId, key });
 }
 
 // Plain texts (the older form) and objects with a text keyword; a missing or
@@ -58,7 +59,12 @@ export function normalizeKeywordBank(value: unknown, now = Date.now()): TrendKey
   const seen = new Set<string>();
   const bank: TrendKeyword[] = [];
   value.forEach((entry: unknown, position) => {
-    const raw = typeof entry === "string" ? entry : isPlainObject(entry) && typeof entry.keyword === "string" ? entry.keyword : null;
+    const raw =
+      typeof entry === "string"
+        ? entry
+        : isPlainObject(entry) && typeof entry.keyword === "string"
+          ? entry.keyword
+          : null;
     if (raw === null) return;
     const keyword = collapseTrendKeyword(raw);
     if (keyword === "" || seen.has(keyword.toLowerCase())) return;
@@ -74,12 +80,14 @@ export const writeKeywordBank = (projectId: string, bank: readonly TrendKeyword[
   writeProject(trendsKeywordBankKey, projectId, normalizeKeywordBank(bank));
 
 export function normalizeTimeframeAmount(value: unknown): number {
-  const number = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : Number.NaN;
+  const number =
+    typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : Number.NaN;
   return Number.isFinite(number) ? Math.min(999, Math.max(1, Math.round(number))) : 1;
 }
 
 const units: readonly TrendsTimeframeUnit[] = ["weeks", "months", "years"];
-const unitOf = (value: unknown): TrendsTimeframeUnit => (units.includes(value as TrendsTimeframeUnit) ? (value as TrendsTimeframeUnit) : "months");
+const unitOf = (value: unknown): TrendsTimeframeUnit =>
+  units.includes(value as TrendsTimeframeUnit) ? (value as TrendsTimeframeUnit) : "months";
 
 export function normalizeLastQuery(value: unknown): TrendsLastQuery | null {
   if (!isPlainObject(value) || typeof value.keyword !== "string" || typeof value.requestedAt !== "string") return null;
@@ -96,26 +104,38 @@ export function normalizeLastQuery(value: unknown): TrendsLastQuery | null {
 }
 
 export const readLastQuery = (projectId: string) => normalizeLastQuery(readAll(trendsLastQueryKey)[projectId]);
-export const writeLastQuery = (projectId: string, query: TrendsLastQuery) => writeProject(trendsLastQueryKey, projectId, query);
+export const writeLastQuery = (projectId: string, query: TrendsLastQuery) =>
+  writeProject(trendsLastQueryKey, projectId, query);
 
 export function readDraftKeyword(projectId: string): string | null {
   const draft = readAll(trendsDraftKeywordKey)[projectId];
   return typeof draft === "string" ? draft : null;
 }
-export const writeDraftKeyword = (projectId: string, text: string) => writeProject(trendsDraftKeywordKey, projectId, text);
+export const writeDraftKeyword = (projectId: string, text: string) =>
+  writeProject(trendsDraftKeywordKey, projectId, text);
 
 const interest = (value: unknown): number | null => {
-  const number = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : Number.NaN;
+  const number =
+    typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : Number.NaN;
   return Number.isFinite(number) ? Math.min(100, Math.max(0, Math.round(number))) : null;
 };
 
-function relatedOf<K extends "query" | "topic">(value: unknown, field: K): Record<string, Array<Record<K, string> & { value: number }>> {
+function relatedOf<K extends "query" | "topic">(
+  value: unknown,
+  field: K,
+): Record<string, Array<Record<K, string> & { value: number }>> {
   if (!isPlainObject(value)) return {};
   const related: Record<string, Array<Record<K, string> & { value: number }>> = {};
   for (const [key, list] of Object.entries(value)) {
     if (!Array.isArray(list)) continue;
     related[key] = list.flatMap((entry: unknown) => {
-      if (!isPlainObject(entry) || typeof entry[field] !== "string" || typeof entry.value !== "number" || !Number.isFinite(entry.value)) return [];
+      if (
+        !isPlainObject(entry) ||
+        typeof entry[field] !== "string" ||
+        typeof entry.value !== "number" ||
+        !Number.isFinite(entry.value)
+      )
+        return [];
       return [{ [field]: entry[field], value: Math.round(entry.value) } as Record<K, string> & { value: number }];
     });
   }
@@ -132,7 +152,12 @@ export function normalizeTrendsResult(value: unknown): GoogleTrendsResult | null
     if (Array.isArray(list)) values[key] = list.map(interest).filter((entry): entry is number => entry !== null);
   }
   if (dates.length === 0 || Object.keys(values).length === 0) return null;
-  return { dates, values, relatedQueries: relatedOf(value.relatedQueries, "query"), relatedTopics: relatedOf(value.relatedTopics, "topic") };
+  return {
+    dates,
+    values,
+    relatedQueries: relatedOf(value.relatedQueries, "query"),
+    relatedTopics: relatedOf(value.relatedTopics, "topic"),
+  };
 }
 
 export function normalizeSnapshot(value: unknown): TrendsSnapshot | null {
@@ -168,13 +193,15 @@ const newestFirst = (snapshots: TrendsSnapshot[]) =>
 
 const entryOf = (projectId: string) => snapshotEntry(readAll(trendsLastSnapshotKey)[projectId]);
 export const readLatestSnapshot = (projectId: string) => entryOf(projectId).latest;
-export const readKeywordSnapshot = (projectId: string, keyword: string) => entryOf(projectId).byKeyword[normalizeTrendKeyword(keyword)] ?? null;
+export const readKeywordSnapshot = (projectId: string, keyword: string) =>
+  entryOf(projectId).byKeyword[normalizeTrendKeyword(keyword)] ?? null;
 export const listSnapshots = (projectId: string) => newestFirst(Object.values(entryOf(projectId).byKeyword));
 
 export function writeSnapshot(projectId: string, snapshot: TrendsSnapshot): void {
   const entry = entryOf(projectId);
   writeProject(trendsLastSnapshotKey, projectId, {
-    latest: snapshot, byKeyword: { ...entry.byKeyword, [normalizeTrendKeyword(snapshot.keyword)]: snapshot },
+    latest: snapshot,
+    byKeyword: { ...entry.byKeyword, [normalizeTrendKeyword(snapshot.keyword)]: snapshot },
   });
 }
 
@@ -214,7 +241,9 @@ export function trendSeries(snapshot: TrendsSnapshot): TrendSeries {
   const first = dates[0];
   const last = dates[dates.length - 1];
   return {
-    key, values, dates,
+    key,
+    values,
+    dates,
     peakInfo: peak >= 0 ? { value: values[peak] ?? 0, date: dates[peak] ?? "" } : null,
     timeframeSummary: first && last ? `${first} to ${last}` : null,
   };

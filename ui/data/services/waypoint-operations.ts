@@ -65,7 +65,13 @@ export function toggleProjectWaypoint(
 const cutName = (name: string) => name.trim().slice(0, waypointNameLimit);
 
 export function createWaypointFolder(name = "New folder", parentId: string | null = null): WaypointFolder {
-  return { id: `waypoint-folder-${crypto.randomUUID()}`, name: cutName(name) || "New folder", icon: "folder", color: "slate", parentId };
+  return {
+    id: `waypoint-folder-${crypto.randomUUID()}`,
+    name: cutName(name) || "New folder",
+    icon: "folder",
+    color: "slate",
+    parentId,
+  };
 }
 
 function findFolder(layout: Layout, folderId: string): Extract<WaypointLayoutEntry, { type: "folder" }> | null {
@@ -78,7 +84,11 @@ function findFolder(layout: Layout, folderId: string): Extract<WaypointLayoutEnt
   return null;
 }
 
-export function addFolderEntry(layout: readonly WaypointLayoutEntry[], folderId: string, parentId: string | null): Layout {
+export function addFolderEntry(
+  layout: readonly WaypointLayoutEntry[],
+  folderId: string,
+  parentId: string | null,
+): Layout {
   const next = copy(layout);
   if (findFolder(next, folderId)) return next;
   const entry: WaypointLayoutEntry = { type: "folder", folderId, children: [] };
@@ -98,7 +108,8 @@ export function updateWaypointFolder(
   folderId: string,
   changes: WaypointFolderChanges,
 ): WaypointFolder[] {
-  const inCatalogue = (value: string, ids: readonly string[], fallback: string) => (ids.includes(value) ? value : fallback);
+  const inCatalogue = (value: string, ids: readonly string[], fallback: string) =>
+    ids.includes(value) ? value : fallback;
   return folders.map((folder) => {
     if (folder.id !== folderId) return folder;
     const next = { ...folder };
@@ -119,8 +130,7 @@ export function removeWaypointFolder(layout: readonly WaypointLayoutEntry[], fol
 }
 
 export type WaypointMoveTarget =
-  | { type: "into-folder"; folderId: string }
-  | { type: "before" | "after"; targetId: string };
+  { type: "into-folder"; folderId: string } | { type: "before" | "after"; targetId: string };
 
 interface Located {
   list: Layout;
@@ -151,7 +161,11 @@ function contains(entry: WaypointLayoutEntry, dragId: string): boolean {
 }
 
 // The layout after the move, or the layout unchanged (a copy) when refused.
-export function moveWaypointEntry(layout: readonly WaypointLayoutEntry[], draggedId: string, target: WaypointMoveTarget): Layout {
+export function moveWaypointEntry(
+  layout: readonly WaypointLayoutEntry[],
+  draggedId: string,
+  target: WaypointMoveTarget,
+): Layout {
   const next = copy(layout);
   const unchanged = copy(layout);
   const origin = locate(next, draggedId);
@@ -164,7 +178,8 @@ export function moveWaypointEntry(layout: readonly WaypointLayoutEntry[], dragge
     const destination = locate(next, folderDragId);
     if (!destination) return unchanged;
     const folder = destination.list[destination.index] as Extract<WaypointLayoutEntry, { type: "folder" }>;
-    if (dragged.type === "folder" && destination.depth + 1 + folderHeight(dragged) > waypointLimits.depth) return unchanged;
+    if (dragged.type === "folder" && destination.depth + 1 + folderHeight(dragged) > waypointLimits.depth)
+      return unchanged;
     if (folder.children.some((child) => waypointEntryDragId(child) === draggedId)) return unchanged;
     origin.list.splice(origin.index, 1);
     folder.children.push(dragged);
@@ -175,7 +190,8 @@ export function moveWaypointEntry(layout: readonly WaypointLayoutEntry[], dragge
   const destination = locate(next, target.targetId);
   if (!destination) return unchanged;
   const targetEntry = destination.list[destination.index]!;
-  if (dragged.type === "folder" && targetEntry.type === "folder" && contains(dragged, target.targetId)) return unchanged;
+  if (dragged.type === "folder" && targetEntry.type === "folder" && contains(dragged, target.targetId))
+    return unchanged;
   origin.list.splice(origin.index, 1);
   const again = locate(next, target.targetId);
   if (!again) return unchanged;
@@ -184,7 +200,10 @@ export function moveWaypointEntry(layout: readonly WaypointLayoutEntry[], dragge
 }
 
 // Folders with their parents recomputed from the layout.
-export function withFolderParents(folders: readonly WaypointFolder[], layout: readonly WaypointLayoutEntry[]): WaypointFolder[] {
+export function withFolderParents(
+  folders: readonly WaypointFolder[],
+  layout: readonly WaypointLayoutEntry[],
+): WaypointFolder[] {
   const parents = folderParents(layout);
   return folders.map((folder) => ({ ...folder, parentId: parents.get(folder.id) ?? null }));
 }
@@ -212,9 +231,12 @@ export function reconcileWaypointLayout(
   const pinKeys = new Set(settings.waypointPins.map(waypointPinKey));
   const folderIds = new Set(settings.waypointFolders.map((folder) => folder.id));
   layout = pruned(layout, (entry) =>
-    entry.type === "project" ? !favorites.has(entry.projectId)
-      : entry.type === "pin" ? !pinKeys.has(entry.pinKey)
-        : !folderIds.has(entry.folderId));
+    entry.type === "project"
+      ? !favorites.has(entry.projectId)
+      : entry.type === "pin"
+        ? !pinKeys.has(entry.pinKey)
+        : !folderIds.has(entry.folderId),
+  );
   const placed = folderParents(layout);
   for (const folder of settings.waypointFolders) {
     if (!placed.has(folder.id)) layout.push({ type: "folder", folderId: folder.id, children: [] });

@@ -12,7 +12,14 @@ describe("waypoint normalisation", () => {
       { kind: "project-section", projectId: "p1", section: "planning" },
       { kind: "project-section", projectId: "p1", section: "finance" },
       { kind: "news-article", projectId: "p1", articleId: "a1", title: "  " },
-      { kind: "news-article", projectId: "p1", articleId: "a1", url: " https://x.test ", title: " T ", publishedAt: " " },
+      {
+        kind: "news-article",
+        projectId: "p1",
+        articleId: "a1",
+        url: " https://x.test ",
+        title: " T ",
+        publishedAt: " ",
+      },
       { kind: "unknown", projectId: "p1" },
       { kind: "artifact", projectId: "p1", artifactId: "" },
       ...Array.from({ length: 120 }, (_, index) => notePin(index)),
@@ -20,14 +27,23 @@ describe("waypoint normalisation", () => {
     const settings = normalizeNavigationPaneSettings({ waypointPins: pins });
     expect(settings.waypointPins).toHaveLength(100);
     expect(settings.waypointPins[0]).toEqual({
-      kind: "project-section", projectId: "p1", section: "planning", label: "x".repeat(200),
+      kind: "project-section",
+      projectId: "p1",
+      section: "planning",
+      label: "x".repeat(200),
     });
     expect(settings.waypointPins[1]).toEqual({
-      kind: "news-article", projectId: "p1", articleId: "a1", url: "https://x.test", title: "T",
+      kind: "news-article",
+      projectId: "p1",
+      articleId: "a1",
+      url: "https://x.test",
+      title: "T",
     });
     expect(settings.waypointPins.at(-1)).toEqual(notePin(97));
     expect(settings.waypointPins.map(waypointPinKey).slice(0, 3)).toEqual([
-      "project-section:p1:planning", "news-article:p1:a1", "knowledge-note:p1:n0",
+      "project-section:p1:planning",
+      "news-article:p1:a1",
+      "knowledge-note:p1:n0",
     ]);
   });
 
@@ -40,7 +56,9 @@ describe("waypoint normalisation", () => {
         { id: "f3" },
         { name: "no id" },
       ],
-      waypointLayout: [{ type: "folder", folderId: "f2", children: [{ type: "folder", folderId: "f1", children: [] }] }],
+      waypointLayout: [
+        { type: "folder", folderId: "f2", children: [{ type: "folder", folderId: "f1", children: [] }] },
+      ],
       waypointExpandedFolderIds: [" f1 ", "f1", "ghost"],
     });
     expect(settings.waypointFolders).toEqual([
@@ -62,7 +80,12 @@ describe("waypoint normalisation", () => {
     const settings = normalizeNavigationPaneSettings({
       waypointPins: [notePin(1)],
       waypointFolders: ids.map((id) => ({ id })),
-      waypointLayout: [...tree, { type: "project", projectId: "p9" }, { type: "project", projectId: "p9" }, { type: "pin", pinKey: "gone" }],
+      waypointLayout: [
+        ...tree,
+        { type: "project", projectId: "p9" },
+        { type: "project", projectId: "p9" },
+        { type: "pin", pinKey: "gone" },
+      ],
     });
     let level: WaypointLayoutEntry | undefined = settings.waypointLayout[0];
     const path: string[] = [];
@@ -87,7 +110,9 @@ describe("waypoint normalisation", () => {
         { projectId: "p1", articleId: "a2" },
       ],
     });
-    expect(settings.newsBookmarks).toEqual([{ projectId: "p1", articleId: "a1", url: "u", label: "L", savedAt: "2024" }]);
+    expect(settings.newsBookmarks).toEqual([
+      { projectId: "p1", articleId: "a1", url: "u", label: "L", savedAt: "2024" },
+    ]);
   });
 
   it("removes a deleted project's pins and entries at every depth", () => {
@@ -96,19 +121,29 @@ describe("waypoint normalisation", () => {
       waypointFolders: [{ id: "f" }],
       waypointLayout: [
         { type: "project", projectId: "p1" },
-        { type: "folder", folderId: "f", children: [
-          { type: "pin", pinKey: "knowledge-note:p1:n1" },
-          { type: "pin", pinKey: "artifact:p2:x" },
-          { type: "project", projectId: "p2" },
-        ] },
+        {
+          type: "folder",
+          folderId: "f",
+          children: [
+            { type: "pin", pinKey: "knowledge-note:p1:n1" },
+            { type: "pin", pinKey: "artifact:p2:x" },
+            { type: "project", projectId: "p2" },
+          ],
+        },
       ],
     });
     expect(removeProjectWaypoints(settings, "p1")).toEqual({
       waypointPins: [{ kind: "artifact", projectId: "p2", artifactId: "x" }],
-      waypointLayout: [{ type: "folder", folderId: "f", children: [
-        { type: "pin", pinKey: "artifact:p2:x" },
-        { type: "project", projectId: "p2" },
-      ] }],
+      waypointLayout: [
+        {
+          type: "folder",
+          folderId: "f",
+          children: [
+            { type: "pin", pinKey: "artifact:p2:x" },
+            { type: "project", projectId: "p2" },
+          ],
+        },
+      ],
     });
   });
 });

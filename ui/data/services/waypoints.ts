@@ -75,14 +75,24 @@ function normalizeBookmark(value: unknown): NewsBookmark | null {
   const url = trimmedText(value.url);
   if (!projectId || !articleId || !url) return null;
   return withoutUndefined({
-    projectId, articleId, url, title: optionalText(value.title), feedTitle: optionalText(value.feedTitle),
-    label: optionalText(value.label), publishedAt: optionalTrimmed(value.publishedAt),
+    projectId,
+    articleId,
+    url,
+    title: optionalText(value.title),
+    feedTitle: optionalText(value.feedTitle),
+    label: optionalText(value.label),
+    publishedAt: optionalTrimmed(value.publishedAt),
     savedAt: optionalTrimmed(value.savedAt),
   });
 }
 
 // Valid entries, the first of each key, at most `limit`.
-function distinct<T>(value: unknown, normalize: (item: unknown) => T | null, keyOf: (item: T) => string, limit: number) {
+function distinct<T>(
+  value: unknown,
+  normalize: (item: unknown) => T | null,
+  keyOf: (item: T) => string,
+  limit: number,
+) {
   const kept = new Map<string, T>();
   if (!Array.isArray(value)) return [];
   for (const item of value) {
@@ -117,7 +127,11 @@ function normalizeEntries(value: unknown, depth: number, pinKeys: Set<string>, f
     } else if (item.type === "pin" && typeof item.pinKey === "string" && pinKeys.has(item.pinKey)) {
       entry = { type: "pin", pinKey: item.pinKey };
     } else if (item.type === "folder" && typeof item.folderId === "string" && folderIds.has(item.folderId)) {
-      entry = { type: "folder", folderId: item.folderId, children: normalizeEntries(item.children, depth + 1, pinKeys, folderIds) };
+      entry = {
+        type: "folder",
+        folderId: item.folderId,
+        children: normalizeEntries(item.children, depth + 1, pinKeys, folderIds),
+      };
     }
     if (entry && !seen.has(entryIdentity(entry))) {
       seen.add(entryIdentity(entry));

@@ -31,8 +31,24 @@ export interface Note {
 }
 
 export type DocumentKind =
-  | "png" | "jpg" | "pdf" | "docx" | "doc" | "odt" | "pages" | "pptx" | "ppt"
-  | "odp" | "key" | "xlsx" | "xls" | "ods" | "csv" | "numbers" | "txt" | "md";
+  | "png"
+  | "jpg"
+  | "pdf"
+  | "docx"
+  | "doc"
+  | "odt"
+  | "pages"
+  | "pptx"
+  | "ppt"
+  | "odp"
+  | "key"
+  | "xlsx"
+  | "xls"
+  | "ods"
+  | "csv"
+  | "numbers"
+  | "txt"
+  | "md";
 
 export interface Document {
   id: string;
@@ -188,10 +204,31 @@ export interface NewsArticle {
 }
 
 export const scqaTextFields = [
-  "context", "currentState", "stakeholders", "scope", "assets", "constraints", "timeline", "situationNotes",
-  "problems", "risks", "unknowns", "dependencies", "tradeoffs", "complicationNotes",
-  "coreQuestion", "successCriteria", "decisionConstraints", "alternatives", "questionNotes",
-  "recommendation", "rationale", "keyActions", "risksMitigation", "nextSteps", "answerNotes",
+  "context",
+  "currentState",
+  "stakeholders",
+  "scope",
+  "assets",
+  "constraints",
+  "timeline",
+  "situationNotes",
+  "problems",
+  "risks",
+  "unknowns",
+  "dependencies",
+  "tradeoffs",
+  "complicationNotes",
+  "coreQuestion",
+  "successCriteria",
+  "decisionConstraints",
+  "alternatives",
+  "questionNotes",
+  "recommendation",
+  "rationale",
+  "keyActions",
+  "risksMitigation",
+  "nextSteps",
+  "answerNotes",
   "executiveSummary",
 ] as const;
 

@@ -173,4 +173,3 @@ export interface ProductTourState {
   completedAt?: string;
   skippedAt?: string;
 }
-

@@ -5,8 +5,14 @@ import { nowIso, reportAction, type AssistantSettings, type ReasoningLevel, type
 import type { PlanningNarrative } from "../../workspace/planning/planning-types";
 import { localDateKey } from "../../workspace/insights/local-dates";
 import {
-  AnalysisGenerationParseError, analysisResultsOf, analysisSchema, analysisSystemPrompt, analysisUserPrompt, parseAnalysisAnswer,
-  saveAnalysisRun, type AnalysisCard,
+  AnalysisGenerationParseError,
+  analysisResultsOf,
+  analysisSchema,
+  analysisSystemPrompt,
+  analysisUserPrompt,
+  parseAnalysisAnswer,
+  saveAnalysisRun,
+  type AnalysisCard,
 } from "../../workspace/insights/project-analysis";
 import { callInsightModel, pause } from "../shared/insight-model-call";
 import { defaultOllamaBaseUrl } from "../../ai";
@@ -39,15 +45,28 @@ export async function generateAnalysis(run: AnalysisRun): Promise<AnalysisOutcom
     await pause(150, run.signal);
     run.onProgress("Asking the selected model for insight sections...", 42);
     const content = await callInsightModel({
-      settings: run.settings, modelValue: run.modelValue, reasoningLevel: run.reasoningLevel,
+      settings: run.settings,
+      modelValue: run.modelValue,
+      reasoningLevel: run.reasoningLevel,
       system: { id: "analysis-generation-system", content: analysisSystemPrompt },
       user: { id: "analysis-generation-user", content: analysisUserPrompt(run) },
-      schema: analysisSchema, numPredict: 3200, signal: run.signal, defaultOllamaBaseUrl,
+      schema: analysisSchema,
+      numPredict: 3200,
+      signal: run.signal,
+      defaultOllamaBaseUrl,
     });
     try {
-      results = analysisResultsOf(parseAnalysisAnswer(content, run.cards.map((card) => card.id)), {
-        generatedAt, modelValue: run.modelValue, reasoningLevel: run.reasoningLevel,
-      });
+      results = analysisResultsOf(
+        parseAnalysisAnswer(
+          content,
+          run.cards.map((card) => card.id),
+        ),
+        {
+          generatedAt,
+          modelValue: run.modelValue,
+          reasoningLevel: run.reasoningLevel,
+        },
+      );
     } catch (error) {
       if (error instanceof AnalysisGenerationParseError) return "unusable";
       throw error;
@@ -55,11 +74,22 @@ export async function generateAnalysis(run: AnalysisRun): Promise<AnalysisOutcom
     run.onProgress("Saving generated analysis...", 86);
   }
   if (run.signal.aborted) throw new DOMException("Aborted", "AbortError");
-  saveAnalysisRun(run.projectId, results, { lastGeneratedAt: generatedAt, modelValue: run.modelValue, reasoningLevel: run.reasoningLevel });
+  saveAnalysisRun(run.projectId, results, {
+    lastGeneratedAt: generatedAt,
+    modelValue: run.modelValue,
+    reasoningLevel: run.reasoningLevel,
+  });
   run.onProgress("Analysis complete.", 100);
   reportAction({
-    action: "analysis_generated", entityId: `analysis-generate:${run.projectId}`, projectId: run.projectId, occurredAt: generatedAt,
-    metadata: { normalizedContent: `analysis_generate|${run.projectId}|2|${n}`.toLowerCase(), periodKey: localDateKey(), title: "Generate analysis" },
+    action: "analysis_generated",
+    entityId: `analysis-generate:${run.projectId}`,
+    projectId: run.projectId,
+    occurredAt: generatedAt,
+    metadata: {
+      normalizedContent: `analysis_generate|${run.projectId}|2|${n}`.toLowerCase(),
+      periodKey: localDateKey(),
+      title: "Generate analysis",
+    },
   });
   return "complete";
 }

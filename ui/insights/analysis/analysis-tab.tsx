@@ -7,7 +7,12 @@ import { Button, Modal, cx } from "../../components";
 import { nowIso, reportAction, useAssistantSettings, type Project, type ReasoningLevel } from "../../data";
 import { useInsightStorageVersion } from "../../workspace/insights/insight-counts";
 import { useProjectInsightFacts } from "../../workspace/insights/insight-facts";
-import { buildAnalysisCards, loadAnalysisGeneration, loadAnalysisResults, type AnalysisCard } from "../../workspace/insights/project-analysis";
+import {
+  buildAnalysisCards,
+  loadAnalysisGeneration,
+  loadAnalysisResults,
+  type AnalysisCard,
+} from "../../workspace/insights/project-analysis";
 import { analysisSeenSet, markSeen, markUnseen, seenIdsOf } from "../../workspace/insights/seen-sets";
 import { ExpandableText } from "../shared/expandable-text";
 import { ModelFields, ProgressBar, runTimeLabel, useInsightModels } from "../shared/model-fields";
@@ -16,18 +21,37 @@ import { generateAnalysis } from "./analysis-generation";
 const unusableNotice = "The model's answer could not be used; rule-based analysis kept.";
 const dateLabel = (iso: string) => {
   const time = new Date(iso);
-  return Number.isNaN(time.getTime()) ? "" : time.toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" });
+  return Number.isNaN(time.getTime())
+    ? ""
+    : time.toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" });
 };
 const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
 
 // One of the brief's four texts; "Expand" opens it whole, titled with the
 // card's title and the text's name.
-function CardBox({ title, subtitle, text, cardTitle, dialogWord }: { title: string; subtitle: string; text: string; cardTitle: string; dialogWord: string }) {
+function CardBox({
+  title,
+  subtitle,
+  text,
+  cardTitle,
+  dialogWord,
+}: {
+  title: string;
+  subtitle: string;
+  text: string;
+  cardTitle: string;
+  dialogWord: string;
+}) {
   return (
     <section className="rounded-md border border-line p-3" aria-label={title}>
       <h3 className="text-sm font-semibold">{title}</h3>
       <p className="text-xs text-fg-subtle">{subtitle}</p>
-      <ExpandableText text={text} action="Expand" actionLabel={`Expand ${dialogWord}`} dialogTitle={`${cardTitle} ${dialogWord}`} />
+      <ExpandableText
+        text={text}
+        action="Expand"
+        actionLabel={`Expand ${dialogWord}`}
+        dialogTitle={`${cardTitle} ${dialogWord}`}
+      />
     </section>
   );
 }
@@ -40,7 +64,16 @@ export function AnalysisTab({ project }: { project: Project }) {
   const record = useMemo(() => loadAnalysisGeneration(project.id), [project.id, version]); // eslint-disable-line react-hooks/exhaustive-deps
   const seen = useMemo(() => new Set(seenIdsOf(analysisSeenSet, project.id)), [project.id, version]); // eslint-disable-line react-hooks/exhaustive-deps
   const cards = useMemo(
-    () => (facts ? buildAnalysisCards({ documents: facts.documents, artifacts: facts.artifacts, tasks: facts.tasks, context: facts.context, results }) : []),
+    () =>
+      facts
+        ? buildAnalysisCards({
+            documents: facts.documents,
+            artifacts: facts.artifacts,
+            tasks: facts.tasks,
+            context: facts.context,
+            results,
+          })
+        : [],
     [facts, results],
   );
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -68,8 +101,14 @@ export function AnalysisTab({ project }: { project: Project }) {
   const choose = (card: AnalysisCard) => {
     setSelectedId(card.id);
     reportAction({
-      action: "analysis_source_reviewed", entityId: `${card.source}:${card.id}`, projectId: project.id, occurredAt: nowIso(),
-      metadata: { normalizedContent: `analysis_source_reviewed|${card.source}|${card.id}`, title: card.source === "knowledge" ? "Review knowledge source" : "Review artifact source" },
+      action: "analysis_source_reviewed",
+      entityId: `${card.source}:${card.id}`,
+      projectId: project.id,
+      occurredAt: nowIso(),
+      metadata: {
+        normalizedContent: `analysis_source_reviewed|${card.source}|${card.id}`,
+        title: card.source === "knowledge" ? "Review knowledge source" : "Review artifact source",
+      },
     });
   };
 
@@ -81,8 +120,16 @@ export function AnalysisTab({ project }: { project: Project }) {
     setRunning({ label: "Generating", percent: 0 });
     try {
       const outcome = await generateAnalysis({
-        projectId: project.id, projectName: project.name, projectDescription: project.description ?? "", tasks: facts.tasks, narratives,
-        cards, settings: assistantSettings, modelValue, reasoningLevel, signal: run.signal,
+        projectId: project.id,
+        projectName: project.name,
+        projectDescription: project.description ?? "",
+        tasks: facts.tasks,
+        narratives,
+        cards,
+        settings: assistantSettings,
+        modelValue,
+        reasoningLevel,
+        signal: run.signal,
         onProgress: (label, percent) => {
           if (controller.current === run) setRunning({ label, percent });
         },
@@ -91,7 +138,13 @@ export function AnalysisTab({ project }: { project: Project }) {
       else setDialogOpen(false);
     } catch (caught) {
       if (run.signal.aborted || isAbortError(caught)) return;
-      setMessage({ tone: "error", text: caught instanceof Error && caught.message ? caught.message : "Analysis generation failed. Check the selected model and try again." });
+      setMessage({
+        tone: "error",
+        text:
+          caught instanceof Error && caught.message
+            ? caught.message
+            : "Analysis generation failed. Check the selected model and try again.",
+      });
     } finally {
       if (controller.current === run) {
         controller.current = null;
@@ -111,14 +164,28 @@ export function AnalysisTab({ project }: { project: Project }) {
   const openStrategy = () => {
     setStrategyOpen(true);
     reportAction({
-      action: "planning_framework_reviewed", entityId: `planning-review:${project.id}`, projectId: project.id, occurredAt: nowIso(),
-      metadata: { normalizedContent: `planning_framework_reviewed|${project.id}|${narratives.length}`, title: "Review Strategy Frameworks" },
+      action: "planning_framework_reviewed",
+      entityId: `planning-review:${project.id}`,
+      projectId: project.id,
+      occurredAt: nowIso(),
+      metadata: {
+        normalizedContent: `planning_framework_reviewed|${project.id}|${narratives.length}`,
+        title: "Review Strategy Frameworks",
+      },
     });
   };
 
   const groups: Array<[AnalysisCard["source"], string, string]> = [
-    ["knowledge", "Knowledge base documents", "No knowledge base documents yet. Upload project files to start extracting signal."],
-    ["artifact", "Artifacts", "No project artifacts yet. Add a Kanban board or Gantt chart to produce actionable analysis."],
+    [
+      "knowledge",
+      "Knowledge base documents",
+      "No knowledge base documents yet. Upload project files to start extracting signal.",
+    ],
+    [
+      "artifact",
+      "Artifacts",
+      "No project artifacts yet. Add a Kanban board or Gantt chart to produce actionable analysis.",
+    ],
   ];
   const lastGenerated = runTimeLabel(record.lastGeneratedAt);
 
@@ -127,26 +194,48 @@ export function AnalysisTab({ project }: { project: Project }) {
       <div className="flex flex-wrap items-center gap-2 text-xs">
         <span className="rounded-full bg-surface-muted px-2 py-0.5">Analysis</span>
         <span className="rounded-full bg-surface-muted px-2 py-0.5">{plural(cards.length, "source", "sources")}</span>
-        <span className="rounded-full bg-surface-muted px-2 py-0.5">{narratives.length ? plural(narratives.length, "strategy framework", "strategy frameworks") : "Strategy context missing"}</span>
+        <span className="rounded-full bg-surface-muted px-2 py-0.5">
+          {narratives.length
+            ? plural(narratives.length, "strategy framework", "strategy frameworks")
+            : "Strategy context missing"}
+        </span>
       </div>
       <div className="flex flex-wrap items-start justify-between gap-3">
         <div>
           <h2 className="text-lg font-semibold">Executive signal brief</h2>
-          <p className="text-sm text-fg-muted">Generate source-by-source analysis that turns project documents and artifacts into summaries, alignment calls, risks, and next opportunities.</p>
+          <p className="text-sm text-fg-muted">
+            Generate source-by-source analysis that turns project documents and artifacts into summaries, alignment
+            calls, risks, and next opportunities.
+          </p>
         </div>
         <div className="flex items-center gap-2">
-          <Button variant="secondary" disabled={narratives.length === 0} onClick={openStrategy}>Review Strategy Frameworks</Button>
-          <Button onClick={() => setDialogOpen(true)} disabled={running !== null}>{running ? "Generating..." : "Generate"}</Button>
+          <Button variant="secondary" disabled={narratives.length === 0} onClick={openStrategy}>
+            Review Strategy Frameworks
+          </Button>
+          <Button onClick={() => setDialogOpen(true)} disabled={running !== null}>
+            {running ? "Generating..." : "Generate"}
+          </Button>
         </div>
       </div>
       <div className="rounded-md border border-line p-3 text-sm" aria-label="Generation status">
         <p className="text-xs font-semibold uppercase text-fg-subtle">Generation status</p>
-        <p>Last generated <span className="font-medium">{lastGenerated ?? "Not generated yet"}</span></p>
-        {narratives.length === 0 && <p className="text-xs text-fg-muted">Add a strategy framework to review source context.</p>}
+        <p>
+          Last generated <span className="font-medium">{lastGenerated ?? "Not generated yet"}</span>
+        </p>
+        {narratives.length === 0 && (
+          <p className="text-xs text-fg-muted">Add a strategy framework to review source context.</p>
+        )}
       </div>
-      {message && !dialogOpen && <p role="status" className="text-sm">{message.text}</p>}
+      {message && !dialogOpen && (
+        <p role="status" className="text-sm">
+          {message.text}
+        </p>
+      )}
       {cards.length === 0 ? (
-        <p className="text-sm text-fg-muted">Add knowledge documents or artifacts to populate this analysis view. Strategy context can be reviewed separately from the Review Strategy button.</p>
+        <p className="text-sm text-fg-muted">
+          Add knowledge documents or artifacts to populate this analysis view. Strategy context can be reviewed
+          separately from the Review Strategy button.
+        </p>
       ) : (
         <div className="grid gap-4 md:grid-cols-[18rem_1fr]">
           <nav aria-label="Sources" className="space-y-3 rounded-lg border border-line bg-surface p-2">
@@ -159,15 +248,30 @@ export function AnalysisTab({ project }: { project: Project }) {
               const inGroup = cards.filter((card) => card.source === source);
               return (
                 <div key={source} role="group" aria-label={title}>
-                  <p className="px-2 text-xs font-semibold uppercase text-fg-subtle">{title} ({inGroup.length})</p>
+                  <p className="px-2 text-xs font-semibold uppercase text-fg-subtle">
+                    {title} ({inGroup.length})
+                  </p>
                   {inGroup.length === 0 && <p className="px-2 text-xs text-fg-muted">{empty}</p>}
                   {inGroup.map((card) => (
-                    <button key={card.id} type="button" onClick={() => choose(card)}
-                      className={cx("w-full rounded-md px-2 py-1.5 text-left text-sm hover:bg-surface-muted", selected?.id === card.id && "bg-surface-muted font-medium")}>
-                      <span className="block text-[10px] text-fg-subtle">{card.source === "knowledge" ? "Updated" : "Created"} {dateLabel(card.updatedAt)}</span>
+                    <button
+                      key={card.id}
+                      type="button"
+                      onClick={() => choose(card)}
+                      className={cx(
+                        "w-full rounded-md px-2 py-1.5 text-left text-sm hover:bg-surface-muted",
+                        selected?.id === card.id && "bg-surface-muted font-medium",
+                      )}
+                    >
+                      <span className="block text-[10px] text-fg-subtle">
+                        {card.source === "knowledge" ? "Updated" : "Created"} {dateLabel(card.updatedAt)}
+                      </span>
                       <span className="flex items-center justify-between gap-2">
                         <span className="truncate">{card.title}</span>
-                        {!seen.has(card.id) && <span className="rounded bg-accent/15 px-1.5 text-[10px] font-semibold uppercase text-accent">Unread</span>}
+                        {!seen.has(card.id) && (
+                          <span className="rounded bg-accent/15 px-1.5 text-[10px] font-semibold uppercase text-accent">
+                            Unread
+                          </span>
+                        )}
                       </span>
                       <span className="block truncate text-xs text-fg-muted">{card.summary.slice(0, 120)}</span>
                     </button>
@@ -177,9 +281,14 @@ export function AnalysisTab({ project }: { project: Project }) {
             })}
           </nav>
           {selected && (
-            <section className="space-y-3 rounded-lg border border-line bg-surface p-4" aria-label={`${selected.title} brief`}>
+            <section
+              className="space-y-3 rounded-lg border border-line bg-surface p-4"
+              aria-label={`${selected.title} brief`}
+            >
               <div className="flex flex-wrap items-center gap-2 text-xs">
-                <span className="rounded-full bg-surface-muted px-2 py-0.5">{selected.source === "knowledge" ? "KB" : "Artifact"}</span>
+                <span className="rounded-full bg-surface-muted px-2 py-0.5">
+                  {selected.source === "knowledge" ? "KB" : "Artifact"}
+                </span>
                 {!seen.has(selected.id) && <span className="text-accent">New</span>}
                 <span className="text-fg-subtle">{selected.groupTitle}</span>
               </div>
@@ -188,12 +297,40 @@ export function AnalysisTab({ project }: { project: Project }) {
                 {selected.generatedAt && <>Generated {runTimeLabel(selected.generatedAt)} · </>}
                 {selected.source === "knowledge" ? "Updated" : "Created"} {dateLabel(selected.updatedAt)}
               </p>
-              {seen.has(selected.id) && <Button variant="secondary" onClick={() => markUnseen(analysisSeenSet, project.id, selected.id)}>Mark as unread</Button>}
+              {seen.has(selected.id) && (
+                <Button variant="secondary" onClick={() => markUnseen(analysisSeenSet, project.id, selected.id)}>
+                  Mark as unread
+                </Button>
+              )}
               <div className="grid gap-3 md:grid-cols-2">
-                <CardBox title="Summary" subtitle="Executive readout" text={selected.summary} cardTitle={selected.title} dialogWord="summary" />
-                <CardBox title="Alignment" subtitle="Strategy fit" text={selected.interpretation} cardTitle={selected.title} dialogWord="alignment" />
-                <CardBox title="Risks" subtitle="Watch points" text={selected.risks} cardTitle={selected.title} dialogWord="risks" />
-                <CardBox title="Opportunities" subtitle="Next moves" text={selected.opportunities} cardTitle={selected.title} dialogWord="opportunities" />
+                <CardBox
+                  title="Summary"
+                  subtitle="Executive readout"
+                  text={selected.summary}
+                  cardTitle={selected.title}
+                  dialogWord="summary"
+                />
+                <CardBox
+                  title="Alignment"
+                  subtitle="Strategy fit"
+                  text={selected.interpretation}
+                  cardTitle={selected.title}
+                  dialogWord="alignment"
+                />
+                <CardBox
+                  title="Risks"
+                  subtitle="Watch points"
+                  text={selected.risks}
+                  cardTitle={selected.title}
+                  dialogWord="risks"
+                />
+                <CardBox
+                  title="Opportunities"
+                  subtitle="Next moves"
+                  text={selected.opportunities}
+                  cardTitle={selected.title}
+                  dialogWord="opportunities"
+                />
               </div>
             </section>
           )}
@@ -201,7 +338,10 @@ export function AnalysisTab({ project }: { project: Project }) {
       )}
       <Modal title="Review Strategy" open={strategyOpen} onClose={() => setStrategyOpen(false)} wide>
         {narratives.length === 0 || !narrative ? (
-          <p className="text-sm">No strategy frameworks are available yet. Add an SCQA, OPORD, SWOT, or another strategy framework to review the source context behind analysis.</p>
+          <p className="text-sm">
+            No strategy frameworks are available yet. Add an SCQA, OPORD, SWOT, or another strategy framework to review
+            the source context behind analysis.
+          </p>
         ) : (
           <div className="grid gap-4 md:grid-cols-[16rem_1fr]">
             <nav aria-label="Frameworks" className="space-y-1">
@@ -209,11 +349,22 @@ export function AnalysisTab({ project }: { project: Project }) {
               <p className="text-xs text-fg-muted">Review the strategy context used by analysis.</p>
               <p className="text-xs text-fg-subtle">{narratives.length}</p>
               {narratives.map((candidate) => (
-                <button key={candidate.id} type="button" onClick={() => setNarrativeId(candidate.id)}
-                  className={cx("w-full rounded-md px-2 py-1.5 text-left text-sm hover:bg-surface-muted", candidate.id === narrative.id && "bg-surface-muted font-medium")}>
-                  <span className="block text-[10px] text-fg-subtle">Strategy · Updated {dateLabel(candidate.updatedAt)}</span>
+                <button
+                  key={candidate.id}
+                  type="button"
+                  onClick={() => setNarrativeId(candidate.id)}
+                  className={cx(
+                    "w-full rounded-md px-2 py-1.5 text-left text-sm hover:bg-surface-muted",
+                    candidate.id === narrative.id && "bg-surface-muted font-medium",
+                  )}
+                >
+                  <span className="block text-[10px] text-fg-subtle">
+                    Strategy · Updated {dateLabel(candidate.updatedAt)}
+                  </span>
                   <span className="block">{candidate.title}</span>
-                  <span className="block truncate text-xs text-fg-muted">{(candidate.summary || candidate.narrative).slice(0, 120)}</span>
+                  <span className="block truncate text-xs text-fg-muted">
+                    {(candidate.summary || candidate.narrative).slice(0, 120)}
+                  </span>
                 </button>
               ))}
             </nav>
@@ -224,7 +375,9 @@ export function AnalysisTab({ project }: { project: Project }) {
               <h4 className="text-sm font-semibold">Summary</h4>
               <p className="text-sm">{narrative.summary || "No summary available yet."}</p>
               <h4 className="text-sm font-semibold">Framework narrative</h4>
-              <pre className="max-h-96 overflow-auto whitespace-pre-wrap rounded-md bg-surface-muted p-3 text-xs">{narrative.narrative}</pre>
+              <pre className="max-h-96 overflow-auto whitespace-pre-wrap rounded-md bg-surface-muted p-3 text-xs">
+                {narrative.narrative}
+              </pre>
             </section>
           </div>
         )}
@@ -232,15 +385,35 @@ export function AnalysisTab({ project }: { project: Project }) {
       <Modal title="Generate analysis" open={dialogOpen} onClose={closeDialog} busy={running !== null}>
         <div className="space-y-4">
           <p className="text-sm text-fg-muted">Pick a model and reasoning level to generate project analysis.</p>
-          <p className="text-xs text-fg-muted">For best results, choose a model with advanced reasoning and set reasoning to High.</p>
-          <ModelFields groups={models.groupedModelOptions} loading={models.ollamaModelsLoading} modelValue={modelValue} onModelChange={setModelValue}
-            reasoningLevel={reasoningLevel} onReasoningChange={setReasoningLevel} disabled={running !== null}
-            limitedReasoningNote="The selected model has limited reasoning support. Consider a different model for deeper analysis." />
-          {message && <p role={message.tone === "error" ? "alert" : "status"} className={cx("text-sm", message.tone === "error" && "text-red-700 dark:text-red-300")}>{message.text}</p>}
+          <p className="text-xs text-fg-muted">
+            For best results, choose a model with advanced reasoning and set reasoning to High.
+          </p>
+          <ModelFields
+            groups={models.groupedModelOptions}
+            loading={models.ollamaModelsLoading}
+            modelValue={modelValue}
+            onModelChange={setModelValue}
+            reasoningLevel={reasoningLevel}
+            onReasoningChange={setReasoningLevel}
+            disabled={running !== null}
+            limitedReasoningNote="The selected model has limited reasoning support. Consider a different model for deeper analysis."
+          />
+          {message && (
+            <p
+              role={message.tone === "error" ? "alert" : "status"}
+              className={cx("text-sm", message.tone === "error" && "text-red-700 dark:text-red-300")}
+            >
+              {message.text}
+            </p>
+          )}
           {running && <ProgressBar label={running.label} percent={running.percent} />}
           <div className="flex justify-end gap-2">
-            <Button variant="secondary" disabled={running !== null} onClick={closeDialog}>Cancel</Button>
-            <Button onClick={() => void generate()} disabled={running !== null || !modelValue}>Generate</Button>
+            <Button variant="secondary" disabled={running !== null} onClick={closeDialog}>
+              Cancel
+            </Button>
+            <Button onClick={() => void generate()} disabled={running !== null || !modelValue}>
+              Generate
+            </Button>
           </div>
         </div>
       </Modal>

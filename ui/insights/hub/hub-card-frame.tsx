@@ -16,8 +16,14 @@ export interface HubCardFrameProps {
 
 export function HubCardFrame({ eyebrow, title, subtitle, tone = "plain", empty, footer, children }: HubCardFrameProps) {
   return (
-    <Card aria-label={eyebrow} className={cx("flex flex-col gap-3",
-      tone === "critical" && "border-red-500/60", tone === "warning" && "border-amber-500/60")}>
+    <Card
+      aria-label={eyebrow}
+      className={cx(
+        "flex flex-col gap-3",
+        tone === "critical" && "border-red-500/60",
+        tone === "warning" && "border-amber-500/60",
+      )}
+    >
       <header>
         <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">{eyebrow}</p>
         <h2 className="text-lg font-semibold">{title}</h2>
@@ -28,7 +34,9 @@ export function HubCardFrame({ eyebrow, title, subtitle, tone = "plain", empty, 
           <p className="font-medium">{empty.title}</p>
           <p className="text-sm text-fg-muted">{empty.description}</p>
         </div>
-      ) : children}
+      ) : (
+        children
+      )}
       {footer && <footer className="border-t border-line pt-2 text-sm">{footer}</footer>}
     </Card>
   );

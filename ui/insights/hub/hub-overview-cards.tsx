@@ -9,10 +9,20 @@ import type { UpdateTask } from "./hub-task-cards";
 
 const percent = (share: number) => `${Math.round(share * 100)}%`;
 
-export function MomentumCard({ tasks, now, updateTask }: { tasks: readonly Task[]; now: Date; updateTask: UpdateTask }) {
+export function MomentumCard({
+  tasks,
+  now,
+  updateTask,
+}: {
+  tasks: readonly Task[];
+  now: Date;
+  updateTask: UpdateTask;
+}) {
   const momentum = momentumOf(tasks, now);
   const figures: Array<[string, number, string?]> = [
-    ["Completed", momentum.completedThisWeek, "this week"], ["In progress", momentum.inProgress], ["Overdue", momentum.overdue],
+    ["Completed", momentum.completedThisWeek, "this week"],
+    ["In progress", momentum.inProgress],
+    ["Overdue", momentum.overdue],
   ];
   return (
     <HubCardFrame eyebrow="Momentum" title="How fast you're moving" subtitle="Progress this week">
@@ -48,7 +58,12 @@ export function MomentumCard({ tasks, now, updateTask }: { tasks: readonly Task[
           <span>Next best move: finish "{momentum.nextActive.title}"</span>
           <span className="text-fg-muted">Completing one active item should lift this week's pace.</span>
           <div>
-            <Button variant="secondary" onClick={() => void updateTask(momentum.nextActive!.id, { status: "done", completedAt: nowIso() })}>Mark done</Button>
+            <Button
+              variant="secondary"
+              onClick={() => void updateTask(momentum.nextActive!.id, { status: "done", completedAt: nowIso() })}
+            >
+              Mark done
+            </Button>
           </div>
         </div>
       )}
@@ -57,21 +72,41 @@ export function MomentumCard({ tasks, now, updateTask }: { tasks: readonly Task[
 }
 
 const severityClasses: Record<AttentionItem["severity"], string> = {
-  critical: "border-red-500/50 bg-red-500/5", warning: "border-amber-500/50 bg-amber-500/5", info: "border-line",
+  critical: "border-red-500/50 bg-red-500/5",
+  warning: "border-amber-500/50 bg-amber-500/5",
+  info: "border-line",
 };
 
-export function AttentionCard({ tasks, projects, now }: { tasks: readonly Task[]; projects: readonly Project[]; now: Date }) {
+export function AttentionCard({
+  tasks,
+  projects,
+  now,
+}: {
+  tasks: readonly Task[];
+  projects: readonly Project[];
+  now: Date;
+}) {
   const navigate = useShellNavigate();
   const items = attentionItems(tasks, projects, now);
   const tone = items.some((item) => item.severity === "critical") ? "critical" : items.length ? "warning" : "plain";
   return (
-    <HubCardFrame eyebrow="Attention Needed" title="What might slip" subtitle="Items at risk or slipping" tone={tone}
-      empty={items.length ? null : { title: "Nothing's slipping", description: "Looks like every project is on track." }}>
+    <HubCardFrame
+      eyebrow="Attention Needed"
+      title="What might slip"
+      subtitle="Items at risk or slipping"
+      tone={tone}
+      empty={
+        items.length ? null : { title: "Nothing's slipping", description: "Looks like every project is on track." }
+      }
+    >
       <ul className="flex flex-col gap-2">
         {items.map((item) => (
           <li key={item.id}>
-            <button type="button" className={cx("flex w-full flex-col rounded-lg border p-3 text-left", severityClasses[item.severity])}
-              onClick={() => (item.projectId ? openProjectOverview(navigate, item.projectId) : navigate("/"))}>
+            <button
+              type="button"
+              className={cx("flex w-full flex-col rounded-lg border p-3 text-left", severityClasses[item.severity])}
+              onClick={() => (item.projectId ? openProjectOverview(navigate, item.projectId) : navigate("/"))}
+            >
               <span className="font-medium">{item.title}</span>
               <span className="text-sm text-fg-muted">{item.detail}</span>
             </button>

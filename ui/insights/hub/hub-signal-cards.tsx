@@ -11,18 +11,39 @@ import type { HubArticle } from "./use-hub-data";
 export function OpportunitiesCard({ items }: { items: readonly Opportunity[] }) {
   const navigate = useShellNavigate();
   return (
-    <HubCardFrame eyebrow="Opportunities" title="Smart suggestions for your work" subtitle="Ways to move faster"
-      empty={items.length ? null : { title: "No suggestions yet", description: "Generate AI recommendations inside a project to see ideas surface here." }}>
+    <HubCardFrame
+      eyebrow="Opportunities"
+      title="Smart suggestions for your work"
+      subtitle="Ways to move faster"
+      empty={
+        items.length
+          ? null
+          : {
+              title: "No suggestions yet",
+              description: "Generate AI recommendations inside a project to see ideas surface here.",
+            }
+      }
+    >
       <ul className="flex flex-col gap-2">
         {items.map((item) => (
-          <li key={`${item.projectId}:${item.title}`} aria-label={item.title} className="flex flex-col gap-1 rounded-lg border border-line p-3">
+          <li
+            key={`${item.projectId}:${item.title}`}
+            aria-label={item.title}
+            className="flex flex-col gap-1 rounded-lg border border-line p-3"
+          >
             <span className="font-medium">{item.title}</span>
-            <span className="text-xs text-fg-subtle">{item.category} · {item.projectName}</span>
+            <span className="text-xs text-fg-subtle">
+              {item.category} · {item.projectName}
+            </span>
             <span className="text-sm text-fg-muted">Why it matters: {item.detail}</span>
             <span className="text-xs text-fg-subtle">Expected outcome: reduce delivery friction this cycle.</span>
             <div className="flex gap-1">
-              <Button variant="secondary" onClick={() => openProjectOverview(navigate, item.projectId)}>Apply now</Button>
-              <Button variant="ghost" onClick={() => openProjectOverview(navigate, item.projectId)}>Open project</Button>
+              <Button variant="secondary" onClick={() => openProjectOverview(navigate, item.projectId)}>
+                Apply now
+              </Button>
+              <Button variant="ghost" onClick={() => openProjectOverview(navigate, item.projectId)}>
+                Open project
+              </Button>
             </div>
           </li>
         ))}
@@ -44,32 +65,61 @@ export function SignalsCard({ articles, now }: { articles: readonly HubArticle[]
     .sort((a, b) => publishedTime(b) - publishedTime(a))
     .slice(0, signalCount);
   return (
-    <HubCardFrame eyebrow="Signals" title="External movement to know about" subtitle="What changed around you"
-      empty={shown.length ? null : {
-        title: "No signals captured yet", description: "Add news sources to your projects, then refresh to start tracking outside movement.",
-      }}>
+    <HubCardFrame
+      eyebrow="Signals"
+      title="External movement to know about"
+      subtitle="What changed around you"
+      empty={
+        shown.length
+          ? null
+          : {
+              title: "No signals captured yet",
+              description: "Add news sources to your projects, then refresh to start tracking outside movement.",
+            }
+      }
+    >
       <ul className="flex flex-col gap-2">
         {shown.map((article) => {
           const key = signalKey(article);
           return (
             <li key={key} aria-label={article.title} className="flex flex-col gap-1 rounded-lg border border-line p-3">
-              <button type="button" className="text-left font-medium text-accent hover:underline"
-                onClick={() => openNewsArticle(navigate, article.projectId, {
-                  articleId: newsArticleRouteId(article), url: article.link, title: article.title,
-                  ...(article.feedTitle ? { feedTitle: article.feedTitle } : {}), ...(article.publishedAt ? { publishedAt: article.publishedAt } : {}),
-                })}>
+              <button
+                type="button"
+                className="text-left font-medium text-accent hover:underline"
+                onClick={() =>
+                  openNewsArticle(navigate, article.projectId, {
+                    articleId: newsArticleRouteId(article),
+                    url: article.link,
+                    title: article.title,
+                    ...(article.feedTitle ? { feedTitle: article.feedTitle } : {}),
+                    ...(article.publishedAt ? { publishedAt: article.publishedAt } : {}),
+                  })
+                }
+              >
                 {article.title}
               </button>
               <span className="text-xs text-fg-subtle">
-                {[article.feedTitle, article.projectName, relativeTime(article.publishedAt, now)].filter(Boolean).join(" · ")}
+                {[article.feedTitle, article.projectName, relativeTime(article.publishedAt, now)]
+                  .filter(Boolean)
+                  .join(" · ")}
               </span>
-              <span className="text-sm text-fg-muted">Why it matters: external signal that may shift project assumptions.</span>
-              <span className="text-xs text-fg-subtle">Expected outcome: faster triage of relevant market movement.</span>
+              <span className="text-sm text-fg-muted">
+                Why it matters: external signal that may shift project assumptions.
+              </span>
+              <span className="text-xs text-fg-subtle">
+                Expected outcome: faster triage of relevant market movement.
+              </span>
               <div className="flex gap-1">
-                <Button variant="secondary" disabled={pinned.has(key)} onClick={() => setPinned((keys) => new Set(keys).add(key))}>
+                <Button
+                  variant="secondary"
+                  disabled={pinned.has(key)}
+                  onClick={() => setPinned((keys) => new Set(keys).add(key))}
+                >
                   {pinned.has(key) ? "Pinned" : "Pin signal"}
                 </Button>
-                <Button variant="ghost" onClick={() => setDismissed((keys) => new Set(keys).add(key))}>Dismiss</Button>
+                <Button variant="ghost" onClick={() => setDismissed((keys) => new Set(keys).add(key))}>
+                  Dismiss
+                </Button>
               </div>
             </li>
           );

@@ -28,7 +28,12 @@ async function task(id: string, projectId: string, title: string, priority: stri
 }
 
 const storedTask = async (id: string) =>
-  ((await workspace().raw("workspace_db_select", { query: "SELECT status, due_date, completed_at FROM tasks WHERE id = $1", bindValues: [id] })) as Array<Record<string, unknown>>)[0];
+  (
+    (await workspace().raw("workspace_db_select", {
+      query: "SELECT status, due_date, completed_at FROM tasks WHERE id = $1",
+      bindValues: [id],
+    })) as Array<Record<string, unknown>>
+  )[0];
 
 beforeEach(async () => {
   resetAppStore();
@@ -36,7 +41,10 @@ beforeEach(async () => {
   installMediaQueries();
   await workspace().raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   const now = new Date().toISOString();
-  for (const [id, name] of [["p1", "Harbour"], ["p2", "Bridge"]]) {
+  for (const [id, name] of [
+    ["p1", "Harbour"],
+    ["p2", "Bridge"],
+  ]) {
     await sql(
       "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ($1, $2, '', 'active', 'standard', $3, $3, '{}')",
       [id, name, now],
@@ -55,12 +63,26 @@ describe("the insights hub", () => {
     const late = within(priorities).getByRole("listitem", { name: "Order the cranes" });
     expect(within(today).getByText("Due today")).toBeTruthy();
     expect(within(late).getByText("2 days overdue")).toBeTruthy();
-    expect(within(priorities).getAllByRole("listitem").map((item) => item.getAttribute("aria-label"))).toEqual(["Order the cranes", "Pour the quay"]);
-    expect(useAppStore.getState()).toMatchObject({ activeProjectId: null, activeView: "insights", activeProjectSection: "insights" });
+    expect(
+      within(priorities)
+        .getAllByRole("listitem")
+        .map((item) => item.getAttribute("aria-label")),
+    ).toEqual(["Order the cranes", "Pour the quay"]);
+    expect(useAppStore.getState()).toMatchObject({
+      activeProjectId: null,
+      activeView: "insights",
+      activeProjectSection: "insights",
+    });
     // Signed out, the summary e-mail is not offered: it needs the hosted service.
     const cards = screen.getByRole("combobox", { name: "Cards" }) as HTMLSelectElement;
     expect([...cards.options].map((option) => option.textContent)).toEqual([
-      "Today's Priorities", "Momentum", "Attention Needed", "Quick Wins", "Opportunities", "Signals", "Scenario Mode",
+      "Today's Priorities",
+      "Momentum",
+      "Attention Needed",
+      "Quick Wins",
+      "Opportunities",
+      "Signals",
+      "Scenario Mode",
     ]);
 
     fireEvent.click(within(late).getByRole("button", { name: "Defer +1 day" }));
@@ -75,9 +97,17 @@ describe("the insights hub", () => {
 
   it("keeps to one project's work and shows a stored AI title once per scope", async () => {
     const item = { category: "Tasks", title: "Re-date the crane order", detail: "The crane order is overdue." };
-    const stored = { generatedAt: new Date().toISOString(), lastGeneratedAt: null, modelValue: "ollama::fake", reasoningLevel: "none" as const };
+    const stored = {
+      generatedAt: new Date().toISOString(),
+      lastGeneratedAt: null,
+      modelValue: "ollama::fake",
+      reasoningLevel: "none" as const,
+    };
     saveAiRecommendations("p1", { ...stored, items: [item] });
-    saveAiRecommendations("p2", { ...stored, items: [item, { category: "Insights", title: "Add a port feed", detail: "No feeds yet." }] });
+    saveAiRecommendations("p2", {
+      ...stored,
+      items: [item, { category: "Insights", title: "Add a port feed", detail: "No feeds yet." }],
+    });
 
     const shell = await renderShell("/insights?projectId=%20p2%20");
     const priorities = await screen.findByRole("region", { name: "Today's Priorities" }, settled);
@@ -87,7 +117,11 @@ describe("the insights hub", () => {
 
     fireEvent.change(screen.getByRole("combobox", { name: "Cards" }), { target: { value: "opportunities" } });
     const opportunities = await screen.findByRole("region", { name: "Opportunities" }, settled);
-    expect(within(opportunities).getAllByRole("listitem").map((entry) => entry.getAttribute("aria-label"))).toEqual(["Re-date the crane order", "Add a port feed"]);
+    expect(
+      within(opportunities)
+        .getAllByRole("listitem")
+        .map((entry) => entry.getAttribute("aria-label")),
+    ).toEqual(["Re-date the crane order", "Add a port feed"]);
 
     fireEvent.change(screen.getByRole("combobox", { name: "Scope" }), { target: { value: "all" } });
     await waitFor(() => expect(shell.router.state.location.search).toEqual({}));

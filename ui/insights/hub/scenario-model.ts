@@ -9,13 +9,22 @@ import { localDateKey, localDayOf } from "../../workspace/insights/local-dates";
 
 export const scenarioIds = ["safe", "balanced", "conservative", "aggressive"] as const;
 export type ScenarioId = (typeof scenarioIds)[number];
-const scenarioNames: Record<ScenarioId, string> = { safe: "Safe", balanced: "Balanced", conservative: "Conservative", aggressive: "Aggressive" };
+const scenarioNames: Record<ScenarioId, string> = {
+  safe: "Safe",
+  balanced: "Balanced",
+  conservative: "Conservative",
+  aggressive: "Aggressive",
+};
 
 const levels = ["Low", "Medium", "High"] as const;
 type Level = (typeof levels)[number];
 const scoreEnums = {
-  cost: levels, risk: levels, scheduleImpact: ["Improves", "Neutral", "Delays", "Compresses"],
-  stakeholderImpact: ["Positive", "Mixed", "Negative"], confidence: levels, reversibility: ["Easy", "Moderate", "Hard"],
+  cost: levels,
+  risk: levels,
+  scheduleImpact: ["Improves", "Neutral", "Delays", "Compresses"],
+  stakeholderImpact: ["Positive", "Mixed", "Negative"],
+  confidence: levels,
+  reversibility: ["Easy", "Moderate", "Hard"],
 } as const;
 
 export interface ScenarioScore {
@@ -54,7 +63,10 @@ export interface ScenarioResult {
 }
 
 export class ScenarioError extends Error {
-  constructor(readonly kind: "parse" | "schema", message: string) {
+  constructor(
+    readonly kind: "parse" | "schema",
+    message: string,
+  ) {
     super(message);
   }
 }
@@ -73,8 +85,8 @@ function firstBalancedObject(source: string): string | null {
     const char = source[index];
     if (inString) {
       if (char === "\\") index += 1;
-      else if (char === "\"") inString = false;
-    } else if (char === "\"") inString = true;
+      else if (char === '"') inString = false;
+    } else if (char === '"') inString = true;
     else if (char === "{") depth += 1;
     else if (char === "}" && --depth === 0) return source.slice(start, index + 1);
   }
@@ -109,9 +121,11 @@ function readScenario(entry: unknown): ScenarioOption {
     throw schemaError(`Scenario ${id} value score must be 1-5.`);
   }
   for (const [field, allowed] of Object.entries(scoreEnums)) {
-    if (!isOneOf(allowed as readonly string[], score[field])) throw schemaError(`Scenario ${id} score fields are invalid.`);
+    if (!isOneOf(allowed as readonly string[], score[field]))
+      throw schemaError(`Scenario ${id} score fields are invalid.`);
   }
-  if (!Array.isArray(entry.assumptions) || !Array.isArray(entry.risks)) throw schemaError(`Scenario ${id} assumptions/risks must be arrays.`);
+  if (!Array.isArray(entry.assumptions) || !Array.isArray(entry.risks))
+    throw schemaError(`Scenario ${id} assumptions/risks must be arrays.`);
   const assumptions = entry.assumptions.map((item: unknown) => {
     if (!isPlainObject(item)) throw schemaError(`Scenario ${id} assumption is malformed.`);
     if (!isOneOf(levels, item.confidence)) throw schemaError(`Scenario ${id} assumption confidence is invalid.`);
@@ -125,8 +139,13 @@ function readScenario(entry: unknown): ScenarioOption {
   return { id, name: scenarioNames[id], summary, score: score as unknown as ScenarioScore, assumptions, risks };
 }
 
-export function validateScenarioResult(root: Record<string, unknown>, prompt: string, generatedAt: string): ScenarioResult {
-  if (!Array.isArray(root.scenarios) || root.scenarios.length !== 4) throw schemaError("Scenario response must contain exactly 4 scenarios.");
+export function validateScenarioResult(
+  root: Record<string, unknown>,
+  prompt: string,
+  generatedAt: string,
+): ScenarioResult {
+  if (!Array.isArray(root.scenarios) || root.scenarios.length !== 4)
+    throw schemaError("Scenario response must contain exactly 4 scenarios.");
   const read = root.scenarios.map(readScenario);
   const scenarios = scenarioIds.map((id) => {
     const found = read.find((scenario) => scenario.id === id);
@@ -136,13 +155,20 @@ export function validateScenarioResult(root: Record<string, unknown>, prompt: st
   const recommendation = root.recommendation;
   if (!isPlainObject(recommendation)) throw schemaError("Recommendation section is missing.");
   const recommendedId = text(recommendation.scenarioName).toLowerCase();
-  if (!isOneOf(scenarioIds, recommendedId)) throw schemaError("Recommendation scenarioName must match one of the four scenarios.");
+  if (!isOneOf(scenarioIds, recommendedId))
+    throw schemaError("Recommendation scenarioName must match one of the four scenarios.");
   if (!isOneOf(levels, recommendation.confidence)) throw schemaError("Recommendation confidence is invalid.");
   return {
-    prompt, scenarios, generatedAt,
+    prompt,
+    scenarios,
+    generatedAt,
     recommendation: {
-      scenarioId: recommendedId, scenarioName: scenarioNames[recommendedId], reason: text(recommendation.reason),
-      tradeoff: text(recommendation.tradeoff), avoidWhen: text(recommendation.avoidWhen), confidence: recommendation.confidence,
+      scenarioId: recommendedId,
+      scenarioName: scenarioNames[recommendedId],
+      reason: text(recommendation.reason),
+      tradeoff: text(recommendation.tradeoff),
+      avoidWhen: text(recommendation.avoidWhen),
+      confidence: recommendation.confidence,
     },
   };
 }
@@ -173,12 +199,23 @@ function contextLines(context: ScenarioContext): string[] {
 }
 
 const exampleShape = JSON.stringify({
-  scenarios: [{
-    name: "Safe", summary: "...",
-    score: { value: 3, cost: "Low", risk: "Low", scheduleImpact: "Neutral", stakeholderImpact: "Positive", confidence: "Medium", reversibility: "Easy" },
-    assumptions: [{ text: "...", confidence: "Medium", validation: "..." }],
-    risks: [{ text: "...", severity: "Low", mitigation: "..." }],
-  }],
+  scenarios: [
+    {
+      name: "Safe",
+      summary: "...",
+      score: {
+        value: 3,
+        cost: "Low",
+        risk: "Low",
+        scheduleImpact: "Neutral",
+        stakeholderImpact: "Positive",
+        confidence: "Medium",
+        reversibility: "Easy",
+      },
+      assumptions: [{ text: "...", confidence: "Medium", validation: "..." }],
+      risks: [{ text: "...", severity: "Low", mitigation: "..." }],
+    },
+  ],
   recommendation: { scenarioName: "Balanced", reason: "...", tradeoff: "...", avoidWhen: "...", confidence: "Medium" },
 });
 
@@ -230,7 +267,9 @@ export function scenarioRepairPrompt(context: ScenarioContext, previous: string)
 // Asks once, and once more with the repair prompt when the first answer
 // cannot be used; the second failure is final.
 export async function generateScenarios(
-  ask: (prompt: string) => Promise<string>, context: ScenarioContext, now: () => string = () => new Date().toISOString(),
+  ask: (prompt: string) => Promise<string>,
+  context: ScenarioContext,
+  now: () => string = () => new Date().toISOString(),
 ): Promise<ScenarioResult> {
   const first = await ask(scenarioPrompt(context));
   try {
@@ -241,13 +280,25 @@ export async function generateScenarios(
   }
 }
 
-const scenarioPriority: Record<ScenarioId, TaskPriority> = { safe: "medium", balanced: "high", conservative: "medium", aggressive: "critical" };
-const scheduleShiftDays: Record<ScenarioScore["scheduleImpact"], number> = { Improves: -2, Compresses: -1, Delays: 2, Neutral: 0 };
+const scenarioPriority: Record<ScenarioId, TaskPriority> = {
+  safe: "medium",
+  balanced: "high",
+  conservative: "medium",
+  aggressive: "critical",
+};
+const scheduleShiftDays: Record<ScenarioScore["scheduleImpact"], number> = {
+  Improves: -2,
+  Compresses: -1,
+  Delays: 2,
+  Neutral: 0,
+};
 
 export function scenarioTaskUpdate(item: Pick<Task, "dueDate" | "description">, scenario: ScenarioOption) {
   const due = localDayOf(item.dueDate);
   const shifted = due
-    ? localDateKey(new Date(due.getFullYear(), due.getMonth(), due.getDate() + scheduleShiftDays[scenario.score.scheduleImpact]))
+    ? localDateKey(
+        new Date(due.getFullYear(), due.getMonth(), due.getDate() + scheduleShiftDays[scenario.score.scheduleImpact]),
+      )
     : null;
   const block = [
     `Scenario Mode (${scenario.name}): ${scenario.summary}`,
@@ -270,11 +321,18 @@ export function decisionNote(result: ScenarioResult, scenario: ScenarioOption) {
     title: `Scenario Decision: ${scenario.name}`,
     metadata: { source: "scenario_mode" },
     content: [
-      `Decision tested: ${scenario.summary}`, "",
-      `Recommended path: ${recommendation.scenarioName}`, `Why: ${recommendation.reason}`,
-      `Tradeoff: ${recommendation.tradeoff}`, `Do not choose when: ${recommendation.avoidWhen}`, "",
-      "Assumptions:", ...scenario.assumptions.map((item) => `- ${item.text} (${item.confidence}) | Validate: ${item.validation}`), "",
-      "Risks:", ...scenario.risks.map((item) => `- ${item.text} (${item.severity}) | Mitigation: ${item.mitigation}`),
+      `Decision tested: ${scenario.summary}`,
+      "",
+      `Recommended path: ${recommendation.scenarioName}`,
+      `Why: ${recommendation.reason}`,
+      `Tradeoff: ${recommendation.tradeoff}`,
+      `Do not choose when: ${recommendation.avoidWhen}`,
+      "",
+      "Assumptions:",
+      ...scenario.assumptions.map((item) => `- ${item.text} (${item.confidence}) | Validate: ${item.validation}`),
+      "",
+      "Risks:",
+      ...scenario.risks.map((item) => `- ${item.text} (${item.severity}) | Mitigation: ${item.mitigation}`),
     ].join("\n"),
   };
 }

@@ -6,7 +6,14 @@
 import { useMemo } from "react";
 import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
-import { queryKeyPrefixes, queryKeys, useProjects, type NewsArticle, type Project, type UpdateTaskInput } from "../../data";
+import {
+  queryKeyPrefixes,
+  queryKeys,
+  useProjects,
+  type NewsArticle,
+  type Project,
+  type UpdateTaskInput,
+} from "../../data";
 import { loadAiRecommendations } from "../../workspace/insights/ai-recommendations";
 import { useInsightStorageVersion } from "../../workspace/insights/insight-counts";
 import { listProjectNewsArticles } from "../../workspace/insights/news-feed-service";
@@ -56,7 +63,10 @@ export function useHubData(scopeProjectId: string | null, withSignals: boolean, 
   });
   const articleData = articleReads.map((read) => read.data);
   const articles: HubArticle[] = useMemo(
-    () => projects.flatMap((project, index) => (articleData[index] ?? []).map((article) => ({ ...article, projectId: project.id, projectName: project.name }))),
+    () =>
+      projects.flatMap((project, index) =>
+        (articleData[index] ?? []).map((article) => ({ ...article, projectId: project.id, projectName: project.name })),
+      ),
     [projects, ...articleData], // eslint-disable-line react-hooks/exhaustive-deps
   );
   const storageVersion = useInsightStorageVersion();
@@ -78,9 +88,15 @@ export function useHubData(scopeProjectId: string | null, withSignals: boolean, 
     ]);
 
   return {
-    allProjects, projects, tasks: tasks.data ?? [], articles, opportunities,
+    allProjects,
+    projects,
+    tasks: tasks.data ?? [],
+    articles,
+    opportunities,
     allTasks: (scopeProjectId === null ? tasks.data : everyTask.data) ?? null,
-    loading: projectList.isPending || tasks.isPending, error: projectList.error ?? tasks.error,
-    updateTask, refresh,
+    loading: projectList.isPending || tasks.isPending,
+    error: projectList.error ?? tasks.error,
+    updateTask,
+    refresh,
   };
 }

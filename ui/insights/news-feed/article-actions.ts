@@ -1,8 +1,14 @@
 // Bookmarking and pinning one article of a project, from a feed card or the
 // reader: both live in the navigation-pane settings.
 import {
-  nowIso, reportAction, toggleWaypointPin, useNavigationPaneSettings, useUpdateNavigationPaneSettings, waypointLimits,
-  type NewsBookmark, type WaypointPin,
+  nowIso,
+  reportAction,
+  toggleWaypointPin,
+  useNavigationPaneSettings,
+  useUpdateNavigationPaneSettings,
+  waypointLimits,
+  type NewsBookmark,
+  type WaypointPin,
 } from "../../data";
 import { showToast } from "../../components";
 
@@ -18,7 +24,11 @@ export function useArticleActions(projectId: string) {
     const all = settings.data?.newsBookmarks ?? [];
     const present = all.some((stored) => stored.projectId === projectId && stored.articleId === bookmark.articleId);
     if (present) {
-      update.mutate({ newsBookmarks: all.filter((stored) => !(stored.projectId === projectId && stored.articleId === bookmark.articleId)) });
+      update.mutate({
+        newsBookmarks: all.filter(
+          (stored) => !(stored.projectId === projectId && stored.articleId === bookmark.articleId),
+        ),
+      });
       return;
     }
     if (all.length >= waypointLimits.bookmarks) {
@@ -28,8 +38,14 @@ export function useArticleActions(projectId: string) {
     const savedAt = nowIso();
     update.mutate({ newsBookmarks: [...all, { ...bookmark, savedAt }] });
     reportAction({
-      action: "news_article_saved", entityId: bookmark.articleId, projectId, occurredAt: savedAt,
-      metadata: { normalizedContent: `${bookmark.title ?? ""}|${bookmark.url}`.toLowerCase(), title: bookmark.title ?? "" },
+      action: "news_article_saved",
+      entityId: bookmark.articleId,
+      projectId,
+      occurredAt: savedAt,
+      metadata: {
+        normalizedContent: `${bookmark.title ?? ""}|${bookmark.url}`.toLowerCase(),
+        title: bookmark.title ?? "",
+      },
     });
   };
   const togglePin = (pin: WaypointPin, on: boolean) => {

@@ -6,17 +6,27 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Project } from "../../data";
 import {
-  hasStoredSourceSelection, isNewsFeedWritePending, readFeeds, readPreferences, type NewsFeedPreferences,
+  hasStoredSourceSelection,
+  isNewsFeedWritePending,
+  readFeeds,
+  readPreferences,
+  type NewsFeedPreferences,
 } from "../../workspace/insights/news-feed-metadata";
 
 const sortedJson = (list: readonly string[]) => JSON.stringify([...list].sort());
 
 export function samePreferences(a: NewsFeedPreferences, b: NewsFeedPreferences): boolean {
-  return a.autoRefresh === b.autoRefresh && sortedJson(a.savedKeywords) === sortedJson(b.savedKeywords)
-    && sortedJson(a.selectedKeywordFilters) === sortedJson(b.selectedKeywordFilters)
-    && sortedJson(a.selectedSourceIds) === sortedJson(b.selectedSourceIds)
-    && a.timeframeMode === b.timeframeMode && a.timeframeAmount === b.timeframeAmount && a.timeframeUnit === b.timeframeUnit
-    && a.customStartDate === b.customStartDate && a.customEndDate === b.customEndDate;
+  return (
+    a.autoRefresh === b.autoRefresh &&
+    sortedJson(a.savedKeywords) === sortedJson(b.savedKeywords) &&
+    sortedJson(a.selectedKeywordFilters) === sortedJson(b.selectedKeywordFilters) &&
+    sortedJson(a.selectedSourceIds) === sortedJson(b.selectedSourceIds) &&
+    a.timeframeMode === b.timeframeMode &&
+    a.timeframeAmount === b.timeframeAmount &&
+    a.timeframeUnit === b.timeframeUnit &&
+    a.customStartDate === b.customStartDate &&
+    a.customEndDate === b.customEndDate
+  );
 }
 
 function initialState(project: Project): NewsFeedPreferences {
@@ -30,7 +40,9 @@ function initialState(project: Project): NewsFeedPreferences {
 
 export function useNewsFeedState(project: Project, save: (preferences: NewsFeedPreferences) => void) {
   const stored = useMemo(() => readPreferences(project), [project]);
-  const sourceIds = readFeeds(project).map((source) => source.id).join("|");
+  const sourceIds = readFeeds(project)
+    .map((source) => source.id)
+    .join("|");
   const storedJson = JSON.stringify(stored);
   const [state, setState] = useState(() => initialState(project));
   const fromStore = useRef(state);

@@ -2,7 +2,11 @@
 // match the search, any one of the chosen keywords, and the timeframe. An
 // article without a date passes every timeframe.
 import type { NewsArticle } from "../../data";
-import { normalizeFeedUrl, type NewsFeedPreferences, type NewsFeedSource } from "../../workspace/insights/news-feed-metadata";
+import {
+  normalizeFeedUrl,
+  type NewsFeedPreferences,
+  type NewsFeedSource,
+} from "../../workspace/insights/news-feed-metadata";
 import { subtractTimeframe } from "../../workspace/insights/news-feed-service";
 
 export interface ArticleFilter {
@@ -10,17 +14,25 @@ export interface ArticleFilter {
   selectedSourceIds: readonly string[];
   search: string;
   keywordFilters: readonly string[];
-  timeframe: Pick<NewsFeedPreferences, "timeframeMode" | "timeframeAmount" | "timeframeUnit" | "customStartDate" | "customEndDate">;
+  timeframe: Pick<
+    NewsFeedPreferences,
+    "timeframeMode" | "timeframeAmount" | "timeframeUnit" | "customStartDate" | "customEndDate"
+  >;
 }
 
 export const feedKey = (url: string) => normalizeFeedUrl(url).toLowerCase();
 
 function localDay(date: string, endOfDay: boolean): number {
   const [year, month, day] = date.split("-").map(Number) as [number, number, number];
-  return endOfDay ? new Date(year, month - 1, day, 23, 59, 59, 999).getTime() : new Date(year, month - 1, day).getTime();
+  return endOfDay
+    ? new Date(year, month - 1, day, 23, 59, 59, 999).getTime()
+    : new Date(year, month - 1, day).getTime();
 }
 
-export function timeframeRange(timeframe: ArticleFilter["timeframe"], now = new Date()): { start: number | null; end: number | null } {
+export function timeframeRange(
+  timeframe: ArticleFilter["timeframe"],
+  now = new Date(),
+): { start: number | null; end: number | null } {
   if (timeframe.timeframeMode !== "custom") {
     return { start: subtractTimeframe(now, timeframe.timeframeAmount, timeframe.timeframeUnit).getTime(), end: null };
   }
@@ -32,8 +44,16 @@ export function timeframeRange(timeframe: ArticleFilter["timeframe"], now = new 
 export const searchableText = (article: NewsArticle) =>
   [article.title, article.summary, article.author ?? "", article.feedTitle, article.feedUrl].join(" ").toLowerCase();
 
-export function visibleArticles(articles: readonly NewsArticle[], filter: ArticleFilter, now = new Date()): NewsArticle[] {
-  const selected = new Set(filter.sources.filter((source) => filter.selectedSourceIds.includes(source.id)).map((source) => feedKey(source.url)));
+export function visibleArticles(
+  articles: readonly NewsArticle[],
+  filter: ArticleFilter,
+  now = new Date(),
+): NewsArticle[] {
+  const selected = new Set(
+    filter.sources
+      .filter((source) => filter.selectedSourceIds.includes(source.id))
+      .map((source) => feedKey(source.url)),
+  );
   const search = filter.search.trim().toLowerCase();
   const keywords = filter.keywordFilters.map((keyword) => keyword.toLowerCase());
   const { start, end } = timeframeRange(filter.timeframe, now);

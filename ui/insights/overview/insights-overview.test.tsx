@@ -8,7 +8,9 @@ describe("the overview carousel", () => {
   afterEach(() => vi.useRealTimers());
 
   it("steps every six seconds and wraps, stops on a chosen dot until resumed, and starts again for another project", () => {
-    const { result, rerender } = renderHook(({ count, project }) => useCarousel(count, project), { initialProps: { count: 3, project: "p1" } });
+    const { result, rerender } = renderHook(({ count, project }) => useCarousel(count, project), {
+      initialProps: { count: 3, project: "p1" },
+    });
     act(() => vi.advanceTimersByTime(5999));
     expect(result.current.index).toBe(0);
     act(() => vi.advanceTimersByTime(1));
@@ -35,7 +37,11 @@ describe("the overview carousel", () => {
     expect(result.current.index).toBe(0);
   });
 
-  it.each([[5, 3, 2], [-1, 3, 2], [0, 0, 0]])("wraps %s among %s to %s", (index, count, wrapped) => {
+  it.each([
+    [5, 3, 2],
+    [-1, 3, 2],
+    [0, 0, 0],
+  ])("wraps %s among %s to %s", (index, count, wrapped) => {
     expect(wrapIndex(index, count)).toBe(wrapped);
   });
 });

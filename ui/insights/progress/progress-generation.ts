@@ -43,7 +43,12 @@ export async function generateProgressNotes(run: ProgressRun): Promise<ProgressR
     fresh[row.artifact.id] = buildProgressEntry(row, run.context, now);
     for (const step of steps.filter((candidate) => candidate.artifactId === row.artifact.id)) {
       processed += 1;
-      run.onProgress({ label: step.label, percent: Math.min(99, Math.round((processed / total) * 100)), processed, total });
+      run.onProgress({
+        label: step.label,
+        percent: Math.min(99, Math.round((processed / total) * 100)),
+        processed,
+        total,
+      });
       await pause(25);
     }
   }
@@ -59,8 +64,15 @@ export async function generateProgressNotes(run: ProgressRun): Promise<ProgressR
     metadataSaved = false;
   }
   reportAction({
-    action: "progress_notes_generated", entityId: `progress-notes:${run.projectId}`, projectId: run.projectId, occurredAt: record.lastGeneratedAt,
-    metadata: { aiGenerated: true, normalizedContent: `progress_notes|${run.projectId}|${run.artifactCount}`, title: "Progress notes generated" },
+    action: "progress_notes_generated",
+    entityId: `progress-notes:${run.projectId}`,
+    projectId: run.projectId,
+    occurredAt: record.lastGeneratedAt,
+    metadata: {
+      aiGenerated: true,
+      normalizedContent: `progress_notes|${run.projectId}|${run.artifactCount}`,
+      title: "Progress notes generated",
+    },
   });
   return { notes, metadataSaved };
 }

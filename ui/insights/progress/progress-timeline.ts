@@ -41,7 +41,10 @@ export function buildTimeline(tasks: readonly Task[], now = new Date()): Timelin
     if (!ka && kb) return 1;
     return a.title.localeCompare(b.title);
   });
-  const times = sorted.flatMap((task) => [localDayOf(task.startDate), localDayOf(task.dueDate)]).filter((date): date is Date => date !== null).map((date) => date.getTime());
+  const times = sorted
+    .flatMap((task) => [localDayOf(task.startDate), localDayOf(task.dueDate)])
+    .filter((date): date is Date => date !== null)
+    .map((date) => date.getTime());
   const today = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
   const hasDates = times.length > 0;
   let startMs = Math.min(...times, today);
@@ -53,10 +56,23 @@ export function buildTimeline(tasks: readonly Task[], now = new Date()): Timelin
     const start = localDayOf(task.startDate)?.getTime();
     const due = localDayOf(task.dueDate)?.getTime();
     if (start !== undefined && due !== undefined) {
-      return { task, left: percent(Math.min(start, due)), width: Math.max(8, percent(Math.max(start, due)) - percent(Math.min(start, due))) };
+      return {
+        task,
+        left: percent(Math.min(start, due)),
+        width: Math.max(8, percent(Math.max(start, due)) - percent(Math.min(start, due))),
+      };
     }
     const only = start ?? due;
-    return only === undefined ? { task, left: null, width: 0 } : { task, left: percent(only), width: start !== undefined ? 8 : 0 };
+    return only === undefined
+      ? { task, left: null, width: 0 }
+      : { task, left: percent(only), width: start !== undefined ? 8 : 0 };
   });
-  return { bars, startMs, endMs, todayPercent: Math.min(92, Math.max(8, percent(today))), spanLabel: spanLabel(endMs - startMs), hasDates };
+  return {
+    bars,
+    startMs,
+    endMs,
+    todayPercent: Math.min(92, Math.max(8, percent(today))),
+    spanLabel: spanLabel(endMs - startMs),
+    hasDates,
+  };
 }

@@ -17,7 +17,12 @@ export function ExpandableText({ text, action, dialogTitle, actionLabel }: Expan
   return (
     <>
       <p className="mt-1 line-clamp-4 whitespace-pre-wrap text-sm">{text}</p>
-      <button type="button" aria-label={actionLabel} className="mt-1 text-xs font-medium text-accent hover:underline" onClick={() => setOpen(true)}>
+      <button
+        type="button"
+        aria-label={actionLabel}
+        className="mt-1 text-xs font-medium text-accent hover:underline"
+        onClick={() => setOpen(true)}
+      >
         {action}
       </button>
       <Modal title={dialogTitle} open={open} onClose={() => setOpen(false)}>

@@ -10,15 +10,28 @@ import { loadAiRecommendations, saveAiRecommendations } from "../../workspace/in
 import { artifactOf, taskOf } from "../../workspace/insights/insight-fixtures";
 import { emptyNarrativeContext } from "../../workspace/insights/narrative-context";
 import {
-  analysisGenerationKey, analysisResultsKey, buildAnalysisCards, loadAnalysisGeneration, loadAnalysisResults,
+  analysisGenerationKey,
+  analysisResultsKey,
+  buildAnalysisCards,
+  loadAnalysisGeneration,
+  loadAnalysisResults,
 } from "../../workspace/insights/project-analysis";
 import { generateAnalysis } from "../analysis/analysis-generation";
 import { generateRecommendations } from "../recommendations/recommendations-generation";
 
 const digest = {
-  projectName: "Harbour", projectDescription: "", planningNarratives: [], actionItems: [], tasks: [taskOf("t", { title: "Dredge" })],
-  newsFeedSourceCount: 0, newsFeedKeywords: [], trendKeywords: [], progressLastGeneratedAt: null, analysisLastGeneratedAt: null,
-  knowledgeDocumentCount: 0, notesCount: 0,
+  projectName: "Harbour",
+  projectDescription: "",
+  planningNarratives: [],
+  actionItems: [],
+  tasks: [taskOf("t", { title: "Dredge" })],
+  newsFeedSourceCount: 0,
+  newsFeedKeywords: [],
+  trendKeywords: [],
+  progressLastGeneratedAt: null,
+  analysisLastGeneratedAt: null,
+  knowledgeDocumentCount: 0,
+  notesCount: 0,
 };
 const answer = (content: string) => [{ message: { role: "assistant", content }, done: true }];
 
@@ -32,23 +45,45 @@ describe("insight generation through the native Ollama proxy", () => {
   afterEach(() => localStorage.clear());
 
   const settings = () => ({ ...assistantSettingsDefaults(), ollamaBaseUrl: fake.baseUrl });
-  const recommendationRun = (signal = new AbortController().signal) => generateRecommendations({
-    projectId: "p", digest, sourceCount: 0, settings: settings(), modelValue: "ollama::fake:1b", reasoningLevel: "high", signal, onProgress: () => undefined,
-  });
+  const recommendationRun = (signal = new AbortController().signal) =>
+    generateRecommendations({
+      projectId: "p",
+      digest,
+      sourceCount: 0,
+      settings: settings(),
+      modelValue: "ollama::fake:1b",
+      reasoningLevel: "high",
+      signal,
+      onProgress: () => undefined,
+    });
 
   it("stores the items of a fenced answer and sends the schema and sampling options", async () => {
-    const items = [{ category: "Tasks", title: "Date the dredging", detail: "Give it a due date.", relatedInsightPanel: "none" }];
+    const items = [
+      { category: "Tasks", title: "Date the dredging", detail: "Give it a due date.", relatedInsightPanel: "none" },
+    ];
     fake.scriptChat(answer(`<think>hm</think>\n\`\`\`json\n${JSON.stringify({ recommendations: items })}\n\`\`\``));
     await recommendationRun();
-    expect(loadAiRecommendations("p")!.items).toEqual([{ category: "Tasks", title: "Date the dredging", detail: "Give it a due date." }]);
-    const body = fake.requests.at(-1)!.body as { format: { required: string[] }; options: Record<string, number>; messages: Array<{ content: string }> };
+    expect(loadAiRecommendations("p")!.items).toEqual([
+      { category: "Tasks", title: "Date the dredging", detail: "Give it a due date." },
+    ]);
+    const body = fake.requests.at(-1)!.body as {
+      format: { required: string[] };
+      options: Record<string, number>;
+      messages: Array<{ content: string }>;
+    };
     expect(body.format.required).toEqual(["recommendations"]);
     expect(body.options).toMatchObject({ temperature: 0.25, num_predict: 2800 });
     expect(body.messages[1]!.content).toContain("[TASKS]\n- Dredge | status=todo");
   });
 
   it("keeps the previous list when an answer fails to parse or a run is cancelled", async () => {
-    const previous = { generatedAt: "2026-01-01T00:00:00.000Z", lastGeneratedAt: null, items: [{ category: "a", title: "b", detail: "c" }], modelValue: "", reasoningLevel: "high" as const };
+    const previous = {
+      generatedAt: "2026-01-01T00:00:00.000Z",
+      lastGeneratedAt: null,
+      items: [{ category: "a", title: "b", detail: "c" }],
+      modelValue: "",
+      reasoningLevel: "high" as const,
+    };
     saveAiRecommendations("p", previous);
     fake.scriptChat(answer("[1, 2, 3]"));
     await expect(recommendationRun()).rejects.toThrow("Missing recommendations array in model output.");
@@ -60,11 +95,27 @@ describe("insight generation through the native Ollama proxy", () => {
     expect(loadAiRecommendations("p")!.items).toEqual(previous.items);
   });
 
-  const cards = () => buildAnalysisCards({ documents: [], artifacts: [artifactOf("b"), artifactOf("g", "gantt_chart")], tasks: [], context: emptyNarrativeContext });
-  const analysisRun = () => generateAnalysis({
-    projectId: "p", projectName: "Harbour", projectDescription: "", tasks: [], narratives: [], cards: cards(), settings: settings(),
-    modelValue: "ollama::fake:1b", reasoningLevel: "medium", signal: new AbortController().signal, onProgress: () => undefined,
-  });
+  const cards = () =>
+    buildAnalysisCards({
+      documents: [],
+      artifacts: [artifactOf("b"), artifactOf("g", "gantt_chart")],
+      tasks: [],
+      context: emptyNarrativeContext,
+    });
+  const analysisRun = () =>
+    generateAnalysis({
+      projectId: "p",
+      projectName: "Harbour",
+      projectDescription: "",
+      tasks: [],
+      narratives: [],
+      cards: cards(),
+      settings: settings(),
+      modelValue: "ollama::fake:1b",
+      reasoningLevel: "medium",
+      signal: new AbortController().signal,
+      onProgress: () => undefined,
+    });
 
   it("stores nothing and records no run for an unusable analysis answer", async () => {
     fake.scriptChat(answer("Sorry, no JSON today."));
@@ -77,7 +128,11 @@ describe("insight generation through the native Ollama proxy", () => {
   });
 
   it("stamps only the cards a partial answer covered and records the run", async () => {
-    fake.scriptChat(answer(JSON.stringify({ items: [{ id: "artifact:g", summary: "S", alignment: "A", risks: "R", opportunities: "O" }] })));
+    fake.scriptChat(
+      answer(
+        JSON.stringify({ items: [{ id: "artifact:g", summary: "S", alignment: "A", risks: "R", opportunities: "O" }] }),
+      ),
+    );
     expect(await analysisRun()).toBe("complete");
     expect(Object.keys(loadAnalysisResults("p"))).toEqual(["artifact:g"]);
     expect(loadAnalysisGeneration("p")).toMatchObject({ modelValue: "ollama::fake:1b", reasoningLevel: "medium" });

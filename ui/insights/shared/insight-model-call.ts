@@ -32,14 +32,28 @@ export async function callInsightModel(call: InsightModelCall): Promise<string> 
     const baseUrl = call.settings.ollamaBaseUrl.trim() || call.defaultOllamaBaseUrl || "";
     if (!baseUrl) throw new Error(ollamaAddressMissing);
     const reply = await assistantChatService.sendOllamaMessage(baseUrl, choice.modelId, messages, {
-      format: call.schema, requestOptions: { temperature: 0.25, num_predict: call.numPredict }, signal: call.signal,
+      format: call.schema,
+      requestOptions: { temperature: 0.25, num_predict: call.numPredict },
+      signal: call.signal,
     });
     return reply.content;
   }
   const keys = call.settings.apiKeys;
   const reply = await assistantChatService.sendMessage({
-    apiKeys: { openai: keys.openai ?? "", anthropic: keys.anthropic ?? "", gemini: keys.gemini ?? "", perplexity: keys.perplexity ?? "" }, baseUrl: call.settings.ollamaBaseUrl, messages, model: choice.modelId, provider: choice.provider,
-    reasoningLevel: call.reasoningLevel, signal: call.signal, temperature: 0.25, verbosityLevel: call.settings.verbosityLevel || "medium",
+    apiKeys: {
+      openai: keys.openai ?? "",
+      anthropic: keys.anthropic ?? "",
+      gemini: keys.gemini ?? "",
+      perplexity: keys.perplexity ?? "",
+    },
+    baseUrl: call.settings.ollamaBaseUrl,
+    messages,
+    model: choice.modelId,
+    provider: choice.provider,
+    reasoningLevel: call.reasoningLevel,
+    signal: call.signal,
+    temperature: 0.25,
+    verbosityLevel: call.settings.verbosityLevel || "medium",
   });
   return reply.content;
 }
@@ -47,8 +61,12 @@ export async function callInsightModel(call: InsightModelCall): Promise<string> 
 export const pause = (ms: number, signal?: AbortSignal) =>
   new Promise<void>((resolve, reject) => {
     const timer = setTimeout(resolve, ms);
-    signal?.addEventListener("abort", () => {
-      clearTimeout(timer);
-      reject(new DOMException("Aborted", "AbortError"));
-    }, { once: true });
+    signal?.addEventListener(
+      "abort",
+      () => {
+        clearTimeout(timer);
+        reject(new DOMException("Aborted", "AbortError"));
+      },
+      { once: true },
+    );
   });

@@ -2,7 +2,15 @@
 // and the panel's controls on the right.
 import type { ReactNode } from "react";
 
-export function InsightsHeader({ title, description, children }: { title: string; description: string; children?: ReactNode }) {
+export function InsightsHeader({
+  title,
+  description,
+  children,
+}: {
+  title: string;
+  description: string;
+  children?: ReactNode;
+}) {
   return (
     <header className="flex flex-wrap items-end justify-between gap-3">
       <div>

@@ -6,8 +6,14 @@ import { useFrameworkGenerationModels, type ModelOption } from "../../ai";
 import type { AssistantSettings, ReasoningLevel } from "../../data";
 import { useMarluxAvailable } from "../../workspace/auth/use-marlux-available";
 
-const selectClasses = "block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg disabled:opacity-60";
-const levels: Array<[ReasoningLevel, string]> = [["none", "None"], ["low", "Low"], ["medium", "Medium"], ["high", "High"]];
+const selectClasses =
+  "block h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg disabled:opacity-60";
+const levels: Array<[ReasoningLevel, string]> = [
+  ["none", "None"],
+  ["low", "Low"],
+  ["medium", "Medium"],
+  ["high", "High"],
+];
 
 export function useInsightModels(settings: AssistantSettings | undefined, open: boolean) {
   const marluxAvailable = useMarluxAvailable();
@@ -33,30 +39,59 @@ export function ModelFields(props: ModelFieldsProps) {
   return (
     <div className="space-y-3">
       <div className="space-y-1">
-        <label htmlFor={modelId} className="block text-sm font-medium text-fg">AI model</label>
+        <label htmlFor={modelId} className="block text-sm font-medium text-fg">
+          AI model
+        </label>
         {options.length === 0 ? (
-          <p className="text-sm text-fg-muted">{props.loading ? "Loading models..." : "No configured models available"}</p>
+          <p className="text-sm text-fg-muted">
+            {props.loading ? "Loading models..." : "No configured models available"}
+          </p>
         ) : (
-          <select id={modelId} className={selectClasses} value={props.modelValue} disabled={props.disabled}
-            onChange={(event) => props.onModelChange(event.target.value)}>
+          <select
+            id={modelId}
+            className={selectClasses}
+            value={props.modelValue}
+            disabled={props.disabled}
+            onChange={(event) => props.onModelChange(event.target.value)}
+          >
             {props.groups.map((group) => (
               <optgroup key={group.label} label={group.label}>
-                {group.options.map((option) => <option key={option.value} value={option.value}>{option.label}</option>)}
+                {group.options.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
               </optgroup>
             ))}
           </select>
         )}
       </div>
       <div className="space-y-1">
-        <label htmlFor={levelId} className="block text-sm font-medium text-fg">Reasoning level</label>
-        <select id={levelId} className={selectClasses} value={props.reasoningLevel} disabled={props.disabled}
-          onChange={(event) => props.onReasoningChange(event.target.value as ReasoningLevel)}>
-          {levels.map(([level, label]) => <option key={level} value={level}>{label}</option>)}
+        <label htmlFor={levelId} className="block text-sm font-medium text-fg">
+          Reasoning level
+        </label>
+        <select
+          id={levelId}
+          className={selectClasses}
+          value={props.reasoningLevel}
+          disabled={props.disabled}
+          onChange={(event) => props.onReasoningChange(event.target.value as ReasoningLevel)}
+        >
+          {levels.map(([level, label]) => (
+            <option key={level} value={level}>
+              {label}
+            </option>
+          ))}
         </select>
       </div>
-      {selected && !selected.reasoningSupported && <p className="text-xs text-amber-700 dark:text-amber-300">{props.limitedReasoningNote}</p>}
+      {selected && !selected.reasoningSupported && (
+        <p className="text-xs text-amber-700 dark:text-amber-300">{props.limitedReasoningNote}</p>
+      )}
       {selected && (
-        <p className="text-xs text-fg-muted">Generating with <span className="font-medium">{selected.providerLabel}</span> / <span className="font-mono">{selected.id}</span></p>
+        <p className="text-xs text-fg-muted">
+          Generating with <span className="font-medium">{selected.providerLabel}</span> /{" "}
+          <span className="font-mono">{selected.id}</span>
+        </p>
       )}
     </div>
   );
@@ -65,8 +100,18 @@ export function ModelFields(props: ModelFieldsProps) {
 export function ProgressBar({ label, percent }: { label: string; percent: number }) {
   return (
     <div className="space-y-1" aria-live="polite">
-      <div className="flex justify-between text-xs text-fg-muted"><span>{label}</span><span>{percent}% complete</span></div>
-      <div role="progressbar" aria-label={label} aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100} className="h-2 rounded bg-surface-muted">
+      <div className="flex justify-between text-xs text-fg-muted">
+        <span>{label}</span>
+        <span>{percent}% complete</span>
+      </div>
+      <div
+        role="progressbar"
+        aria-label={label}
+        aria-valuenow={percent}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        className="h-2 rounded bg-surface-muted"
+      >
         <div className="h-2 rounded bg-accent transition-all" style={{ width: `${percent}%` }} />
       </div>
     </div>
@@ -77,5 +122,7 @@ export function ProgressBar({ label, percent }: { label: string; percent: number
 export const runTimeLabel = (iso: string | null) => {
   if (!iso) return null;
   const time = new Date(iso);
-  return Number.isNaN(time.getTime()) ? null : time.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+  return Number.isNaN(time.getTime())
+    ? null
+    : time.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
 };

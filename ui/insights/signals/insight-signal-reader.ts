@@ -11,7 +11,12 @@ export interface PanelSignals {
   trendsUnreadCount: number;
 }
 
-export function panelSignals(project: Pick<Project, "id" | "metadata"> | undefined, projectId: string, settings: InsightsSettings, now = Date.now()): PanelSignals {
+export function panelSignals(
+  project: Pick<Project, "id" | "metadata"> | undefined,
+  projectId: string,
+  settings: InsightsSettings,
+  now = Date.now(),
+): PanelSignals {
   const hasFeeds = readFeeds(project).length > 0;
   return {
     newsFeedNeedsAttention: hasFeeds && isNewsFeedDue(projectId, settings, now),

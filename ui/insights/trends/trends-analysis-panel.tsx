@@ -17,7 +17,8 @@ function useTrendsDue(projectId: string): boolean {
   const [version, setVersion] = useState(0);
   useEffect(() => {
     const changed = (event: Event) => {
-      if ((event as CustomEvent<{ projectId?: string }>).detail?.projectId === projectId) setVersion((value) => value + 1);
+      if ((event as CustomEvent<{ projectId?: string }>).detail?.projectId === projectId)
+        setVersion((value) => value + 1);
     };
     window.addEventListener(trendsAnalysisReviewEvent, changed);
     return () => window.removeEventListener(trendsAnalysisReviewEvent, changed);
@@ -47,8 +48,15 @@ export function TrendsAnalysisPanel({ project }: { project: Project }) {
         </div>
         <div role="group" aria-label="Trends and analysis view" className="flex gap-1">
           {tabs.map(([id, label]) => (
-            <Button key={id} variant={shown === id ? "primary" : "secondary"} aria-pressed={shown === id} className={cx(shown === id && "font-semibold")}
-              onClick={() => setMode(id)}>{label}</Button>
+            <Button
+              key={id}
+              variant={shown === id ? "primary" : "secondary"}
+              aria-pressed={shown === id}
+              className={cx(shown === id && "font-semibold")}
+              onClick={() => setMode(id)}
+            >
+              {label}
+            </Button>
           ))}
         </div>
       </header>

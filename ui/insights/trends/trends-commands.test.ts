@@ -6,10 +6,21 @@ describe("the rate banner", () => {
   const resets = Math.floor(new Date(2026, 4, 1, 14, 5).getTime() / 1000);
   const time = new Date(resets * 1000).toLocaleTimeString(undefined, { hour: "numeric", minute: "2-digit" });
   it.each([
-    ["a reset time in a digit string", { maxRequestsPerHour: 5, remainingRequests: 4, resetsAt: String(resets) },
-      `4 of 5 trend requests remaining this hour. Resets at ${time}.`],
-    ["no reset time", { maxRequestsPerHour: 5, remainingRequests: 5, resetsAt: null }, "5 of 5 trend requests remaining this hour."],
-    ["a zero reset time and no maximum", { remainingRequests: 0, resetsAt: "0" }, "0 of 5 trend requests remaining this hour."],
+    [
+      "a reset time in a digit string",
+      { maxRequestsPerHour: 5, remainingRequests: 4, resetsAt: String(resets) },
+      `4 of 5 trend requests remaining this hour. Resets at ${time}.`,
+    ],
+    [
+      "no reset time",
+      { maxRequestsPerHour: 5, remainingRequests: 5, resetsAt: null },
+      "5 of 5 trend requests remaining this hour.",
+    ],
+    [
+      "a zero reset time and no maximum",
+      { remainingRequests: 0, resetsAt: "0" },
+      "0 of 5 trend requests remaining this hour.",
+    ],
     ["no remaining count", { maxRequestsPerHour: 5 }, "Could not load the trend request limit status."],
   ])("reads %s", (_name, answer, text) => {
     expect(rateBannerText(readRateLimitStatus(answer), false, false)).toBe(text);
@@ -32,12 +43,15 @@ describe("the rate banner", () => {
 
 describe("the keyword bank's order and additions", () => {
   const bank = [
-    { keyword: "item 10", addedAt: "2026-01-03T00:00:00.000Z" }, { keyword: "éclair", addedAt: "2026-01-01T00:00:00.000Z" },
+    { keyword: "item 10", addedAt: "2026-01-03T00:00:00.000Z" },
+    { keyword: "éclair", addedAt: "2026-01-01T00:00:00.000Z" },
     { keyword: "item 9", addedAt: "2026-01-02T00:00:00.000Z" },
   ];
   it.each([
-    ["az", ["éclair", "item 9", "item 10"]], ["za", ["item 10", "item 9", "éclair"]],
-    ["oldest", ["éclair", "item 9", "item 10"]], ["latest", ["item 10", "item 9", "éclair"]],
+    ["az", ["éclair", "item 9", "item 10"]],
+    ["za", ["item 10", "item 9", "éclair"]],
+    ["oldest", ["éclair", "item 9", "item 10"]],
+    ["latest", ["item 10", "item 9", "éclair"]],
   ] as const)("orders %s", (order, keywords) => {
     expect(orderBank(bank, order).map((entry) => entry.keyword)).toEqual(keywords);
   });

@@ -17,7 +17,8 @@ export interface DependencyStatus {
 }
 
 const numberOf = (value: unknown): number | null => {
-  const number = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : Number.NaN;
+  const number =
+    typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : Number.NaN;
   return Number.isFinite(number) ? number : null;
 };
 
@@ -39,7 +40,10 @@ const dependencySchema = z.object({
 });
 
 const dependencyOf = (status: z.output<typeof dependencySchema>): DependencyStatus => ({
-  available: status.available, pythonCommand: status.pythonCommand ?? null, moduleName: status.moduleName ?? null, message: status.message ?? null,
+  available: status.available,
+  pythonCommand: status.pythonCommand ?? null,
+  moduleName: status.moduleName ?? null,
+  message: status.message ?? null,
 });
 
 export const fetchRateLimitStatus = async () =>

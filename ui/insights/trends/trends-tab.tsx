@@ -8,15 +8,40 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { X } from "lucide-react";
 import { Button, Card, Modal, TextInput, TrendsLineChart, cx } from "../../components";
 import {
-  buildTrendsTimeframe, collapseTrendKeyword, normalizeTimeframeAmount, normalizeTrendsResult, nowIso, queryKeys, readDraftKeyword, readKeywordBank,
-  readKeywordSnapshot, readLastQuery, readLatestSnapshot, reportAction, trendSeries, useInsightsSettings, writeDraftKeyword, writeKeywordBank,
-  writeLastQuery, writeSnapshot, type Project, type TrendKeyword, type TrendsSnapshot, type TrendsTimeframeUnit,
+  buildTrendsTimeframe,
+  collapseTrendKeyword,
+  normalizeTimeframeAmount,
+  normalizeTrendsResult,
+  nowIso,
+  queryKeys,
+  readDraftKeyword,
+  readKeywordBank,
+  readKeywordSnapshot,
+  readLastQuery,
+  readLatestSnapshot,
+  reportAction,
+  trendSeries,
+  useInsightsSettings,
+  writeDraftKeyword,
+  writeKeywordBank,
+  writeLastQuery,
+  writeSnapshot,
+  type Project,
+  type TrendKeyword,
+  type TrendsSnapshot,
+  type TrendsTimeframeUnit,
 } from "../../data";
 import { recordHistoryEvent, useAppStore } from "../../stores";
 import { updateNewsFeed } from "../../workspace/insights/news-feed-metadata";
 import { isTrendsDue, markTrendsUnread, markTrendsVisited } from "../../workspace/insights/review-states";
 import {
-  fetchDependencyStatus, fetchRateLimitStatus, fetchSearchTrends, installDependencies, rateBannerText, trendsErrorText, type DependencyStatus,
+  fetchDependencyStatus,
+  fetchRateLimitStatus,
+  fetchSearchTrends,
+  installDependencies,
+  rateBannerText,
+  trendsErrorText,
+  type DependencyStatus,
 } from "./trends-commands";
 
 type BankOrder = "az" | "za" | "oldest" | "latest";
@@ -42,14 +67,19 @@ export function addToBank(bank: readonly TrendKeyword[], keyword: string, now = 
   return [{ keyword: collapsed, addedAt: now.toISOString() }, ...bank];
 }
 
-const keywordsOf = (value: unknown) => (Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : []);
+const keywordsOf = (value: unknown) =>
+  Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : [];
 
 // A bank keyword also becomes a saved news-feed keyword and filter.
 function addToNewsFeedKeywords(projectId: string, keyword: string) {
   return updateNewsFeed(projectId, (newsFeed) => {
     const saved = keywordsOf(newsFeed.savedKeywords);
     if (saved.some((entry) => collapseTrendKeyword(entry).toLowerCase() === keyword.toLowerCase())) return newsFeed;
-    return { ...newsFeed, savedKeywords: [keyword, ...saved], selectedKeywordFilters: [keyword, ...keywordsOf(newsFeed.selectedKeywordFilters)] };
+    return {
+      ...newsFeed,
+      savedKeywords: [keyword, ...saved],
+      selectedKeywordFilters: [keyword, ...keywordsOf(newsFeed.selectedKeywordFilters)],
+    };
   });
 }
 
@@ -61,7 +91,8 @@ function useOpeningState(projectId: string) {
     const latest = readLatestSnapshot(projectId);
     const from = query ?? latest;
     return {
-      bank, latest,
+      bank,
+      latest,
       keyword: readDraftKeyword(projectId) ?? query?.keyword ?? latest?.keyword ?? "",
       amount: from?.timeframeAmount ?? 1,
       unit: from?.timeframeUnit ?? ("months" as TrendsTimeframeUnit),
@@ -99,7 +130,12 @@ export function TrendsTab({ project }: { project: Project }) {
   }, [projectId]);
 
   const rate = useQuery({ queryKey: ["trends-rate-limit"], queryFn: fetchRateLimitStatus, staleTime: 0 });
-  const dependency = useQuery({ queryKey: ["trends-dependency-status"], queryFn: fetchDependencyStatus, staleTime: Infinity, retry: false });
+  const dependency = useQuery({
+    queryKey: ["trends-dependency-status"],
+    queryFn: fetchDependencyStatus,
+    staleTime: Infinity,
+    retry: false,
+  });
   const install = useMutation({
     mutationFn: installDependencies,
     onSuccess: (status) => queryClient.setQueryData<DependencyStatus>(["trends-dependency-status"], status),
@@ -129,7 +165,10 @@ export function TrendsTab({ project }: { project: Project }) {
     storeBank(next);
     const lower = collapseTrendKeyword(text).toLowerCase();
     reportAction({
-      action: "trend_keyword_added", entityId: `trend-keyword:${lower}`, projectId, occurredAt: nowIso(),
+      action: "trend_keyword_added",
+      entityId: `trend-keyword:${lower}`,
+      projectId,
+      occurredAt: nowIso(),
       metadata: { normalizedContent: lower, periodKey: localDay(), title: collapseTrendKeyword(text) },
     });
     void addToNewsFeedKeywords(projectId, collapseTrendKeyword(text))
@@ -139,13 +178,19 @@ export function TrendsTab({ project }: { project: Project }) {
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (dependency.data && !dependency.data.available) return setError("Install Google Trends dependencies before fetching trends.");
+    if (dependency.data && !dependency.data.available)
+      return setError("Install Google Trends dependencies before fetching trends.");
     const term = collapseTrendKeyword(keyword);
     if (!term) return setError("Enter a keyword to fetch trends.");
     const lower = term.toLowerCase();
     recordHistoryEvent({
-      action: "accessed", entityType: "trend", entityId: `${projectId}:trends:${lower}`, projectId, projectName: project.name,
-      timestamp: nowIso(), title: term,
+      action: "accessed",
+      entityType: "trend",
+      entityId: `${projectId}:trends:${lower}`,
+      projectId,
+      projectName: project.name,
+      timestamp: nowIso(),
+      title: term,
     });
     setBannerHidden(false);
     if (autoAdd) addKeyword(term);
@@ -165,9 +210,14 @@ export function TrendsTab({ project }: { project: Project }) {
       writeSnapshot(projectId, next);
       show(next);
       reportAction({
-        action: "trend_fetched", entityId: `trend-fetch:${lower}`, projectId, occurredAt: nowIso(),
+        action: "trend_fetched",
+        entityId: `trend-fetch:${lower}`,
+        projectId,
+        occurredAt: nowIso(),
         metadata: {
-          normalizedContent: [term, timeframeAmount, unit, geo || "WORLD"].join("|").toLowerCase(), periodKey: localDay(), title: term,
+          normalizedContent: [term, timeframeAmount, unit, geo || "WORLD"].join("|").toLowerCase(),
+          periodKey: localDay(),
+          title: term,
         },
       });
     } catch (failure) {
@@ -183,8 +233,13 @@ export function TrendsTab({ project }: { project: Project }) {
     changeKeyword(entry.keyword);
     const stored = snapshots.current.get(entry.keyword.toLowerCase()) ?? readKeywordSnapshot(projectId, entry.keyword);
     if (!stored) return setSnapshot(null);
-    writeLastQuery(projectId, { geo: stored.geo, keyword: stored.keyword, requestedAt: stored.requestedAt,
-      timeframeAmount: stored.timeframeAmount, timeframeUnit: stored.timeframeUnit });
+    writeLastQuery(projectId, {
+      geo: stored.geo,
+      keyword: stored.keyword,
+      requestedAt: stored.requestedAt,
+      timeframeAmount: stored.timeframeAmount,
+      timeframeUnit: stored.timeframeUnit,
+    });
     show(stored);
   };
 
@@ -208,53 +263,108 @@ export function TrendsTab({ project }: { project: Project }) {
   return (
     <div className="flex flex-col gap-4">
       {!bannerHidden && (
-        <RateBanner text={rateBannerText(rate.data, rate.isPending, rate.isError)} remaining={remaining} onDismiss={() => setBannerHidden(true)} />
+        <RateBanner
+          text={rateBannerText(rate.data, rate.isPending, rate.isError)}
+          remaining={remaining}
+          onDismiss={() => setBannerHidden(true)}
+        />
       )}
-      <DependencyBox status={dependency.data} checking={dependency.isPending} checkError={dependency.error} installing={install.isPending}
-        installError={install.error} onInstall={() => install.mutate()} />
+      <DependencyBox
+        status={dependency.data}
+        checking={dependency.isPending}
+        checkError={dependency.error}
+        installing={install.isPending}
+        installError={install.error}
+        onInstall={() => install.mutate()}
+      />
       <div className="grid gap-4 lg:grid-cols-[20rem_1fr]">
         <div className="flex flex-col gap-4">
           <Card className="flex flex-col gap-3">
             <form className="flex flex-col gap-3" onSubmit={(event) => void submit(event)}>
-              <label className="flex flex-col gap-1 text-sm">Keyword
-                <TextInput value={keyword} placeholder="Example: solar power" onChange={(event) => changeKeyword(event.target.value)} />
+              <label className="flex flex-col gap-1 text-sm">
+                Keyword
+                <TextInput
+                  value={keyword}
+                  placeholder="Example: solar power"
+                  onChange={(event) => changeKeyword(event.target.value)}
+                />
               </label>
               <div className="flex gap-2">
-                <label className="flex w-24 flex-col gap-1 text-sm">Amount
-                  <TextInput inputMode="numeric" value={amount} onChange={(event) => setAmount(event.target.value)}
-                    onBlur={() => setAmount(String(normalizeTimeframeAmount(amount)))} />
+                <label className="flex w-24 flex-col gap-1 text-sm">
+                  Amount
+                  <TextInput
+                    inputMode="numeric"
+                    value={amount}
+                    onChange={(event) => setAmount(event.target.value)}
+                    onBlur={() => setAmount(String(normalizeTimeframeAmount(amount)))}
+                  />
                 </label>
-                <label className="flex flex-1 flex-col gap-1 text-sm">Period
-                  <select className="rounded border border-line bg-surface px-2 py-1.5" value={unit}
-                    onChange={(event) => setUnit(event.target.value as TrendsTimeframeUnit)}>
-                    <option value="weeks">Weeks</option><option value="months">Months</option><option value="years">Years</option>
+                <label className="flex flex-1 flex-col gap-1 text-sm">
+                  Period
+                  <select
+                    className="rounded border border-line bg-surface px-2 py-1.5"
+                    value={unit}
+                    onChange={(event) => setUnit(event.target.value as TrendsTimeframeUnit)}
+                  >
+                    <option value="weeks">Weeks</option>
+                    <option value="months">Months</option>
+                    <option value="years">Years</option>
                   </select>
                 </label>
               </div>
-              <label className="flex flex-col gap-1 text-sm">Region
-                <select className="rounded border border-line bg-surface px-2 py-1.5" value={geo} onChange={(event) => setGeo(event.target.value)}>
-                  <option value="US">United States</option><option value="">Worldwide</option>
+              <label className="flex flex-col gap-1 text-sm">
+                Region
+                <select
+                  className="rounded border border-line bg-surface px-2 py-1.5"
+                  value={geo}
+                  onChange={(event) => setGeo(event.target.value)}
+                >
+                  <option value="US">United States</option>
+                  <option value="">Worldwide</option>
                 </select>
               </label>
               <label className="flex items-center gap-2 text-sm">
                 <input type="checkbox" checked={autoAdd} onChange={(event) => setAutoAdd(event.target.checked)} />
                 Auto-add fetched keyword to keyword bank
               </label>
-              <Button type="submit" disabled={fetchDisabled}>{fetching ? "Loading..." : "Fetch trends"}</Button>
-              {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
+              <Button type="submit" disabled={fetchDisabled}>
+                {fetching ? "Loading..." : "Fetch trends"}
+              </Button>
+              {error && (
+                <p role="alert" className="text-sm text-red-600">
+                  {error}
+                </p>
+              )}
             </form>
           </Card>
-          <KeywordBank bank={orderBank(bank, order)} order={order} setOrder={setOrder} current={keyword} onChoose={choose}
-            onRemove={setRemoving} />
+          <KeywordBank
+            bank={orderBank(bank, order)}
+            order={order}
+            setOrder={setOrder}
+            current={keyword}
+            onChoose={choose}
+            onRemove={setRemoving}
+          />
         </div>
-        <TrendOverview series={series} snapshot={snapshot} requestedAt={requestedAt} fetching={fetching}
-          canMarkUnread={!trendsDue && visitedAt !== null} onMarkUnread={() => { markTrendsUnread(projectId); setVisitedAt(null); }} />
+        <TrendOverview
+          series={series}
+          snapshot={snapshot}
+          requestedAt={requestedAt}
+          fetching={fetching}
+          canMarkUnread={!trendsDue && visitedAt !== null}
+          onMarkUnread={() => {
+            markTrendsUnread(projectId);
+            setVisitedAt(null);
+          }}
+        />
       </div>
       <Modal title="Remove keyword?" open={removing !== null} onClose={() => setRemoving(null)}>
         <div className="flex flex-col gap-3">
           <p className="text-sm">{`Remove ${removing ?? ""} from the Trends keyword bank? This only removes the saved keyword from the bank.`}</p>
           <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={() => setRemoving(null)}>Cancel</Button>
+            <Button variant="secondary" onClick={() => setRemoving(null)}>
+              Cancel
+            </Button>
             <Button onClick={() => removing && remove(removing)}>Remove Keyword</Button>
           </div>
         </div>
@@ -264,11 +374,24 @@ export function TrendsTab({ project }: { project: Project }) {
 }
 
 function RateBanner({ text, remaining, onDismiss }: { text: string; remaining: number | null; onDismiss: () => void }) {
-  const tone = remaining === null ? "border-line" : remaining >= 4 ? "border-emerald-500 text-emerald-700" : remaining >= 1 ? "border-amber-500 text-amber-700" : "border-red-500 text-red-600";
+  const tone =
+    remaining === null
+      ? "border-line"
+      : remaining >= 4
+        ? "border-emerald-500 text-emerald-700"
+        : remaining >= 1
+          ? "border-amber-500 text-amber-700"
+          : "border-red-500 text-red-600";
   return (
-    <div role="status" aria-label="Trend request limit" className={cx("flex items-center justify-between gap-3 rounded-lg border bg-surface px-3 py-2 text-sm", tone)}>
+    <div
+      role="status"
+      aria-label="Trend request limit"
+      className={cx("flex items-center justify-between gap-3 rounded-lg border bg-surface px-3 py-2 text-sm", tone)}
+    >
       <span>{text}</span>
-      <button type="button" aria-label="Dismiss trend usage banner" onClick={onDismiss}><X className="size-4" aria-hidden /></button>
+      <button type="button" aria-label="Dismiss trend usage banner" onClick={onDismiss}>
+        <X className="size-4" aria-hidden />
+      </button>
     </div>
   );
 }
@@ -285,20 +408,29 @@ interface DependencyBoxProps {
 function DependencyBox({ status, checking, checkError, installing, installError, onInstall }: DependencyBoxProps) {
   const missing = status ? !status.available : false;
   if (!checking && !checkError && !missing && !installing && !installError) return null;
-  const line = checking ? "Checking Python dependencies..."
-    : installing ? "Installing pytrends-modern..."
-    : checkError ? checkError.message
-    : status?.message || "Google Trends needs pytrends-modern before analysis can run.";
+  const line = checking
+    ? "Checking Python dependencies..."
+    : installing
+      ? "Installing pytrends-modern..."
+      : checkError
+        ? checkError.message
+        : status?.message || "Google Trends needs pytrends-modern before analysis can run.";
   return (
     <Card className="flex flex-wrap items-center justify-between gap-3" aria-label="Analysis dependency">
       <div>
         <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Analysis dependency</p>
         <h3 className="font-semibold">Google Trends helper for Python</h3>
         <p className="text-sm text-fg-muted">{line}</p>
-        {installError && <p role="alert" className="text-sm text-red-600">{installError.message}</p>}
+        {installError && (
+          <p role="alert" className="text-sm text-red-600">
+            {installError.message}
+          </p>
+        )}
       </div>
       {(missing || installError || checkError) && (
-        <Button onClick={onInstall} disabled={installing}>{installing ? "Installing..." : "Download dependency"}</Button>
+        <Button onClick={onInstall} disabled={installing}>
+          {installing ? "Installing..." : "Download dependency"}
+        </Button>
       )}
     </Card>
   );
@@ -319,19 +451,34 @@ function KeywordBank({ bank, order, setOrder, current, onChoose, onRemove }: Key
     <Card className="flex flex-col gap-2" aria-label="Keyword bank">
       <div className="flex items-center justify-between gap-2">
         <h3 className="font-semibold">Keyword bank</h3>
-        <select aria-label="Keyword bank order" className="rounded border border-line bg-surface px-2 py-1 text-sm" value={order}
-          onChange={(event) => setOrder(event.target.value as BankOrder)}>
-          <option value="az">Alphabetical (A-Z)</option><option value="za">Alphabetical (Z-A)</option>
-          <option value="oldest">Date Added (Oldest)</option><option value="latest">Date Added (Latest)</option>
+        <select
+          aria-label="Keyword bank order"
+          className="rounded border border-line bg-surface px-2 py-1 text-sm"
+          value={order}
+          onChange={(event) => setOrder(event.target.value as BankOrder)}
+        >
+          <option value="az">Alphabetical (A-Z)</option>
+          <option value="za">Alphabetical (Z-A)</option>
+          <option value="oldest">Date Added (Oldest)</option>
+          <option value="latest">Date Added (Latest)</option>
         </select>
       </div>
       {bank.length === 0 && <p className="text-sm text-fg-muted">Fetched keywords are saved here.</p>}
       <ul className="flex flex-col gap-1">
         {bank.map((entry) => (
-          <li key={entry.keyword} className={cx("flex items-center gap-2 rounded border px-2 py-1 text-sm",
-            entry.keyword.toLowerCase() === active ? "border-accent bg-accent/10" : "border-line")}>
-            <button type="button" className="min-w-0 flex-1 truncate text-left" onClick={() => onChoose(entry)}>{entry.keyword}</button>
-            <button type="button" aria-label={`Remove ${entry.keyword}`} onClick={() => onRemove(entry.keyword)}><X className="size-4" aria-hidden /></button>
+          <li
+            key={entry.keyword}
+            className={cx(
+              "flex items-center gap-2 rounded border px-2 py-1 text-sm",
+              entry.keyword.toLowerCase() === active ? "border-accent bg-accent/10" : "border-line",
+            )}
+          >
+            <button type="button" className="min-w-0 flex-1 truncate text-left" onClick={() => onChoose(entry)}>
+              {entry.keyword}
+            </button>
+            <button type="button" aria-label={`Remove ${entry.keyword}`} onClick={() => onRemove(entry.keyword)}>
+              <X className="size-4" aria-hidden />
+            </button>
           </li>
         ))}
       </ul>
@@ -352,8 +499,15 @@ const topEntries = <T extends { value: number }>(list: readonly T[] | undefined)
   [...(list ?? [])].sort((a, b) => b.value - a.value).slice(0, 8);
 
 function TrendOverview({ series, snapshot, requestedAt, fetching, canMarkUnread, onMarkUnread }: OverviewProps) {
-  const sent = requestedAt && !Number.isNaN(Date.parse(requestedAt))
-    ? new Date(requestedAt).toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }) : null;
+  const sent =
+    requestedAt && !Number.isNaN(Date.parse(requestedAt))
+      ? new Date(requestedAt).toLocaleString("en-US", {
+          month: "short",
+          day: "numeric",
+          hour: "numeric",
+          minute: "2-digit",
+        })
+      : null;
   const queries = series && snapshot ? topEntries(snapshot.data.relatedQueries[series.key]) : [];
   const topics = series && snapshot ? topEntries(snapshot.data.relatedTopics[series.key]) : [];
   return (
@@ -362,18 +516,32 @@ function TrendOverview({ series, snapshot, requestedAt, fetching, canMarkUnread,
         <div>
           <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Trend overview</p>
           <h3 className="text-lg font-semibold">{series ? `${series.key} interest` : "Awaiting trend data"}</h3>
-          <p className="text-sm text-fg-muted">{series?.timeframeSummary ?? "Choose a keyword from the bank or type one above to populate this pane."}</p>
+          <p className="text-sm text-fg-muted">
+            {series?.timeframeSummary ?? "Choose a keyword from the bank or type one above to populate this pane."}
+          </p>
         </div>
         <div className="flex flex-col items-end gap-1 text-sm">
           {sent && <p className="text-fg-muted">{`Last query sent ${sent}`}</p>}
           {series?.peakInfo && <p className="font-semibold">{`Peak ${series.peakInfo.value}`}</p>}
-          {canMarkUnread && <Button variant="ghost" onClick={onMarkUnread}>Mark as unread</Button>}
+          {canMarkUnread && (
+            <Button variant="ghost" onClick={onMarkUnread}>
+              Mark as unread
+            </Button>
+          )}
         </div>
       </div>
-      {series?.peakInfo && <p className="text-sm">{`Peak interest: ${series.peakInfo.value} on ${series.peakInfo.date}`}</p>}
-      {fetching ? <p className="text-sm text-fg-muted">Loading chart...</p>
-        : series ? <TrendsLineChart dates={series.dates} values={series.values} />
-        : <p className="text-sm text-fg-muted">No trends data yet. Select a saved keyword or click <strong>Fetch trends</strong>.</p>}
+      {series?.peakInfo && (
+        <p className="text-sm">{`Peak interest: ${series.peakInfo.value} on ${series.peakInfo.date}`}</p>
+      )}
+      {fetching ? (
+        <p className="text-sm text-fg-muted">Loading chart...</p>
+      ) : series ? (
+        <TrendsLineChart dates={series.dates} values={series.values} />
+      ) : (
+        <p className="text-sm text-fg-muted">
+          No trends data yet. Select a saved keyword or click <strong>Fetch trends</strong>.
+        </p>
+      )}
       {series && (
         <div className="grid gap-3 md:grid-cols-2">
           <RelatedList title="Related queries" rows={queries.map((entry) => [entry.query, entry.value])} />
@@ -390,7 +558,10 @@ function RelatedList({ title, rows }: { title: string; rows: Array<[string, numb
       <h4 className="text-sm font-semibold">{title}</h4>
       {rows.length === 0 && <p className="text-sm text-fg-muted">None returned.</p>}
       {rows.map(([name, value]) => (
-        <p key={name} className="flex justify-between gap-2 text-sm"><span className="truncate">{name}</span><span className="text-fg-muted">{Math.round(value)}</span></p>
+        <p key={name} className="flex justify-between gap-2 text-sm">
+          <span className="truncate">{name}</span>
+          <span className="text-fg-muted">{Math.round(value)}</span>
+        </p>
       ))}
     </section>
   );

@@ -2,7 +2,13 @@
 // gets the answer's JSON schema as its format with fixed sampling options, a
 // cloud model the chosen reasoning and verbosity levels. Both answer the
 // model's text.
-import { assistantChatService, isChatProviderId, parseModelChoice, supportsReasoning, type AssistantMessage } from "../../ai";
+import {
+  assistantChatService,
+  isChatProviderId,
+  parseModelChoice,
+  supportsReasoning,
+  type AssistantMessage,
+} from "../../ai";
 import { createId, nowIso, type AssistantSettings, type ReasoningLevel, type VerbosityLevel } from "../../data";
 
 export interface WizardChatRequest {
@@ -18,7 +24,10 @@ export interface WizardChatRequest {
 }
 
 const message = (role: AssistantMessage["role"], content: string): AssistantMessage => ({
-  id: createId("assistant-message"), role, content, createdAt: nowIso(),
+  id: createId("assistant-message"),
+  role,
+  content,
+  createdAt: nowIso(),
 });
 
 export const invalidModelSelection = "Invalid model selection.";
@@ -31,16 +40,27 @@ export async function requestWizardReply(request: WizardChatRequest): Promise<st
   const baseUrl = (settings?.ollamaBaseUrl ?? "").trim();
   if (choice.provider === "ollama") {
     const reply = await assistantChatService.sendOllamaMessage(baseUrl, choice.modelId, messages, {
-      signal: request.signal, format: request.schema, requestOptions: request.ollamaOptions,
+      signal: request.signal,
+      format: request.schema,
+      requestOptions: request.ollamaOptions,
     });
     return reply.content;
   }
   const keys = settings?.apiKeys ?? {};
   const reply = await assistantChatService.sendMessage({
-    apiKeys: { openai: keys.openai ?? "", anthropic: keys.anthropic ?? "", gemini: keys.gemini ?? "", perplexity: keys.perplexity ?? "" },
-    baseUrl, messages, model: choice.modelId, provider: choice.provider,
+    apiKeys: {
+      openai: keys.openai ?? "",
+      anthropic: keys.anthropic ?? "",
+      gemini: keys.gemini ?? "",
+      perplexity: keys.perplexity ?? "",
+    },
+    baseUrl,
+    messages,
+    model: choice.modelId,
+    provider: choice.provider,
     reasoningLevel: supportsReasoning(choice.provider, choice.modelId) ? request.reasoningLevel : "none",
-    signal: request.signal, verbosityLevel: request.verbosityLevel,
+    signal: request.signal,
+    verbosityLevel: request.verbosityLevel,
   });
   return reply.content;
 }

@@ -18,18 +18,29 @@ export function SelectionList({ title, selection }: { title: string; selection: 
         <h4 className="text-sm font-semibold">{title}</h4>
         <span className="text-xs text-fg-muted">{`${selection.selected.size} of ${selection.items.length} selected`}</span>
         <div className="flex gap-1">
-          <Button variant="ghost" onClick={selection.all}>Select all</Button>
-          <Button variant="ghost" onClick={selection.clear}>Clear</Button>
+          <Button variant="ghost" onClick={selection.all}>
+            Select all
+          </Button>
+          <Button variant="ghost" onClick={selection.clear}>
+            Clear
+          </Button>
         </div>
       </div>
-      {selection.loading ? <p className="text-sm text-fg-muted">Loading selections...</p> : selection.items.length === 0 ? (
+      {selection.loading ? (
+        <p className="text-sm text-fg-muted">Loading selections...</p>
+      ) : selection.items.length === 0 ? (
         <p className="text-sm text-fg-muted">Nothing to select yet.</p>
       ) : (
         <ul className="flex max-h-48 flex-col gap-1 overflow-auto">
           {selection.items.map((item) => (
             <li key={item.id}>
               <label className="flex items-start gap-2 text-sm">
-                <input type="checkbox" className="mt-1" checked={selection.selected.has(item.id)} onChange={() => selection.toggle(item.id)} />
+                <input
+                  type="checkbox"
+                  className="mt-1"
+                  checked={selection.selected.has(item.id)}
+                  onChange={() => selection.toggle(item.id)}
+                />
                 <span className="min-w-0">
                   <span className="block font-medium">{item.title}</span>
                   <span className="block text-xs text-fg-muted">{description(item.detail)}</span>
@@ -49,9 +60,15 @@ export function ModelChoice({ model, emptyHint }: { model: WizardModel; emptyHin
       {model.models.availableModelOptions.length === 0 && !model.models.ollamaModelsLoading && (
         <p className="text-sm text-amber-700 dark:text-amber-300">{emptyHint}</p>
       )}
-      <FrameworkGenerationModelStep groupedModelOptions={model.models.groupedModelOptions} selectedValue={model.modelValue}
-        selectedOption={model.selectedOption} loading={model.models.ollamaModelsLoading} onModelChange={model.setModelValue}
-        reasoningLevel={model.reasoningLevel} onReasoningChange={model.setReasoningLevel} />
+      <FrameworkGenerationModelStep
+        groupedModelOptions={model.models.groupedModelOptions}
+        selectedValue={model.modelValue}
+        selectedOption={model.selectedOption}
+        loading={model.models.ollamaModelsLoading}
+        onModelChange={model.setModelValue}
+        reasoningLevel={model.reasoningLevel}
+        onReasoningChange={model.setReasoningLevel}
+      />
     </div>
   );
 }

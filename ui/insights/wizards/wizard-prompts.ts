@@ -39,32 +39,65 @@ export const keywordSystemPrompt = [
   "Given strategy narratives and knowledge base excerpts, propose concise search keywords (typically 1–3 words each) a user should track in RSS headlines.",
   "Keywords must be specific to the domain, stakeholders, technologies, risks, and themes implied by the context—not generic filler.",
   "Avoid duplicates and near-duplicates. Prefer proper nouns, product names, regulation topics, and domain terms that appear or are strongly implied.",
-  "Respond with a single JSON object: { \"keywords\": string[] }. No markdown fences, no extra keys, no commentary.",
+  'Respond with a single JSON object: { "keywords": string[] }. No markdown fences, no extra keys, no commentary.',
 ].join("\n");
 
-export function keywordUserPrompt(projectName: string, narratives: readonly ContextNarrative[], documents: readonly ContextDocument[]): string {
-  const narrativeText = narratives.length === 0 ? "(none selected)" : narratives.map((narrative) => [
-    `### ${narrative.title}`,
-    ...(narrative.summary.trim() ? [`Summary: ${cutTrimmed(narrative.summary, 1200)}`] : []),
-    ...(narrative.narrative.trim() ? [`Narrative: ${cutTrimmed(narrative.narrative, 4000)}`] : []),
-  ].join("\n")).join("\n\n");
-  const documentText = documents.length === 0 ? "(none selected)" : documents.map((document) =>
-    `### ${document.name}\n${cutTrimmed(document.summary.trim() || document.extractedText, 3500)}`).join("\n\n");
+export function keywordUserPrompt(
+  projectName: string,
+  narratives: readonly ContextNarrative[],
+  documents: readonly ContextDocument[],
+): string {
+  const narrativeText =
+    narratives.length === 0
+      ? "(none selected)"
+      : narratives
+          .map((narrative) =>
+            [
+              `### ${narrative.title}`,
+              ...(narrative.summary.trim() ? [`Summary: ${cutTrimmed(narrative.summary, 1200)}`] : []),
+              ...(narrative.narrative.trim() ? [`Narrative: ${cutTrimmed(narrative.narrative, 4000)}`] : []),
+            ].join("\n"),
+          )
+          .join("\n\n");
+  const documentText =
+    documents.length === 0
+      ? "(none selected)"
+      : documents
+          .map(
+            (document) =>
+              `### ${document.name}\n${cutTrimmed(document.summary.trim() || document.extractedText, 3500)}`,
+          )
+          .join("\n\n");
   return [
-    "Propose 6–20 distinct keywords as JSON.", "Each keyword should help surface relevant news articles for this project.", "", "Context:",
-    `[PROJECT] ${projectName.trim() || "Project"}`, "", "[PLANNING NARRATIVES]", narrativeText, "", "[KNOWLEDGE DOCUMENTS]", documentText,
+    "Propose 6–20 distinct keywords as JSON.",
+    "Each keyword should help surface relevant news articles for this project.",
+    "",
+    "Context:",
+    `[PROJECT] ${projectName.trim() || "Project"}`,
+    "",
+    "[PLANNING NARRATIVES]",
+    narrativeText,
+    "",
+    "[KNOWLEDGE DOCUMENTS]",
+    documentText,
   ].join("\n");
 }
 
 export const keywordSchema = {
   type: "object",
-  properties: { keywords: { type: "array", minItems: 1, maxItems: 32, items: { type: "string", minLength: 1, maxLength: 80 } } },
+  properties: {
+    keywords: { type: "array", minItems: 1, maxItems: 32, items: { type: "string", minLength: 1, maxLength: 80 } },
+  },
   required: ["keywords"],
   additionalProperties: false,
 };
 
 export function parseKeywordAnswer(answer: string): string[] {
-  const text = answer.trim().replace(/^```(?:json)?\s*/i, "").replace(/\s*```$/, "").trim();
+  const text = answer
+    .trim()
+    .replace(/^```(?:json)?\s*/i, "")
+    .replace(/\s*```$/, "")
+    .trim();
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -74,7 +107,10 @@ export function parseKeywordAnswer(answer: string): string[] {
   if (typeof parsed !== "object" || parsed === null) throw new Error("The model returned an unexpected JSON shape.");
   const keywords = (parsed as { keywords?: unknown }).keywords;
   if (!Array.isArray(keywords)) throw new Error("Missing keywords array in model output.");
-  const list = keywords.filter((entry): entry is string => typeof entry === "string").map((entry) => entry.trim()).filter(Boolean);
+  const list = keywords
+    .filter((entry): entry is string => typeof entry === "string")
+    .map((entry) => entry.trim())
+    .filter(Boolean);
   if (list.length === 0) throw new Error("No keywords were parsed from the model output.");
   return list;
 }
@@ -100,7 +136,7 @@ export function feedSystemPrompt(reasoning: ReasoningChoice, searchBase: string)
   return [
     "You recommend RSS or Atom feeds that a project team should monitor.",
     reasoningLines[reasoning],
-    "Return JSON only with the shape {\"suggestions\":[{\"title\":\"\",\"url\":\"\",\"category\":\"\",\"rationale\":\"\"}]} and no markdown.",
+    'Return JSON only with the shape {"suggestions":[{"title":"","url":"","category":"","rationale":""}]} and no markdown.',
     `Return between 4 and ${maxFeedSuggestions} suggestions.`,
     "Every suggestion must be a direct RSS or Atom feed URL, not a homepage, article page, or generic website URL.",
     "Include at least one Google News RSS search feed when it is relevant to the project.",
@@ -136,24 +172,57 @@ export interface FeedPromptInput {
 export function feedUserPrompt(input: FeedPromptInput): string {
   const narrativeExcerpts = budgeted(input.narratives, 8000, 1600, (narrative) => narrative.narrative);
   const noteExcerpts = budgeted(input.notes, 5000, 900, (note) => note.content);
-  const documentExcerpts = budgeted(input.documents, 5000, 900, (document) => document.summary.trim() || document.extractedText);
-  const narratives = input.narratives.length === 0 ? "No strategy narratives were selected." : input.narratives.map((narrative, index) => [
-    `Narrative ${index + 1}: ${narrative.title}`,
-    ...(narrative.summary.trim() ? [`Summary: ${cutCollapsed(narrative.summary, 240)}`] : []),
-    `Excerpt: ${narrativeExcerpts[index] || "(no narrative content available)"}`,
-  ].join("\n")).join("\n\n");
-  const notes = input.notes.length === 0 ? "No knowledge notes were selected." : input.notes.map((note, index) =>
-    `Note ${index + 1}: ${note.title.trim() || "Untitled note"}\nExcerpt: ${noteExcerpts[index] || "(no note content available)"}`).join("\n\n");
-  const documents = input.documents.length === 0 ? "No knowledge documents were selected." : input.documents.map((document, index) =>
-    `Document ${index + 1}: ${document.name}\nExcerpt: ${documentExcerpts[index] || "(no document text available)"}`).join("\n\n");
-  const feeds = input.existingFeeds.length === 0 ? "No RSS feeds are currently saved." : input.existingFeeds.map((url, index) => `${index + 1}. ${url}`).join("\n");
+  const documentExcerpts = budgeted(
+    input.documents,
+    5000,
+    900,
+    (document) => document.summary.trim() || document.extractedText,
+  );
+  const narratives =
+    input.narratives.length === 0
+      ? "No strategy narratives were selected."
+      : input.narratives
+          .map((narrative, index) =>
+            [
+              `Narrative ${index + 1}: ${narrative.title}`,
+              ...(narrative.summary.trim() ? [`Summary: ${cutCollapsed(narrative.summary, 240)}`] : []),
+              `Excerpt: ${narrativeExcerpts[index] || "(no narrative content available)"}`,
+            ].join("\n"),
+          )
+          .join("\n\n");
+  const notes =
+    input.notes.length === 0
+      ? "No knowledge notes were selected."
+      : input.notes
+          .map(
+            (note, index) =>
+              `Note ${index + 1}: ${note.title.trim() || "Untitled note"}\nExcerpt: ${noteExcerpts[index] || "(no note content available)"}`,
+          )
+          .join("\n\n");
+  const documents =
+    input.documents.length === 0
+      ? "No knowledge documents were selected."
+      : input.documents
+          .map(
+            (document, index) =>
+              `Document ${index + 1}: ${document.name}\nExcerpt: ${documentExcerpts[index] || "(no document text available)"}`,
+          )
+          .join("\n\n");
+  const feeds =
+    input.existingFeeds.length === 0
+      ? "No RSS feeds are currently saved."
+      : input.existingFeeds.map((url, index) => `${index + 1}. ${url}`).join("\n");
   return [
     "Recommend RSS or Atom feeds that would help this project track external developments.",
     "Use the project description and selected context to infer what organizations, technologies, domains, competitors, partners, or regulatory topics should be monitored.",
     "Do not repeat feeds already in the existing feed list.",
     "For Google News search feeds, choose targeted search queries rather than overly broad ones.",
-    ["[PROJECT]", `Name: ${input.name}`, input.description.trim() ? `Description: ${input.description.trim()}` : "Description: (not provided)",
-      input.addedContext.trim() ? `Added context: ${input.addedContext.trim()}` : "Added context: (none provided)"].join("\n"),
+    [
+      "[PROJECT]",
+      `Name: ${input.name}`,
+      input.description.trim() ? `Description: ${input.description.trim()}` : "Description: (not provided)",
+      input.addedContext.trim() ? `Added context: ${input.addedContext.trim()}` : "Added context: (none provided)",
+    ].join("\n"),
     `[EXISTING FEEDS]\n${feeds}`,
     `[PLANNING NARRATIVES]\n${narratives}`,
     `[KNOWLEDGE NOTES]\n${notes}`,
@@ -165,10 +234,17 @@ export const feedSchema = {
   type: "object",
   properties: {
     suggestions: {
-      type: "array", minItems: 1, maxItems: maxFeedSuggestions,
+      type: "array",
+      minItems: 1,
+      maxItems: maxFeedSuggestions,
       items: {
         type: "object",
-        properties: { title: { type: "string" }, url: { type: "string" }, category: { type: "string" }, rationale: { type: "string" } },
+        properties: {
+          title: { type: "string" },
+          url: { type: "string" },
+          category: { type: "string" },
+          rationale: { type: "string" },
+        },
         required: ["title", "url", "category", "rationale"],
         additionalProperties: false,
       },
@@ -210,32 +286,47 @@ export function parseFeedSuggestions(answer: string, newId: () => string): FeedS
   const end = text.lastIndexOf("}");
   if (start < 0 || end < start) throw new Error("The selected model did not return JSON.");
   const parsed: unknown = JSON.parse(text.slice(start, end + 1));
-  const list = typeof parsed === "object" && parsed !== null ? (parsed as { suggestions?: unknown }).suggestions : undefined;
+  const list =
+    typeof parsed === "object" && parsed !== null ? (parsed as { suggestions?: unknown }).suggestions : undefined;
   if (!Array.isArray(list)) throw new Error("The selected model did not return source suggestions.");
-  const kept = list.flatMap((entry: unknown): FeedSuggestion[] => {
-    if (typeof entry !== "object" || entry === null) return [];
-    const record = entry as Record<string, unknown>;
-    const fields = ["title", "url", "category", "rationale"].map((field) => (typeof record[field] === "string" ? (record[field] as string).trim() : ""));
-    if (fields.some((field) => field === "")) return [];
-    const url = httpUrl(fields[1] ?? "");
-    if (!url) return [];
-    return [{ id: newId(), title: fields[0] ?? "", url, category: fields[2] ?? "", rationale: fields[3] ?? "" }];
-  }).slice(0, maxFeedSuggestions);
+  const kept = list
+    .flatMap((entry: unknown): FeedSuggestion[] => {
+      if (typeof entry !== "object" || entry === null) return [];
+      const record = entry as Record<string, unknown>;
+      const fields = ["title", "url", "category", "rationale"].map((field) =>
+        typeof record[field] === "string" ? (record[field] as string).trim() : "",
+      );
+      if (fields.some((field) => field === "")) return [];
+      const url = httpUrl(fields[1] ?? "");
+      if (!url) return [];
+      return [{ id: newId(), title: fields[0] ?? "", url, category: fields[2] ?? "", rationale: fields[3] ?? "" }];
+    })
+    .slice(0, maxFeedSuggestions);
   if (kept.length === 0) throw new Error("No usable RSS feed suggestions were returned.");
   return kept;
 }
 
-export function googleNewsSuggestion(projectName: string, searchBase: string, newId: () => string): FeedSuggestion | null {
+export function googleNewsSuggestion(
+  projectName: string,
+  searchBase: string,
+  newId: () => string,
+): FeedSuggestion | null {
   const name = projectName.trim();
   if (!name) return null;
   return {
-    id: newId(), title: `Google News: ${name}`, url: googleNewsSearchUrl(searchBase, name), category: "news search",
+    id: newId(),
+    title: `Google News: ${name}`,
+    url: googleNewsSearchUrl(searchBase, name),
+    category: "news search",
     rationale: `Broad coverage for ${name} across publishers indexed by Google News.`,
   };
 }
 
 // The Google News suggestion first, then the model's, each address once.
-export function withSearchFeedFirst(suggestions: readonly FeedSuggestion[], searchFeed: FeedSuggestion | null): FeedSuggestion[] {
+export function withSearchFeedFirst(
+  suggestions: readonly FeedSuggestion[],
+  searchFeed: FeedSuggestion | null,
+): FeedSuggestion[] {
   const seen = new Set<string>();
   return [...(searchFeed ? [searchFeed] : []), ...suggestions].filter((suggestion) => {
     const key = normalizeFeedUrl(suggestion.url).toLowerCase();

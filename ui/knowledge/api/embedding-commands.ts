@@ -2,9 +2,11 @@
 // the page's network stack. The vectors themselves are checked by the caller.
 import { invokeChecked, z } from "../../bridge";
 
-const embeddingsSchema = z.nullish(z.looseObject({
-  data: z.optional(z.array(z.looseObject({ embedding: z.optional(z.unknown()), index: z.optional(z.unknown()) }))),
-}));
+const embeddingsSchema = z.nullish(
+  z.looseObject({
+    data: z.optional(z.array(z.looseObject({ embedding: z.optional(z.unknown()), index: z.optional(z.unknown()) }))),
+  }),
+);
 
 export type OpenAiEmbeddingsReply = z.infer<typeof embeddingsSchema>;
 

@@ -8,7 +8,13 @@ import type { useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
 
 type Item = Pick<KnowledgeItem, "id" | "itemType" | "name">;
 
-export function KnowledgeItemButtons({ item, actions, onRemove, removeLabel, className }: {
+export function KnowledgeItemButtons({
+  item,
+  actions,
+  onRemove,
+  removeLabel,
+  className,
+}: {
   item: Item;
   actions: ReturnType<typeof useKnowledgeItemActions>;
   onRemove?: () => void;
@@ -19,7 +25,13 @@ export function KnowledgeItemButtons({ item, actions, onRemove, removeLabel, cla
   const tool = "rounded p-1 text-fg-muted hover:bg-surface-muted hover:text-fg";
   return (
     <div className={cx("flex items-center gap-0.5", className)}>
-      <button type="button" className={tool} title="Open in new tab" aria-label={`Open ${item.name} in new tab`} onClick={() => actions.openInNewTab(item)}>
+      <button
+        type="button"
+        className={tool}
+        title="Open in new tab"
+        aria-label={`Open ${item.name} in new tab`}
+        onClick={() => actions.openInNewTab(item)}
+      >
         <ExternalLink size={14} />
       </button>
       <button
@@ -33,7 +45,13 @@ export function KnowledgeItemButtons({ item, actions, onRemove, removeLabel, cla
         {pinned ? <PinOff size={14} /> : <Pin size={14} />}
       </button>
       {onRemove && (
-        <button type="button" className={tool} title={removeLabel} aria-label={`${removeLabel ?? "Remove"} ${item.name}`} onClick={onRemove}>
+        <button
+          type="button"
+          className={tool}
+          title={removeLabel}
+          aria-label={`${removeLabel ?? "Remove"} ${item.name}`}
+          onClick={onRemove}
+        >
           <Trash2 size={14} />
         </button>
       )}

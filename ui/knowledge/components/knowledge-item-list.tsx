@@ -3,10 +3,32 @@
 // dropping a row on another moves it to that place. While searching the list
 // is filtered and reordering is off.
 import type { ReactNode } from "react";
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
-import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import {
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
+import {
+  SortableContext,
+  sortableKeyboardCoordinates,
+  useSortable,
+  verticalListSortingStrategy,
+} from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { AudioLines, FileImage, FileSpreadsheet, FileText, GripVertical, NotebookText, Presentation, type LucideIcon } from "lucide-react";
+import {
+  AudioLines,
+  FileImage,
+  FileSpreadsheet,
+  FileText,
+  GripVertical,
+  NotebookText,
+  Presentation,
+  type LucideIcon,
+} from "lucide-react";
 import { GrowingListLookahead, cx, useGrowingList } from "../../components";
 import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 
@@ -33,8 +55,18 @@ export function movedKeys(keys: readonly string[], dragged: string, target: stri
   return next;
 }
 
-function Row({ item, selected, sortable, onSelect, buttons }: {
-  item: KnowledgeItem; selected: boolean; sortable: boolean; onSelect: () => void; buttons: ReactNode;
+function Row({
+  item,
+  selected,
+  sortable,
+  onSelect,
+  buttons,
+}: {
+  item: KnowledgeItem;
+  selected: boolean;
+  sortable: boolean;
+  onSelect: () => void;
+  buttons: ReactNode;
 }) {
   const drag = useSortable({ id: item.key, disabled: !sortable });
   const Icon = itemIcon(item);
@@ -52,7 +84,10 @@ function Row({ item, selected, sortable, onSelect, buttons }: {
     >
       <button
         type="button"
-        className={cx("rounded p-0.5 text-fg-subtle", sortable ? "cursor-grab hover:text-fg" : "cursor-not-allowed opacity-40")}
+        className={cx(
+          "rounded p-0.5 text-fg-subtle",
+          sortable ? "cursor-grab hover:text-fg" : "cursor-not-allowed opacity-40",
+        )}
         aria-label="Drag to reorder"
         title={sortable ? "Drag to reorder" : "Clear search to reorder"}
         {...drag.attributes}
@@ -64,7 +99,9 @@ function Row({ item, selected, sortable, onSelect, buttons }: {
         <Icon size={16} className="shrink-0 text-fg-muted" />
         <span className="min-w-0">
           <span className="block truncate text-sm font-medium">{item.name}</span>
-          <span className="block truncate text-xs text-fg-muted">{itemKindLabel(item)} · Updated {relativeTime(item.updatedAt)}</span>
+          <span className="block truncate text-xs text-fg-muted">
+            {itemKindLabel(item)} · Updated {relativeTime(item.updatedAt)}
+          </span>
         </span>
       </button>
       {buttons}
@@ -72,7 +109,14 @@ function Row({ item, selected, sortable, onSelect, buttons }: {
   );
 }
 
-export function KnowledgeItemList({ items, selectedKey, sortable, onSelect, onReorder, buttonsFor }: {
+export function KnowledgeItemList({
+  items,
+  selectedKey,
+  sortable,
+  onSelect,
+  onReorder,
+  buttonsFor,
+}: {
   items: readonly KnowledgeItem[];
   selectedKey: string | null;
   sortable: boolean;
@@ -94,13 +138,26 @@ export function KnowledgeItemList({ items, selectedKey, sortable, onSelect, onRe
   const shown = count < items.length ? items.slice(0, count) : items;
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
-      <SortableContext items={shown.map((item) => item.key)} strategy={verticalListSortingStrategy} disabled={!sortable}>
+      <SortableContext
+        items={shown.map((item) => item.key)}
+        strategy={verticalListSortingStrategy}
+        disabled={!sortable}
+      >
         <ul className="flex min-h-0 flex-col gap-0.5 overflow-auto" aria-label="Knowledge items">
           {shown.map((item) => (
-            <Row key={item.key} item={item} selected={item.key === selectedKey} sortable={sortable} onSelect={() => onSelect(item)} buttons={buttonsFor(item)} />
+            <Row
+              key={item.key}
+              item={item}
+              selected={item.key === selectedKey}
+              sortable={sortable}
+              onSelect={() => onSelect(item)}
+              buttons={buttonsFor(item)}
+            />
           ))}
           {count < items.length && (
-            <li aria-hidden data-growing-list-marker className="relative h-0 shrink-0"><GrowingListLookahead list={list} /></li>
+            <li aria-hidden data-growing-list-marker className="relative h-0 shrink-0">
+              <GrowingListLookahead list={list} />
+            </li>
           )}
         </ul>
       </SortableContext>

@@ -24,7 +24,9 @@ beforeEach(async () => {
   const bridge = workspace();
   useMemorySecrets(bridge).set("provider-key:openai", "sk-test");
   // The embedding model answers one fixed vector; no Ollama is reached.
-  bridge.override("request_ollama_json", () => ({ embeddings: [Array.from({ length: 768 }, (_, i) => ((i % 7) + 1) / 10)] }));
+  bridge.override("request_ollama_json", () => ({
+    embeddings: [Array.from({ length: 768 }, (_, i) => ((i % 7) + 1) / 10)],
+  }));
   await bridge.raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   await bridge.raw("workspace_db_execute", {
     query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)",
@@ -32,12 +34,14 @@ beforeEach(async () => {
   });
   const now = new Date().toISOString();
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
     bindValues: [now],
   });
   for (let n = 1; n <= noteCount; n += 1) {
     await bridge.raw("workspace_db_execute", {
-      query: "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ($1, $2, $3, 'p1', $4, $4)",
+      query:
+        "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ($1, $2, $3, 'p1', $4, $4)",
       bindValues: [`note-${n}`, `Berth ${n}`, `Harbour crane ${n} needs a barge slot.`, now],
     });
   }
@@ -46,13 +50,20 @@ afterEach(() => cleanup());
 
 const count = (test: (cmd: string, query: string) => boolean) =>
   workspace().calls.filter((call) => test(call.cmd, String(call.args.query ?? ""))).length;
-const settingsReads = () => count((cmd, query) => cmd === "workspace_db_select" && query.includes("workspace_settings"));
+const settingsReads = () =>
+  count((cmd, query) => cmd === "workspace_db_select" && query.includes("workspace_settings"));
 const secretReads = () => count((cmd) => cmd === "secure_read_secret");
 const vectorSearches = () => count((cmd, query) => cmd === "workspace_db_select" && query.includes("embedding MATCH"));
 
 // The results panel is drawn anew for each query, so it is looked up each time.
 const resultsShown = () =>
-  waitFor(() => expect(within(screen.getByRole("region", { name: "Search results" })).getAllByText(/^Berth \d+$/).length).toBeGreaterThan(0), slow);
+  waitFor(
+    () =>
+      expect(
+        within(screen.getByRole("region", { name: "Search results" })).getAllByText(/^Berth \d+$/).length,
+      ).toBeGreaterThan(0),
+    slow,
+  );
 
 async function typeSearch(text: string) {
   const box = await screen.findByLabelText("Search files, notes, and document text", undefined, slow);
@@ -73,7 +84,9 @@ describe("the knowledge search", { timeout: 90000 }, () => {
     // Nothing changed since: the search used to read both settings and the
     // key once for every note before finding it unchanged.
     const [settingsBefore, secretsBefore, searchesThen] = [settingsReads(), secretReads(), vectorSearches()];
-    fireEvent.change(await screen.findByLabelText("Search files, notes, and document text"), { target: { value: "barge slot" } });
+    fireEvent.change(await screen.findByLabelText("Search files, notes, and document text"), {
+      target: { value: "barge slot" },
+    });
     await waitFor(() => expect(vectorSearches() - searchesThen).toBe(1), slow);
     await resultsShown();
     // One reading of the vector settings for the sync and one for the search,

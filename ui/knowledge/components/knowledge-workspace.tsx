@@ -5,12 +5,28 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { Mic, Plus, Upload } from "lucide-react";
-import { Button, Card, EmptyStateCard, errorMessageOf, showToast, useResolvedTheme, useSettledValue } from "../../components";
 import {
-  applyStoredOrder, useKnowledgeItemOrder, writeKnowledgeItemOrder, useAppStore, useKnowledgeSelectionStore,
+  Button,
+  Card,
+  EmptyStateCard,
+  errorMessageOf,
+  showToast,
+  useResolvedTheme,
+  useSettledValue,
+} from "../../components";
+import {
+  applyStoredOrder,
+  useKnowledgeItemOrder,
+  writeKnowledgeItemOrder,
+  useAppStore,
+  useKnowledgeSelectionStore,
 } from "../../stores";
 import {
-  useCreateKnowledgeNote, useKnowledgeDocuments, useKnowledgeNotes, useKnowledgeSearch, useUploadKnowledgeDocument,
+  useCreateKnowledgeNote,
+  useKnowledgeDocuments,
+  useKnowledgeNotes,
+  useKnowledgeSearch,
+  useUploadKnowledgeDocument,
 } from "../hooks/knowledge-queries";
 import { knowledgeItemPath, knowledgeItemTabId, useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
 import { KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT } from "../services/document-kinds";
@@ -74,7 +90,12 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
 
   const loaded = Boolean(notes.data && documents.data && sessions.data);
   const items = useMemo(
-    () => applyStoredOrder(knowledgeItems(notes.data ?? [], documents.data ?? [], sessions.data ?? []), storedOrder, (item) => item.key),
+    () =>
+      applyStoredOrder(
+        knowledgeItems(notes.data ?? [], documents.data ?? [], sessions.data ?? []),
+        storedOrder,
+        (item) => item.key,
+      ),
     [notes.data, documents.data, sessions.data, storedOrder],
   );
   useEffect(() => {
@@ -89,13 +110,20 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   // "No matching files" for a search that has not answered yet.
   const filtering = searching && search.data !== undefined;
   const shown = filtering ? items.filter((item) => resultKeys.has(item.key)) : items;
-  const current = items.find((item) => selected && item.id === selected.itemId && item.itemType === selected.itemType) ?? items[0] ?? null;
+  const current =
+    items.find((item) => selected && item.id === selected.itemId && item.itemType === selected.itemType) ??
+    items[0] ??
+    null;
 
-  const selectItem = (item: KnowledgeItem | null) => select(projectId, item ? { itemId: item.id, itemType: item.itemType } : null);
+  const selectItem = (item: KnowledgeItem | null) =>
+    select(projectId, item ? { itemId: item.id, itemType: item.itemType } : null);
 
   const newNote = async () => {
     try {
-      const note = await createNote.mutateAsync({ title: `Untitled note ${(notes.data?.length ?? 0) + 1}`, content: "" });
+      const note = await createNote.mutateAsync({
+        title: `Untitled note ${(notes.data?.length ?? 0) + 1}`,
+        content: "",
+      });
       select(projectId, { itemId: note.id, itemType: "note" });
       setAdding(false);
     } catch (error) {
@@ -111,8 +139,12 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
       saveOrder([`meeting_notes:${session.id}`, ...storedOrder.filter((key) => key !== `meeting_notes:${session.id}`)]);
       select(projectId, { itemId: session.id, itemType: "meeting_notes" });
       useAppStore.getState().upsertEditorTab({
-        id: knowledgeItemTabId(projectId, item), type: "project", title: session.title, path: knowledgeItemPath(projectId, item),
-        projectId, section: "knowledge",
+        id: knowledgeItemTabId(projectId, item),
+        type: "project",
+        title: session.title,
+        path: knowledgeItemPath(projectId, item),
+        projectId,
+        section: "knowledge",
       });
       void navigate({ to: knowledgeItemPath(projectId, item) });
     } catch (error) {
@@ -152,7 +184,14 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
     if (current?.key === item.key) selectItem(items.find((other) => other.key !== item.key) ?? null);
     await actions.deleteItem(item);
   };
-  const reorder = (dragged: string, target: string) => saveOrder(movedKeys(items.map((item) => item.key), dragged, target));
+  const reorder = (dragged: string, target: string) =>
+    saveOrder(
+      movedKeys(
+        items.map((item) => item.key),
+        dragged,
+        target,
+      ),
+    );
 
   const documentCount = documents.data?.length ?? 0;
   const noteCount = notes.data?.length ?? 0;
@@ -161,7 +200,9 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
   const viewButtons = (item: KnowledgeItem) => (
     <>
       <KnowledgeItemButtons item={item} actions={actions} />
-      <Button variant="secondary" onClick={() => setPendingDelete({ item, fromView: true })}>Remove file</Button>
+      <Button variant="secondary" onClick={() => setPendingDelete({ item, fromView: true })}>
+        Remove file
+      </Button>
     </>
   );
   return (
@@ -173,12 +214,28 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
           <p className="text-sm text-fg-muted">Notes, documents, and meeting transcripts in one searchable place.</p>
         </div>
         <div className="flex gap-2">
-          <Button onClick={() => void newNote()} disabled={createNote.isPending}><Plus size={16} />New Note</Button>
+          <Button onClick={() => void newNote()} disabled={createNote.isPending}>
+            <Plus size={16} />
+            New Note
+          </Button>
           {registeredMeetings && (
-            <Button variant="secondary" onClick={() => void newMeeting()} disabled={creatingSession}><Mic size={16} />Meeting</Button>
+            <Button variant="secondary" onClick={() => void newMeeting()} disabled={creatingSession}>
+              <Mic size={16} />
+              Meeting
+            </Button>
           )}
-          <Button variant="secondary" onClick={pickFile} disabled={upload.isPending}><Upload size={16} />{upload.isPending ? "Uploading..." : "File"}</Button>
-          <input ref={fileInput} type="file" accept={KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT} className="hidden" aria-label="Upload file" onChange={(event) => void uploadFiles(event.target.files)} />
+          <Button variant="secondary" onClick={pickFile} disabled={upload.isPending}>
+            <Upload size={16} />
+            {upload.isPending ? "Uploading..." : "File"}
+          </Button>
+          <input
+            ref={fileInput}
+            type="file"
+            accept={KNOWLEDGE_AND_COMPOSER_FILE_ACCEPT}
+            className="hidden"
+            aria-label="Upload file"
+            onChange={(event) => void uploadFiles(event.target.files)}
+          />
         </div>
       </header>
       <div className="grid min-h-0 flex-1 grid-cols-[minmax(280px,340px)_1fr] gap-4">
@@ -191,35 +248,74 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
               value={query}
               onChange={(event) => setQuery(event.target.value)}
             />
-            {query && <Button variant="ghost" onClick={() => setQuery("")}>Clear</Button>}
+            {query && (
+              <Button variant="ghost" onClick={() => setQuery("")}>
+                Clear
+              </Button>
+            )}
           </div>
           <div className="flex flex-wrap items-center gap-2 text-xs text-fg-muted">
             <span className="font-medium text-fg">Files</span>
             <span>{items.length}</span>
-            <span className="rounded bg-surface-muted px-2">{documentCount} {documentCount === 1 ? "Document" : "Documents"}</span>
-            <span className="rounded bg-surface-muted px-2">{noteCount} {noteCount === 1 ? "Note" : "Notes"}</span>
-            {registeredMeetings && <span className="rounded bg-surface-muted px-2">{meetingCount} {meetingCount === 1 ? "Meeting" : "Meetings"}</span>}
+            <span className="rounded bg-surface-muted px-2">
+              {documentCount} {documentCount === 1 ? "Document" : "Documents"}
+            </span>
+            <span className="rounded bg-surface-muted px-2">
+              {noteCount} {noteCount === 1 ? "Note" : "Notes"}
+            </span>
+            {registeredMeetings && (
+              <span className="rounded bg-surface-muted px-2">
+                {meetingCount} {meetingCount === 1 ? "Meeting" : "Meetings"}
+              </span>
+            )}
           </div>
           {searching && (
             <>
-              <p className="text-xs text-fg-muted" title="Clear search to reorder">Reordering disabled while searching</p>
-              <SearchResults key={`${projectId}\n${searchedQuery.trim()}`} results={search.data} pending={search.isPending} items={items} query={searchedQuery} onOpen={openResult} />
+              <p className="text-xs text-fg-muted" title="Clear search to reorder">
+                Reordering disabled while searching
+              </p>
+              <SearchResults
+                key={`${projectId}\n${searchedQuery.trim()}`}
+                results={search.data}
+                pending={search.isPending}
+                items={items}
+                query={searchedQuery}
+                onOpen={openResult}
+              />
             </>
           )}
-          {loading ? <p className="text-sm text-fg-muted">Loading knowledge base...</p> : shown.length === 0 ? (
-            filtering ? <EmptyStateCard title="No matching files" description="Try a different search to find the file you need." />
-              : <EmptyStateCard title="No files yet" description="Add documents or create a markdown note to start building this knowledge base." />
+          {loading ? (
+            <p className="text-sm text-fg-muted">Loading knowledge base...</p>
+          ) : shown.length === 0 ? (
+            filtering ? (
+              <EmptyStateCard
+                title="No matching files"
+                description="Try a different search to find the file you need."
+              />
+            ) : (
+              <EmptyStateCard
+                title="No files yet"
+                description="Add documents or create a markdown note to start building this knowledge base."
+              />
+            )
           ) : (
             <KnowledgeItemList
               items={shown}
               selectedKey={current?.key ?? null}
               sortable={!searching}
-              onSelect={(item) => { setAnchor(null); selectItem(item); }}
+              onSelect={(item) => {
+                setAnchor(null);
+                selectItem(item);
+              }}
               onReorder={reorder}
               buttonsFor={(item) => (
                 <KnowledgeItemButtons
-                  item={item} actions={actions} removeLabel="Remove"
-                  className={item.key === current?.key ? undefined : "opacity-0 focus-within:opacity-100 group-hover:opacity-100"}
+                  item={item}
+                  actions={actions}
+                  removeLabel="Remove"
+                  className={
+                    item.key === current?.key ? undefined : "opacity-0 focus-within:opacity-100 group-hover:opacity-100"
+                  }
                   onRemove={() => setPendingDelete({ item, fromView: false })}
                 />
               )}
@@ -228,11 +324,18 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
         </Card>
         <div className="min-h-0 overflow-auto">
           {!current ? (
-            <EmptyStateCard title="Knowledge Base is empty" description="Add documents or create a markdown note to start building reusable project context." />
+            <EmptyStateCard
+              title="Knowledge Base is empty"
+              description="Add documents or create a markdown note to start building reusable project context."
+            />
           ) : current.itemType === "meeting_notes" ? (
             <meetings.SessionView
-              key={current.id} projectId={projectId} sessionId={current.id} isWaypointPinned={actions.isPinned(current)}
-              onToggleWaypointPin={() => void actions.togglePin(current)} onOpenInNewTab={() => actions.openInNewTab(current)}
+              key={current.id}
+              projectId={projectId}
+              sessionId={current.id}
+              isWaypointPinned={actions.isPinned(current)}
+              onToggleWaypointPin={() => void actions.togglePin(current)}
+              onOpenInNewTab={() => actions.openInNewTab(current)}
               onDelete={async () => {
                 selectItem(items.find((other) => other.key !== current.key) ?? null);
                 await actions.deleteItem(current);
@@ -245,16 +348,26 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
                   <h2 className="truncate text-lg font-semibold">{current.name}</h2>
                   <p className="text-xs text-fg-muted">Markdown · Updated {relativeTime(current.updatedAt)}</p>
                   <p className="flex flex-wrap gap-2 text-xs text-accent">
-                    {(Array.isArray(current.note.metadata.tags) ? current.note.metadata.tags : []).map((tag) => <span key={String(tag)}>#{String(tag)}</span>)}
-                    {extractWikiLinks(current.note.content).map((title) => <span key={title}>[[{title}]]</span>)}
+                    {(Array.isArray(current.note.metadata.tags) ? current.note.metadata.tags : []).map((tag) => (
+                      <span key={String(tag)}>#{String(tag)}</span>
+                    ))}
+                    {extractWikiLinks(current.note.content).map((title) => (
+                      <span key={title}>[[{title}]]</span>
+                    ))}
                   </p>
                 </div>
                 <div className="flex shrink-0 items-center gap-2">
                   {viewButtons(current)}
-                  <Button onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>Edit note</Button>
+                  <Button onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>
+                    Edit note
+                  </Button>
                 </div>
               </div>
-              <MarkdownPreview value={current.note.content} isDarkTheme={theme === "dark"} imagesKey={current.note.id} />
+              <MarkdownPreview
+                value={current.note.content}
+                isDarkTheme={theme === "dark"}
+                imagesKey={current.note.id}
+              />
             </Card>
           ) : (
             <Card className="flex flex-col gap-3">
@@ -266,7 +379,12 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
                 </div>
                 <div className="flex shrink-0 items-center gap-2">
                   {viewButtons(current)}
-                  <Button variant="secondary" onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}>Open</Button>
+                  <Button
+                    variant="secondary"
+                    onClick={() => void navigate({ to: knowledgeItemPath(projectId, current) })}
+                  >
+                    Open
+                  </Button>
                 </div>
               </div>
               <DocumentPreview key={current.id} document={current.document} anchor={anchor} />
@@ -290,7 +408,12 @@ export function KnowledgeWorkspace({ projectId }: { projectId: string }) {
         onCancel={() => setPendingDelete(null)}
         onConfirm={() => void confirmDelete()}
       />
-      <AddKnowledgeDialog open={adding} onClose={() => setAdding(false)} onBlankNote={() => void newNote()} onUpload={pickFile} />
+      <AddKnowledgeDialog
+        open={adding}
+        onClose={() => setAdding(false)}
+        onBlankNote={() => void newNote()}
+        onUpload={pickFile}
+      />
     </div>
   );
 }

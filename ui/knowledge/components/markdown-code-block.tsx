@@ -18,11 +18,35 @@ import typescript from "react-syntax-highlighter/dist/esm/languages/prism/typesc
 import yaml from "react-syntax-highlighter/dist/esm/languages/prism/yaml";
 import { oneDark, oneLight } from "react-syntax-highlighter/dist/esm/styles/prism";
 
-const languages = { bash, css, go, java, javascript, json, jsx, markdown, markup, python, rust, sql, tsx, typescript, yaml };
+const languages = {
+  bash,
+  css,
+  go,
+  java,
+  javascript,
+  json,
+  jsx,
+  markdown,
+  markup,
+  python,
+  rust,
+  sql,
+  tsx,
+  typescript,
+  yaml,
+};
 for (const [name, grammar] of Object.entries(languages)) SyntaxHighlighter.registerLanguage(name, grammar);
 
 const aliases: Record<string, string> = {
-  sh: "bash", shell: "bash", md: "markdown", py: "python", rs: "rust", ts: "typescript", js: "javascript", xml: "markup", yml: "yaml",
+  sh: "bash",
+  shell: "bash",
+  md: "markdown",
+  py: "python",
+  rs: "rust",
+  ts: "typescript",
+  js: "javascript",
+  xml: "markup",
+  yml: "yaml",
 };
 
 export interface MarkdownCodeBlockProps {
@@ -39,8 +63,12 @@ export function MarkdownCodeBlock({ code, language, isDarkTheme }: MarkdownCodeB
       language={resolved}
       style={isDarkTheme ? oneDark : oneLight}
       customStyle={{
-        background: isDarkTheme ? "#111827" : "#f8fafc", border: "1px solid var(--color-line, #e2e8f0)", borderRadius: 18,
-        fontSize: "0.8rem", padding: "1rem", margin: 0,
+        background: isDarkTheme ? "#111827" : "#f8fafc",
+        border: "1px solid var(--color-line, #e2e8f0)",
+        borderRadius: 18,
+        fontSize: "0.8rem",
+        padding: "1rem",
+        margin: 0,
       }}
     >
       {code}

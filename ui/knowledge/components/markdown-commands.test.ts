@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { applyMarkdownCommand, recordEdit, redoEdit, undoEdit, type EditHistory, type MarkdownCommand } from "./markdown-commands";
+import {
+  applyMarkdownCommand,
+  recordEdit,
+  redoEdit,
+  undoEdit,
+  type EditHistory,
+  type MarkdownCommand,
+} from "./markdown-commands";
 
 describe("applyMarkdownCommand", () => {
   it.each<[MarkdownCommand, string, number, number, string, string]>([

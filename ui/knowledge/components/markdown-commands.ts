@@ -9,8 +9,24 @@ export interface EditResult {
 }
 
 export type MarkdownCommand =
-  | "bold" | "italic" | "underline" | "strikethrough" | "inlineCode" | "codeBlock"
-  | "h1" | "h2" | "h3" | "h4" | "h5" | "h6" | "bullet" | "numbered" | "checklist" | "quote" | "rule" | "table";
+  | "bold"
+  | "italic"
+  | "underline"
+  | "strikethrough"
+  | "inlineCode"
+  | "codeBlock"
+  | "h1"
+  | "h2"
+  | "h3"
+  | "h4"
+  | "h5"
+  | "h6"
+  | "bullet"
+  | "numbered"
+  | "checklist"
+  | "quote"
+  | "rule"
+  | "table";
 
 const wrappers: Partial<Record<MarkdownCommand, [string, string, string]>> = {
   bold: ["**", "**", "bold text"],
@@ -24,7 +40,11 @@ const wrappers: Partial<Record<MarkdownCommand, [string, string, string]>> = {
 const tableText = "| Column 1 | Column 2 |\n|----------|----------|\n| Value 1  | Value 2  |";
 
 function replaceRange(value: string, start: number, end: number, text: string): EditResult {
-  return { value: value.slice(0, start) + text + value.slice(end), selectionStart: start + text.length, selectionEnd: start + text.length };
+  return {
+    value: value.slice(0, start) + text + value.slice(end),
+    selectionStart: start + text.length,
+    selectionEnd: start + text.length,
+  };
 }
 
 function prefixLines(value: string, start: number, end: number, prefix: (index: number) => string): EditResult {
@@ -37,7 +57,11 @@ function prefixLines(value: string, start: number, end: number, prefix: (index: 
     .split("\n")
     .map((line) => (line.trim() === "" ? line : `${prefix(counted++)}${line}`))
     .join("\n");
-  return { value: value.slice(0, lineStart) + block + value.slice(lineEnd), selectionStart: lineStart, selectionEnd: lineStart + block.length };
+  return {
+    value: value.slice(0, lineStart) + block + value.slice(lineEnd),
+    selectionStart: lineStart,
+    selectionEnd: lineStart + block.length,
+  };
 }
 
 export function applyMarkdownCommand(command: MarkdownCommand, value: string, start: number, end: number): EditResult {
@@ -51,13 +75,20 @@ export function applyMarkdownCommand(command: MarkdownCommand, value: string, st
   const heading = /^h([1-6])$/.exec(command);
   if (heading) return prefixLines(value, start, end, () => `${"#".repeat(Number(heading[1]))} `);
   switch (command) {
-    case "bullet": return prefixLines(value, start, end, () => "- ");
-    case "numbered": return prefixLines(value, start, end, (index) => `${index + 1}. `);
-    case "checklist": return prefixLines(value, start, end, () => "- [ ] ");
-    case "quote": return prefixLines(value, start, end, () => "> ");
-    case "rule": return replaceRange(value, start, end, "\n---\n");
-    case "table": return replaceRange(value, start, end, tableText);
-    default: return { value, selectionStart: start, selectionEnd: end };
+    case "bullet":
+      return prefixLines(value, start, end, () => "- ");
+    case "numbered":
+      return prefixLines(value, start, end, (index) => `${index + 1}. `);
+    case "checklist":
+      return prefixLines(value, start, end, () => "- [ ] ");
+    case "quote":
+      return prefixLines(value, start, end, () => "> ");
+    case "rule":
+      return replaceRange(value, start, end, "\n---\n");
+    case "table":
+      return replaceRange(value, start, end, tableText);
+    default:
+      return { value, selectionStart: start, selectionEnd: end };
   }
 }
 
@@ -76,7 +107,10 @@ export function recordEdit(history: EditHistory, previous: string): EditHistory 
 export function undoEdit(history: EditHistory, current: string): { history: EditHistory; value: string } | null {
   const value = history.undo[history.undo.length - 1];
   if (value === undefined) return null;
-  return { value, history: { undo: history.undo.slice(0, -1), redo: [current, ...history.redo].slice(0, historyLimit) } };
+  return {
+    value,
+    history: { undo: history.undo.slice(0, -1), redo: [current, ...history.redo].slice(0, historyLimit) },
+  };
 }
 
 export function redoEdit(history: EditHistory, current: string): { history: EditHistory; value: string } | null {

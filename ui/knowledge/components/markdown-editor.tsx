@@ -5,11 +5,29 @@
 // and both panes scroll together in proportion.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import {
-  Bold, Code, Italic, List, ListChecks, ListOrdered, Minus, Quote, Redo2, SquareCode, Strikethrough, Table, Underline, Undo2,
+  Bold,
+  Code,
+  Italic,
+  List,
+  ListChecks,
+  ListOrdered,
+  Minus,
+  Quote,
+  Redo2,
+  SquareCode,
+  Strikethrough,
+  Table,
+  Underline,
+  Undo2,
 } from "lucide-react";
 import { cx, useResolvedTheme } from "../../components";
 import {
-  applyMarkdownCommand, recordEdit, redoEdit, undoEdit, type EditHistory, type MarkdownCommand,
+  applyMarkdownCommand,
+  recordEdit,
+  redoEdit,
+  undoEdit,
+  type EditHistory,
+  type MarkdownCommand,
 } from "./markdown-commands";
 import { MarkdownPreview } from "./markdown-preview";
 
@@ -45,8 +63,15 @@ const tools: { command: MarkdownCommand; label: string; icon: ReactNode }[] = [
 const modeLabels: Record<MarkdownViewMode, string> = { editor: "Editor", split: "Split", preview: "Preview" };
 
 export function MarkdownEditor({
-  value, onChange, viewMode = "split", placeholder = "# Capture the current state", historyResetKey,
-  toolbarStatusContent, toolbarTrailingContent, previewTrailingContent, className,
+  value,
+  onChange,
+  viewMode = "split",
+  placeholder = "# Capture the current state",
+  historyResetKey,
+  toolbarStatusContent,
+  toolbarTrailingContent,
+  previewTrailingContent,
+  className,
 }: MarkdownEditorProps) {
   const editable = Boolean(onChange);
   const theme = useResolvedTheme();
@@ -96,8 +121,19 @@ export function MarkdownEditor({
     if (!(event.ctrlKey || event.metaKey)) return;
     const key = event.key.toLowerCase();
     const action =
-      key === "z" ? (event.shiftKey ? redo : undo) : key === "y" ? redo : key === "b" ? () => run("bold")
-      : key === "i" ? () => run("italic") : key === "`" ? () => run("inlineCode") : null;
+      key === "z"
+        ? event.shiftKey
+          ? redo
+          : undo
+        : key === "y"
+          ? redo
+          : key === "b"
+            ? () => run("bold")
+            : key === "i"
+              ? () => run("italic")
+              : key === "`"
+                ? () => run("inlineCode")
+                : null;
     if (!action) return;
     event.preventDefault();
     action();
@@ -115,7 +151,8 @@ export function MarkdownEditor({
   const startDrag = (event: React.PointerEvent<HTMLDivElement>) => {
     const box = container.current?.getBoundingClientRect();
     if (!box) return;
-    const move = (moved: PointerEvent) => setSplit(Math.min(78, Math.max(22, ((moved.clientX - box.left) / box.width) * 100)));
+    const move = (moved: PointerEvent) =>
+      setSplit(Math.min(78, Math.max(22, ((moved.clientX - box.left) / box.width) * 100)));
     const stop = () => {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", stop);
@@ -133,11 +170,29 @@ export function MarkdownEditor({
   return (
     <div className={cx("flex min-h-0 flex-col overflow-hidden rounded-lg border border-line bg-surface", className)}>
       {editable && (
-        <div className="flex flex-wrap items-center gap-1 border-b border-line px-2 py-1" role="toolbar" aria-label="Formatting">
-          <button type="button" className="knowledge-tool" title="Undo (⌘Z / Ctrl+Z)" aria-label="Undo" onClick={undo} disabled={!history.undo.length}>
+        <div
+          className="flex flex-wrap items-center gap-1 border-b border-line px-2 py-1"
+          role="toolbar"
+          aria-label="Formatting"
+        >
+          <button
+            type="button"
+            className="knowledge-tool"
+            title="Undo (⌘Z / Ctrl+Z)"
+            aria-label="Undo"
+            onClick={undo}
+            disabled={!history.undo.length}
+          >
             <Undo2 size={15} />
           </button>
-          <button type="button" className="knowledge-tool" title="Redo (⌘⇧Z / Ctrl+Shift+Z / Ctrl+Y)" aria-label="Redo" onClick={redo} disabled={!history.redo.length}>
+          <button
+            type="button"
+            className="knowledge-tool"
+            title="Redo (⌘⇧Z / Ctrl+Shift+Z / Ctrl+Y)"
+            aria-label="Redo"
+            onClick={redo}
+            disabled={!history.redo.length}
+          >
             <Redo2 size={15} />
           </button>
           <select
@@ -150,22 +205,40 @@ export function MarkdownEditor({
             }}
           >
             <option value="">Heading</option>
-            {[1, 2, 3, 4, 5, 6].map((level) => <option key={level} value={`h${level}`}>{`H${level}`}</option>)}
+            {[1, 2, 3, 4, 5, 6].map((level) => (
+              <option key={level} value={`h${level}`}>{`H${level}`}</option>
+            ))}
           </select>
           {tools.map((tool) => (
-            <button key={tool.command} type="button" className="knowledge-tool" title={tool.label} aria-label={tool.label} onClick={() => run(tool.command)}>
+            <button
+              key={tool.command}
+              type="button"
+              className="knowledge-tool"
+              title={tool.label}
+              aria-label={tool.label}
+              onClick={() => run(tool.command)}
+            >
               {tool.icon}
             </button>
           ))}
-          <div className="ml-auto flex items-center gap-2">{toolbarStatusContent}{toolbarTrailingContent}</div>
+          <div className="ml-auto flex items-center gap-2">
+            {toolbarStatusContent}
+            {toolbarTrailingContent}
+          </div>
         </div>
       )}
       <div ref={container} className="flex min-h-0 flex-1">
         {showSource && (
           <div className="flex min-h-0 min-w-0" style={{ width: showPreview ? `${split}%` : "100%" }}>
-            <div ref={numbers} aria-hidden className="select-none overflow-hidden bg-surface-muted py-3 text-right font-mono text-xs leading-6 text-fg-muted">
+            <div
+              ref={numbers}
+              aria-hidden
+              className="select-none overflow-hidden bg-surface-muted py-3 text-right font-mono text-xs leading-6 text-fg-muted"
+            >
               {lines.map((_, index) => (
-                <div key={index} className={cx("px-2", index === cursorLine && "bg-accent/10 text-fg")}>{index + 1}</div>
+                <div key={index} className={cx("px-2", index === cursorLine && "bg-accent/10 text-fg")}>
+                  {index + 1}
+                </div>
               ))}
             </div>
             <textarea
@@ -186,7 +259,13 @@ export function MarkdownEditor({
           </div>
         )}
         {showSource && showPreview && (
-          <div role="separator" aria-orientation="vertical" aria-label="Resize panes" className="w-1 cursor-col-resize bg-line hover:bg-accent/40" onPointerDown={startDrag} />
+          <div
+            role="separator"
+            aria-orientation="vertical"
+            aria-label="Resize panes"
+            className="w-1 cursor-col-resize bg-line hover:bg-accent/40"
+            onPointerDown={startDrag}
+          />
         )}
         {showPreview && (
           <div

@@ -34,7 +34,15 @@ function HeldBackImage({ alt, onHeld }: { alt: string; onHeld: () => void }) {
   return <span className="rounded border border-dashed border-line px-1 text-fg-muted">{alt || "Remote image"}</span>;
 }
 
-export function MarkdownPreview({ value, isDarkTheme, imagesKey }: { value: string; isDarkTheme: boolean; imagesKey?: string }) {
+export function MarkdownPreview({
+  value,
+  isDarkTheme,
+  imagesKey,
+}: {
+  value: string;
+  isDarkTheme: boolean;
+  imagesKey?: string;
+}) {
   const allowedForItem = useRemoteImageConsent((state) => (imagesKey ? Boolean(state.allowed[imagesKey]) : false));
   const allow = useRemoteImageConsent((state) => state.allow);
   const [allowedHere, setAllowedHere] = useState(false);
@@ -47,36 +55,46 @@ export function MarkdownPreview({ value, isDarkTheme, imagesKey }: { value: stri
   const markHeld = useCallback(() => setHeldIn(shown), [shown]);
   // The renderers keep their identity between renders: a new `img` function
   // would remount every held-back image, whose report would render again.
-  const components = useMemo<Components>(() => ({
-    img: ({ src, alt }) => {
-      const source = typeof src === "string" ? src : "";
-      if (!allowed && isRemote(source)) return <HeldBackImage alt={alt ?? ""} onHeld={markHeld} />;
-      return <img src={source} alt={alt ?? ""} />;
-    },
-    a: ({ href, children }) => (
-      <a
-        href={href}
-        onClick={(event) => {
-          event.preventDefault();
-          openPreviewLink(href);
-        }}
-      >
-        {children}
-      </a>
-    ),
-    input: ({ type, checked }) => (type === "checkbox" ? <input type="checkbox" defaultChecked={Boolean(checked)} /> : null),
-    code: ({ className, children }) => {
-      const language = /language-([\w-]+)/.exec(className ?? "")?.[1];
-      const text = textOf(children);
-      if (!language && !text.includes("\n")) return <code>{children}</code>;
-      return (
-        <Suspense fallback={<pre><code>{text}</code></pre>}>
-          <MarkdownCodeBlock code={text.replace(/\n$/, "")} language={language ?? "text"} isDarkTheme={isDarkTheme} />
-        </Suspense>
-      );
-    },
-    pre: ({ children }) => <>{children}</>,
-  }), [allowed, isDarkTheme, markHeld]);
+  const components = useMemo<Components>(
+    () => ({
+      img: ({ src, alt }) => {
+        const source = typeof src === "string" ? src : "";
+        if (!allowed && isRemote(source)) return <HeldBackImage alt={alt ?? ""} onHeld={markHeld} />;
+        return <img src={source} alt={alt ?? ""} />;
+      },
+      a: ({ href, children }) => (
+        <a
+          href={href}
+          onClick={(event) => {
+            event.preventDefault();
+            openPreviewLink(href);
+          }}
+        >
+          {children}
+        </a>
+      ),
+      input: ({ type, checked }) =>
+        type === "checkbox" ? <input type="checkbox" defaultChecked={Boolean(checked)} /> : null,
+      code: ({ className, children }) => {
+        const language = /language-([\w-]+)/.exec(className ?? "")?.[1];
+        const text = textOf(children);
+        if (!language && !text.includes("\n")) return <code>{children}</code>;
+        return (
+          <Suspense
+            fallback={
+              <pre>
+                <code>{text}</code>
+              </pre>
+            }
+          >
+            <MarkdownCodeBlock code={text.replace(/\n$/, "")} language={language ?? "text"} isDarkTheme={isDarkTheme} />
+          </Suspense>
+        );
+      },
+      pre: ({ children }) => <>{children}</>,
+    }),
+    [allowed, isDarkTheme, markHeld],
+  );
   return (
     <div className="knowledge-markdown text-sm leading-6 text-fg">
       {held && !allowed && <RemoteImagesNotice onShow={() => (imagesKey ? allow(imagesKey) : setAllowedHere(true))} />}

@@ -13,7 +13,9 @@ import { noteDraftKey } from "../stores/note-draft";
 
 const workspace = useNativeWorkspace();
 const slow = { timeout: 20000 };
-interface Toast { title: string }
+interface Toast {
+  title: string;
+}
 let toasts: Toast[] = [];
 const onToast = (event: Event) => toasts.push(...(event as CustomEvent<Toast[]>).detail);
 
@@ -28,11 +30,13 @@ beforeEach(async () => {
   await bridge.raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   const now = new Date().toISOString();
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
     bindValues: [now],
   });
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('note-1', 'Crane plan', 'Start.', 'p1', $1, $1)",
+    query:
+      "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ('note-1', 'Crane plan', 'Start.', 'p1', $1, $1)",
     bindValues: [now],
   });
 });
@@ -42,7 +46,10 @@ afterEach(() => {
 });
 
 const storedContent = async () => {
-  const rows = (await workspace().raw("workspace_db_select", { query: "SELECT content FROM notes WHERE id = 'note-1'", bindValues: [] })) as {
+  const rows = (await workspace().raw("workspace_db_select", {
+    query: "SELECT content FROM notes WHERE id = 'note-1'",
+    bindValues: [],
+  })) as {
     content: string;
   }[];
   return rows[0]?.content;

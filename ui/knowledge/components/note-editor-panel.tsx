@@ -10,7 +10,15 @@ import type { MarkdownViewMode } from "./markdown-editor";
 
 const MarkdownEditor = lazy(() => import("./markdown-editor"));
 
-export function NoteEditorPanel({ note, onDelete, actions }: { note: Note; onDelete?: () => void; actions?: ReactNode }) {
+export function NoteEditorPanel({
+  note,
+  onDelete,
+  actions,
+}: {
+  note: Note;
+  onDelete?: () => void;
+  actions?: ReactNode;
+}) {
   const [mode, setMode] = useState<MarkdownViewMode>("split");
   const [autosave, setAutosave] = useState(readAutosavePreference);
   const { text, setText, dirty, saving, save } = useNoteSaving(note, autosave);
@@ -65,13 +73,27 @@ export function NoteEditorPanel({ note, onDelete, actions }: { note: Note; onDel
           />
           Autosave
         </label>
-        <span className="text-xs text-fg-muted" role="status" aria-label="Save status">{status}</span>
-        <Button title="Save (⌘S / Ctrl+S)" onClick={() => void save()} disabled={!dirty || saving}>Save</Button>
+        <span className="text-xs text-fg-muted" role="status" aria-label="Save status">
+          {status}
+        </span>
+        <Button title="Save (⌘S / Ctrl+S)" onClick={() => void save()} disabled={!dirty || saving}>
+          Save
+        </Button>
         {actions}
-        {onDelete && <Button variant="secondary" onClick={onDelete}>Remove file</Button>}
+        {onDelete && (
+          <Button variant="secondary" onClick={onDelete}>
+            Remove file
+          </Button>
+        )}
       </div>
       <Suspense fallback={<p className="text-sm text-fg-muted">Loading editor...</p>}>
-        <MarkdownEditor className="min-h-[420px] flex-1" value={content} onChange={(value) => setText({ content: value })} viewMode={mode} historyResetKey={note.id} />
+        <MarkdownEditor
+          className="min-h-[420px] flex-1"
+          value={content}
+          onChange={(value) => setText({ content: value })}
+          viewMode={mode}
+          historyResetKey={note.id}
+        />
       </Suspense>
     </div>
   );

@@ -59,7 +59,8 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
     setReadTexts(null);
     openPdf(data).then(
       (opened) => (cancelled ? void opened.loadingTask.destroy() : setDocument(opened)),
-      (failure: unknown) => !cancelled && setError(failure instanceof Error && failure.message ? failure.message : "Could not load PDF."),
+      (failure: unknown) =>
+        !cancelled && setError(failure instanceof Error && failure.message ? failure.message : "Could not load PDF."),
     );
     return () => {
       cancelled = true;
@@ -68,19 +69,26 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
   useEffect(() => () => void document?.loadingTask.destroy(), [document]);
 
   const pageCount = document?.numPages ?? 0;
-  const storedTexts = useMemo(() => (extractedText.trim() ? splitPagesByMarker(extractedText, pageCount) : null), [extractedText, pageCount]);
+  const storedTexts = useMemo(
+    () => (extractedText.trim() ? splitPagesByMarker(extractedText, pageCount) : null),
+    [extractedText, pageCount],
+  );
   const texts = readTexts ?? storedTexts ?? noTexts;
   const matches = useMemo(() => findPdfMatches(texts, query), [texts, query]);
 
   // Reads every page's text from the file once per document when needed.
-  const needsRead = Boolean(document) && readTexts === null && (!storedTexts || Boolean(anchor?.query) || (query.trim() !== "" && matches.length === 0));
+  const needsRead =
+    Boolean(document) &&
+    readTexts === null &&
+    (!storedTexts || Boolean(anchor?.query) || (query.trim() !== "" && matches.length === 0));
   useEffect(() => {
     if (!needsRead || !document || reading) return;
     let cancelled = false;
     setReading(true);
     void (async () => {
       const pages: string[] = [];
-      for (let number = 1; number <= document.numPages; number += 1) pages.push(await pageText(document, number).catch(() => ""));
+      for (let number = 1; number <= document.numPages; number += 1)
+        pages.push(await pageText(document, number).catch(() => ""));
       if (!cancelled) setReadTexts(pages);
     })().finally(() => !cancelled && setReading(false));
     return () => {
@@ -127,18 +135,25 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
       canvas.style.height = `${viewport.height}px`;
       canvas.setAttribute("aria-label", `Page ${page}`);
       layer.appendChild(canvas);
-      await pdfPage.render({ canvas, viewport, transform: ratio === 1 ? undefined : [ratio, 0, 0, ratio, 0, 0] }).promise;
+      await pdfPage.render({ canvas, viewport, transform: ratio === 1 ? undefined : [ratio, 0, 0, ratio, 0, 0] })
+        .promise;
       const textLayer = window.document.createElement("div");
       textLayer.className = "textLayer";
       textLayer.style.setProperty("--scale-factor", String(scale));
       textLayer.style.setProperty("--total-scale-factor", String(scale));
       layer.appendChild(textLayer);
-      await new pdfjs.TextLayer({ textContentSource: await pdfPage.getTextContent(), container: textLayer, viewport }).render();
+      await new pdfjs.TextLayer({
+        textContentSource: await pdfPage.getTextContent(),
+        container: textLayer,
+        viewport,
+      }).render();
       if (cancelled) return;
       target.replaceChildren(layer);
       highlightPdfText(textLayer, query);
     };
-    draw().catch((failure: unknown) => !cancelled && setError(failure instanceof Error ? failure.message : "Could not load PDF."));
+    draw().catch(
+      (failure: unknown) => !cancelled && setError(failure instanceof Error ? failure.message : "Could not load PDF."),
+    );
     return () => {
       cancelled = true;
     };
@@ -160,7 +175,13 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
   };
 
   if (error) return <p className="p-4 text-sm text-danger">{error}</p>;
-  const counter = !query.trim() ? "Type to search this file" : matches.length ? `${current + 1} of ${matches.length}` : reading ? "Indexing document text..." : "No matches";
+  const counter = !query.trim()
+    ? "Type to search this file"
+    : matches.length
+      ? `${current + 1} of ${matches.length}`
+      : reading
+        ? "Indexing document text..."
+        : "No matches";
   return (
     <div
       className="flex h-full min-h-[480px] flex-col rounded-lg border border-line bg-surface-muted"
@@ -172,13 +193,32 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
       }}
     >
       <div className="flex flex-wrap items-center gap-1 border-b border-line bg-surface px-2 py-1 text-sm">
-        <button type="button" className="knowledge-tool" aria-label={thumbnails ? "Hide page thumbnails" : "Show page thumbnails"} title={thumbnails ? "Hide page thumbnails" : "Show page thumbnails"} onClick={() => setThumbnails(!thumbnails)}>
+        <button
+          type="button"
+          className="knowledge-tool"
+          aria-label={thumbnails ? "Hide page thumbnails" : "Show page thumbnails"}
+          title={thumbnails ? "Hide page thumbnails" : "Show page thumbnails"}
+          onClick={() => setThumbnails(!thumbnails)}
+        >
           <PanelLeft size={15} />
         </button>
-        <button type="button" className="knowledge-tool" aria-label="Find in document" title="Find in document" onClick={() => setFindOpen(!findOpen)}>
+        <button
+          type="button"
+          className="knowledge-tool"
+          aria-label="Find in document"
+          title="Find in document"
+          onClick={() => setFindOpen(!findOpen)}
+        >
           <Search size={15} />
         </button>
-        <button type="button" className="knowledge-tool" aria-label="Previous page" title="Previous page" onClick={() => goTo(page - 1)} disabled={page <= 1}>
+        <button
+          type="button"
+          className="knowledge-tool"
+          aria-label="Previous page"
+          title="Previous page"
+          onClick={() => goTo(page - 1)}
+          disabled={page <= 1}
+        >
           <ChevronLeft size={15} />
         </button>
         <input
@@ -186,24 +226,56 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
           className="h-7 w-12 rounded border border-line bg-surface text-center text-xs"
           value={pageField}
           onChange={(event) => setPageField(event.target.value)}
-          onBlur={() => (/^\d+$/.test(pageField) && Number(pageField) >= 1 && Number(pageField) <= pageCount ? goTo(Number(pageField)) : setPageField(String(page)))}
+          onBlur={() =>
+            /^\d+$/.test(pageField) && Number(pageField) >= 1 && Number(pageField) <= pageCount
+              ? goTo(Number(pageField))
+              : setPageField(String(page))
+          }
           onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
         />
         <span className="text-xs text-fg-muted">of {pageCount}</span>
-        <button type="button" className="knowledge-tool" aria-label="Next page" title="Next page" onClick={() => goTo(page + 1)} disabled={page >= pageCount}>
+        <button
+          type="button"
+          className="knowledge-tool"
+          aria-label="Next page"
+          title="Next page"
+          onClick={() => goTo(page + 1)}
+          disabled={page >= pageCount}
+        >
           <ChevronRight size={15} />
         </button>
-        <button type="button" className="knowledge-tool" aria-label="Zoom out" title="Zoom out" onClick={() => setZoom(zoomStep(zoom, -1))}>
+        <button
+          type="button"
+          className="knowledge-tool"
+          aria-label="Zoom out"
+          title="Zoom out"
+          onClick={() => setZoom(zoomStep(zoom, -1))}
+        >
           <ZoomOut size={15} />
         </button>
-        <button type="button" className="knowledge-tool" aria-label="Zoom in" title="Zoom in" onClick={() => setZoom(zoomStep(zoom, 1))}>
+        <button
+          type="button"
+          className="knowledge-tool"
+          aria-label="Zoom in"
+          title="Zoom in"
+          onClick={() => setZoom(zoomStep(zoom, 1))}
+        >
           <ZoomIn size={15} />
         </button>
-        <select aria-label="Zoom level" className="h-7 rounded border border-line bg-surface px-1 text-xs" value={String(zoom)} onChange={(event) => setZoom(event.target.value === "auto" ? "auto" : Number(event.target.value))}>
+        <select
+          aria-label="Zoom level"
+          className="h-7 rounded border border-line bg-surface px-1 text-xs"
+          value={String(zoom)}
+          onChange={(event) => setZoom(event.target.value === "auto" ? "auto" : Number(event.target.value))}
+        >
           <option value="auto">Automatic zoom</option>
-          {[...new Set([...zoomChoices, ...(zoom === "auto" ? [] : [zoom])])].sort((a, b) => a - b).map((value) => (
-            <option key={value} value={String(value)}>{value}%</option>
-          ))}
+          {[...new Set([...zoomChoices, ...(zoom === "auto" ? [] : [zoom])])]
+            .sort((a, b) => a - b)
+            .map((value) => (
+              <option key={value} value={String(value)}>
+                {value}%
+              </option>
+            ))}
         </select>
       </div>
       {findOpen && (
@@ -226,7 +298,9 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
               }
             }}
           />
-          <span className="text-xs text-fg-muted" aria-label="Find status">{counter}</span>
+          <span className="text-xs text-fg-muted" aria-label="Find status">
+            {counter}
+          </span>
         </div>
       )}
       <div className="flex min-h-0 flex-1">
@@ -250,7 +324,8 @@ export function PdfViewer({ data, extractedText = "", anchor }: PdfViewerProps) 
               goTo(pageAtPointer(event.currentTarget, event.clientY, pageCount));
             }}
             onPointerMove={(event) => {
-              if (event.currentTarget.hasPointerCapture?.(event.pointerId)) goTo(pageAtPointer(event.currentTarget, event.clientY, pageCount));
+              if (event.currentTarget.hasPointerCapture?.(event.pointerId))
+                goTo(pageAtPointer(event.currentTarget, event.clientY, pageCount));
             }}
             onKeyDown={(event) => {
               if (event.key === "ArrowUp" || event.key === "ArrowLeft") goTo(page - 1);
@@ -273,12 +348,26 @@ function pageAtPointer(track: HTMLElement, clientY: number, pageCount: number): 
   return Math.min(pageCount, Math.max(1, Math.ceil(((clientY - box.top) / Math.max(1, box.height)) * pageCount)));
 }
 
-function Thumbnails({ document, current, onPick }: { document: PdfDocument; current: number; onPick: (page: number) => void }) {
+function Thumbnails({
+  document,
+  current,
+  onPick,
+}: {
+  document: PdfDocument;
+  current: number;
+  onPick: (page: number) => void;
+}) {
   const pages = Array.from({ length: document.numPages }, (_, index) => index + 1);
   return (
     <div className="w-[116px] shrink-0 overflow-auto border-r border-line p-2" aria-label="Page thumbnails">
       {pages.map((number) => (
-        <button key={number} type="button" aria-label={`Page ${number}`} className={`mb-2 block rounded border ${number === current ? "border-accent" : "border-line"}`} onClick={() => onPick(number)}>
+        <button
+          key={number}
+          type="button"
+          aria-label={`Page ${number}`}
+          className={`mb-2 block rounded border ${number === current ? "border-accent" : "border-line"}`}
+          onClick={() => onPick(number)}
+        >
           <Thumbnail document={document} page={number} />
         </button>
       ))}
@@ -290,14 +379,17 @@ function Thumbnail({ document, page }: { document: PdfDocument; page: number }) 
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     let cancelled = false;
-    void document.getPage(page).then(async (pdfPage) => {
-      const base = pdfPage.getViewport({ scale: 1 });
-      const viewport = pdfPage.getViewport({ scale: 92 / base.width });
-      if (cancelled || !canvas.current) return;
-      canvas.current.width = viewport.width;
-      canvas.current.height = viewport.height;
-      await pdfPage.render({ canvas: canvas.current, viewport }).promise;
-    }).catch(() => undefined);
+    void document
+      .getPage(page)
+      .then(async (pdfPage) => {
+        const base = pdfPage.getViewport({ scale: 1 });
+        const viewport = pdfPage.getViewport({ scale: 92 / base.width });
+        if (cancelled || !canvas.current) return;
+        canvas.current.width = viewport.width;
+        canvas.current.height = viewport.height;
+        await pdfPage.render({ canvas: canvas.current, viewport }).promise;
+      })
+      .catch(() => undefined);
     return () => {
       cancelled = true;
     };

@@ -4,9 +4,16 @@ import { remoteImagesHiddenText, showRemoteImagesLabel } from "../stores/remote-
 
 export function RemoteImagesNotice({ onShow }: { onShow: () => void }) {
   return (
-    <div role="status" className="mb-3 flex items-center gap-3 rounded-lg border border-line bg-surface-muted px-3 py-2 text-xs text-fg-muted">
+    <div
+      role="status"
+      className="mb-3 flex items-center gap-3 rounded-lg border border-line bg-surface-muted px-3 py-2 text-xs text-fg-muted"
+    >
       <span>{remoteImagesHiddenText}</span>
-      <button type="button" className="ml-auto rounded border border-line bg-surface px-2 py-1 font-medium text-fg" onClick={onShow}>
+      <button
+        type="button"
+        className="ml-auto rounded border border-line bg-surface px-2 py-1 font-medium text-fg"
+        onClick={onShow}
+      >
         {showRemoteImagesLabel}
       </button>
     </div>

@@ -6,19 +6,40 @@ import { useMemo, useState } from "react";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import type { KnowledgeSearchResult } from "../services/knowledge-vector-index";
 import type { KnowledgeItem } from "../services/knowledge-items";
-import { findOccurrences, markedParts, occurrenceTexts, queryTerms, snippetAround } from "../services/search-occurrences";
+import {
+  findOccurrences,
+  markedParts,
+  occurrenceTexts,
+  queryTerms,
+  snippetAround,
+} from "../services/search-occurrences";
 
 function Marked({ text, terms }: { text: string; terms: readonly string[] }) {
   return (
     <>
       {markedParts(text, terms).map((part, index) =>
-        part.marked ? <mark key={index} className="rounded bg-amber-200 text-black">{part.text}</mark> : <span key={index}>{part.text}</span>)}
+        part.marked ? (
+          <mark key={index} className="rounded bg-amber-200 text-black">
+            {part.text}
+          </mark>
+        ) : (
+          <span key={index}>{part.text}</span>
+        ),
+      )}
     </>
   );
 }
 
-function SearchResultEntry({ hit, item, terms, onOpen }: {
-  hit: KnowledgeSearchResult; item: KnowledgeItem | undefined; terms: readonly string[]; onOpen: () => void;
+function SearchResultEntry({
+  hit,
+  item,
+  terms,
+  onOpen,
+}: {
+  hit: KnowledgeSearchResult;
+  item: KnowledgeItem | undefined;
+  terms: readonly string[];
+  onOpen: () => void;
 }) {
   const texts = useMemo(() => (item && item.itemType !== "meeting_notes" ? occurrenceTexts(item) : []), [item]);
   const occurrences = useMemo(() => findOccurrences(texts, terms), [texts, terms]);
@@ -32,17 +53,34 @@ function SearchResultEntry({ hit, item, terms, onOpen }: {
       <div className="flex items-start gap-1 p-1">
         <button type="button" className="min-w-0 flex-1 text-left" onClick={onOpen}>
           <span className="block truncate text-sm font-medium">{hit.title}</span>
-          <span className="block text-xs text-fg-muted">{hit.sourceLabel}{hit.anchor.page ? ` · page ${hit.anchor.page}` : ""}</span>
-          <span className="block break-words text-xs" data-testid="occurrence-snippet"><Marked text={snippet} terms={terms} /></span>
+          <span className="block text-xs text-fg-muted">
+            {hit.sourceLabel}
+            {hit.anchor.page ? ` · page ${hit.anchor.page}` : ""}
+          </span>
+          <span className="block break-words text-xs" data-testid="occurrence-snippet">
+            <Marked text={snippet} terms={terms} />
+          </span>
         </button>
         <div className="flex shrink-0 items-center gap-0.5 text-xs text-fg-muted">
-          <button type="button" aria-label="Previous match" disabled={few} className="rounded p-0.5 enabled:hover:bg-surface disabled:opacity-40" onClick={() => step(-1)}>
+          <button
+            type="button"
+            aria-label="Previous match"
+            disabled={few}
+            className="rounded p-0.5 enabled:hover:bg-surface disabled:opacity-40"
+            onClick={() => step(-1)}
+          >
             <ChevronLeft size={14} />
           </button>
           <span aria-label="Match counter" className="min-w-[2.5rem] text-center tabular-nums">
             {occurrences.length ? `${Math.min(current, occurrences.length - 1) + 1}/${occurrences.length}` : "0/0"}
           </span>
-          <button type="button" aria-label="Next match" disabled={few} className="rounded p-0.5 enabled:hover:bg-surface disabled:opacity-40" onClick={() => step(1)}>
+          <button
+            type="button"
+            aria-label="Next match"
+            disabled={few}
+            className="rounded p-0.5 enabled:hover:bg-surface disabled:opacity-40"
+            onClick={() => step(1)}
+          >
             <ChevronRight size={14} />
           </button>
         </div>
@@ -51,7 +89,13 @@ function SearchResultEntry({ hit, item, terms, onOpen }: {
   );
 }
 
-export function SearchResults({ results, pending, items, query, onOpen }: {
+export function SearchResults({
+  results,
+  pending,
+  items,
+  query,
+  onOpen,
+}: {
   results: readonly KnowledgeSearchResult[] | undefined;
   pending: boolean;
   items: readonly KnowledgeItem[];
@@ -63,14 +107,20 @@ export function SearchResults({ results, pending, items, query, onOpen }: {
   return (
     <section aria-label="Search results" className="rounded-md border border-line p-2">
       <p className="mb-1 text-xs font-medium">Search results{results ? ` (${results.length})` : ""}</p>
-      {pending ? <p className="text-xs text-fg-muted">Searching...</p> : results?.length ? (
+      {pending ? (
+        <p className="text-xs text-fg-muted">Searching...</p>
+      ) : results?.length ? (
         <ul className="flex max-h-72 flex-col gap-1 overflow-auto">
           {results.map((hit) => {
             const key = `${hit.sourceType}:${hit.id}`;
-            return <SearchResultEntry key={key} hit={hit} item={byKey.get(key)} terms={terms} onOpen={() => onOpen(hit)} />;
+            return (
+              <SearchResultEntry key={key} hit={hit} item={byKey.get(key)} terms={terms} onOpen={() => onOpen(hit)} />
+            );
           })}
         </ul>
-      ) : <p className="text-xs text-fg-muted">No matching files in this knowledge base yet.</p>}
+      ) : (
+        <p className="text-xs text-fg-muted">No matching files in this knowledge base yet.</p>
+      )}
     </section>
   );
 }

@@ -12,7 +12,11 @@ const press = (name: string, times = 1) => {
 
 describe("a zoomable preview frame", () => {
   it("zooms in tens within its bounds, resets to 100 and fits to its fit level", () => {
-    render(<ZoomFrame title="Word Preview" min={60} max={200} start={90} fit={110}><p>Body</p></ZoomFrame>);
+    render(
+      <ZoomFrame title="Word Preview" min={60} max={200} start={90} fit={110}>
+        <p>Body</p>
+      </ZoomFrame>,
+    );
     expect(percent()).toBe("90%");
     press("Zoom out", 5);
     expect(percent()).toBe("60%");
@@ -25,7 +29,11 @@ describe("a zoomable preview frame", () => {
   });
 
   it("offers Fit only where a fit level is given", () => {
-    render(<ZoomFrame title="Embedded Preview" min={50} max={200} start={90}><p>Body</p></ZoomFrame>);
+    render(
+      <ZoomFrame title="Embedded Preview" min={50} max={200} start={90}>
+        <p>Body</p>
+      </ZoomFrame>,
+    );
     expect(screen.queryByRole("button", { name: "Fit" })).toBeNull();
   });
 });

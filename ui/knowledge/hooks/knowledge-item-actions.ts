@@ -5,7 +5,12 @@ import { useCallback, useMemo } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import {
-  queryKeys, settingsService, useNavigationPaneSettings, waypointPinKey, type WaypointPin, toggleWaypointPin,
+  queryKeys,
+  settingsService,
+  useNavigationPaneSettings,
+  waypointPinKey,
+  type WaypointPin,
+  toggleWaypointPin,
   withFolderParents,
 } from "../../data";
 import { useAppStore } from "../../stores";
@@ -27,7 +32,8 @@ export function knowledgeItemTabId(projectId: string, item: Pick<ItemRef, "id" |
 }
 
 export function knowledgeItemPin(projectId: string, item: ItemRef): WaypointPin {
-  if (item.itemType === "meeting_notes") return { kind: "knowledge-meeting-notes", projectId, sessionId: item.id, label: item.name };
+  if (item.itemType === "meeting_notes")
+    return { kind: "knowledge-meeting-notes", projectId, sessionId: item.id, label: item.name };
   return item.itemType === "note"
     ? { kind: "knowledge-note", projectId, noteId: item.id, label: item.name }
     : { kind: "knowledge-document", projectId, documentId: item.id, label: item.name };
@@ -48,44 +54,59 @@ export function useKnowledgeItemActions(projectId: string) {
     [pinnedKeys, projectId],
   );
 
-  const openInNewTab = useCallback((item: ItemRef) => {
-    const path = knowledgeItemPath(projectId, item);
-    useAppStore.getState().upsertEditorTab({
-      id: knowledgeItemTabId(projectId, item), type: "project", title: item.name, path, projectId, section: "knowledge",
-    });
-    void navigate({ to: path });
-  }, [navigate, projectId]);
+  const openInNewTab = useCallback(
+    (item: ItemRef) => {
+      const path = knowledgeItemPath(projectId, item);
+      useAppStore.getState().upsertEditorTab({
+        id: knowledgeItemTabId(projectId, item),
+        type: "project",
+        title: item.name,
+        path,
+        projectId,
+        section: "knowledge",
+      });
+      void navigate({ to: path });
+    },
+    [navigate, projectId],
+  );
 
   // The stored settings are read afresh for each change, so two quick toggles
   // do not undo each other through a stale cached copy.
-  const togglePin = useCallback(async (item: ItemRef) => {
-    const pin = knowledgeItemPin(projectId, item);
-    try {
-      const current = await settingsService.getNavigationPaneSettings();
-      const on = !current.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
-      const changed = toggleWaypointPin(current, pin, on);
-      const saved = await settingsService.updateNavigationPaneSettings({
-        ...changed, waypointFolders: withFolderParents(current.waypointFolders, changed.waypointLayout),
-      });
-      queryClient.setQueryData(queryKeys.navigationPaneSettings, saved);
-      if (on) showToast("Added to Waypoints", "Added to your Waypoints list.", "success");
-      else showToast("Removed from Waypoints", "Removed from your Waypoints list.", "success");
-    } catch (error) {
-      showToast("Could not update Waypoints", errorMessageOf(error), "error");
-    }
-  }, [projectId, queryClient]);
+  const togglePin = useCallback(
+    async (item: ItemRef) => {
+      const pin = knowledgeItemPin(projectId, item);
+      try {
+        const current = await settingsService.getNavigationPaneSettings();
+        const on = !current.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
+        const changed = toggleWaypointPin(current, pin, on);
+        const saved = await settingsService.updateNavigationPaneSettings({
+          ...changed,
+          waypointFolders: withFolderParents(current.waypointFolders, changed.waypointLayout),
+        });
+        queryClient.setQueryData(queryKeys.navigationPaneSettings, saved);
+        if (on) showToast("Added to Waypoints", "Added to your Waypoints list.", "success");
+        else showToast("Removed from Waypoints", "Removed from your Waypoints list.", "success");
+      } catch (error) {
+        showToast("Could not update Waypoints", errorMessageOf(error), "error");
+      }
+    },
+    [projectId, queryClient],
+  );
 
-  const deleteItem = useCallback(async (item: Pick<ItemRef, "id" | "itemType">): Promise<boolean> => {
-    try {
-      if (item.itemType === "meeting_notes") await deleteSession(item.id);
-      else await remove.mutateAsync({ itemType: item.itemType, id: item.id });
-      useAppStore.getState().removeEditorTab(knowledgeItemTabId(projectId, item));
-      return true;
-    } catch (error) {
-      showToast("Could not delete", errorMessageOf(error), "error");
-      return false;
-    }
-  }, [remove, deleteSession, projectId]);
+  const deleteItem = useCallback(
+    async (item: Pick<ItemRef, "id" | "itemType">): Promise<boolean> => {
+      try {
+        if (item.itemType === "meeting_notes") await deleteSession(item.id);
+        else await remove.mutateAsync({ itemType: item.itemType, id: item.id });
+        useAppStore.getState().removeEditorTab(knowledgeItemTabId(projectId, item));
+        return true;
+      } catch (error) {
+        showToast("Could not delete", errorMessageOf(error), "error");
+        return false;
+      }
+    },
+    [remove, deleteSession, projectId],
+  );
 
   return { isPinned, openInNewTab, togglePin, deleteItem, deleting: remove.isPending };
 }

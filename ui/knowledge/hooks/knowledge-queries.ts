@@ -3,18 +3,33 @@
 // documents, its workspace view and its searches.
 import { keepPreviousData, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import {
-  knowledgeNotesKey, momentumKeyPrefixes, queryKeyPrefixes, queryKeys, useKnowledgeDocuments, useKnowledgeNotes, type Document, type Note,
+  knowledgeNotesKey,
+  momentumKeyPrefixes,
+  queryKeyPrefixes,
+  queryKeys,
+  useKnowledgeDocuments,
+  useKnowledgeNotes,
+  type Document,
+  type Note,
 } from "../../data";
 import { recordHistoryEvent } from "../../stores";
-import { knowledgeService, type CreateKnowledgeNoteInput, type KnowledgeNotePatch } from "../services/knowledge-service";
+import {
+  knowledgeService,
+  type CreateKnowledgeNoteInput,
+  type KnowledgeNotePatch,
+} from "../services/knowledge-service";
 import { clearNoteDraft } from "../stores/note-draft";
 
 // History events carry the item's own times, so History shows one entry for
 // a change it also derives from the stored note.
 function recordNoteEvent(note: Note, action: "created" | "updated"): void {
   recordHistoryEvent({
-    action, entityType: "note", entityId: note.id, projectId: note.projectId ?? undefined,
-    timestamp: action === "created" ? note.createdAt : note.updatedAt, title: note.title || "Untitled note",
+    action,
+    entityType: "note",
+    entityId: note.id,
+    projectId: note.projectId ?? undefined,
+    timestamp: action === "created" ? note.createdAt : note.updatedAt,
+    title: note.title || "Untitled note",
   });
 }
 
@@ -34,7 +49,9 @@ export function useKnowledgeSearch(projectId: string, query: string) {
 }
 
 function refresh(client: QueryClient, projectId: string, what: "notes" | "documents", progression: boolean) {
-  void client.invalidateQueries({ queryKey: what === "notes" ? queryKeys.notes(projectId) : queryKeys.documents(projectId) });
+  void client.invalidateQueries({
+    queryKey: what === "notes" ? queryKeys.notes(projectId) : queryKeys.documents(projectId),
+  });
   void client.invalidateQueries({ queryKey: queryKeys.projectWorkspace(projectId) });
   void client.invalidateQueries({ queryKey: knowledgeSearchPrefix(projectId) });
   if (progression) {
@@ -45,7 +62,8 @@ function refresh(client: QueryClient, projectId: string, what: "notes" | "docume
 export function useCreateKnowledgeNote(projectId: string) {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: (input: Omit<CreateKnowledgeNoteInput, "projectId">) => knowledgeService.createNote({ ...input, projectId }),
+    mutationFn: (input: Omit<CreateKnowledgeNoteInput, "projectId">) =>
+      knowledgeService.createNote({ ...input, projectId }),
     onSuccess: (note: Note) => {
       recordNoteEvent(note, "created");
       refresh(client, projectId, "notes", true);
@@ -56,10 +74,13 @@ export function useCreateKnowledgeNote(projectId: string) {
 export function useUpdateKnowledgeNote(projectId: string) {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: ({ noteId, patch }: { noteId: string; patch: KnowledgeNotePatch }) => knowledgeService.updateNote(noteId, patch),
+    mutationFn: ({ noteId, patch }: { noteId: string; patch: KnowledgeNotePatch }) =>
+      knowledgeService.updateNote(noteId, patch),
     onSuccess: (note: Note) => {
       recordNoteEvent(note, "updated");
-      client.setQueryData<Note[]>(knowledgeNotesKey(projectId), (notes) => notes?.map((entry) => (entry.id === note.id ? note : entry)));
+      client.setQueryData<Note[]>(knowledgeNotesKey(projectId), (notes) =>
+        notes?.map((entry) => (entry.id === note.id ? note : entry)),
+      );
       refresh(client, projectId, "notes", false);
     },
   });
@@ -71,7 +92,12 @@ export function useUploadKnowledgeDocument(projectId: string) {
     mutationFn: (file: File) => knowledgeService.uploadDocument(projectId, file),
     onSuccess: (document: Document) => {
       recordHistoryEvent({
-        action: "created", entityType: "document", entityId: document.id, projectId, timestamp: document.createdAt, title: document.name,
+        action: "created",
+        entityType: "document",
+        entityId: document.id,
+        projectId,
+        timestamp: document.createdAt,
+        title: document.name,
       });
       refresh(client, projectId, "documents", true);
     },
@@ -85,8 +111,7 @@ export function useDeleteKnowledgeItem(projectId: string) {
       if (itemType === "note") {
         await knowledgeService.deleteNote(id);
         clearNoteDraft(id);
-      }
-      else await knowledgeService.deleteDocument(id);
+      } else await knowledgeService.deleteDocument(id);
       return itemType;
     },
     onSuccess: (itemType) => refresh(client, projectId, itemType === "note" ? "notes" : "documents", false),

@@ -33,7 +33,9 @@ export function useNoteSaving(note: Note, autosave: boolean): NoteSaving {
   // stable, and the callbacks below must be, or the record effect runs again
   // on each render and resets the text without end.
   const { mutateAsync: updateNote } = useUpdateKnowledgeNote(note.projectId ?? "");
-  const [text, setTextState] = useState<NoteText>(() => readNoteDraft(note.id) ?? { title: note.title, content: note.content });
+  const [text, setTextState] = useState<NoteText>(
+    () => readNoteDraft(note.id) ?? { title: note.title, content: note.content },
+  );
   const [saving, setSaving] = useState(false);
   const [failures, setFailures] = useState(0);
   const latest = useRef(text);
@@ -45,36 +47,42 @@ export function useNoteSaving(note: Note, autosave: boolean): NoteSaving {
   const autosaveRef = useRef(autosave);
   autosaveRef.current = autosave;
 
-  const persist = useCallback((noteId: string, draft: NoteText, manual: boolean): Promise<void> => {
-    const run = (async () => {
-      sent.current = draft;
-      setSaving(true);
-      try {
-        await updateNote({ noteId, patch: { title: draft.title, content: draft.content } });
-        if (shown.current.id === noteId) shown.current.stored = draft;
-        const current = shown.current.id === noteId ? latest.current : readNoteDraft(noteId);
-        if (!current || sameText(current, draft)) clearNoteDraft(noteId);
-        failuresRef.current = 0;
-        setFailures(0);
-      } catch (error) {
-        if (manual || failuresRef.current === 0) showToast("Could not save note", errorMessageOf(error), "error");
-        failuresRef.current += 1;
-        setFailures(failuresRef.current);
-      } finally {
-        running.current = null;
-        setSaving(false);
-      }
-    })();
-    running.current = run;
-    return run;
-  }, [updateNote]);
+  const persist = useCallback(
+    (noteId: string, draft: NoteText, manual: boolean): Promise<void> => {
+      const run = (async () => {
+        sent.current = draft;
+        setSaving(true);
+        try {
+          await updateNote({ noteId, patch: { title: draft.title, content: draft.content } });
+          if (shown.current.id === noteId) shown.current.stored = draft;
+          const current = shown.current.id === noteId ? latest.current : readNoteDraft(noteId);
+          if (!current || sameText(current, draft)) clearNoteDraft(noteId);
+          failuresRef.current = 0;
+          setFailures(0);
+        } catch (error) {
+          if (manual || failuresRef.current === 0) showToast("Could not save note", errorMessageOf(error), "error");
+          failuresRef.current += 1;
+          setFailures(failuresRef.current);
+        } finally {
+          running.current = null;
+          setSaving(false);
+        }
+      })();
+      running.current = run;
+      return run;
+    },
+    [updateNote],
+  );
 
-  const saveShown = useCallback(async (manual: boolean) => {
-    if (running.current) return;
-    const { id, stored } = shown.current;
-    if (sameText(latest.current, stored)) return;
-    await persist(id, latest.current, manual);
-  }, [persist]);
+  const saveShown = useCallback(
+    async (manual: boolean) => {
+      if (running.current) return;
+      const { id, stored } = shown.current;
+      if (sameText(latest.current, stored)) return;
+      await persist(id, latest.current, manual);
+    },
+    [persist],
+  );
 
   // Waits for a running save, then writes what is still unsaved.
   const flush = useCallback(async () => {
@@ -88,7 +96,8 @@ export function useNoteSaving(note: Note, autosave: boolean): NoteSaving {
     if (id !== note.id) {
       // Leaving a note: what autosave held back for it is written now.
       const left = latest.current;
-      if (autosaveRef.current && !sameText(left, stored)) void (running.current ?? Promise.resolve()).then(() => persist(id, left, false));
+      if (autosaveRef.current && !sameText(left, stored))
+        void (running.current ?? Promise.resolve()).then(() => persist(id, left, false));
       shown.current = { id: note.id, stored: { title: note.title, content: note.content } };
       sent.current = null;
       const next = readNoteDraft(note.id) ?? { title: note.title, content: note.content };

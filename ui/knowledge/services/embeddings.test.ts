@@ -2,7 +2,14 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { normalizeVectorDatabaseSettings } from "../../data";
 import { ScriptedBridge } from "../../testing/scripted-bridge";
 import { chunkKnowledgeText } from "./chunking";
-import { computeEmbedding, computeEmbeddings, embeddingProviderAnswers, fitVector, localHashEmbedding, resetEmbeddingBackoff } from "./embeddings";
+import {
+  computeEmbedding,
+  computeEmbeddings,
+  embeddingProviderAnswers,
+  fitVector,
+  localHashEmbedding,
+  resetEmbeddingBackoff,
+} from "./embeddings";
 
 const settings = (patch: Record<string, unknown>) => normalizeVectorDatabaseSettings(patch);
 
@@ -17,7 +24,9 @@ describe("chunkKnowledgeText", () => {
 
   it("cuts 2,000 characters at 0, 720 and 1,440", () => {
     let seed = 7;
-    const text = Array.from({ length: 2000 }, () => String.fromCharCode(97 + ((seed = (seed * 1103515245 + 12345) % 2 ** 31) % 26))).join("");
+    const text = Array.from({ length: 2000 }, () =>
+      String.fromCharCode(97 + ((seed = (seed * 1103515245 + 12345) % 2 ** 31) % 26)),
+    ).join("");
     const chunks = chunkKnowledgeText(text);
     expect(chunks.map((chunk) => text.indexOf(chunk))).toEqual([0, 720, 1440]);
     expect(chunks.map((chunk) => chunk.length)).toEqual([900, 900, 560]);
@@ -62,9 +71,14 @@ describe("computeEmbedding", () => {
     bridge.on("request_openai_embeddings", () => ({ data: [{ embedding: [0.5, 0.25] }] }));
     const openai = settings({ embeddingProvider: "openai" });
     const text = "x".repeat(9000);
-    expect(await computeEmbedding(text, 3, { openAiApiKey: " k " }, openai)).toEqual({ vector: [0.5, 0.25, 0], provider: "openai", fellBack: false });
+    expect(await computeEmbedding(text, 3, { openAiApiKey: " k " }, openai)).toEqual({
+      vector: [0.5, 0.25, 0],
+      provider: "openai",
+      fellBack: false,
+    });
     expect(bridge.callsOf("request_openai_embeddings")[0]!.args).toEqual({
-      apiKey: "k", body: { input: "x".repeat(8000), model: "text-embedding-3-small", dimensions: 3 },
+      apiKey: "k",
+      body: { input: "x".repeat(8000), model: "text-embedding-3-small", dimensions: 3 },
     });
     bridge.on("request_openai_embeddings", () => {
       throw new Error("OpenAI embeddings request failed (500 Internal Server Error)");
@@ -78,10 +92,18 @@ describe("computeEmbedding", () => {
   it("asks Ollama's /api/embed with the chosen model", async () => {
     bridge = new ScriptedBridge().install();
     bridge.on("request_ollama_json", () => ({ embeddings: [[1, 2, 3, 4]] }));
-    const result = await computeEmbedding("plan", 2, { ollamaBaseUrl: "" }, settings({ ollamaEmbeddingModel: " mxbai " }));
+    const result = await computeEmbedding(
+      "plan",
+      2,
+      { ollamaBaseUrl: "" },
+      settings({ ollamaEmbeddingModel: " mxbai " }),
+    );
     expect(result).toEqual({ vector: [1, 2], provider: "ollama", fellBack: false });
     expect(bridge.callsOf("request_ollama_json")[0]!.args).toMatchObject({
-      baseUrl: "http://localhost:11434", path: "/api/embed", method: "POST", body: { model: "mxbai", input: "plan" },
+      baseUrl: "http://localhost:11434",
+      path: "/api/embed",
+      method: "POST",
+      body: { model: "mxbai", input: "plan" },
     });
   });
 });
@@ -96,14 +118,43 @@ describe("computeEmbeddings", () => {
   it("embeds a list of texts in one provider request, in the texts' order", async () => {
     bridge = new ScriptedBridge().install();
     // OpenAI numbers its answers; they need not come in order.
-    bridge.on("request_openai_embeddings", () => ({ data: [{ index: 1, embedding: [2, 2] }, { index: 0, embedding: [1, 1] }] }));
-    bridge.on("request_ollama_json", () => ({ embeddings: [[3, 3], [4, 4]] }));
+    bridge.on("request_openai_embeddings", () => ({
+      data: [
+        { index: 1, embedding: [2, 2] },
+        { index: 0, embedding: [1, 1] },
+      ],
+    }));
+    bridge.on("request_ollama_json", () => ({
+      embeddings: [
+        [3, 3],
+        [4, 4],
+      ],
+    }));
     const cases = [
-      { provider: "openai", command: "request_openai_embeddings", vectors: [[1, 1], [2, 2]] },
-      { provider: "ollama", command: "request_ollama_json", vectors: [[3, 3], [4, 4]] },
+      {
+        provider: "openai",
+        command: "request_openai_embeddings",
+        vectors: [
+          [1, 1],
+          [2, 2],
+        ],
+      },
+      {
+        provider: "ollama",
+        command: "request_ollama_json",
+        vectors: [
+          [3, 3],
+          [4, 4],
+        ],
+      },
     ];
     for (const { provider, command, vectors } of cases) {
-      const result = await computeEmbeddings(["a", "b".repeat(9000)], 2, { openAiApiKey: "k" }, settings({ embeddingProvider: provider }));
+      const result = await computeEmbeddings(
+        ["a", "b".repeat(9000)],
+        2,
+        { openAiApiKey: "k" },
+        settings({ embeddingProvider: provider }),
+      );
       expect(result.map((embedding) => embedding.vector)).toEqual(vectors);
       expect(result.every((embedding) => embedding.provider === provider && !embedding.fellBack)).toBe(true);
       const calls = bridge.callsOf(command);
@@ -145,7 +196,10 @@ describe("embeddingProviderAnswers", () => {
     expect(bridge.callsOf("request_ollama_json")).toHaveLength(1);
 
     vi.advanceTimersByTime(61_000);
-    expect(await Promise.all([embeddingProviderAnswers(ollama, 2), embeddingProviderAnswers(ollama, 2)])).toEqual([false, false]);
+    expect(await Promise.all([embeddingProviderAnswers(ollama, 2), embeddingProviderAnswers(ollama, 2)])).toEqual([
+      false,
+      false,
+    ]);
     expect(bridge.callsOf("request_ollama_json")).toHaveLength(2);
     // The failed probe starts a new backoff.
     expect(await embeddingProviderAnswers(ollama, 2)).toBe(false);
@@ -161,7 +215,9 @@ describe("embeddingProviderAnswers", () => {
   it("answers true without asking for settings that embed locally", async () => {
     bridge = new ScriptedBridge().install();
     expect(await embeddingProviderAnswers(settings({ embeddingProvider: "gemini" }), 16)).toBe(true);
-    expect(await embeddingProviderAnswers(settings({ embeddingProvider: "openai" }), 16, { openAiApiKey: " " })).toBe(true);
+    expect(await embeddingProviderAnswers(settings({ embeddingProvider: "openai" }), 16, { openAiApiKey: " " })).toBe(
+      true,
+    );
     expect(bridge.calls).toEqual([]);
   });
 });

@@ -89,7 +89,9 @@ function askedProvider(settings: VectorDatabaseSettings, options: EmbeddingOptio
 // a new backoff). Settings without a provider call answer true: the local
 // embedding is then the intended one.
 export async function embeddingProviderAnswers(
-  settings: VectorDatabaseSettings, dimensions: number, options: EmbeddingOptions = {},
+  settings: VectorDatabaseSettings,
+  dimensions: number,
+  options: EmbeddingOptions = {},
 ): Promise<boolean> {
   const provider = askedProvider(settings, options);
   if (provider === null) return true;
@@ -99,7 +101,10 @@ export async function embeddingProviderAnswers(
   const running = probes.get(provider);
   if (running) return running;
   const probe: Promise<boolean> = computeEmbedding(probeText, dimensions, options, settings)
-    .then((embedding) => !embedding.fellBack, () => false)
+    .then(
+      (embedding) => !embedding.fellBack,
+      () => false,
+    )
     .finally(() => {
       if (probes.get(provider) === probe) probes.delete(provider);
     });
@@ -120,7 +125,8 @@ function numbersOf(value: unknown): number[] | null {
 // One vector per text, in order, or the provider's answer counts as failed.
 function vectorsOf(values: readonly unknown[] | undefined, count: number, provider: string): number[][] {
   const vectors = (values ?? []).map(numbersOf);
-  if (vectors.length !== count || vectors.some((vector) => vector === null)) throw new Error(`${provider} returned empty embedding`);
+  if (vectors.length !== count || vectors.some((vector) => vector === null))
+    throw new Error(`${provider} returned empty embedding`);
   return vectors as number[][];
 }
 
@@ -128,22 +134,38 @@ function vectorsOf(values: readonly unknown[] | undefined, count: number, provid
 // in the same order (OpenAI numbers each with its index).
 async function openAiEmbeddings(texts: readonly string[], dimensions: number, apiKey: string): Promise<number[][]> {
   const reply = await requestOpenAiEmbeddings(apiKey, {
-    input: texts.length === 1 ? texts[0]!.slice(0, embeddingInputLimit) : texts.map((text) => text.slice(0, embeddingInputLimit)),
-    model: "text-embedding-3-small", dimensions: Math.min(dimensions, 1536),
+    input:
+      texts.length === 1
+        ? texts[0]!.slice(0, embeddingInputLimit)
+        : texts.map((text) => text.slice(0, embeddingInputLimit)),
+    model: "text-embedding-3-small",
+    dimensions: Math.min(dimensions, 1536),
   });
   const data = [...(reply?.data ?? [])];
-  if (data.every((item) => typeof item.index === "number")) data.sort((a, b) => (a.index as number) - (b.index as number));
-  return vectorsOf(data.map((item) => item.embedding), texts.length, "OpenAI");
+  if (data.every((item) => typeof item.index === "number"))
+    data.sort((a, b) => (a.index as number) - (b.index as number));
+  return vectorsOf(
+    data.map((item) => item.embedding),
+    texts.length,
+    "OpenAI",
+  );
 }
 
-async function ollamaEmbeddings(texts: readonly string[], settings: VectorDatabaseSettings, baseUrl: string): Promise<number[][]> {
+async function ollamaEmbeddings(
+  texts: readonly string[],
+  settings: VectorDatabaseSettings,
+  baseUrl: string,
+): Promise<number[][]> {
   const reply = await requestOllamaJson<{ embeddings?: unknown[] }>({
     baseUrl: baseUrl.trim() || defaultOllamaEmbeddingBaseUrl,
     path: "/api/embed",
     method: "POST",
     body: {
       model: settings.ollamaEmbeddingModel.trim() || "nomic-embed-text",
-      input: texts.length === 1 ? texts[0]!.slice(0, embeddingInputLimit) : texts.map((text) => text.slice(0, embeddingInputLimit)),
+      input:
+        texts.length === 1
+          ? texts[0]!.slice(0, embeddingInputLimit)
+          : texts.map((text) => text.slice(0, embeddingInputLimit)),
     },
   });
   return vectorsOf(reply?.embeddings, texts.length, "Ollama");
@@ -182,9 +204,10 @@ export async function computeEmbeddings(
   if (provider === null) return local(false);
   if (inBackoff(provider)) return local(true);
   try {
-    const vectors = provider === "openai"
-      ? await openAiEmbeddings(texts, dimensions, options.openAiApiKey?.trim() ?? "")
-      : await ollamaEmbeddings(texts, chosen, options.ollamaBaseUrl ?? "");
+    const vectors =
+      provider === "openai"
+        ? await openAiEmbeddings(texts, dimensions, options.openAiApiKey?.trim() ?? "")
+        : await ollamaEmbeddings(texts, chosen, options.ollamaBaseUrl ?? "");
     recordAnswer(provider);
     return vectors.map((vector) => ({ vector: fitVector(vector, dimensions), provider, fellBack: false }));
   } catch (error) {

@@ -31,5 +31,8 @@ export async function extractIWorkPreview(bytes: ArrayBuffer | Uint8Array): Prom
   if (!data) return null;
   const lower = best.path.toLowerCase();
   const type = lower.endsWith(".pdf") ? "application/pdf" : lower.endsWith(".png") ? "image/png" : "image/jpeg";
-  return { blob: new Blob([data as Uint8Array<ArrayBuffer>], { type }), kind: type === "application/pdf" ? "pdf" : "image" };
+  return {
+    blob: new Blob([data as Uint8Array<ArrayBuffer>], { type }),
+    kind: type === "application/pdf" ? "pdf" : "image",
+  };
 }

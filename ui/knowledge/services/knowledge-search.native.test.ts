@@ -4,7 +4,10 @@ import { afterEach, describe, expect, it } from "vitest";
 import { NoteRepository, ProjectRepository, SettingsService } from "../../data";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import {
-  knowledgeSearchMissing, registerKnowledgeSearch, searchForChat, searchPlanning,
+  knowledgeSearchMissing,
+  registerKnowledgeSearch,
+  searchForChat,
+  searchPlanning,
 } from "../../workspace/knowledge-search";
 import { knowledgeSearch } from "./knowledge-search";
 import { knowledgeVectorIndex } from "./knowledge-vector-index";
@@ -19,12 +22,22 @@ describe("the registered knowledge search", () => {
     await new SettingsService().updateVectorDatabaseSettings({ embeddingProvider: "gemini" });
     const project = await new ProjectRepository().create({ name: "Harbour" });
     const other = await new ProjectRepository().create({ name: "Elsewhere" });
-    const note = await new NoteRepository().create({ title: "Tides", content: "Tidal flats at dawn", projectId: project.id });
+    const note = await new NoteRepository().create({
+      title: "Tides",
+      content: "Tidal flats at dawn",
+      projectId: project.id,
+    });
     await knowledgeVectorIndex.upsertNote(note, {});
-    await knowledgeVectorIndex.upsertSource({
-      projectId: project.id, sourceId: "fw1:situation.terrain", sourceType: "planning",
-      title: "Harbour order — Terrain", text: "Terrain Tidal flats near the quay",
-    }, {});
+    await knowledgeVectorIndex.upsertSource(
+      {
+        projectId: project.id,
+        sourceId: "fw1:situation.terrain",
+        sourceType: "planning",
+        title: "Harbour order — Terrain",
+        text: "Terrain Tidal flats near the quay",
+      },
+      {},
+    );
 
     await expect(searchForChat(project.id, "tidal flats")).rejects.toThrow(knowledgeSearchMissing);
     await expect(searchPlanning(project.id, "tidal flats")).rejects.toThrow(knowledgeSearchMissing);

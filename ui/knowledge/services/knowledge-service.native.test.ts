@@ -29,12 +29,16 @@ describe("KnowledgeService", () => {
 
     const roadmap = await service.createNote({ title: "Roadmap", projectId: project.id });
     const tagged = await service.createNote({
-      title: "Plan", projectId: project.id, content: "#alpha #beta text #alpha x#gamma\n## Heading\nSee [[Roadmap]] and [[Plan]] [[ ]]",
+      title: "Plan",
+      projectId: project.id,
+      content: "#alpha #beta text #alpha x#gamma\n## Heading\nSee [[Roadmap]] and [[Plan]] [[ ]]",
     });
     expect(tagged.metadata.tags).toEqual(["alpha", "beta"]);
     await service.updateNote(tagged.id, { content: `${tagged.content}\nagain [[Roadmap]]` });
     const links = await new LinkRepository().listForEntity("note", tagged.id);
-    expect(links.map((link) => [link.sourceId, link.targetId, link.linkType])).toEqual([[tagged.id, roadmap.id, "wiki"]]);
+    expect(links.map((link) => [link.sourceId, link.targetId, link.linkType])).toEqual([
+      [tagged.id, roadmap.id, "wiki"],
+    ]);
     await expect(service.updateNote("note-missing", {})).rejects.toThrow("Note note-missing not found");
   });
 
@@ -43,7 +47,8 @@ describe("KnowledgeService", () => {
     const file = await docxFile(["The launch moves to May. Budget is fixed! Who signs off? Nobody yet."]);
     const document = await service.uploadDocument(project.id, file);
     expect(document).toMatchObject({
-      filePath: `tavorin-files://document/${document.id}`, kind: "docx",
+      filePath: `tavorin-files://document/${document.id}`,
+      kind: "docx",
       extractedText: "The launch moves to May. Budget is fixed! Who signs off? Nobody yet.",
       summary: "The launch moves to May. Budget is fixed! Who signs off?",
     });
@@ -51,21 +56,30 @@ describe("KnowledgeService", () => {
     expect(new Uint8Array(await blob!.arrayBuffer())).toEqual(new Uint8Array(await file.arrayBuffer()));
     await service.deleteDocument(document.id);
     expect(await new DocumentRepository().list(project.id)).toEqual([]);
-    await expect(workspace().invoke("read_document_blob", { assetId: document.id })).rejects.toMatch("Could not read document blob");
+    await expect(workspace().invoke("read_document_blob", { assetId: document.id })).rejects.toMatch(
+      "Could not read document blob",
+    );
   });
 
   it("refuses an unknown kind before storing anything", async () => {
     const { project, service } = await setup();
-    await expect(service.uploadDocument(project.id, textFile("a.zip", "x"))).rejects.toThrow(unsupportedFileTypeMessage);
+    await expect(service.uploadDocument(project.id, textFile("a.zip", "x"))).rejects.toThrow(
+      unsupportedFileTypeMessage,
+    );
     expect(await new DocumentRepository().list(project.id)).toEqual([]);
   });
 
   // A crafted file_path used to read (and delete) another project's bytes.
   it("reads and deletes a document's bytes by its own id whatever its file path says", async () => {
     const { project, service } = await setup();
-    const other = await service.uploadDocument((await new ProjectRepository().create({ name: "Other" })).id, textFile("secret.txt", "secret"));
+    const other = await service.uploadDocument(
+      (await new ProjectRepository().create({ name: "Other" })).id,
+      textFile("secret.txt", "secret"),
+    );
     const mine = await service.uploadDocument(project.id, textFile("mine.txt", "mine"));
-    const crafted = await new DocumentRepository().update(mine.id, { filePath: `tavorin-files://document/${other.id}` });
+    const crafted = await new DocumentRepository().update(mine.id, {
+      filePath: `tavorin-files://document/${other.id}`,
+    });
     expect(await (await readDocumentBlobForDocument(crafted))!.text()).toBe("mine");
     await service.deleteDocument(crafted.id);
     expect(await (await readDocumentBlobForDocument(other))!.text()).toBe("secret");
@@ -73,7 +87,9 @@ describe("KnowledgeService", () => {
 
   it("searches semantically and by keyword, each source once, with the PDF page", async () => {
     const { project, service } = await setup();
-    const pages = Array.from({ length: 8 }, (_, i) => (i === 6 ? "The harbour crane contract is signed" : `Filler page ${i + 1}`));
+    const pages = Array.from({ length: 8 }, (_, i) =>
+      i === 6 ? "The harbour crane contract is signed" : `Filler page ${i + 1}`,
+    );
     const pdf = await service.uploadDocument(project.id, await pdfFile(pages));
     expect(pdf.extractedText).toContain("[page 7] The harbour crane contract is signed");
     expect(pdf.summary.startsWith("[page")).toBe(false);

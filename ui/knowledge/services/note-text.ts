@@ -28,7 +28,11 @@ const headings = (...names: string[]) => names.map((name) => `# ${name}\n\n`).jo
 
 export const noteTemplates: readonly NoteTemplate[] = [
   { key: "scqa", title: "SCQA Note", content: headings("Situation", "Complication", "Question", "Answer") },
-  { key: "opord", title: "OPORD Note", content: headings("Situation", "Mission", "Execution", "Sustainment", "Command & Signal") },
+  {
+    key: "opord",
+    title: "OPORD Note",
+    content: headings("Situation", "Mission", "Execution", "Sustainment", "Command & Signal"),
+  },
   { key: "meeting", title: "Meeting Notes", content: headings("Agenda", "Notes", "Decisions", "Action Items") },
 ];
 

@@ -15,7 +15,9 @@ export class OdfParagraphCollector implements Required<XmlVisitor> {
 
   // `onParagraph` gets each non-empty paragraph text, with its element's name
   // and attributes.
-  constructor(private readonly onParagraph: (text: string, name: string, attributes: Readonly<Record<string, string>>) => void) {}
+  constructor(
+    private readonly onParagraph: (text: string, name: string, attributes: Readonly<Record<string, string>>) => void,
+  ) {}
 
   private name = "";
   private attributes: Readonly<Record<string, string>> = {};

@@ -12,7 +12,12 @@ export const zipPartTooLargeMessage = "This file holds a part that is too large 
 export const damagedFileMessage = "This file could not be read because its contents are damaged.";
 
 export function escapeHtml(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+  return text
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/"/g, "&quot;")
+    .replace(/'/g, "&#39;");
 }
 
 export function normalizeSpaces(text: string): string {
@@ -44,7 +49,9 @@ interface ChunkStream {
 // archive as a whole, grows past its bound.
 function inflateBounded(zip: JSZip, file: JSZip.JSZipObject): Promise<Uint8Array> {
   return new Promise((resolve, reject) => {
-    const stream = (file as unknown as { internalStream(type: "uint8array"): ChunkStream }).internalStream("uint8array");
+    const stream = (file as unknown as { internalStream(type: "uint8array"): ChunkStream }).internalStream(
+      "uint8array",
+    );
     const chunks: Uint8Array[] = [];
     let size = 0;
     let done = false;

@@ -44,7 +44,9 @@ export function highlightPdfText(layer: HTMLElement, query: string): number {
   const needle = query.trim().toLowerCase();
   if (!needle) return 0;
   // The spans that hold text themselves; marked-content wrappers hold spans.
-  const spans = [...layer.querySelectorAll<HTMLElement>("span")].filter((span) => span.children.length === 0 && span.textContent);
+  const spans = [...layer.querySelectorAll<HTMLElement>("span")].filter(
+    (span) => span.children.length === 0 && span.textContent,
+  );
   const markAll = (terms: readonly string[]) => {
     let count = 0;
     for (const span of spans) {

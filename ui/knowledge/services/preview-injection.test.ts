@@ -20,18 +20,30 @@ function assertInert(html: string): void {
 
 describe("preview injection", () => {
   it.each([
-    ["ODT text holding an escaped image tag", async () => {
-      const file = await odtFile('<text:p>&lt;img src=x onerror="alert(1)"&gt;</text:p>');
-      const html = await renderOdtPreview(new Uint8Array(await file.arrayBuffer()));
-      // The markup stays text: escaped before it was wrapped in a paragraph.
-      expect(html).toBe("<p>&lt;img src=x onerror=&quot;alert(1)&quot;&gt;</p>");
-      return html;
-    }],
-    ["Markdown with a raw script and handler", async () => renderMarkdownPreview('# T\n<script>alert(1)</script>\n<img src="x" onerror="alert(2)">\n[x](javascript:alert(3))')],
-    ["a Word file with a javascript: link", async () => {
-      const file = await docxFile(["Intro"], { text: "Click", url: "javascript:alert(1)" });
-      return renderDocxPreview(new Uint8Array(await file.arrayBuffer()));
-    }],
+    [
+      "ODT text holding an escaped image tag",
+      async () => {
+        const file = await odtFile('<text:p>&lt;img src=x onerror="alert(1)"&gt;</text:p>');
+        const html = await renderOdtPreview(new Uint8Array(await file.arrayBuffer()));
+        // The markup stays text: escaped before it was wrapped in a paragraph.
+        expect(html).toBe("<p>&lt;img src=x onerror=&quot;alert(1)&quot;&gt;</p>");
+        return html;
+      },
+    ],
+    [
+      "Markdown with a raw script and handler",
+      async () =>
+        renderMarkdownPreview(
+          '# T\n<script>alert(1)</script>\n<img src="x" onerror="alert(2)">\n[x](javascript:alert(3))',
+        ),
+    ],
+    [
+      "a Word file with a javascript: link",
+      async () => {
+        const file = await docxFile(["Intro"], { text: "Click", url: "javascript:alert(1)" });
+        return renderDocxPreview(new Uint8Array(await file.arrayBuffer()));
+      },
+    ],
   ])("%s is inert", async (_name, render) => {
     const html = sanitizeHtml(await render());
     assertInert(html);

@@ -19,7 +19,11 @@ function underlineChildren(children: MarkdownNode[]): MarkdownNode[] {
     if (isTag(node, "<u>")) {
       const close = children.findIndex((candidate, at) => at > index && isTag(candidate, "</u>"));
       if (close > index) {
-        result.push({ type: "underline", data: { hName: "u" }, children: underlineChildren(children.slice(index + 1, close)) });
+        result.push({
+          type: "underline",
+          data: { hName: "u" },
+          children: underlineChildren(children.slice(index + 1, close)),
+        });
         index = close;
         continue;
       }

@@ -11,21 +11,38 @@ describe("search occurrences", () => {
     const terms = queryTerms("  Crane cranes CRANE budget ");
     expect(terms).toEqual(["crane", "cranes", "budget"]);
     expect(findOccurrences(texts, terms)).toEqual([
-      { text: 0, start: 4, length: 5 }, { text: 0, start: 10, length: 6 }, { text: 0, start: 25, length: 5 },
-      { text: 1, start: 0, length: 5 }, { text: 1, start: 6, length: 6 },
+      { text: 0, start: 4, length: 5 },
+      { text: 0, start: 10, length: 6 },
+      { text: 0, start: 25, length: 5 },
+      { text: 1, start: 0, length: 5 },
+      { text: 1, start: 6, length: 6 },
     ]);
     expect(findOccurrences(["cranes"], ["crane", "cranes"])).toEqual([{ text: 0, start: 0, length: 6 }]);
   });
 
   it("searches a document's text without its page markers, then its summary and name", () => {
-    const document = { extractedText: "[page 1] Intro\n[page 2] Harbour", summary: "Sum", name: "Report.pdf" } as Document;
+    const document = {
+      extractedText: "[page 1] Intro\n[page 2] Harbour",
+      summary: "Sum",
+      name: "Report.pdf",
+    } as Document;
     expect(occurrenceTexts({ document })).toEqual(["Intro Harbour", "Sum", "Report.pdf"]);
   });
 
   it.each([
     ["a short text whole", "x".repeat(240), 100, "x".repeat(240)],
-    ["a match near the start without a leading cut", `${"a".repeat(10)}MATCH${"b".repeat(485)}`, 10, `${"a".repeat(10)}MATCH${"b".repeat(222)}...`],
-    ["a match near the end without a trailing cut", `${"a".repeat(485)}MATCH${"b".repeat(10)}`, 485, `...${"a".repeat(222)}MATCH${"b".repeat(10)}`],
+    [
+      "a match near the start without a leading cut",
+      `${"a".repeat(10)}MATCH${"b".repeat(485)}`,
+      10,
+      `${"a".repeat(10)}MATCH${"b".repeat(222)}...`,
+    ],
+    [
+      "a match near the end without a trailing cut",
+      `${"a".repeat(485)}MATCH${"b".repeat(10)}`,
+      485,
+      `...${"a".repeat(222)}MATCH${"b".repeat(10)}`,
+    ],
   ])("shows %s", (_name, text, start, expected) => {
     const snippet = snippetAround(text, { start, length: 5 });
     expect(snippet).toBe(expected);
@@ -45,8 +62,12 @@ describe("search occurrences", () => {
 
   it("marks the parts equal to a term in any case, and nothing else", () => {
     expect(markedParts("Crane and CRANES (c.)", ["crane", "c."])).toEqual([
-      { text: "Crane", marked: true }, { text: " and ", marked: false }, { text: "CRANE", marked: true },
-      { text: "S (", marked: false }, { text: "c.", marked: true }, { text: ")", marked: false },
+      { text: "Crane", marked: true },
+      { text: " and ", marked: false },
+      { text: "CRANE", marked: true },
+      { text: "S (", marked: false },
+      { text: "c.", marked: true },
+      { text: ")", marked: false },
     ]);
   });
 });

@@ -68,7 +68,7 @@ function xlsxSharedStrings(xml: string): string[] {
 interface XlsxCell {
   reference: string;
   type: string | undefined;
-  value: string | null;  // the first `v` (or, inline, `t`) element's text
+  value: string | null; // the first `v` (or, inline, `t`) element's text
   hasContent: boolean;
 }
 
@@ -161,7 +161,8 @@ function odsTables(xml: string): { name: string; rows: string[][] }[] {
     close(name) {
       if (cell && (name === "table:table-cell" || name === "table:covered-table-cell")) {
         const text = cell.texts.join(" ");
-        for (let i = 0; i < Math.min(cell.repeat, maxRepeatedCells) && row && row.length < maxRowCells; i += 1) row.push(text);
+        for (let i = 0; i < Math.min(cell.repeat, maxRepeatedCells) && row && row.length < maxRowCells; i += 1)
+          row.push(text);
         cell = null;
       } else if (cell) paragraphs.close();
       else if (name === "table:table-row" && row && table) {

@@ -13,9 +13,16 @@ export async function pdfFile(pages: string[], name = "report.pdf"): Promise<Fil
   return new File([pdf.output("arraybuffer")], name, { type: "application/pdf" });
 }
 
-export async function docxFile(paragraphs: string[], link?: { text: string; url: string }, name = "brief.docx"): Promise<File> {
+export async function docxFile(
+  paragraphs: string[],
+  link?: { text: string; url: string },
+  name = "brief.docx",
+): Promise<File> {
   const children = paragraphs.map((text) => new Paragraph({ children: [new TextRun(text)] }));
-  if (link) children.push(new Paragraph({ children: [new ExternalHyperlink({ link: link.url, children: [new TextRun(link.text)] })] }));
+  if (link)
+    children.push(
+      new Paragraph({ children: [new ExternalHyperlink({ link: link.url, children: [new TextRun(link.text)] })] }),
+    );
   const document = new DocxDocument({ sections: [{ children }] });
   const bytes = await Packer.toArrayBuffer(document);
   return new File([bytes], name, { type: "application/vnd.openxmlformats-officedocument.wordprocessingml.document" });
@@ -34,11 +41,18 @@ export function textFile(name: string, text: string): File {
 const odfContent = (body: string) =>
   `<?xml version="1.0"?><office:document-content xmlns:office="o" xmlns:text="t" xmlns:table="b" xmlns:draw="d"><office:body>${body}</office:body></office:document-content>`;
 
-export const odtFile = (body: string, name = "notes.odt") => zipFile(name, { "content.xml": odfContent(`<office:text>${body}</office:text>`) });
-export const odsFile = (body: string, name = "sheet.ods") => zipFile(name, { "content.xml": odfContent(`<office:spreadsheet>${body}</office:spreadsheet>`) });
-export const odpFile = (body: string, name = "deck.odp") => zipFile(name, { "content.xml": odfContent(`<office:presentation>${body}</office:presentation>`) });
+export const odtFile = (body: string, name = "notes.odt") =>
+  zipFile(name, { "content.xml": odfContent(`<office:text>${body}</office:text>`) });
+export const odsFile = (body: string, name = "sheet.ods") =>
+  zipFile(name, { "content.xml": odfContent(`<office:spreadsheet>${body}</office:spreadsheet>`) });
+export const odpFile = (body: string, name = "deck.odp") =>
+  zipFile(name, { "content.xml": odfContent(`<office:presentation>${body}</office:presentation>`) });
 
-export function xlsxFile(sheets: { name: string; rows: string }[], shared: string[] = [], name = "book.xlsx"): Promise<File> {
+export function xlsxFile(
+  sheets: { name: string; rows: string }[],
+  shared: string[] = [],
+  name = "book.xlsx",
+): Promise<File> {
   const parts: Record<string, string> = {
     "xl/workbook.xml": `<workbook><sheets>${sheets.map((sheet, i) => `<sheet name="${sheet.name}" sheetId="${i + 1}"/>`).join("")}</sheets></workbook>`,
     "xl/sharedStrings.xml": `<sst>${shared.map((text) => `<si><t>${text}</t></si>`).join("")}</sst>`,
@@ -52,7 +66,8 @@ export function xlsxFile(sheets: { name: string; rows: string }[], shared: strin
 export function pptxFile(slides: string[][], name = "deck.pptx"): Promise<File> {
   const parts: Record<string, string> = {};
   slides.forEach((texts, i) => {
-    parts[`ppt/slides/slide${i + 1}.xml`] = `<p:sld><p:cSld>${texts.map((text) => `<a:p><a:r><a:t>${text}</a:t></a:r></a:p>`).join("")}</p:cSld></p:sld>`;
+    parts[`ppt/slides/slide${i + 1}.xml`] =
+      `<p:sld><p:cSld>${texts.map((text) => `<a:p><a:r><a:t>${text}</a:t></a:r></a:p>`).join("")}</p:cSld></p:sld>`;
   });
   return zipFile(name, parts);
 }

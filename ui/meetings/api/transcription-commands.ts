@@ -32,7 +32,12 @@ export const transcribeChunkLocal = (modelValue: string, samples: Int16Array, sa
 export const transcribeFullFileOpenAi = (apiKey: string, cloudModelValue: string, wavPath: string) =>
   transcription<TranscriptionResult>("transcribe_full_file_openai", { apiKey, cloudModelValue, wavPath });
 
-export const requestOpenAiTranscription = (apiKey: string, cloudModelValue: string, samples: Int16Array, sampleRate: number) =>
+export const requestOpenAiTranscription = (
+  apiKey: string,
+  cloudModelValue: string,
+  samples: Int16Array,
+  sampleRate: number,
+) =>
   transcription<TranscriptionResult>("request_openai_transcription", { apiKey, cloudModelValue, samples, sampleRate });
 
 // The hosted service takes a file in a "tavorin-recordings-" folder (what
@@ -42,7 +47,10 @@ export async function transcribeTolvanFile(modelValue: string, filePath: string)
   let reply: unknown;
   try {
     reply = await transcribeWithTolvan({
-      filePath, model: tolvanApiModel(modelValue), sourceType: "upload", clientJobId: crypto.randomUUID(),
+      filePath,
+      model: tolvanApiModel(modelValue),
+      sourceType: "upload",
+      clientJobId: crypto.randomUUID(),
       diarizationRequested: tolvanTierOf(modelValue)?.id === "advanced",
     });
   } catch (error) {
@@ -54,8 +62,12 @@ export async function transcribeTolvanFile(modelValue: string, filePath: string)
 // The device's live stream of a recording, named by the session id: a new
 // start replaces the session's stream, each chunk answers only its new words,
 // and the end is never a failure.
-export const startLocalTranscriptionStream = (streamId: string, modelValue: string, sampleRate: number, useGpu: boolean) =>
-  transcription<null>("start_local_transcription_stream", { streamId, modelValue, sampleRate, useGpu });
+export const startLocalTranscriptionStream = (
+  streamId: string,
+  modelValue: string,
+  sampleRate: number,
+  useGpu: boolean,
+) => transcription<null>("start_local_transcription_stream", { streamId, modelValue, sampleRate, useGpu });
 
 export const streamLocalTranscriptionChunk = (streamId: string, samples: Int16Array, sampleRate: number) =>
   transcription<string>("stream_local_transcription_chunk", { streamId, samples, sampleRate });
@@ -70,8 +82,12 @@ export const endLocalTranscriptionStream = async (streamId: string): Promise<voi
 
 export const diarizeAudio = (wavPath: string) => invoke<SpeakerSegment[]>("diarize_audio", { wavPath });
 
-export const saveRecordingWav = (samples: Int16Array, sampleRate: number, sessionId: string | null, projectId: string | null) =>
-  invoke<SavedRecordingAsset>("save_recording_wav", { samples, sampleRate, sessionId, projectId });
+export const saveRecordingWav = (
+  samples: Int16Array,
+  sampleRate: number,
+  sessionId: string | null,
+  projectId: string | null,
+) => invoke<SavedRecordingAsset>("save_recording_wav", { samples, sampleRate, sessionId, projectId });
 
 // A saved recording is a files URI; the engines read a fresh temporary WAV copy.
 export const resolveAudioPath = async (path: string) =>

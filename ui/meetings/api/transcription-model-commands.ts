@@ -17,6 +17,9 @@ export const probeAccelerator = () => invoke<AcceleratorProbe>("probe_accelerato
 
 export const deleteMeetingRecording = (path: string) => invoke<null>("delete_meeting_recording", { path });
 
-export function onModelDownloadProgress(modelValue: string, handler: (event: DownloadProgressEvent) => void): () => void {
+export function onModelDownloadProgress(
+  modelValue: string,
+  handler: (event: DownloadProgressEvent) => void,
+): () => void {
   return listen<DownloadProgressEvent>(`transcription-model:progress:${modelValue}`, handler);
 }

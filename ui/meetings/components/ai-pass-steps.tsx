@@ -18,9 +18,26 @@ interface PassButtonTexts {
   titles: { running: string; enabled: string; disabled: string };
 }
 
-function PassStep({ pass, heading, description, passes, picker, texts, done, enabled, children }: {
-  pass: MeetingAiPass; heading: string; description: string; passes: MeetingAiPasses; picker: PassPicker; texts: PassButtonTexts;
-  done: boolean; enabled: boolean; children: ReactNode;
+function PassStep({
+  pass,
+  heading,
+  description,
+  passes,
+  picker,
+  texts,
+  done,
+  enabled,
+  children,
+}: {
+  pass: MeetingAiPass;
+  heading: string;
+  description: string;
+  passes: MeetingAiPasses;
+  picker: PassPicker;
+  texts: PassButtonTexts;
+  done: boolean;
+  enabled: boolean;
+  children: ReactNode;
 }) {
   const running = passes.running === pass;
   const busy = passes.running !== null;
@@ -35,7 +52,8 @@ function PassStep({ pass, heading, description, passes, picker, texts, done, ena
       <div className="flex flex-wrap items-end justify-between gap-3">
         <PassModelPicker picker={picker} groups={passes.groups} disabled={busy} />
         <Button title={title} disabled={!enabled || busy || !passes.ready} onClick={() => void start()}>
-          <Sparkles size={14} />{running ? texts.running : done ? texts.again : texts.first}
+          <Sparkles size={14} />
+          {running ? texts.running : done ? texts.again : texts.first}
         </Button>
       </div>
       {children}
@@ -43,25 +61,41 @@ function PassStep({ pass, heading, description, passes, picker, texts, done, ena
   );
 }
 
-export function TranscriptStep({ passes, transcript, captureBusy }: {
-  passes: MeetingAiPasses; transcript: MeetingNoteTranscript | null | undefined; captureBusy: boolean;
+export function TranscriptStep({
+  passes,
+  transcript,
+  captureBusy,
+}: {
+  passes: MeetingAiPasses;
+  transcript: MeetingNoteTranscript | null | undefined;
+  captureBusy: boolean;
 }) {
   const startedAt = transcript?.rawTranscriptStartedAt ? new Date(transcript.rawTranscriptStartedAt) : null;
   return (
     <PassStep
-      pass="transcript" heading="Transcript" passes={passes} picker={passes.pickers.transcript}
+      pass="transcript"
+      heading="Transcript"
+      passes={passes}
+      picker={passes.pickers.transcript}
       description="Keep the full raw transcript intact, then run a separate AI pass to make it easier to read and understand."
-      done={passes.refined} enabled={passes.captured && !captureBusy}
+      done={passes.refined}
+      enabled={passes.captured && !captureBusy}
       texts={{
-        first: "Generate improved transcript", again: "Reprocess transcript", running: "Processing transcript...",
+        first: "Generate improved transcript",
+        again: "Reprocess transcript",
+        running: "Processing transcript...",
         titles: {
-          running: "Generating the improved transcript.", enabled: "Create a separate AI-refined transcript.",
+          running: "Generating the improved transcript.",
+          enabled: "Create a separate AI-refined transcript.",
           disabled: "Wait until recording finishes or uploaded media finishes processing.",
         },
       }}
     >
       <div className="grid gap-3 lg:grid-cols-2">
-        <RawTranscriptPanel segments={transcript?.rawSegments ?? []} startedAt={startedAt && !Number.isNaN(startedAt.getTime()) ? startedAt : null} />
+        <RawTranscriptPanel
+          segments={transcript?.rawSegments ?? []}
+          startedAt={startedAt && !Number.isNaN(startedAt.getTime()) ? startedAt : null}
+        />
         <RefinedTranscriptPanel text={passes.refinedText} refined={passes.refined} />
       </div>
     </PassStep>
@@ -71,13 +105,20 @@ export function TranscriptStep({ passes, transcript, captureBusy }: {
 export function SummaryStep({ passes }: { passes: MeetingAiPasses }) {
   return (
     <PassStep
-      pass="summary" heading="Summary" passes={passes} picker={passes.pickers.summary}
+      pass="summary"
+      heading="Summary"
+      passes={passes}
+      picker={passes.pickers.summary}
       description="Structured recap for leadership review and project handoff."
-      done={passes.summarized} enabled={passes.refined}
+      done={passes.summarized}
+      enabled={passes.refined}
       texts={{
-        first: "Generate summary", again: "Regenerate summary", running: "Generating summary...",
+        first: "Generate summary",
+        again: "Regenerate summary",
+        running: "Generating summary...",
         titles: {
-          running: "Generating the structured summary.", enabled: "Generate a structured meeting summary.",
+          running: "Generating the structured summary.",
+          enabled: "Generate a structured meeting summary.",
           disabled: "Process the transcript first to unlock summary generation.",
         },
       }}
@@ -90,20 +131,33 @@ export function SummaryStep({ passes }: { passes: MeetingAiPasses }) {
 export function ActionsStep({ passes }: { passes: MeetingAiPasses }) {
   return (
     <PassStep
-      pass="actions" heading="Actions" passes={passes} picker={passes.pickers.actions}
+      pass="actions"
+      heading="Actions"
+      passes={passes}
+      picker={passes.pickers.actions}
       description="Review the summary and AI-refined transcript to create project work items: tasks and risks."
-      done={passes.actionsGenerated} enabled={passes.summarized}
+      done={passes.actionsGenerated}
+      enabled={passes.summarized}
       texts={{
-        first: "Generate actions", again: "Regenerate actions", running: "Generating actions...",
+        first: "Generate actions",
+        again: "Regenerate actions",
+        running: "Generating actions...",
         titles: {
-          running: "Generating tasks and risks from the summary.", enabled: "Generate tasks and risks from the current summary.",
+          running: "Generating tasks and risks from the summary.",
+          enabled: "Generate tasks and risks from the current summary.",
           disabled: "Generate the structured summary first to unlock action generation.",
         },
       }}
     >
       <SuggestionColumns
-        suggestions={passes.suggestions} generated={passes.actionsGenerated}
-        review={{ accept: (item) => void passes.accept(item), accepting: passes.accepting, discard: (id) => void passes.discard(id), saveEdit: (id, draft) => void passes.saveEdit(id, draft) }}
+        suggestions={passes.suggestions}
+        generated={passes.actionsGenerated}
+        review={{
+          accept: (item) => void passes.accept(item),
+          accepting: passes.accepting,
+          discard: (id) => void passes.discard(id),
+          saveEdit: (id, draft) => void passes.saveEdit(id, draft),
+        }}
       />
     </PassStep>
   );

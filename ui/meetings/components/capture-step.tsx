@@ -16,8 +16,15 @@ import { captureStatusLine } from "../services/capture-progress";
 import { missingOpenAiKey } from "../services/final-transcription-pass";
 import { readUseGpu, writeUseGpu } from "../services/model-downloads";
 import {
-  defaultTranscriptionModel, effectiveTranscriptionModel, gpuLabel, hasGpuBackend, isOptionAvailable, isOptionUsable,
-  supportsSpeakerIdentification, transcriptionOption, type AcceleratorProbe,
+  defaultTranscriptionModel,
+  effectiveTranscriptionModel,
+  gpuLabel,
+  hasGpuBackend,
+  isOptionAvailable,
+  isOptionUsable,
+  supportsSpeakerIdentification,
+  transcriptionOption,
+  type AcceleratorProbe,
 } from "../services/transcription-models";
 import { LocalRuntimeDialog, SpeakerAccessDialog } from "./meeting-dialogs";
 import { LevelMeter, RecordControls, UnsavedRecordingNotice } from "./recording-panel";
@@ -91,24 +98,51 @@ export function CaptureStep({ projectId, sessionId, sessionTitle, transcript, on
   const usable = option !== undefined && isOptionAvailable(option, access) && isOptionUsable(option, downloaded);
   const apiKey = settings.data?.apiKeys.openai ?? "";
   const upload = useUploadCapture(
-    { projectId, sessionId, sessionTitle, modelValue: selected, modelLabel, apiKey, useGpu: useGpu && gpuReady, identifySpeakers },
+    {
+      projectId,
+      sessionId,
+      sessionTitle,
+      modelValue: selected,
+      modelLabel,
+      apiKey,
+      useGpu: useGpu && gpuReady,
+      identifySpeakers,
+    },
     () => undefined,
   );
   const isRecording = recording.phase === "recording";
   const recordingBusy = recording.phase !== "idle";
   const keyMissing = option?.gate === "openai" && (!access.openAiKeyValid || !apiKey);
-  const refusal = isRecording ? "Stop the active recording before uploading a file."
-    : option?.group === "Local" && !downloaded ? localModelNeededForUpload
-    : keyMissing ? missingOpenAiKey : null;
-  const recordingRefusal = () => option?.group === "Local" && !downloaded ? localModelNeededForRecording
-    : keyMissing ? missingOpenAiKey
-    : option?.gate === "tolvan" && liveEnabled ? tolvanLiveRefused : null;
-  const microphoneName = microphones.microphones.find((microphone) => microphone.deviceId === microphones.chosen)?.label
-    ?? "System default microphone";
+  const refusal = isRecording
+    ? "Stop the active recording before uploading a file."
+    : option?.group === "Local" && !downloaded
+      ? localModelNeededForUpload
+      : keyMissing
+        ? missingOpenAiKey
+        : null;
+  const recordingRefusal = () =>
+    option?.group === "Local" && !downloaded
+      ? localModelNeededForRecording
+      : keyMissing
+        ? missingOpenAiKey
+        : option?.gate === "tolvan" && liveEnabled
+          ? tolvanLiveRefused
+          : null;
+  const microphoneName =
+    microphones.microphones.find((microphone) => microphone.deviceId === microphones.chosen)?.label ??
+    "System default microphone";
   const startRecording = async () => {
     const started = await recorder.start({
-      projectId, sessionId, sessionTitle, modelValue: selected, modelLabel, apiKey, useGpu: useGpu && gpuReady,
-      identifySpeakers, liveEnabled, deviceId: microphones.chosen,
+      projectId,
+      sessionId,
+      sessionTitle,
+      modelValue: selected,
+      modelLabel,
+      apiKey,
+      useGpu: useGpu && gpuReady,
+      identifySpeakers,
+      liveEnabled,
+      deviceId: microphones.chosen,
     });
     // Once the microphone is allowed the inputs carry their names.
     if (started) void microphones.refresh();
@@ -117,9 +151,19 @@ export function CaptureStep({ projectId, sessionId, sessionTitle, transcript, on
   // A recording under way, or one being transcribed, keeps the later steps waiting.
   useEffect(() => onBusyChange?.(processing || recordingBusy), [onBusyChange, processing, recordingBusy]);
   const statusLine = captureStatusLine({
-    option, label: modelLabel, openAiKeyValid: access.openAiKeyValid, liveEnabled, download, liveError: recording.live.liveError,
-    recording: isRecording, processing,
-    statusText: isRecording ? recording.live.statusText : recording.phase === "processing" ? recording.statusText : upload.progress?.stage ?? upload.statusText,
+    option,
+    label: modelLabel,
+    openAiKeyValid: access.openAiKeyValid,
+    liveEnabled,
+    download,
+    liveError: recording.live.liveError,
+    recording: isRecording,
+    processing,
+    statusText: isRecording
+      ? recording.live.statusText
+      : recording.phase === "processing"
+        ? recording.statusText
+        : (upload.progress?.stage ?? upload.statusText),
   });
   const afterwards = !processing && !isRecording ? upload.statusText || recording.statusText : "";
   const startedAt = transcript?.rawTranscriptStartedAt ? new Date(transcript.rawTranscriptStartedAt) : null;
@@ -127,45 +171,95 @@ export function CaptureStep({ projectId, sessionId, sessionTitle, transcript, on
     <Card className="flex flex-col gap-4">
       <div>
         <h2 className="text-lg font-semibold">Capture</h2>
-        <p className="text-sm text-fg-muted">Choose how this meeting will be transcribed, then record it or upload its recording.</p>
+        <p className="text-sm text-fg-muted">
+          Choose how this meeting will be transcribed, then record it or upload its recording.
+        </p>
       </div>
       <TranscriptionModelPicker
-        selected={selected} access={access} stateOf={downloads.stateOf} runtimeLabel={runtimeLabel}
-        onSelect={setChosen} onDownload={(entry) => void downloads.start(entry)} onCancelDownload={downloads.cancel} onOpenRuntime={openRuntime}
+        selected={selected}
+        access={access}
+        stateOf={downloads.stateOf}
+        runtimeLabel={runtimeLabel}
+        onSelect={setChosen}
+        onDownload={(entry) => void downloads.start(entry)}
+        onCancelDownload={downloads.cancel}
+        onOpenRuntime={openRuntime}
       />
       <label className="flex items-center gap-2 text-sm">
-        <input type="checkbox" role="switch" checked={identifySpeakers} onChange={toggleSpeakers} aria-describedby="identify-speakers-note" />
+        <input
+          type="checkbox"
+          role="switch"
+          checked={identifySpeakers}
+          onChange={toggleSpeakers}
+          aria-describedby="identify-speakers-note"
+        />
         Identify speakers
       </label>
       <p id="identify-speakers-note" className="-mt-3 text-xs text-fg-muted">
-        {speakersSupported ? "Speaker labels come from the cloud transcription." : `Speaker labels are not available with ${option?.label ?? "selected model"}.`}
+        {speakersSupported
+          ? "Speaker labels come from the cloud transcription."
+          : `Speaker labels are not available with ${option?.label ?? "selected model"}.`}
       </p>
-      <LevelMeter recording={isRecording} elapsedSeconds={elapsedSeconds} subscribeLevel={(listener) => recorder.subscribeLevel(listener)} />
+      <LevelMeter
+        recording={isRecording}
+        elapsedSeconds={elapsedSeconds}
+        subscribeLevel={(listener) => recorder.subscribeLevel(listener)}
+      />
       <RecordControls
-        recording={isRecording} disabled={!isRecording && (!usable || processing)}
-        microphones={microphones.microphones} chosenMicrophone={microphones.chosen} onChooseMicrophone={microphones.choose}
-        liveEnabled={liveEnabled} onToggleLive={() => setLiveEnabled(!liveEnabled)}
+        recording={isRecording}
+        disabled={!isRecording && (!usable || processing)}
+        microphones={microphones.microphones}
+        chosenMicrophone={microphones.chosen}
+        onChooseMicrophone={microphones.choose}
+        liveEnabled={liveEnabled}
+        onToggleLive={() => setLiveEnabled(!liveEnabled)}
         summary={{ microphone: microphoneName, model: modelLabel, live: liveEnabled, speakers: identifySpeakers }}
-        unsaved={recording.unsaved} refusal={recordingRefusal}
-        onStart={() => void startRecording()} onStop={() => void recorder.stop(store)}
+        unsaved={recording.unsaved}
+        refusal={recordingRefusal}
+        onStart={() => void startRecording()}
+        onStop={() => void recorder.stop(store)}
       />
       {recording.unsaved && (
         <UnsavedRecordingNotice
-          unsaved={recording.unsaved} saving={recording.savingAgain}
-          onSaveAgain={() => void recorder.saveAgain(store)} onDiscard={() => recorder.discardUnsaved()}
+          unsaved={recording.unsaved}
+          saving={recording.savingAgain}
+          onSaveAgain={() => void recorder.saveAgain(store)}
+          onDiscard={() => recorder.discardUnsaved()}
         />
       )}
-      <UploadBox disabled={!usable || processing || recordingBusy} modelLabel={modelLabel} refusal={refusal} onTranscribe={upload.transcribe} />
+      <UploadBox
+        disabled={!usable || processing || recordingBusy}
+        modelLabel={modelLabel}
+        refusal={refusal}
+        onTranscribe={upload.transcribe}
+      />
       <TranscriptBox
-        statusLine={afterwards || statusLine} modelLabel={modelLabel}
-        processing={processing} progress={upload.progress} liveText={upload.processing ? "[Processing uploaded file…]" : ""}
-        segments={transcript?.rawSegments ?? []} startedAt={startedAt && !Number.isNaN(startedAt.getTime()) ? startedAt : null}
+        statusLine={afterwards || statusLine}
+        modelLabel={modelLabel}
+        processing={processing}
+        progress={upload.progress}
+        liveText={upload.processing ? "[Processing uploaded file…]" : ""}
+        segments={transcript?.rawSegments ?? []}
+        startedAt={startedAt && !Number.isNaN(startedAt.getTime()) ? startedAt : null}
         passDone={Boolean(transcript?.rawTranscriptStartedAt)}
-        recording={isRecording ? { live: liveEnabled, text: recording.live.text, segments: recording.live.segments, startedAt: recording.startedAt } : null}
+        recording={
+          isRecording
+            ? {
+                live: liveEnabled,
+                text: recording.live.text,
+                segments: recording.live.segments,
+                startedAt: recording.startedAt,
+              }
+            : null
+        }
       />
       <LocalRuntimeDialog
-        open={runtimeOpen} useGpu={useGpu} gpuAvailable={gpuReady} gpuLabel={gpuLabel(accelerator.probe)}
-        onChoose={chooseRuntime} onClose={() => setRuntimeOpen(false)}
+        open={runtimeOpen}
+        useGpu={useGpu}
+        gpuAvailable={gpuReady}
+        gpuLabel={gpuLabel(accelerator.probe)}
+        onChoose={chooseRuntime}
+        onClose={() => setRuntimeOpen(false)}
       />
       <SpeakerAccessDialog open={accessOpen} onClose={() => setAccessOpen(false)} />
     </Card>

@@ -14,7 +14,10 @@ import { MeetingNotesPreview } from "./meeting-notes-preview";
 
 const workspace = useNativeWorkspace();
 const slow = { timeout: 20000 };
-const responses = (text: string) => ({ output: [{ type: "message", content: [{ type: "output_text", text }] }], output_text: text });
+const responses = (text: string) => ({
+  output: [{ type: "message", content: [{ type: "output_text", text }] }],
+  output_text: text,
+});
 
 beforeEach(async () => {
   resetAppStore();
@@ -24,15 +27,18 @@ beforeEach(async () => {
   await bridge.raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   const now = new Date().toISOString();
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
     bindValues: [now],
   });
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO meeting_note_sessions (id, project_id, title, created_at, updated_at) VALUES ('meeting-1', 'p1', 'Standup', $1, $1)",
+    query:
+      "INSERT INTO meeting_note_sessions (id, project_id, title, created_at, updated_at) VALUES ('meeting-1', 'p1', 'Standup', $1, $1)",
     bindValues: [now],
   });
   await new MeetingNoteRepository().upsertTranscript("meeting-1", {
-    rawSegments: [{ startMs: 0, endMs: 3000, text: "we send the budget and book the room" }], rawTranscriptStartedAt: now,
+    rawSegments: [{ startMs: 0, endMs: 3000, text: "we send the budget and book the room" }],
+    rawTranscriptStartedAt: now,
   });
 });
 afterEach(() => {
@@ -71,12 +77,19 @@ describe("the meeting's AI steps", { timeout: 60000 }, () => {
     await new SettingsService().updateAssistantSettings({ apiKeys: { openai: "sk-proj-abcdefghijklmnopqrstuvwx" } });
     await renderShell("/projects/p1/knowledge/meeting-notes/meeting-1");
     await refineWith("gemini-2.5-flash");
-    await waitFor(() => expect(alerts).toHaveBeenLastCalledWith("Transcript refinement currently supports OpenAI GPT models or local chat models."));
+    await waitFor(() =>
+      expect(alerts).toHaveBeenLastCalledWith(
+        "Transcript refinement currently supports OpenAI GPT models or local chat models.",
+      ),
+    );
     expect(bridge.callsOf("request_provider_chat_completion")).toEqual([]);
     fireEvent.change(screen.getByLabelText("AI Model"), { target: { value: "gpt-5.4" } });
     fireEvent.click(screen.getByRole("button", { name: "Generate improved transcript" }));
     expect(await screen.findByText("We send the budget and book the room.", undefined, slow)).toBeTruthy();
-    expect(bridge.callsOf("request_provider_chat_completion")[0]?.args).toMatchObject({ provider: "openai", body: { model: "gpt-5.4" } });
+    expect(bridge.callsOf("request_provider_chat_completion")[0]?.args).toMatchObject({
+      provider: "openai",
+      body: { model: "gpt-5.4" },
+    });
 
     fireEvent.click(await stepButton("Summary"));
     fireEvent.click(await screen.findByRole("button", { name: "Generate summary" }, slow));
@@ -96,33 +109,65 @@ describe("the meeting's AI steps", { timeout: 60000 }, () => {
     expect(await screen.findByText("All generated risk items have been discarded.", undefined, slow)).toBeTruthy();
     await waitFor(async () => {
       const stored = await new MeetingNoteRepository().getTranscriptBySessionId("meeting-1");
-      expect(stored?.generatedActionItems.map((item) => {
-        const { kind, text, status, isEditing } = item as Record<string, unknown>;
-        return [kind, text, status, isEditing];
-      })).toEqual([["task", "Send the budget", "accepted", false], ["task", "Book the room", "draft", false], ["risk", "Room may be taken", "discarded", false]]);
+      expect(
+        stored?.generatedActionItems.map((item) => {
+          const { kind, text, status, isEditing } = item as Record<string, unknown>;
+          return [kind, text, status, isEditing];
+        }),
+      ).toEqual([
+        ["task", "Send the budget", "accepted", false],
+        ["task", "Book the room", "draft", false],
+        ["risk", "Room may be taken", "discarded", false],
+      ]);
     }, slow);
-    const tasks = await bridge.raw("workspace_db_select", { query: "SELECT title, metadata FROM tasks WHERE project_id = 'p1'", bindValues: [] }) as { title: string; metadata: string }[];
-    expect(tasks.map((task) => [task.title, JSON.parse(task.metadata).meetingNoteSessionId])).toEqual([["Send the budget", "meeting-1"]]);
+    const tasks = (await bridge.raw("workspace_db_select", {
+      query: "SELECT title, metadata FROM tasks WHERE project_id = 'p1'",
+      bindValues: [],
+    })) as { title: string; metadata: string }[];
+    expect(tasks.map((task) => [task.title, JSON.parse(task.metadata).meetingNoteSessionId])).toEqual([
+      ["Send the budget", "meeting-1"],
+    ]);
   });
 
   it("shows only the read-only tabs that have something in them", () => {
     const base = {
-      rawSegments: [{ startMs: 0, endMs: 1000, text: "<b>raw</b> words", speakerId: 0 }], refinedTranscript: "", structuredSummarySections: {},
-      generatedActionItems: [{ id: "task-1", kind: "task", text: "Gone", draftText: "Gone", status: "discarded", isEditing: false }],
-      hasTranscriptProcessingCompleted: false, hasSummaryGenerated: false, hasActionsGenerated: true, identifySpeakersEnabled: false,
-      liveTranscriptionEnabled: false, updatedAt: "",
+      rawSegments: [{ startMs: 0, endMs: 1000, text: "<b>raw</b> words", speakerId: 0 }],
+      refinedTranscript: "",
+      structuredSummarySections: {},
+      generatedActionItems: [
+        { id: "task-1", kind: "task", text: "Gone", draftText: "Gone", status: "discarded", isEditing: false },
+      ],
+      hasTranscriptProcessingCompleted: false,
+      hasSummaryGenerated: false,
+      hasActionsGenerated: true,
+      identifySpeakersEnabled: false,
+      liveTranscriptionEnabled: false,
+      updatedAt: "",
     };
     const view = render(<MeetingNotesPreview transcript={base} />);
     expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["Raw Transcript"]);
     expect(screen.getByText("[Speaker 1] <b>raw</b> words")).toBeTruthy();
     view.rerender(
-      <MeetingNotesPreview transcript={{ ...base, refinedTranscript: "Raw words.", hasSummaryGenerated: true, structuredSummarySections: { attendees: "Ana" } }} />,
+      <MeetingNotesPreview
+        transcript={{
+          ...base,
+          refinedTranscript: "Raw words.",
+          hasSummaryGenerated: true,
+          structuredSummarySections: { attendees: "Ana" },
+        }}
+      />,
     );
-    expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["Raw Transcript", "AI-Refined Transcript", "Summary"]);
+    expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual([
+      "Raw Transcript",
+      "AI-Refined Transcript",
+      "Summary",
+    ]);
     fireEvent.click(screen.getByRole("tab", { name: "Summary" }));
     expect(within(screen.getByRole("region", { name: "Attendees" })).getByText("Ana")).toBeTruthy();
     expect(within(screen.getByRole("region", { name: "Risks" })).getByText("Not applicable.")).toBeTruthy();
     view.rerender(<MeetingNotesPreview transcript={null} />);
-    expect(screen.getByText("Meeting notes have not been processed. Open the meeting note panel to create meeting notes.")).toBeTruthy();
+    expect(
+      screen.getByText("Meeting notes have not been processed. Open the meeting note panel to create meeting notes."),
+    ).toBeTruthy();
   });
 });

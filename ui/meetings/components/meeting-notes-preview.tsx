@@ -9,12 +9,16 @@ import { formatRawTranscript } from "../services/transcript-timing";
 import { SuggestionColumns } from "./suggestion-columns";
 import { SummaryCards } from "./summary-cards";
 
-export const notProcessedMessage = "Meeting notes have not been processed. Open the meeting note panel to create meeting notes.";
+export const notProcessedMessage =
+  "Meeting notes have not been processed. Open the meeting note panel to create meeting notes.";
 
 type PreviewTab = "raw" | "refined" | "summary" | "actions";
 
 const tabLabels: Record<PreviewTab, string> = {
-  raw: "Raw Transcript", refined: "AI-Refined Transcript", summary: "Summary", actions: "Actions",
+  raw: "Raw Transcript",
+  refined: "AI-Refined Transcript",
+  summary: "Summary",
+  actions: "Actions",
 };
 
 export function MeetingNotesPreview({ transcript }: { transcript: MeetingNoteTranscript | null | undefined }) {
@@ -28,16 +32,30 @@ export function MeetingNotesPreview({ transcript }: { transcript: MeetingNoteTra
     ...(transcript?.hasSummaryGenerated ? ["summary" as const] : []),
     ...(suggestions.some((item) => item.status !== "discarded") ? ["actions" as const] : []),
   ];
-  if (present.length === 0) return <Card><p className="text-sm text-fg-muted">{notProcessedMessage}</p></Card>;
-  const tab = present.includes(chosen) ? chosen : present[0] ?? "raw";
+  if (present.length === 0)
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">{notProcessedMessage}</p>
+      </Card>
+    );
+  const tab = present.includes(chosen) ? chosen : (present[0] ?? "raw");
   return (
     <Card className="flex flex-col gap-3">
       <div role="tablist" aria-label="Meeting notes" className="flex flex-wrap gap-1 border-b border-line">
         {present.map((entry) => (
           <button
-            key={entry} type="button" role="tab" aria-selected={tab === entry} onClick={() => setChosen(entry)}
-            className={cx("-mb-px border-b-2 px-3 py-1.5 text-sm", tab === entry ? "border-accent font-medium" : "border-transparent text-fg-muted hover:text-fg")}
-          >{tabLabels[entry]}</button>
+            key={entry}
+            type="button"
+            role="tab"
+            aria-selected={tab === entry}
+            onClick={() => setChosen(entry)}
+            className={cx(
+              "-mb-px border-b-2 px-3 py-1.5 text-sm",
+              tab === entry ? "border-accent font-medium" : "border-transparent text-fg-muted hover:text-fg",
+            )}
+          >
+            {tabLabels[entry]}
+          </button>
         ))}
       </div>
       <div role="tabpanel" aria-label={tabLabels[tab]} className="flex flex-col gap-2">

@@ -21,11 +21,13 @@ beforeEach(async () => {
   await bridge.raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   const now = new Date().toISOString();
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
     bindValues: [now],
   });
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO meeting_note_sessions (id, project_id, title, created_at, updated_at) VALUES ('meeting-1', 'p1', 'Standup', $1, $1)",
+    query:
+      "INSERT INTO meeting_note_sessions (id, project_id, title, created_at, updated_at) VALUES ('meeting-1', 'p1', 'Standup', $1, $1)",
     bindValues: [now],
   });
 });
@@ -41,24 +43,35 @@ async function choose(label: string) {
 describe("the meeting-notes page", { timeout: 60000 }, () => {
   it("offers OpenAI models with a checked key, and turns Identify speakers off for a local model", async () => {
     await new SettingsService().updateAssistantSettings({
-      apiKeys: { openai: "sk-proj-abcdefghijklmnopqrstuvwx" }, apiKeyValidation: { openai: { state: "valid" } },
+      apiKeys: { openai: "sk-proj-abcdefghijklmnopqrstuvwx" },
+      apiKeyValidation: { openai: { state: "valid" } },
     });
     const shell = await renderShell("/projects/p1/knowledge/meeting-notes/meeting-1");
     expect(await screen.findByDisplayValue("Standup", undefined, slow)).toBeTruthy();
     // The key's state has loaded once speaker labels are on offer.
     expect(await screen.findByText("Speaker labels come from the cloud transcription.", undefined, slow)).toBeTruthy();
     expect(pickerLabel()).toBe("OpenAI GPT-4o Transcribe");
-    expect(screen.getByText("Estimated cloud transcription cost: ~$0.006/min audio (OpenAI list pricing).")).toBeTruthy();
+    expect(
+      screen.getByText("Estimated cloud transcription cost: ~$0.006/min audio (OpenAI list pricing)."),
+    ).toBeTruthy();
 
     const speakers = screen.getByRole("switch", { name: "Identify speakers" }) as HTMLInputElement;
     fireEvent.click(speakers);
     expect(speakers.checked).toBe(true);
     await choose("OpenAI GPT-4o Transcribe Mini");
-    expect(await screen.findByText("Estimated cloud transcription cost: ~$0.003/min audio (OpenAI list pricing).", undefined, slow)).toBeTruthy();
+    expect(
+      await screen.findByText(
+        "Estimated cloud transcription cost: ~$0.003/min audio (OpenAI list pricing).",
+        undefined,
+        slow,
+      ),
+    ).toBeTruthy();
     expect(speakers.checked).toBe(true);
     await choose("OpenAI Whisper Medium — ~1.5 GB");
     await waitFor(() => expect(speakers.checked).toBe(false), slow);
-    expect(await screen.findByText("Download required (~1.5 GB) before this model can transcribe.", undefined, slow)).toBeTruthy();
+    expect(
+      await screen.findByText("Download required (~1.5 GB) before this model can transcribe.", undefined, slow),
+    ).toBeTruthy();
 
     fireEvent.click(speakers);
     expect(await screen.findByText("Speaker identification requires access", undefined, slow)).toBeTruthy();
@@ -73,7 +86,12 @@ describe("the meeting-notes page", { timeout: 60000 }, () => {
     await renderShell("/projects/p1/knowledge/meeting-notes/meeting-1");
     await waitFor(() => expect(pickerLabel()).toBe("OpenAI Whisper Large V3 — ~3.0 GB"), slow);
     fireEvent.click(screen.getByRole("button", { name: /^Transcription Model/ }));
-    for (const name of ["Tavorin Tolvan Lite", "Tavorin Tolvan Standard", "Tavorin Tolvan Advanced", "OpenAI GPT-4o Transcribe"])
+    for (const name of [
+      "Tavorin Tolvan Lite",
+      "Tavorin Tolvan Standard",
+      "Tavorin Tolvan Advanced",
+      "OpenAI GPT-4o Transcribe",
+    ])
       expect(screen.getByRole("option", { name }).getAttribute("aria-disabled")).toBe("true");
     fireEvent.click(screen.getByRole("option", { name: "OpenAI Whisper Large V3 — ~3.0 GB" }));
 

@@ -24,8 +24,14 @@ export interface MeetingNotesWorkspaceProps {
   onSessionUpdated?: (session: MeetingNoteSession) => void;
 }
 
-function TitleInput({ projectId, session, onSessionUpdated }: {
-  projectId: string; session: MeetingNoteSession; onSessionUpdated?: (session: MeetingNoteSession) => void;
+function TitleInput({
+  projectId,
+  session,
+  onSessionUpdated,
+}: {
+  projectId: string;
+  session: MeetingNoteSession;
+  onSessionUpdated?: (session: MeetingNoteSession) => void;
 }) {
   const rename = useRenameMeetingSession(projectId);
   const [draft, setDraft] = useState(session.title);
@@ -49,8 +55,13 @@ function TitleInput({ projectId, session, onSessionUpdated }: {
   };
   return (
     <input
-      aria-label="Meeting notes title" value={draft} onChange={(event) => setDraft(event.target.value)}
-      onBlur={() => void save()} onKeyDown={(event) => { if (event.key === "Enter") event.currentTarget.blur(); }}
+      aria-label="Meeting notes title"
+      value={draft}
+      onChange={(event) => setDraft(event.target.value)}
+      onBlur={() => void save()}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") event.currentTarget.blur();
+      }}
       className="min-w-0 flex-1 rounded-md border border-transparent bg-transparent px-1 text-xl font-semibold hover:border-line focus:border-line"
     />
   );
@@ -63,8 +74,16 @@ export function MeetingNotesWorkspace(props: MeetingNotesWorkspaceProps) {
   const [confirming, setConfirming] = useState(false);
   const [deleting, setDeleting] = useState(false);
   const [captureBusy, setCaptureBusy] = useState(false);
-  if (session.isPending) return <Card><p className="text-sm text-fg-muted">Loading meeting notes...</p></Card>;
-  if (!session.data) return <EmptyStateCard title="Meeting notes not found" description="This meeting notes entry may have been removed." />;
+  if (session.isPending)
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">Loading meeting notes...</p>
+      </Card>
+    );
+  if (!session.data)
+    return (
+      <EmptyStateCard title="Meeting notes not found" description="This meeting notes entry may have been removed." />
+    );
   const current = session.data;
   const title = current.title.trim() || "Meeting notes";
   const remove = async () => {
@@ -83,28 +102,65 @@ export function MeetingNotesWorkspace(props: MeetingNotesWorkspaceProps) {
           <div className="flex min-w-0 items-center gap-2 text-xl font-semibold">
             <span className="shrink-0 text-fg-muted">Knowledge Base</span>
             <span className="shrink-0 text-fg-muted">/</span>
-            {focused ? <TitleInput projectId={projectId} session={current} onSessionUpdated={props.onSessionUpdated} />
-              : <h2 className="min-w-0 truncate">{title}</h2>}
+            {focused ? (
+              <TitleInput projectId={projectId} session={current} onSessionUpdated={props.onSessionUpdated} />
+            ) : (
+              <h2 className="min-w-0 truncate">{title}</h2>
+            )}
           </div>
           <p className="text-xs text-fg-muted">Updated {relativeTime(current.updatedAt)}</p>
         </div>
         <div className="flex shrink-0 items-center gap-2">
           <Button variant="ghost" onClick={props.onToggleWaypointPin} aria-pressed={isWaypointPinned}>
-            {isWaypointPinned ? <><PinOff size={14} />Remove from Waypoints</> : <><Pin size={14} />Add to Waypoints</>}
+            {isWaypointPinned ? (
+              <>
+                <PinOff size={14} />
+                Remove from Waypoints
+              </>
+            ) : (
+              <>
+                <Pin size={14} />
+                Add to Waypoints
+              </>
+            )}
           </Button>
-          <Button variant="ghost" onClick={props.onOpenInNewTab}><ExternalLink size={14} />Open in new tab</Button>
+          <Button variant="ghost" onClick={props.onOpenInNewTab}>
+            <ExternalLink size={14} />
+            Open in new tab
+          </Button>
           <Button variant="secondary" onClick={() => setConfirming(true)} disabled={props.pendingDelete || deleting}>
-            <Trash2 size={14} />Remove meeting notes
+            <Trash2 size={14} />
+            Remove meeting notes
           </Button>
         </div>
       </header>
       {focused ? (
         <MeetingSteps
-          projectId={projectId} sessionId={sessionId} sessionTitle={current.title} transcript={transcript.data} captureBusy={captureBusy}
-          capture={<CaptureStep projectId={projectId} sessionId={sessionId} sessionTitle={current.title} transcript={transcript.data} onBusyChange={setCaptureBusy} />}
+          projectId={projectId}
+          sessionId={sessionId}
+          sessionTitle={current.title}
+          transcript={transcript.data}
+          captureBusy={captureBusy}
+          capture={
+            <CaptureStep
+              projectId={projectId}
+              sessionId={sessionId}
+              sessionTitle={current.title}
+              transcript={transcript.data}
+              onBusyChange={setCaptureBusy}
+            />
+          }
         />
-      ) : <MeetingNotesPreview transcript={transcript.data} />}
-      <DeleteMeetingDialog open={confirming} title={title} busy={deleting} onCancel={() => setConfirming(false)} onConfirm={() => void remove()} />
+      ) : (
+        <MeetingNotesPreview transcript={transcript.data} />
+      )}
+      <DeleteMeetingDialog
+        open={confirming}
+        title={title}
+        busy={deleting}
+        onCancel={() => setConfirming(false)}
+        onConfirm={() => void remove()}
+      />
     </div>
   );
 }

@@ -20,9 +20,20 @@ interface StepState {
   lockedTitle: string | null;
 }
 
-export function MeetingSteps({ projectId, sessionId, sessionTitle, transcript, captureBusy, capture }: {
-  projectId: string; sessionId: string; sessionTitle: string; transcript: MeetingNoteTranscript | null | undefined;
-  captureBusy: boolean; capture: ReactNode;
+export function MeetingSteps({
+  projectId,
+  sessionId,
+  sessionTitle,
+  transcript,
+  captureBusy,
+  capture,
+}: {
+  projectId: string;
+  sessionId: string;
+  sessionTitle: string;
+  transcript: MeetingNoteTranscript | null | undefined;
+  captureBusy: boolean;
+  capture: ReactNode;
 }) {
   const passes = useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcript });
   const [current, setCurrent] = useState<StepId>("capture");
@@ -30,11 +41,26 @@ export function MeetingSteps({ projectId, sessionId, sessionTitle, transcript, c
   const steps: StepState[] = [
     { id: "capture", label: "Capture", hint: "Record or upload", completed: passes.captured, lockedTitle: null },
     {
-      id: "transcript", label: "Transcript", hint: "Raw and refined versions", completed: passes.refinedText.trim() !== "",
+      id: "transcript",
+      label: "Transcript",
+      hint: "Raw and refined versions",
+      completed: passes.refinedText.trim() !== "",
       lockedTitle: passes.captured ? null : "Complete a capture before opening Transcript.",
     },
-    { id: "summary", label: "Summary", hint: "View the structured recap", completed: passes.summarized, lockedTitle: refinedLock && `${refinedLock} Summary.` },
-    { id: "actions", label: "Actions", hint: "Generate work items", completed: passes.actionsGenerated, lockedTitle: refinedLock && `${refinedLock} Actions.` },
+    {
+      id: "summary",
+      label: "Summary",
+      hint: "View the structured recap",
+      completed: passes.summarized,
+      lockedTitle: refinedLock && `${refinedLock} Summary.`,
+    },
+    {
+      id: "actions",
+      label: "Actions",
+      hint: "Generate work items",
+      completed: passes.actionsGenerated,
+      lockedTitle: refinedLock && `${refinedLock} Actions.`,
+    },
   ];
   const currentLocked = steps.find((step) => step.id === current)?.lockedTitle !== null;
   useEffect(() => {
@@ -48,15 +74,23 @@ export function MeetingSteps({ projectId, sessionId, sessionTitle, transcript, c
           {steps.map((step, index) => (
             <li key={step.id}>
               <button
-                type="button" aria-label={step.label} disabled={step.lockedTitle !== null} title={step.lockedTitle ?? undefined}
-                aria-current={shown === step.id ? "step" : undefined} onClick={() => setCurrent(step.id)}
+                type="button"
+                aria-label={step.label}
+                disabled={step.lockedTitle !== null}
+                title={step.lockedTitle ?? undefined}
+                aria-current={shown === step.id ? "step" : undefined}
+                onClick={() => setCurrent(step.id)}
                 className={cx(
                   "flex w-full items-center gap-3 rounded-lg border px-3 py-2 text-left disabled:cursor-not-allowed disabled:opacity-50",
                   shown === step.id ? "border-accent bg-surface-muted" : "border-line hover:border-accent",
                 )}
               >
-                <span className={cx("flex size-6 shrink-0 items-center justify-center rounded-full text-xs font-semibold",
-                  step.completed ? "bg-accent text-white" : "bg-surface-muted text-fg-muted")}>
+                <span
+                  className={cx(
+                    "flex size-6 shrink-0 items-center justify-center rounded-full text-xs font-semibold",
+                    step.completed ? "bg-accent text-white" : "bg-surface-muted text-fg-muted",
+                  )}
+                >
                   {step.completed ? <CheckCircle2 size={14} aria-label="Completed" /> : index + 1}
                 </span>
                 <span className="min-w-0">

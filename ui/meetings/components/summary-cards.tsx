@@ -9,11 +9,18 @@ export function SummaryCards({ sections, generated }: { sections: unknown; gener
     <div className="grid gap-3 md:grid-cols-2" data-testid="summary-cards">
       {summaryCards.map((card) => (
         <section
-          key={card.key} aria-label={card.label} data-section={card.key}
-          className={cx("flex flex-col gap-1 rounded-lg border border-line bg-surface p-3", card.key === "executiveSummary" && "md:col-span-2")}
+          key={card.key}
+          aria-label={card.label}
+          data-section={card.key}
+          className={cx(
+            "flex flex-col gap-1 rounded-lg border border-line bg-surface p-3",
+            card.key === "executiveSummary" && "md:col-span-2",
+          )}
         >
           <h3 className="text-sm font-semibold">{card.label}</h3>
-          <p className={cx("whitespace-pre-wrap text-sm", generated ? "text-fg" : "text-fg-muted")}>{cardText(card, stored, generated)}</p>
+          <p className={cx("whitespace-pre-wrap text-sm", generated ? "text-fg" : "text-fg-muted")}>
+            {cardText(card, stored, generated)}
+          </p>
         </section>
       ))}
     </div>

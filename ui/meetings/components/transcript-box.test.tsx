@@ -8,15 +8,26 @@ import type { TranscriptSegment } from "../services/transcript-types";
 import { TranscriptBox, type TranscriptBoxProps } from "./transcript-box";
 
 const props = (patch: Partial<TranscriptBoxProps> = {}): TranscriptBoxProps => ({
-  statusLine: "OpenAI Whisper Tiny selected and ready.", modelLabel: "OpenAI Whisper Tiny", processing: false, progress: null,
-  liveText: "", segments: [], startedAt: new Date(2026, 0, 5, 9, 0, 0), passDone: false, ...patch,
+  statusLine: "OpenAI Whisper Tiny selected and ready.",
+  modelLabel: "OpenAI Whisper Tiny",
+  processing: false,
+  progress: null,
+  liveText: "",
+  segments: [],
+  startedAt: new Date(2026, 0, 5, 9, 0, 0),
+  passDone: false,
+  ...patch,
 });
 
 describe("TranscriptBox", () => {
   afterEach(cleanup);
 
   it("shows markup in a transcript as text", () => {
-    render(<TranscriptBox {...props({ segments: [{ startMs: 0, endMs: 1000, text: "<img src=x onerror=alert(1)> hi" }] })} />);
+    render(
+      <TranscriptBox
+        {...props({ segments: [{ startMs: 0, endMs: 1000, text: "<img src=x onerror=alert(1)> hi" }] })}
+      />,
+    );
     expect(screen.getByTestId("transcript-continuous").textContent).toBe("<img src=x onerror=alert(1)> hi");
     expect(document.querySelector("img")).toBeNull();
     expect(screen.queryByRole("button", { name: "Speakers" })).toBeNull();
@@ -25,11 +36,16 @@ describe("TranscriptBox", () => {
 
   it("turns to the Speakers view once when labels first appear, and the user may leave it", () => {
     const labelled: TranscriptSegment[] = [
-      { startMs: 0, endMs: 2000, text: "one two three", speakerId: 0 }, { startMs: 2000, endMs: 8000, text: "four five", speakerId: 1 },
+      { startMs: 0, endMs: 2000, text: "one two three", speakerId: 0 },
+      { startMs: 2000, endMs: 8000, text: "four five", speakerId: 1 },
     ];
-    const { rerender } = render(<TranscriptBox {...props({ segments: [{ startMs: 0, endMs: 8000, text: "one two three four five" }] })} />);
+    const { rerender } = render(
+      <TranscriptBox {...props({ segments: [{ startMs: 0, endMs: 8000, text: "one two three four five" }] })} />,
+    );
     rerender(<TranscriptBox {...props({ segments: labelled })} />);
-    expect(screen.getByTestId("transcript-speakers").textContent).toBe("Speaker 1 [0:00 – 0:02]one two threeSpeaker 2 [0:02 – 0:08]four five");
+    expect(screen.getByTestId("transcript-speakers").textContent).toBe(
+      "Speaker 1 [0:00 – 0:02]one two threeSpeaker 2 [0:02 – 0:08]four five",
+    );
     fireEvent.click(screen.getByRole("button", { name: "Timelog" }));
     expect(screen.getByTestId("transcript-timelog").textContent).toContain("09:00:02 AM Speaker 2four five");
     rerender(<TranscriptBox {...props({ segments: [...labelled] })} />);
@@ -38,8 +54,18 @@ describe("TranscriptBox", () => {
 
   it.each([
     ["before any pass", props(), "[Raw transcript will appear here after recording finishes.]", "Idle"],
-    ["while processing", props({ processing: true, segments: [{ startMs: 0, endMs: 1, text: "old" }] }), "[Processing audio… raw transcript will appear here when ready.]", "Processing"],
-    ["after a pass without text", props({ passDone: true, segments: [{ startMs: 0, endMs: 1, text: " " }] }), "[No transcript text was captured.]", "Idle"],
+    [
+      "while processing",
+      props({ processing: true, segments: [{ startMs: 0, endMs: 1, text: "old" }] }),
+      "[Processing audio… raw transcript will appear here when ready.]",
+      "Processing",
+    ],
+    [
+      "after a pass without text",
+      props({ passDone: true, segments: [{ startMs: 0, endMs: 1, text: " " }] }),
+      "[No transcript text was captured.]",
+      "Idle",
+    ],
   ])("%s", (_name, given, placeholder, badge) => {
     render(<TranscriptBox {...given} />);
     expect(screen.getByText(placeholder)).toBeTruthy();
@@ -47,9 +73,17 @@ describe("TranscriptBox", () => {
   });
 
   it("shows an upload's stage, share, detail and remaining time", () => {
-    render(<TranscriptBox {...props({ processing: true, progress: { stage: "Transcribing file", detail: "OpenAI Whisper Tiny", progress: 41.4, etaMs: 62000 } })} />);
+    render(
+      <TranscriptBox
+        {...props({
+          processing: true,
+          progress: { stage: "Transcribing file", detail: "OpenAI Whisper Tiny", progress: 41.4, etaMs: 62000 },
+        })}
+      />,
+    );
     expect(screen.getByTestId("upload-progress").textContent).toBe(
-      "Transcribing file41%OpenAI Whisper TinyAbout 1m 02s remaining · OpenAI Whisper Tiny[Working on the uploaded file now.]");
+      "Transcribing file41%OpenAI Whisper TinyAbout 1m 02s remaining · OpenAI Whisper Tiny[Working on the uploaded file now.]",
+    );
     expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBe("41");
   });
 });

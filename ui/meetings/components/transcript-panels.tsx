@@ -10,16 +10,33 @@ export const refinedPlaceholder =
   "[Generate an AI-refined transcript from the Transcript tab. The original raw transcript stays unchanged.]";
 
 const modes: { value: TranscriptViewMode; label: string }[] = [
-  { value: "continuous", label: "Continuous" }, { value: "speakers", label: "Speakers" }, { value: "timelog", label: "Timelog" },
+  { value: "continuous", label: "Continuous" },
+  { value: "speakers", label: "Speakers" },
+  { value: "timelog", label: "Timelog" },
 ];
 
-function Panel({ title, badge, tools, children }: { title: string; badge: string; tools?: ReactNode; children: ReactNode }) {
+function Panel({
+  title,
+  badge,
+  tools,
+  children,
+}: {
+  title: string;
+  badge: string;
+  tools?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <section aria-label={title} className="flex min-w-0 flex-col gap-3 rounded-lg border border-line p-3">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <div className="flex items-center gap-2">
           <h3 className="text-sm font-semibold">{title}</h3>
-          <span className="rounded-full bg-surface-muted px-2 py-0.5 text-xs" data-testid={`${title.toLowerCase().replace(/[^a-z]+/g, "-")}-badge`}>{badge}</span>
+          <span
+            className="rounded-full bg-surface-muted px-2 py-0.5 text-xs"
+            data-testid={`${title.toLowerCase().replace(/[^a-z]+/g, "-")}-badge`}
+          >
+            {badge}
+          </span>
         </div>
         {tools}
       </div>
@@ -44,16 +61,31 @@ export function RawTranscriptPanel({ segments, startedAt }: { segments: Transcri
   const tools = (
     <div className="flex items-center gap-2">
       {shown === "timelog" && (
-        <Switch label="Raw transcript clock" value={clock} onChange={setClock} options={[{ value: "12h", label: "AM/PM" }, { value: "24h", label: "24-Hour" }]} />
+        <Switch
+          label="Raw transcript clock"
+          value={clock}
+          onChange={setClock}
+          options={[
+            { value: "12h", label: "AM/PM" },
+            { value: "24h", label: "24-Hour" },
+          ]}
+        />
       )}
-      <Switch label="Raw transcript view" value={shown} onChange={setMode} options={modes.filter((option) => option.value !== "speakers" || hasSpeakers)} />
+      <Switch
+        label="Raw transcript view"
+        value={shown}
+        onChange={setMode}
+        options={modes.filter((option) => option.value !== "speakers" || hasSpeakers)}
+      />
     </div>
   );
   return (
     <Panel title="Raw Transcript" badge="Source" tools={tools}>
-      {hasText
-        ? <TranscriptText mode={shown} segments={segments} startedAt={startedAt} clock={clock} />
-        : <p className="text-sm text-fg-muted">[No transcript text was captured.]</p>}
+      {hasText ? (
+        <TranscriptText mode={shown} segments={segments} startedAt={startedAt} clock={clock} />
+      ) : (
+        <p className="text-sm text-fg-muted">[No transcript text was captured.]</p>
+      )}
     </Panel>
   );
 }
@@ -61,9 +93,13 @@ export function RawTranscriptPanel({ segments, startedAt }: { segments: Transcri
 export function RefinedTranscriptPanel({ text, refined }: { text: string; refined: boolean }) {
   return (
     <Panel title="AI-Refined Transcript" badge={refined ? "Generated" : "AI"}>
-      {text.trim()
-        ? <p className="whitespace-pre-wrap text-sm" data-testid="refined-transcript">{text}</p>
-        : <p className="text-sm text-fg-muted">{refinedPlaceholder}</p>}
+      {text.trim() ? (
+        <p className="whitespace-pre-wrap text-sm" data-testid="refined-transcript">
+          {text}
+        </p>
+      ) : (
+        <p className="text-sm text-fg-muted">{refinedPlaceholder}</p>
+      )}
     </Panel>
   );
 }

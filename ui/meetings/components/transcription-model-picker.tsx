@@ -7,7 +7,11 @@ import { Button, cx } from "../../components";
 import { tolvanTierOf, tolvanTierShortLabel } from "../../ai";
 import { downloadingHelp, type ModelDownloadState } from "../services/model-downloads";
 import {
-  isOptionAvailable, openAiPricePerMinute, transcriptionModelOptions, transcriptionOption, type ModelAccess,
+  isOptionAvailable,
+  openAiPricePerMinute,
+  transcriptionModelOptions,
+  transcriptionOption,
+  type ModelAccess,
   type TranscriptionModelOption,
 } from "../services/transcription-models";
 
@@ -34,12 +38,17 @@ function withoutFinalStop(text: string): string {
   return text.replace(/\.\s*$/, "");
 }
 
-export function modelHelpText(option: TranscriptionModelOption, state: ModelDownloadState, runtimeLabel: string): string {
+export function modelHelpText(
+  option: TranscriptionModelOption,
+  state: ModelDownloadState,
+  runtimeLabel: string,
+): string {
   if (option.group === "Local") {
     if (option.comingSoon) return "This model is not available yet. Choose Whisper or a cloud model.";
     if (state.status === "downloaded") return `Model is downloaded and ready to use locally. Runtime: ${runtimeLabel}.`;
     if (state.status === "downloading") return downloadingHelp(state);
-    if (state.status === "error") return `Download failed: ${withoutFinalStop(state.error ?? "Download failed.")}. Try again.`;
+    if (state.status === "error")
+      return `Download failed: ${withoutFinalStop(state.error ?? "Download failed.")}. Try again.`;
     return `Download required (${option.approximateSize}) before this model can transcribe.`;
   }
   const tier = tolvanTierOf(option.value);
@@ -50,28 +59,68 @@ export function modelHelpText(option: TranscriptionModelOption, state: ModelDown
   return `Estimated cloud transcription cost: ~$${price.toFixed(3)}/min audio (OpenAI list pricing).`;
 }
 
-function DownloadButton({ option, state, onDownload, onCancel }: {
-  option: TranscriptionModelOption; state: ModelDownloadState; onDownload: () => void; onCancel: () => void;
+function DownloadButton({
+  option,
+  state,
+  onDownload,
+  onCancel,
+}: {
+  option: TranscriptionModelOption;
+  state: ModelDownloadState;
+  onDownload: () => void;
+  onCancel: () => void;
 }) {
   const [hover, setHover] = useState(false);
   if (state.status === "downloading") {
     return (
-      <Button variant="secondary" onClick={onCancel} aria-label={`Cancel download of ${option.label}`} title="Cancel download">
+      <Button
+        variant="secondary"
+        onClick={onCancel}
+        aria-label={`Cancel download of ${option.label}`}
+        title="Cancel download"
+      >
         {Math.floor(state.progress)}%<X size={14} />
       </Button>
     );
   }
   if (state.status === "downloaded") {
     return (
-      <Button variant="secondary" onClick={onDownload} onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}
-        onFocus={() => setHover(true)} onBlur={() => setHover(false)} aria-label={`Refetch ${option.label}`}>
-        {hover ? <><RefreshCw size={14} />Refetch</> : <><Check size={14} />Ready</>}
+      <Button
+        variant="secondary"
+        onClick={onDownload}
+        onMouseEnter={() => setHover(true)}
+        onMouseLeave={() => setHover(false)}
+        onFocus={() => setHover(true)}
+        onBlur={() => setHover(false)}
+        aria-label={`Refetch ${option.label}`}
+      >
+        {hover ? (
+          <>
+            <RefreshCw size={14} />
+            Refetch
+          </>
+        ) : (
+          <>
+            <Check size={14} />
+            Ready
+          </>
+        )}
       </Button>
     );
   }
   return (
     <Button variant="secondary" onClick={onDownload}>
-      {state.status === "error" ? <><RefreshCw size={14} />Retry</> : <><Download size={14} />Download</>}
+      {state.status === "error" ? (
+        <>
+          <RefreshCw size={14} />
+          Retry
+        </>
+      ) : (
+        <>
+          <Download size={14} />
+          Download
+        </>
+      )}
     </Button>
   );
 }
@@ -109,48 +158,88 @@ export function TranscriptionModelPicker(props: ModelPickerProps) {
   const group = (name: "Cloud" | "Local") => (
     <div role="group" aria-label={name}>
       <p className="px-3 pb-1 pt-2 text-xs font-semibold uppercase text-fg-muted">{name}</p>
-      {transcriptionModelOptions.filter((entry) => entry.group === name).map((entry) => {
-        const available = isOptionAvailable(entry, access);
-        return (
-          <button key={entry.value} type="button" role="option" aria-selected={entry.value === selected} aria-disabled={!available}
-            disabled={!available} onClick={() => choose(entry.value)}
-            className={cx("block w-full px-3 py-1.5 text-left text-sm", available ? "hover:bg-surface-muted" : "cursor-not-allowed text-fg-muted opacity-60",
-              entry.value === selected && "bg-surface-muted font-medium")}>
-            {optionLabel(entry, stateOf(entry.value))}
-          </button>
-        );
-      })}
+      {transcriptionModelOptions
+        .filter((entry) => entry.group === name)
+        .map((entry) => {
+          const available = isOptionAvailable(entry, access);
+          return (
+            <button
+              key={entry.value}
+              type="button"
+              role="option"
+              aria-selected={entry.value === selected}
+              aria-disabled={!available}
+              disabled={!available}
+              onClick={() => choose(entry.value)}
+              className={cx(
+                "block w-full px-3 py-1.5 text-left text-sm",
+                available ? "hover:bg-surface-muted" : "cursor-not-allowed text-fg-muted opacity-60",
+                entry.value === selected && "bg-surface-muted font-medium",
+              )}
+            >
+              {optionLabel(entry, stateOf(entry.value))}
+            </button>
+          );
+        })}
     </div>
   );
   const local = option?.group === "Local";
   return (
     <div className="flex flex-col gap-2">
-      <span id="transcription-model-label" className="text-sm font-medium">Transcription Model</span>
+      <span id="transcription-model-label" className="text-sm font-medium">
+        Transcription Model
+      </span>
       <div className="flex flex-wrap items-center gap-2">
         <div ref={box} className="relative w-[360px]">
-          <button type="button" aria-haspopup="listbox" aria-expanded={open} aria-labelledby="transcription-model-label transcription-model-value"
+          <button
+            type="button"
+            aria-haspopup="listbox"
+            aria-expanded={open}
+            aria-labelledby="transcription-model-label transcription-model-value"
             onClick={() => setOpen((was) => !was)}
-            className="flex h-9 w-full items-center justify-between gap-2 rounded-md border border-line bg-surface px-3 text-left text-sm">
-            <span id="transcription-model-value" className="truncate">{label}</span>
+            className="flex h-9 w-full items-center justify-between gap-2 rounded-md border border-line bg-surface px-3 text-left text-sm"
+          >
+            <span id="transcription-model-value" className="truncate">
+              {label}
+            </span>
             <ChevronDown size={16} className="shrink-0 text-fg-muted" />
           </button>
           {open && (
-            <div role="listbox" aria-label="Transcription Model" className="absolute z-20 mt-1 max-h-[32rem] w-full overflow-auto rounded-md border border-line bg-surface py-1 shadow-lg">
+            <div
+              role="listbox"
+              aria-label="Transcription Model"
+              className="absolute z-20 mt-1 max-h-[32rem] w-full overflow-auto rounded-md border border-line bg-surface py-1 shadow-lg"
+            >
               {group("Cloud")}
               {group("Local")}
             </div>
           )}
         </div>
         {local && option && !option.comingSoon && (
-          <DownloadButton option={option} state={stateOf(option.value)} onDownload={() => props.onDownload(option)} onCancel={() => props.onCancelDownload(option.value)} />
+          <DownloadButton
+            option={option}
+            state={stateOf(option.value)}
+            onDownload={() => props.onDownload(option)}
+            onCancel={() => props.onCancelDownload(option.value)}
+          />
         )}
         {local && (
-          <Button variant="ghost" onClick={props.onOpenRuntime} aria-label="Local transcription options" title="Local transcription options">
-            <Cpu size={14} />{runtimeLabel}
+          <Button
+            variant="ghost"
+            onClick={props.onOpenRuntime}
+            aria-label="Local transcription options"
+            title="Local transcription options"
+          >
+            <Cpu size={14} />
+            {runtimeLabel}
           </Button>
         )}
       </div>
-      {option && <p className="text-xs text-fg-muted" data-testid="transcription-model-help">{modelHelpText(option, stateOf(option.value), runtimeLabel)}</p>}
+      {option && (
+        <p className="text-xs text-fg-muted" data-testid="transcription-model-help">
+          {modelHelpText(option, stateOf(option.value), runtimeLabel)}
+        </p>
+      )}
     </div>
   );
 }

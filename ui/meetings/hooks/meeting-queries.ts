@@ -14,21 +14,24 @@ const transcriptKey = (projectId: string | undefined, id: string | undefined) =>
 
 export function useMeetingSessions(projectId: string | undefined) {
   return useQuery({
-    queryKey: sessionsKey(projectId), queryFn: () => meetingNotesService.listSessions(projectId ?? ""),
+    queryKey: sessionsKey(projectId),
+    queryFn: () => meetingNotesService.listSessions(projectId ?? ""),
     enabled: isDesktopShell() && Boolean(projectId),
   });
 }
 
 export function useMeetingSession(projectId: string | undefined, id: string | undefined) {
   return useQuery({
-    queryKey: sessionKey(projectId, id), queryFn: () => meetingNotesService.getSession(projectId ?? "", id ?? ""),
+    queryKey: sessionKey(projectId, id),
+    queryFn: () => meetingNotesService.getSession(projectId ?? "", id ?? ""),
     enabled: isDesktopShell() && Boolean(projectId && id),
   });
 }
 
 export function useMeetingTranscript(projectId: string | undefined, id: string | undefined) {
   return useQuery({
-    queryKey: transcriptKey(projectId, id), queryFn: () => meetingNotesService.getTranscript(projectId ?? "", id ?? ""),
+    queryKey: transcriptKey(projectId, id),
+    queryFn: () => meetingNotesService.getTranscript(projectId ?? "", id ?? ""),
     enabled: isDesktopShell() && Boolean(projectId && id),
   });
 }
@@ -50,7 +53,8 @@ export function useCreateMeetingSession(projectId: string) {
 export function useRenameMeetingSession(projectId: string) {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: ({ id, title }: { id: string; title: string }) => meetingNotesService.renameSession(projectId, id, title),
+    mutationFn: ({ id, title }: { id: string; title: string }) =>
+      meetingNotesService.renameSession(projectId, id, title),
     onSuccess: (session: MeetingNoteSession | null, { id }) => {
       invalidateSession(client, projectId, id);
       if (session) client.setQueryData(sessionKey(projectId, id), session);
@@ -69,10 +73,13 @@ export function useDeleteMeetingSession(projectId: string) {
 // Writes a session's transcript and puts the stored row in the cache at once.
 export function useTranscriptWriter(projectId: string, id: string) {
   const client = useQueryClient();
-  return useCallback(async (patch: MeetingNoteTranscriptPatch) => {
-    const stored = await meetingNotesService.upsertTranscript(projectId, id, patch);
-    client.setQueryData(transcriptKey(projectId, id), stored);
-    invalidateSession(client, projectId, id);
-    return stored;
-  }, [client, projectId, id]);
+  return useCallback(
+    async (patch: MeetingNoteTranscriptPatch) => {
+      const stored = await meetingNotesService.upsertTranscript(projectId, id, patch);
+      client.setQueryData(transcriptKey(projectId, id), stored);
+      invalidateSession(client, projectId, id);
+      return stored;
+    },
+    [client, projectId, id],
+  );
 }

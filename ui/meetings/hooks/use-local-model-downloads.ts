@@ -6,14 +6,26 @@
 // ignored.
 import { useCallback, useEffect, useRef, useState } from "react";
 import {
-  cancelTranscriptionModelDownload, downloadTranscriptionModel, listTranscriptionModelFiles, onModelDownloadProgress,
+  cancelTranscriptionModelDownload,
+  downloadTranscriptionModel,
+  listTranscriptionModelFiles,
+  onModelDownloadProgress,
 } from "../api/transcription-model-commands";
 import {
-  advanceDownload, idleDownload, readDownloadedModels, rememberDownloaded, type ModelDownloadState,
+  advanceDownload,
+  idleDownload,
+  readDownloadedModels,
+  rememberDownloaded,
+  type ModelDownloadState,
 } from "../services/model-downloads";
-import { ggmlWhisperRepository, transcriptionOption, type TranscriptionModelOption } from "../services/transcription-models";
+import {
+  ggmlWhisperRepository,
+  transcriptionOption,
+  type TranscriptionModelOption,
+} from "../services/transcription-models";
 
-export const notDownloadableYet = "This local model is not available for download yet. Choose an OpenAI Whisper option.";
+export const notDownloadableYet =
+  "This local model is not available for download yet. Choose an OpenAI Whisper option.";
 
 type States = Record<string, ModelDownloadState>;
 
@@ -49,11 +61,14 @@ export function useLocalModelDownloads() {
     let live = true;
     for (const value of readDownloadedModels()) {
       const file = transcriptionOption(value)?.modelFile;
-      void listTranscriptionModelFiles(value).then((names) => {
-        if (!live || (file && names.includes(file))) return;
-        rememberDownloaded(value, false);
-        if ((attempts.current.get(value) ?? 0) === 0) put(value, null);
-      }, () => {});
+      void listTranscriptionModelFiles(value).then(
+        (names) => {
+          if (!live || (file && names.includes(file))) return;
+          rememberDownloaded(value, false);
+          if ((attempts.current.get(value) ?? 0) === 0) put(value, null);
+        },
+        () => {},
+      );
     }
     const held = listeners.current;
     return () => {
@@ -63,38 +78,51 @@ export function useLocalModelDownloads() {
     };
   }, [put]);
 
-  const start = useCallback(async (option: TranscriptionModelOption) => {
-    const { value, modelFile } = option;
-    if (!modelFile) {
-      window.alert(notDownloadableYet);
-      return;
-    }
-    stopListening(value);
-    const attempt = nextAttempt(value);
-    put(value, { status: "downloading", progress: 0 });
-    listeners.current.set(value, onModelDownloadProgress(value, (event) => {
-      if (attempts.current.get(value) !== attempt) return;
-      setStates((current) => ({ ...current, [value]: advanceDownload(current[value] ?? idleDownload, event) }));
-    }));
-    try {
-      await downloadTranscriptionModel(value, ggmlWhisperRepository, modelFile);
-      if (attempts.current.get(value) !== attempt) return;
+  const start = useCallback(
+    async (option: TranscriptionModelOption) => {
+      const { value, modelFile } = option;
+      if (!modelFile) {
+        window.alert(notDownloadableYet);
+        return;
+      }
       stopListening(value);
-      rememberDownloaded(value, true);
-      put(value, { status: "downloaded", progress: 100 });
-    } catch (error) {
-      if (attempts.current.get(value) !== attempt) return;
-      stopListening(value);
-      put(value, { status: "error", progress: 0, error: error instanceof Error ? error.message : "Download failed." });
-    }
-  }, [put, stopListening]);
+      const attempt = nextAttempt(value);
+      put(value, { status: "downloading", progress: 0 });
+      listeners.current.set(
+        value,
+        onModelDownloadProgress(value, (event) => {
+          if (attempts.current.get(value) !== attempt) return;
+          setStates((current) => ({ ...current, [value]: advanceDownload(current[value] ?? idleDownload, event) }));
+        }),
+      );
+      try {
+        await downloadTranscriptionModel(value, ggmlWhisperRepository, modelFile);
+        if (attempts.current.get(value) !== attempt) return;
+        stopListening(value);
+        rememberDownloaded(value, true);
+        put(value, { status: "downloaded", progress: 100 });
+      } catch (error) {
+        if (attempts.current.get(value) !== attempt) return;
+        stopListening(value);
+        put(value, {
+          status: "error",
+          progress: 0,
+          error: error instanceof Error ? error.message : "Download failed.",
+        });
+      }
+    },
+    [put, stopListening],
+  );
 
-  const cancel = useCallback((value: string) => {
-    nextAttempt(value);
-    stopListening(value);
-    put(value, null);
-    void cancelTranscriptionModelDownload(value).catch(() => {});
-  }, [put, stopListening]);
+  const cancel = useCallback(
+    (value: string) => {
+      nextAttempt(value);
+      stopListening(value);
+      put(value, null);
+      void cancelTranscriptionModelDownload(value).catch(() => {});
+    },
+    [put, stopListening],
+  );
 
   const stateOf = useCallback((value: string): ModelDownloadState => states[value] ?? idleDownload, [states]);
   return { stateOf, start, cancel };

@@ -5,16 +5,31 @@
 // is lost to a reload or to a second click while the first is being stored.
 import { useCallback, useMemo, useRef, useState } from "react";
 import {
-  assistantChatService, enabledOllamaNames, requestProviderChat, useOllamaModelNames, type ApiKeys,
+  assistantChatService,
+  enabledOllamaNames,
+  requestProviderChat,
+  useOllamaModelNames,
+  type ApiKeys,
 } from "../../ai";
 import { reportAction, useAssistantSettings, type MeetingNoteTranscript, type ReasoningLevel } from "../../data";
 import { useCreateTask } from "../../workspace/work-items/use-tasks";
 import {
-  acceptSuggestion, actionsMessages, discardSuggestion, readActionsReply, saveSuggestionEdit, storedSuggestions, suggestionsOf,
+  acceptSuggestion,
+  actionsMessages,
+  discardSuggestion,
+  readActionsReply,
+  saveSuggestionEdit,
+  storedSuggestions,
+  suggestionsOf,
   type MeetingActionSuggestion,
 } from "../services/meeting-actions";
 import {
-  defaultMeetingAiModel, defaultReasoning, meetingModelChoice, meetingModelGroups, settledMeetingModel, type MeetingAiModelGroup,
+  defaultMeetingAiModel,
+  defaultReasoning,
+  meetingModelChoice,
+  meetingModelGroups,
+  settledMeetingModel,
+  type MeetingAiModelGroup,
   type MeetingAiPass,
 } from "../services/meeting-ai-models";
 import { hasSummarySections, readSummaryReply, summaryMessages } from "../services/meeting-summary";
@@ -45,7 +60,8 @@ export interface MeetingPassesInput {
   transcript: MeetingNoteTranscript | null | undefined;
 }
 
-const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
+const messageOf = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
 
 function usePicker(pass: MeetingAiPass, groups: readonly MeetingAiModelGroup[]): PassPicker {
   const [chosen, setValue] = useState(defaultMeetingAiModel);
@@ -61,7 +77,11 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
     () => meetingModelGroups(settings ? enabledOllamaNames(settings, listed ?? []) : []),
     [settings, listed],
   );
-  const pickers = { transcript: usePicker("transcript", groups), summary: usePicker("summary", groups), actions: usePicker("actions", groups) };
+  const pickers = {
+    transcript: usePicker("transcript", groups),
+    summary: usePicker("summary", groups),
+    actions: usePicker("actions", groups),
+  };
   const [running, setRunning] = useState<MeetingAiPass | null>(null);
   const [pendingAccepts, setPendingAccepts] = useState<ReadonlySet<string>>(new Set());
   const store = useTranscriptWriter(projectId, sessionId);
@@ -71,8 +91,12 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
   const refinedText = transcript?.refinedTranscript ?? "";
   const captured = (transcript?.rawSegments ?? []).some((segment) => segment.text.trim() !== "");
   const refined = transcript?.hasTranscriptProcessingCompleted === true || refinedText.trim() !== "";
-  const summarized = transcript?.hasSummaryGenerated === true && hasSummarySections(transcript?.structuredSummarySections);
-  const suggestions = useMemo(() => storedSuggestions(transcript?.generatedActionItems), [transcript?.generatedActionItems]);
+  const summarized =
+    transcript?.hasSummaryGenerated === true && hasSummarySections(transcript?.structuredSummarySections);
+  const suggestions = useMemo(
+    () => storedSuggestions(transcript?.generatedActionItems),
+    [transcript?.generatedActionItems],
+  );
 
   // The latest stored row, read by a pass when it finishes and by each review write in turn.
   const latest = useRef({ rawText, suggestions });
@@ -80,8 +104,10 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
   const reviewQueue = useRef<Promise<unknown>>(Promise.resolve());
 
   const apiKeys = (): ApiKeys => ({
-    openai: settings?.apiKeys.openai ?? "", anthropic: settings?.apiKeys.anthropic ?? "",
-    gemini: settings?.apiKeys.gemini ?? "", perplexity: settings?.apiKeys.perplexity ?? "",
+    openai: settings?.apiKeys.openai ?? "",
+    anthropic: settings?.apiKeys.anthropic ?? "",
+    gemini: settings?.apiKeys.gemini ?? "",
+    perplexity: settings?.apiKeys.perplexity ?? "",
   });
 
   const run = async (pass: MeetingAiPass, fallback: string, work: () => Promise<void>) => {
@@ -100,20 +126,32 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
     if (latest.current.rawText !== source) throw new Error(transcriptChanged);
   };
 
-  const refine = () => run("transcript", refinementFailed, async () => {
-    const source = rawText;
-    const text = await refineTranscript(
-      { rawTranscript: source, modelValue: pickers.transcript.value, reasoning: pickers.transcript.reasoning, openAiKey: settings?.apiKeys.openai ?? "", ollamaBaseUrl },
-      {
-        sendOllamaMessage: (baseUrl, model, messages) => assistantChatService.sendOllamaMessage(baseUrl, model, messages),
-        requestOpenAi: (apiKey, body, model) => requestProviderChat({ apiKey, body, model, provider: "openai" }),
-      },
-    );
-    unchanged(source);
-    await store({
-      refinedTranscript: text, hasTranscriptProcessingCompleted: true, hasSummaryGenerated: false, hasActionsGenerated: false, generatedActionItems: [],
+  const refine = () =>
+    run("transcript", refinementFailed, async () => {
+      const source = rawText;
+      const text = await refineTranscript(
+        {
+          rawTranscript: source,
+          modelValue: pickers.transcript.value,
+          reasoning: pickers.transcript.reasoning,
+          openAiKey: settings?.apiKeys.openai ?? "",
+          ollamaBaseUrl,
+        },
+        {
+          sendOllamaMessage: (baseUrl, model, messages) =>
+            assistantChatService.sendOllamaMessage(baseUrl, model, messages),
+          requestOpenAi: (apiKey, body, model) => requestProviderChat({ apiKey, body, model, provider: "openai" }),
+        },
+      );
+      unchanged(source);
+      await store({
+        refinedTranscript: text,
+        hasTranscriptProcessingCompleted: true,
+        hasSummaryGenerated: false,
+        hasActionsGenerated: false,
+        generatedActionItems: [],
+      });
     });
-  });
 
   const summarize = () => {
     const choice = meetingModelChoice(pickers.summary.value);
@@ -122,16 +160,30 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
       const source = rawText;
       const input = refinedText.trim() || rawText.trim();
       const reply = await assistantChatService.sendMessage({
-        apiKeys: apiKeys(), baseUrl: ollamaBaseUrl, messages: summaryMessages(input), model: choice.model, provider: choice.provider,
-        reasoningLevel: pickers.summary.reasoning, verbosityLevel: "medium",
+        apiKeys: apiKeys(),
+        baseUrl: ollamaBaseUrl,
+        messages: summaryMessages(input),
+        model: choice.model,
+        provider: choice.provider,
+        reasoningLevel: pickers.summary.reasoning,
+        verbosityLevel: "medium",
       });
       const sections = readSummaryReply(replyAnswer(reply));
       unchanged(source);
-      await store({ structuredSummarySections: { ...sections }, hasSummaryGenerated: true, hasActionsGenerated: false, generatedActionItems: [] });
+      await store({
+        structuredSummarySections: { ...sections },
+        hasSummaryGenerated: true,
+        hasActionsGenerated: false,
+        generatedActionItems: [],
+      });
       reportAction({
-        action: "meeting_summary_generated", entityId: sessionId, projectId, occurredAt: new Date().toISOString(),
+        action: "meeting_summary_generated",
+        entityId: sessionId,
+        projectId,
+        occurredAt: new Date().toISOString(),
         metadata: {
-          aiGenerated: true, normalizedContent: `${sessionId.toLowerCase()}|${JSON.stringify(sections).slice(0, 180)}`,
+          aiGenerated: true,
+          normalizedContent: `${sessionId.toLowerCase()}|${JSON.stringify(sections).slice(0, 180)}`,
           title: sessionTitle || "Meeting summary",
         },
       });
@@ -147,8 +199,13 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
       const source = rawText;
       const input = refinedText.trim() || rawText.trim();
       const reply = await assistantChatService.sendMessage({
-        apiKeys: apiKeys(), baseUrl: ollamaBaseUrl, messages: actionsMessages(sections, input), model: choice.model, provider: choice.provider,
-        reasoningLevel: pickers.actions.reasoning, verbosityLevel: "low",
+        apiKeys: apiKeys(),
+        baseUrl: ollamaBaseUrl,
+        messages: actionsMessages(sections, input),
+        model: choice.model,
+        provider: choice.provider,
+        reasoningLevel: pickers.actions.reasoning,
+        verbosityLevel: "low",
       });
       const items = suggestionsOf(readActionsReply(replyAnswer(reply)));
       unchanged(source);
@@ -157,17 +214,20 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
   };
 
   // Review writes run one after another, each over the list the one before stored.
-  const review = useCallback((change: (items: readonly MeetingActionSuggestion[]) => MeetingActionSuggestion[]) => {
-    const next = reviewQueue.current.then(async () => {
-      const stored = await store({ generatedActionItems: change(latest.current.suggestions) });
-      latest.current = { ...latest.current, suggestions: storedSuggestions(stored.generatedActionItems) };
-    });
-    reviewQueue.current = next.catch(() => undefined);
-    return next.catch((error: unknown) => {
-      console.error("[MeetingNotes] Could not store the review of a suggestion", error);
-      window.alert(messageOf(error, "Could not save the suggestion."));
-    });
-  }, [store]);
+  const review = useCallback(
+    (change: (items: readonly MeetingActionSuggestion[]) => MeetingActionSuggestion[]) => {
+      const next = reviewQueue.current.then(async () => {
+        const stored = await store({ generatedActionItems: change(latest.current.suggestions) });
+        latest.current = { ...latest.current, suggestions: storedSuggestions(stored.generatedActionItems) };
+      });
+      reviewQueue.current = next.catch(() => undefined);
+      return next.catch((error: unknown) => {
+        console.error("[MeetingNotes] Could not store the review of a suggestion", error);
+        window.alert(messageOf(error, "Could not save the suggestion."));
+      });
+    },
+    [store],
+  );
 
   const accept = async (suggestion: MeetingActionSuggestion) => {
     if (pendingAccepts.has(suggestion.id) || suggestion.status === "accepted") return;
@@ -185,11 +245,22 @@ export function useMeetingAiPasses({ projectId, sessionId, sessionTitle, transcr
   return {
     // The keys and the Ollama address have loaded; until then no pass can start.
     ready: settings !== undefined,
-    groups, pickers, running, rawText, refinedText, captured, refined, summarized, suggestions,
+    groups,
+    pickers,
+    running,
+    rawText,
+    refinedText,
+    captured,
+    refined,
+    summarized,
+    suggestions,
     summaryGenerated: transcript?.hasSummaryGenerated === true,
     actionsGenerated: transcript?.hasActionsGenerated === true,
     sections: transcript?.structuredSummarySections,
-    refine, summarize, generateActions, accept,
+    refine,
+    summarize,
+    generateActions,
+    accept,
     accepting: (id: string) => pendingAccepts.has(id),
     discard: (id: string) => review((items) => discardSuggestion(items, id)),
     saveEdit: (id: string, draft: string) => review((items) => saveSuggestionEdit(items, id, draft)),

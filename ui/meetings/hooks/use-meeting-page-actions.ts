@@ -4,18 +4,31 @@ import { useCallback } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { errorMessageOf, showToast } from "../../components";
 import {
-  queryKeys, settingsService, toggleWaypointPin, useNavigationPaneSettings, waypointPinKey, withFolderParents,
-  type MeetingNoteSession, type WaypointPin,
+  queryKeys,
+  settingsService,
+  toggleWaypointPin,
+  useNavigationPaneSettings,
+  waypointPinKey,
+  withFolderParents,
+  type MeetingNoteSession,
+  type WaypointPin,
 } from "../../data";
 import { useAppStore, useKnowledgeSelectionStore } from "../../stores";
 import { useDeleteMeetingSession } from "./meeting-queries";
 
-export const meetingPath = (projectId: string, sessionId: string) => `/projects/${projectId}/knowledge/meeting-notes/${sessionId}`;
-export const meetingTabId = (projectId: string, sessionId: string) => `project:${projectId}:knowledge:meeting-notes:${sessionId}`;
+export const meetingPath = (projectId: string, sessionId: string) =>
+  `/projects/${projectId}/knowledge/meeting-notes/${sessionId}`;
+export const meetingTabId = (projectId: string, sessionId: string) =>
+  `project:${projectId}:knowledge:meeting-notes:${sessionId}`;
 
 export function upsertMeetingTab(projectId: string, sessionId: string, title: string) {
   useAppStore.getState().upsertEditorTab({
-    id: meetingTabId(projectId, sessionId), type: "project", title, path: meetingPath(projectId, sessionId), projectId, section: "knowledge",
+    id: meetingTabId(projectId, sessionId),
+    type: "project",
+    title,
+    path: meetingPath(projectId, sessionId),
+    projectId,
+    section: "knowledge",
   });
 }
 
@@ -31,7 +44,8 @@ export function useMeetingWaypointPin(projectId: string, sessionId: string, labe
       const on = !current.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
       const changed = toggleWaypointPin(current, pin, on);
       const saved = await settingsService.updateNavigationPaneSettings({
-        ...changed, waypointFolders: withFolderParents(current.waypointFolders, changed.waypointLayout),
+        ...changed,
+        waypointFolders: withFolderParents(current.waypointFolders, changed.waypointLayout),
       });
       queryClient.setQueryData(queryKeys.navigationPaneSettings, saved);
       if (on) showToast("Added to Waypoints", "Added to your Waypoints list.", "success");
@@ -46,16 +60,19 @@ export function useMeetingWaypointPin(projectId: string, sessionId: string, labe
 // Deletes the session and closes its tab; answers whether it went.
 export function useRemoveMeetingSession(projectId: string) {
   const remove = useDeleteMeetingSession(projectId);
-  return useCallback(async (sessionId: string) => {
-    try {
-      await remove.mutateAsync(sessionId);
-      useAppStore.getState().removeEditorTab(meetingTabId(projectId, sessionId));
-      return true;
-    } catch (error) {
-      showToast("Could not delete meeting notes", errorMessageOf(error), "error");
-      return false;
-    }
-  }, [remove, projectId]);
+  return useCallback(
+    async (sessionId: string) => {
+      try {
+        await remove.mutateAsync(sessionId);
+        useAppStore.getState().removeEditorTab(meetingTabId(projectId, sessionId));
+        return true;
+      } catch (error) {
+        showToast("Could not delete meeting notes", errorMessageOf(error), "error");
+        return false;
+      }
+    },
+    [remove, projectId],
+  );
 }
 
 export type { MeetingNoteSession };

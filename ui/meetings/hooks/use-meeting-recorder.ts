@@ -22,7 +22,8 @@ export function useMeetingRecorder(sessionId: string) {
     const timer = setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(timer);
   }, [recording]);
-  const elapsedSeconds = recording && state.startedAt ? Math.max(0, Math.floor((now - state.startedAt.getTime()) / 1000)) : 0;
+  const elapsedSeconds =
+    recording && state.startedAt ? Math.max(0, Math.floor((now - state.startedAt.getTime()) / 1000)) : 0;
   return { recorder, state, elapsedSeconds };
 }
 
@@ -43,8 +44,9 @@ export function useMicrophones() {
     const devices = typeof navigator === "undefined" ? undefined : navigator.mediaDevices;
     if (!devices?.enumerateDevices) return;
     try {
-      const inputs = (await devices.enumerateDevices())
-        .filter((device) => device.kind === "audioinput" && device.deviceId && device.deviceId !== "default");
+      const inputs = (await devices.enumerateDevices()).filter(
+        (device) => device.kind === "audioinput" && device.deviceId && device.deviceId !== "default",
+      );
       setMicrophones(inputs.map((device) => ({ deviceId: device.deviceId, label: microphoneLabel(device) })));
     } catch (error) {
       console.warn("[MeetingNotes] Could not list microphones", error);

@@ -4,12 +4,22 @@ import { AudioCapture, maximumDurationWarning, recommendedMaximumMs, type Captur
 // A Web Audio stand-in: the processor's blocks are pushed by the test.
 function fakeAudio(sampleRate = 48000) {
   const stopped: string[] = [];
-  let processor: { onaudioprocess: ((event: { inputBuffer: { getChannelData: () => Float32Array } }) => void) | null } | null = null;
+  let processor: {
+    onaudioprocess: ((event: { inputBuffer: { getChannelData: () => Float32Array } }) => void) | null;
+  } | null = null;
   const node = () => ({ connect: vi.fn(), disconnect: vi.fn() });
   const context = {
-    sampleRate, state: "running", destination: {},
+    sampleRate,
+    state: "running",
+    destination: {},
     createMediaStreamSource: () => node(),
-    createAnalyser: () => ({ ...node(), fftSize: 0, smoothingTimeConstant: 0, frequencyBinCount: 128, getByteFrequencyData: (bins: Uint8Array) => bins.fill(51) }),
+    createAnalyser: () => ({
+      ...node(),
+      fftSize: 0,
+      smoothingTimeConstant: 0,
+      frequencyBinCount: 128,
+      getByteFrequencyData: (bins: Uint8Array) => bins.fill(51),
+    }),
     createScriptProcessor: () => (processor = { ...node(), onaudioprocess: null }),
     close: vi.fn(() => Promise.resolve()),
     resume: vi.fn(() => Promise.resolve()),
@@ -27,7 +37,9 @@ function fakeAudio(sampleRate = 48000) {
     createContext: () => context as unknown as AudioContext,
     save: (samples, rate, sessionId, projectId) => {
       saves.push([samples, rate, sessionId, projectId]);
-      return saveError ? Promise.reject(saveError) : Promise.resolve({ storageUri: "tavorin-files://recording/s1", absolutePath: "tavorin-files://recording/s1" });
+      return saveError
+        ? Promise.reject(saveError)
+        : Promise.resolve({ storageUri: "tavorin-files://recording/s1", absolutePath: "tavorin-files://recording/s1" });
     },
     now: () => clock,
     requestFrame: (callback) => frames.push(callback),
@@ -36,7 +48,13 @@ function fakeAudio(sampleRate = 48000) {
   const block = (value: number, frames = 4096) =>
     processor?.onaudioprocess?.({ inputBuffer: { getChannelData: () => new Float32Array(frames).fill(value) } });
   return {
-    env, context, constraints, saves, stopped, block, frames,
+    env,
+    context,
+    constraints,
+    saves,
+    stopped,
+    block,
+    frames,
     advance: (ms: number) => (clock += ms),
     failSaves: (error: unknown) => (saveError = error),
   };
@@ -50,7 +68,9 @@ describe("the microphone capture", () => {
     const capture = new AudioCapture(audio.env);
     const slices: Int16Array[] = [];
     await capture.startCapture({ deviceId: "mic-2", onChunk: (slice) => slices.push(slice) });
-    expect(audio.constraints).toEqual([{ audio: { echoCancellation: true, noiseSuppression: true, deviceId: { exact: "mic-2" } }, video: false }]);
+    expect(audio.constraints).toEqual([
+      { audio: { echoCancellation: true, noiseSuppression: true, deviceId: { exact: "mic-2" } }, video: false },
+    ]);
     // 36 blocks of 4096 frames at 48 kHz: 36 x 1365 = 49140 samples, one slice.
     for (let i = 0; i < 36; i++) audio.block(i < 35 ? 0.5 : -1);
     expect(slices).toHaveLength(1);
@@ -60,7 +80,9 @@ describe("the microphone capture", () => {
     expect(outcome.pcm).toHaveLength(49140);
     expect(outcome.pcm[49139]).toBe(-32768);
     expect(outcome.saveError).toBeNull();
-    expect(audio.saves.map(([samples, rate, session, project]) => [samples.length, rate, session, project])).toEqual([[49140, 16000, "s1", "p1"]]);
+    expect(audio.saves.map(([samples, rate, session, project]) => [samples.length, rate, session, project])).toEqual([
+      [49140, 16000, "s1", "p1"],
+    ]);
     expect(audio.stopped).toEqual(["track"]);
     expect(audio.context.close).toHaveBeenCalled();
     expect(capture.isActive()).toBe(false);

@@ -99,7 +99,13 @@ export class AudioCapture {
     return this.running !== null;
   }
 
-  async startCapture({ deviceId, onChunk }: { deviceId?: string | null; onChunk?: LiveChunkHandler | null }): Promise<void> {
+  async startCapture({
+    deviceId,
+    onChunk,
+  }: {
+    deviceId?: string | null;
+    onChunk?: LiveChunkHandler | null;
+  }): Promise<void> {
     if (this.running) this.release(this.running);
     this.running = null;
     const env = this.environment();
@@ -115,7 +121,17 @@ export class AudioCapture {
       analyser.fftSize = 256;
       analyser.smoothingTimeConstant = 0.65;
       const processor = context.createScriptProcessor(processorFrames, 1, 1);
-      const running: Running = { stream, context, source, analyser, processor, blocks: [], startedAt: env.now(), warned: false, frame: null };
+      const running: Running = {
+        stream,
+        context,
+        source,
+        analyser,
+        processor,
+        blocks: [],
+        startedAt: env.now(),
+        warned: false,
+        frame: null,
+      };
       const rate = context.sampleRate;
       processor.onaudioprocess = (event) => {
         if (this.running !== running) return;
@@ -183,7 +199,11 @@ export class AudioCapture {
     running.blocks.length = 0;
     if (pcm.length === 0) return { pcm, saved: null, saveError: null };
     try {
-      return { pcm, saved: await this.environment().save(pcm, transcriptionSampleRate, sessionId, projectId), saveError: null };
+      return {
+        pcm,
+        saved: await this.environment().save(pcm, transcriptionSampleRate, sessionId, projectId),
+        saveError: null,
+      };
     } catch (error) {
       console.error("[AudioCapture] save_recording_wav failed", error);
       return { pcm, saved: null, saveError: errorText(error) };

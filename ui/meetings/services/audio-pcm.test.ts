@@ -15,7 +15,9 @@ describe("16 kHz mono int16 audio", () => {
   });
 
   it("maps floats to int16 with both bounds reached and clamped beyond", () => {
-    expect(Array.from(floatToInt16(Float32Array.from([-1, 1, -2, 2, 0, 0.5, -0.5])))).toEqual([-32768, 32767, -32768, 32767, 0, 16384, -16384]);
+    expect(Array.from(floatToInt16(Float32Array.from([-1, 1, -2, 2, 0, 0.5, -0.5])))).toEqual([
+      -32768, 32767, -32768, 32767, 0, 16384, -16384,
+    ]);
   });
 
   it("averages several channels and copies one", () => {

@@ -34,7 +34,8 @@ export function mixToMono(channels: readonly Float32Array[]): Float32Array {
   if (channels.length === 1) return Float32Array.from(first);
   const mixed = new Float32Array(first.length);
   const weight = 1 / channels.length;
-  for (const channel of channels) for (let i = 0; i < mixed.length; i++) mixed[i] = (mixed[i] ?? 0) + (channel[i] ?? 0) * weight;
+  for (const channel of channels)
+    for (let i = 0; i < mixed.length; i++) mixed[i] = (mixed[i] ?? 0) + (channel[i] ?? 0) * weight;
   return mixed;
 }
 

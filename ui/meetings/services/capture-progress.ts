@@ -26,7 +26,8 @@ const clampMs = (low: number, high: number, value: number) => Math.max(low, Math
 export const expectedMs = {
   preparing: (bytes: number) => clampMs(1200, 6000, 1000 + (bytes / (1024 * 1024)) * 140),
   saving: (durationMs: number) => clampMs(600, 4000, 500 + durationMs * 0.04),
-  transcribing: (durationMs: number, modelValue: string) => clampMs(3500, 720000, 2000 + durationMs * processingFactor(modelValue)),
+  transcribing: (durationMs: number, modelValue: string) =>
+    clampMs(3500, 720000, 2000 + durationMs * processingFactor(modelValue)),
   identifying: (durationMs: number) => clampMs(2000, 45000, 1500 + durationMs * 0.3),
 };
 
@@ -34,7 +35,12 @@ export const progressTickMs = 180;
 
 // A stage's bar creeps towards its end and holds at 97% of the way until the
 // next stage starts, so a slow engine never shows a finished bar.
-export function stageProgress(start: number, end: number, elapsedMs: number, expected: number): { progress: number; etaMs: number } {
+export function stageProgress(
+  start: number,
+  end: number,
+  elapsedMs: number,
+  expected: number,
+): { progress: number; etaMs: number } {
   const span = Math.max(600, expected);
   return { progress: start + (end - start) * Math.min(0.97, elapsedMs / span), etaMs: Math.max(0, span - elapsedMs) };
 }
@@ -81,10 +87,13 @@ export function captureStatusLine(input: CaptureStatusInput): string {
   if (input.liveError) return `Live transcription issue: ${input.liveError}`;
   if (option?.comingSoon) return `${label} is not available yet. Choose another transcription model.`;
   if (option?.gate === "openai" && !input.openAiKeyValid) return `OpenAI API key required for ${label}.`;
-  if (option?.gate === "tolvan" && input.liveEnabled) return "Live transcription is not available for Tavorin Tolvan models yet.";
+  if (option?.gate === "tolvan" && input.liveEnabled)
+    return "Live transcription is not available for Tavorin Tolvan models yet.";
   if (local && download.status === "downloading") return `Downloading ${label} (${Math.round(download.progress)}%).`;
-  if (local && download.status === "error") return `Model download failed${download.error ? `: ${download.error}` : "."}`;
-  if (local && download.status !== "downloaded") return `${label} not available locally. Download required before transcription.`;
+  if (local && download.status === "error")
+    return `Model download failed${download.error ? `: ${download.error}` : "."}`;
+  if (local && download.status !== "downloaded")
+    return `${label} not available locally. Download required before transcription.`;
   if (input.recording && input.liveEnabled) return input.statusText || `Transcribing live audio with ${label}...`;
   if (input.recording) return `Recording with ${label}. Live transcription is off.`;
   if (input.processing) return input.statusText || `Finishing transcription with ${label}...`;

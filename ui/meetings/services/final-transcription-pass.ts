@@ -6,7 +6,12 @@ import type { MeetingNoteTranscript, MeetingNoteTranscriptPatch } from "../../da
 import * as commands from "../api/transcription-commands";
 import { transcriptionSampleRate } from "./audio-pcm";
 import { applySpeakerSegments, formatRawTranscript, splitIntoTimedSentences } from "./transcript-timing";
-import { hasSpeakerId, type SavedRecordingAsset, type TranscriptSegment, type TranscriptionResult } from "./transcript-types";
+import {
+  hasSpeakerId,
+  type SavedRecordingAsset,
+  type TranscriptSegment,
+  type TranscriptionResult,
+} from "./transcript-types";
 import { transcriptionOption } from "./transcription-models";
 
 export const missingOpenAiKey = "Add an OpenAI API key in Settings to use cloud transcription.";
@@ -16,7 +21,10 @@ export const speakersUnavailable = "Speaker identification unavailable for this 
 export const savedLiveTranscript = "Saved the live transcript because the final transcription pass returned no text.";
 
 // The final pass never touches the live stream.
-export type TranscriptionCommands = Omit<typeof commands, "startLocalTranscriptionStream" | "streamLocalTranscriptionChunk" | "endLocalTranscriptionStream">;
+export type TranscriptionCommands = Omit<
+  typeof commands,
+  "startLocalTranscriptionStream" | "streamLocalTranscriptionChunk" | "endLocalTranscriptionStream"
+>;
 
 // What the page hands a capture, recorded or uploaded: where it is stored, the
 // chosen engine and whether speakers are told apart.
@@ -70,11 +78,18 @@ async function callEngine(request: FinalPassRequest, run: TranscriptionCommands)
       return emptyResult();
     }
     if (!request.apiKey) throw new Error(missingOpenAiKey);
-    if (saved) return run.transcribeFullFileOpenAi(request.apiKey, request.modelValue, await run.resolveAudioPath(saved.absolutePath));
-    if (pcm.length > 0) return run.requestOpenAiTranscription(request.apiKey, request.modelValue, pcm, transcriptionSampleRate);
+    if (saved)
+      return run.transcribeFullFileOpenAi(
+        request.apiKey,
+        request.modelValue,
+        await run.resolveAudioPath(saved.absolutePath),
+      );
+    if (pcm.length > 0)
+      return run.requestOpenAiTranscription(request.apiKey, request.modelValue, pcm, transcriptionSampleRate);
     return emptyResult();
   }
-  if (saved) return run.transcribeFullLocal(request.modelValue, await run.resolveAudioPath(saved.absolutePath), request.useGpu);
+  if (saved)
+    return run.transcribeFullLocal(request.modelValue, await run.resolveAudioPath(saved.absolutePath), request.useGpu);
   if (pcm.length > 0) return run.transcribeChunkLocal(request.modelValue, pcm, transcriptionSampleRate, request.useGpu);
   return emptyResult();
 }
@@ -84,14 +99,19 @@ async function diarizationSource(request: FinalPassRequest, run: TranscriptionCo
   if (request.saved) return request.saved.absolutePath;
   if (request.pcm.length === 0) return null;
   try {
-    return (await run.saveRecordingWav(request.pcm, transcriptionSampleRate, request.sessionId, request.projectId)).absolutePath;
+    return (await run.saveRecordingWav(request.pcm, transcriptionSampleRate, request.sessionId, request.projectId))
+      .absolutePath;
   } catch (error) {
     console.error("[MeetingNotes] Could not save WAV for speaker diarization fallback", error);
     return null;
   }
 }
 
-async function identifySpeakers(result: TranscriptionResult, request: FinalPassRequest, run: TranscriptionCommands): Promise<TranscriptionResult> {
+async function identifySpeakers(
+  result: TranscriptionResult,
+  request: FinalPassRequest,
+  run: TranscriptionCommands,
+): Promise<TranscriptionResult> {
   const source = await diarizationSource(request, run);
   if (!source) return result;
   request.onBeforeDiarization?.();
@@ -112,7 +132,10 @@ function fallbackSegments(request: FinalPassRequest, durationMs: number): Transc
   return text ? [{ startMs: 0, endMs: durationMs, text }] : [];
 }
 
-export async function runFinalTranscriptionPass(request: FinalPassRequest, run: TranscriptionCommands = commands): Promise<FinalPassOutcome> {
+export async function runFinalTranscriptionPass(
+  request: FinalPassRequest,
+  run: TranscriptionCommands = commands,
+): Promise<FinalPassOutcome> {
   const now = request.now ?? (() => new Date());
   const duration = request.saved?.durationMs ?? request.durationMs ?? 0;
   const startedAt = request.startedAt ?? new Date(now().getTime() - (duration > 0 ? duration : 0));
@@ -120,7 +143,8 @@ export async function runFinalTranscriptionPass(request: FinalPassRequest, run: 
   result = { ...result, text: result.text ?? "", segments: result.segments ?? [] };
   const engineGaveSpeakers = result.segments.some(hasSpeakerId);
   const hasText = result.text.trim().length > 0;
-  if (hasText && result.segments.length === 0) result = { ...result, segments: [{ startMs: 0, endMs: duration, text: result.text }] };
+  if (hasText && result.segments.length === 0)
+    result = { ...result, segments: [{ startMs: 0, endMs: duration, text: result.text }] };
   if (!engineGaveSpeakers && hasText && duration > 0 && result.segments.length <= 1) {
     const sentences = splitIntoTimedSentences(result.text, duration, result.segments[0]?.speakerId);
     if (sentences) result = { ...result, segments: sentences };
@@ -131,22 +155,36 @@ export async function runFinalTranscriptionPass(request: FinalPassRequest, run: 
     assigned = labelled.segments.some(hasSpeakerId);
     result = labelled;
   }
-  const diarizingModel = request.modelValue === "cloud:gpt-4o-transcribe-diarize" || request.modelValue === "cloud:tavorin-tolvan-advanced";
-  if (request.identifySpeakers && diarizingModel && !engineGaveSpeakers && hasText && !assigned) request.onStatus?.(speakersUnavailable);
+  const diarizingModel =
+    request.modelValue === "cloud:gpt-4o-transcribe-diarize" || request.modelValue === "cloud:tavorin-tolvan-advanced";
+  if (request.identifySpeakers && diarizingModel && !engineGaveSpeakers && hasText && !assigned)
+    request.onStatus?.(speakersUnavailable);
   if (result.warnings && result.warnings.length > 0) request.onStatus?.(result.warnings.join(" "));
 
-  let segments: TranscriptSegment[] = result.segments.length > 0 ? result.segments
-    : hasText ? [{ startMs: 0, endMs: duration, text: result.text }] : [];
+  let segments: TranscriptSegment[] =
+    result.segments.length > 0 ? result.segments : hasText ? [{ startMs: 0, endMs: duration, text: result.text }] : [];
   if (segments.length === 0) {
     segments = fallbackSegments(request, duration);
     if (segments.length > 0) request.onStatus?.(savedLiveTranscript);
   }
   const transcript = await request.store({
     ...(request.saved ? { audioPath: request.saved.storageUri || request.saved.absolutePath } : {}),
-    generatedActionItems: [], hasActionsGenerated: false, hasSummaryGenerated: false, hasTranscriptProcessingCompleted: false,
-    identifySpeakersEnabled: request.identifySpeakers, liveTranscriptionEnabled: request.liveEnabled,
-    rawSegments: segments, rawTranscriptStartedAt: startedAt.toISOString(), refinedTranscript: "",
-    selectedTranscriptionModel: request.modelValue, structuredSummarySections: {},
+    generatedActionItems: [],
+    hasActionsGenerated: false,
+    hasSummaryGenerated: false,
+    hasTranscriptProcessingCompleted: false,
+    identifySpeakersEnabled: request.identifySpeakers,
+    liveTranscriptionEnabled: request.liveEnabled,
+    rawSegments: segments,
+    rawTranscriptStartedAt: startedAt.toISOString(),
+    refinedTranscript: "",
+    selectedTranscriptionModel: request.modelValue,
+    structuredSummarySections: {},
   });
-  return { transcript, segments, rawText: formatRawTranscript(segments), captured: segments.some((segment) => segment.text.trim().length > 0) };
+  return {
+    transcript,
+    segments,
+    rawText: formatRawTranscript(segments),
+    captured: segments.some((segment) => segment.text.trim().length > 0),
+  };
 }

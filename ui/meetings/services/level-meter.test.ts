@@ -4,12 +4,22 @@ import { levelOf } from "./audio-capture";
 
 describe("recording meter", () => {
   it.each([
-    [0, 2], [0.12, 9], [0.5, 19], [1, 30], [-1, 2],
+    [0, 2],
+    [0.12, 9],
+    [0.5, 19],
+    [1, 30],
+    [-1, 2],
   ])("a level of %s draws a bar of %s px", (level, height) => expect(barHeightPx(level)).toBe(height));
 
   it.each([
-    [1, true, "0 dB"], [0.1, true, "-20 dB"], [0, true, "-60 dB"], [0.0000001, true, "-60 dB"], [0.5, false, "- dB"],
-  ])("the level %s while recording=%s reads %s", (level, recording, text) => expect(decibelText(level, recording)).toBe(text));
+    [1, true, "0 dB"],
+    [0.1, true, "-20 dB"],
+    [0, true, "-60 dB"],
+    [0.0000001, true, "-60 dB"],
+    [0.5, false, "- dB"],
+  ])("the level %s while recording=%s reads %s", (level, recording, text) =>
+    expect(decibelText(level, recording)).toBe(text),
+  );
 
   it("centres the ruler on the elapsed time with a minus sign before the start", () => {
     expect(rulerTicks(0)).toEqual(["-00:08", "-00:04", "00:00", "00:04", "00:08"]);

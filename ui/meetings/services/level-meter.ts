@@ -20,4 +20,5 @@ export function clockText(seconds: number): string {
 }
 
 // Five ticks four seconds apart with the elapsed time in the middle.
-export const rulerTicks = (elapsedSeconds: number) => [-8, -4, 0, 4, 8].map((offset) => clockText(elapsedSeconds + offset));
+export const rulerTicks = (elapsedSeconds: number) =>
+  [-8, -4, 0, 4, 8].map((offset) => clockText(elapsedSeconds + offset));

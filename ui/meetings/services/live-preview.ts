@@ -10,8 +10,14 @@ import * as commands from "../api/transcription-commands";
 import { concatPcm, pcmDurationMs, transcriptionSampleRate } from "./audio-pcm";
 import { hasSpeakerId, type TranscriptSegment, type TranscriptionResult } from "./transcript-types";
 
-export type LiveCommands = Pick<typeof commands,
-  "requestOpenAiTranscription" | "startLocalTranscriptionStream" | "streamLocalTranscriptionChunk" | "endLocalTranscriptionStream" | "transcribeChunkLocal">;
+export type LiveCommands = Pick<
+  typeof commands,
+  | "requestOpenAiTranscription"
+  | "startLocalTranscriptionStream"
+  | "streamLocalTranscriptionChunk"
+  | "endLocalTranscriptionStream"
+  | "transcribeChunkLocal"
+>;
 
 export interface LiveSettings {
   sessionId: string;
@@ -56,7 +62,10 @@ export class LivePreview {
   private settings: LiveSettings | null = null;
   view: LiveView = emptyView();
 
-  constructor(private readonly run: LiveCommands = commands, private readonly onChange: (view: LiveView) => void = () => undefined) {}
+  constructor(
+    private readonly run: LiveCommands = commands,
+    private readonly onChange: (view: LiveView) => void = () => undefined,
+  ) {}
 
   private update(patch: Partial<LiveView>) {
     this.view = { ...this.view, ...patch };
@@ -86,11 +95,17 @@ export class LivePreview {
     this.streamTried = true;
     this.update({ statusText: `Warming up ${settings.modelLabel}...` });
     try {
-      await this.run.startLocalTranscriptionStream(settings.sessionId, settings.modelValue, transcriptionSampleRate, settings.useGpu);
+      await this.run.startLocalTranscriptionStream(
+        settings.sessionId,
+        settings.modelValue,
+        transcriptionSampleRate,
+        settings.useGpu,
+      );
       if (generation === this.generation) this.streamOpen = true;
     } catch (error) {
       console.error("[MeetingNotes] Could not open local stream", error);
-      if (generation === this.generation) this.update({ statusText: `Using ${settings.modelLabel} in chunk mode for live preview...` });
+      if (generation === this.generation)
+        this.update({ statusText: `Using ${settings.modelLabel} in chunk mode for live preview...` });
     }
   }
 
@@ -139,14 +154,22 @@ export class LivePreview {
         this.update({ statusText: `Transcribing live audio with ${settings.modelLabel}...` });
         try {
           if (settings.cloud) {
-            const result = await this.run.requestOpenAiTranscription(settings.apiKey, settings.modelValue, samples, transcriptionSampleRate);
+            const result = await this.run.requestOpenAiTranscription(
+              settings.apiKey,
+              settings.modelValue,
+              samples,
+              transcriptionSampleRate,
+            );
             this.appendResult(result, startMs, endMs, generation);
           } else {
             this.appendText(await this.deviceText(settings, samples, generation), startMs, endMs, generation);
           }
         } catch (error) {
           if (generation !== this.generation) continue;
-          this.update({ liveError: error instanceof Error && error.message ? error.message : liveChunkFailed, statusText: stillRecording });
+          this.update({
+            liveError: error instanceof Error && error.message ? error.message : liveChunkFailed,
+            statusText: stillRecording,
+          });
           console.warn("[MeetingNotes] Live transcription chunk failed", error);
         }
       }
@@ -170,14 +193,20 @@ export class LivePreview {
       }
     }
     if (text.trim() || generation !== this.generation) return text;
-    return (await this.run.transcribeChunkLocal(settings.modelValue, samples, transcriptionSampleRate, settings.useGpu)).text ?? "";
+    return (
+      (await this.run.transcribeChunkLocal(settings.modelValue, samples, transcriptionSampleRate, settings.useGpu))
+        .text ?? ""
+    );
   }
 
   private appendText(text: string, startMs: number, endMs: number, generation: number) {
     const trimmed = text.trim();
     if (!trimmed || generation !== this.generation) return;
     this.update({
-      text: `${this.view.text}${trimmed} `, segments: [...this.view.segments, { startMs, endMs, text: trimmed }], statusText: "", liveError: "",
+      text: `${this.view.text}${trimmed} `,
+      segments: [...this.view.segments, { startMs, endMs, text: trimmed }],
+      statusText: "",
+      liveError: "",
     });
   }
 
@@ -188,12 +217,16 @@ export class LivePreview {
     if (!text && segments.length === 0) return;
     const timed = segments.some((segment) => hasSpeakerId(segment) || segment.startMs !== 0 || segment.endMs !== 0);
     const shifted = timed
-      ? segments.map((segment) => ({ ...segment, startMs: segment.startMs + startMs, endMs: segment.endMs + startMs }))
-        .filter((segment) => segment.text.trim())
+      ? segments
+          .map((segment) => ({ ...segment, startMs: segment.startMs + startMs, endMs: segment.endMs + startMs }))
+          .filter((segment) => segment.text.trim())
       : [];
     if (shifted.length === 0) return this.appendText(text, startMs, endMs, generation);
     this.update({
-      text: text ? `${this.view.text}${text} ` : this.view.text, segments: [...this.view.segments, ...shifted], statusText: "", liveError: "",
+      text: text ? `${this.view.text}${text} ` : this.view.text,
+      segments: [...this.view.segments, ...shifted],
+      statusText: "",
+      liveError: "",
     });
   }
 }

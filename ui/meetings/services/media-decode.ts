@@ -4,7 +4,8 @@ import { floatToInt16, mixToMono, resampleLinear, transcriptionSampleRate } from
 
 export const uploadAccept = "audio/*,video/*,.aac,.m4a,.mov,.mp3,.mp4,.ogg,.wav,.webm";
 export const decodingUnavailable = "Audio decoding is not available in this environment.";
-export const unreadableMedia = (name: string) => `Could not read "${name}" for transcription. Try MP3, WAV, M4A, MP4, MOV, or WebM.`;
+export const unreadableMedia = (name: string) =>
+  `Could not read "${name}" for transcription. Try MP3, WAV, M4A, MP4, MOV, or WebM.`;
 
 export interface DecodedMedia {
   durationMs: number;
@@ -20,7 +21,11 @@ export async function decodeMediaFileToPcm(file: File): Promise<DecodedMedia> {
     const buffer = await context.decodeAudioData(await file.arrayBuffer());
     const channels = Array.from({ length: buffer.numberOfChannels }, (_v, index) => buffer.getChannelData(index));
     const mono = resampleLinear(mixToMono(channels), buffer.sampleRate, transcriptionSampleRate);
-    return { durationMs: Math.max(0, Math.round(buffer.duration * 1000)), pcm: floatToInt16(mono), sampleRate: transcriptionSampleRate };
+    return {
+      durationMs: Math.max(0, Math.round(buffer.duration * 1000)),
+      pcm: floatToInt16(mono),
+      sampleRate: transcriptionSampleRate,
+    };
   } catch (error) {
     console.error("[AudioCapture] decodeMediaFileToPcm failed", error);
     throw new Error(unreadableMedia(file.name));

@@ -24,7 +24,7 @@ export interface MeetingActionSuggestion {
 const systemPrompt =
   "You extract project work items from meeting material. Review both the structured summary and the AI-refined transcript " +
   "so you do not miss tasks or risks that were mentioned in one but not the other. Return valid JSON only, with no markdown " +
-  "fences and no commentary, in exactly this shape: { \"tasks\": string[], \"risks\": string[] }. Each array item must be a " +
+  'fences and no commentary, in exactly this shape: { "tasks": string[], "risks": string[] }. Each array item must be a ' +
   "plain string. Use [] when no applicable tasks or risks are supported by the source material. Do not invent work items " +
   "that are not grounded in the summary or transcript.";
 
@@ -50,18 +50,37 @@ export function actionsMessages(sections: unknown, transcript: string): Assistan
 }
 
 const placeholders = new Set([
-  "", "n/a", "na", "none", "none identified", "no risks", "no tasks", "not applicable", "not applicable.", "no action items",
-  "no action items identified", "no applicable risks", "no applicable tasks",
+  "",
+  "n/a",
+  "na",
+  "none",
+  "none identified",
+  "no risks",
+  "no tasks",
+  "not applicable",
+  "not applicable.",
+  "no action items",
+  "no action items identified",
+  "no applicable risks",
+  "no applicable tasks",
 ]);
 const isPlaceholder = (item: string) => placeholders.has(item.trim().toLowerCase());
 
 function cleanLine(line: string): string {
-  return line.trim().replace(/^[-*•]\s+/, "").replace(/^\d+[.)]\s+/, "").replace(/^"+|"+$/g, "").trim();
+  return line
+    .trim()
+    .replace(/^[-*•]\s+/, "")
+    .replace(/^\d+[.)]\s+/, "")
+    .replace(/^"+|"+$/g, "")
+    .trim();
 }
 
 function stringItems(value: string): string[] {
-  const lines = cleanReplyText(value).split(/\r?\n/).map(cleanLine).filter((line) => line !== "");
-  const only = lines.length === 1 ? lines[0] ?? "" : "";
+  const lines = cleanReplyText(value)
+    .split(/\r?\n/)
+    .map(cleanLine)
+    .filter((line) => line !== "");
+  const only = lines.length === 1 ? (lines[0] ?? "") : "";
   const pieces = only.includes(";") ? only.split(";").map(cleanLine) : lines;
   return [...new Set(pieces.filter((piece) => !isPlaceholder(piece)))];
 }
@@ -71,7 +90,8 @@ const objectTextFields = ["text", "title", "item", "description", "task", "risk"
 export function itemList(value: unknown): string[] {
   if (Array.isArray(value)) return value.flatMap(itemList);
   if (typeof value === "string") return stringItems(value);
-  if (typeof value === "number" || typeof value === "boolean") return isPlaceholder(String(value)) ? [] : [String(value)];
+  if (typeof value === "number" || typeof value === "boolean")
+    return isPlaceholder(String(value)) ? [] : [String(value)];
   if (isPlainObject(value)) {
     const field = objectTextFields.find((key) => value[key] !== undefined && value[key] !== null);
     return field ? itemList(value[field]) : [];
@@ -111,16 +131,27 @@ export function readActionsReply(reply: string): ActionLists {
   if (isPlainObject(parsed)) {
     const lists = { tasks: firstList(parsed, taskKeys), risks: firstList(parsed, riskKeys) };
     // A JSON answer with its lists, even empty ones, is taken as it is.
-    if (lists.tasks.length > 0 || lists.risks.length > 0 || [...taskKeys, ...riskKeys].some((key) => key in parsed)) return lists;
+    if (lists.tasks.length > 0 || lists.risks.length > 0 || [...taskKeys, ...riskKeys].some((key) => key in parsed))
+      return lists;
   }
   const text = cleanReplyText(reply);
   return { tasks: section(text, "task", "risk"), risks: section(text, "risk", "task") };
 }
 
-export function suggestionsOf(lists: ActionLists, newId: () => string = () => crypto.randomUUID()): MeetingActionSuggestion[] {
-  const make = (kind: SuggestionKind) => (text: string, index: number): MeetingActionSuggestion => ({
-    id: `${kind}-${newId()}-${index}`, kind, text, draftText: text, status: "draft", isEditing: false,
-  });
+export function suggestionsOf(
+  lists: ActionLists,
+  newId: () => string = () => crypto.randomUUID(),
+): MeetingActionSuggestion[] {
+  const make =
+    (kind: SuggestionKind) =>
+    (text: string, index: number): MeetingActionSuggestion => ({
+      id: `${kind}-${newId()}-${index}`,
+      kind,
+      text,
+      draftText: text,
+      status: "draft",
+      isEditing: false,
+    });
   return [...lists.tasks.map(make("task")), ...lists.risks.map(make("risk"))];
 }
 
@@ -130,17 +161,26 @@ export function storedSuggestions(stored: readonly unknown[] | null | undefined)
   for (const entry of stored ?? []) {
     if (!isPlainObject(entry) || typeof entry.id !== "string" || typeof entry.text !== "string") continue;
     if (entry.kind !== "task" && entry.kind !== "risk") continue;
-    const status: SuggestionStatus = entry.status === "accepted" || entry.status === "discarded" ? entry.status : "draft";
+    const status: SuggestionStatus =
+      entry.status === "accepted" || entry.status === "discarded" ? entry.status : "draft";
     suggestions.push({
-      id: entry.id, kind: entry.kind, text: entry.text, draftText: typeof entry.draftText === "string" ? entry.draftText : entry.text,
-      status, isEditing: false, ...(typeof entry.workItemId === "string" ? { workItemId: entry.workItemId } : {}),
+      id: entry.id,
+      kind: entry.kind,
+      text: entry.text,
+      draftText: typeof entry.draftText === "string" ? entry.draftText : entry.text,
+      status,
+      isEditing: false,
+      ...(typeof entry.workItemId === "string" ? { workItemId: entry.workItemId } : {}),
     });
   }
   return suggestions;
 }
 
-const replace = (items: readonly MeetingActionSuggestion[], id: string, change: (item: MeetingActionSuggestion) => MeetingActionSuggestion) =>
-  items.map((item) => (item.id === id ? change(item) : item));
+const replace = (
+  items: readonly MeetingActionSuggestion[],
+  id: string,
+  change: (item: MeetingActionSuggestion) => MeetingActionSuggestion,
+) => items.map((item) => (item.id === id ? change(item) : item));
 
 export const acceptSuggestion = (items: readonly MeetingActionSuggestion[], id: string, workItemId: string) =>
   replace(items, id, (item) => ({ ...item, status: "accepted", isEditing: false, workItemId }));
@@ -171,7 +211,11 @@ const columnTexts: Record<SuggestionKind, { before: string; discarded: string; n
 };
 
 // What an empty column says, or null when it lists something.
-export function emptyColumnText(kind: SuggestionKind, items: readonly MeetingActionSuggestion[], generated: boolean): string | null {
+export function emptyColumnText(
+  kind: SuggestionKind,
+  items: readonly MeetingActionSuggestion[],
+  generated: boolean,
+): string | null {
   const ofKind = items.filter((item) => item.kind === kind);
   if (ofKind.some((item) => item.status !== "discarded")) return null;
   if (!generated) return columnTexts[kind].before;

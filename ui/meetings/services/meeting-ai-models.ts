@@ -27,9 +27,15 @@ export const ollamaValuePrefix = "ollama::";
 export const defaultMeetingAiModel = "gpt-5.4-mini";
 
 export type MeetingAiPass = "transcript" | "summary" | "actions";
-export const defaultReasoning: Record<MeetingAiPass, ReasoningLevel> = { transcript: "medium", summary: "medium", actions: "low" };
+export const defaultReasoning: Record<MeetingAiPass, ReasoningLevel> = {
+  transcript: "medium",
+  summary: "medium",
+  actions: "low",
+};
 export const reasoningChoices: readonly { value: ReasoningLevel; label: string }[] = [
-  { value: "low", label: "Low" }, { value: "medium", label: "Medium" }, { value: "high", label: "High" },
+  { value: "low", label: "Low" },
+  { value: "medium", label: "Medium" },
+  { value: "high", label: "High" },
 ];
 
 export interface MeetingModelChoice {
@@ -52,8 +58,15 @@ export function meetingModelChoice(value: string): MeetingModelChoice | null {
 
 // `ollamaNames` are already sorted and limited to the enabled models.
 export function meetingModelGroups(ollamaNames: readonly string[]): MeetingAiModelGroup[] {
-  const local = ollamaNames.map((name): MeetingAiModelOption => ({ value: `${ollamaValuePrefix}${name}`, label: name, group: "Local" }));
-  return [{ label: "Cloud", options: [...cloudMeetingModels] }, ...(local.length > 0 ? [{ label: "Local" as const, options: local }] : [])];
+  const local = ollamaNames.map((name): MeetingAiModelOption => ({
+    value: `${ollamaValuePrefix}${name}`,
+    label: name,
+    group: "Local",
+  }));
+  return [
+    { label: "Cloud", options: [...cloudMeetingModels] },
+    ...(local.length > 0 ? [{ label: "Local" as const, options: local }] : []),
+  ];
 }
 
 export function settledMeetingModel(value: string, groups: readonly MeetingAiModelGroup[]): string {

@@ -33,13 +33,24 @@ describe("MeetingNotesService", () => {
   it("keeps transcripts inside their own project", async () => {
     const { project, other, service } = await setup();
     const session = await service.createSession(project.id);
-    await expect(service.upsertTranscript(project.id, "meeting-unknown", { refinedTranscript: "x" }))
-      .rejects.toThrow("Meeting note session meeting-unknown not found");
-    await expect(service.upsertTranscript(other.id, session.id, { refinedTranscript: "x" }))
-      .rejects.toThrow(`Meeting note session ${session.id} not found`);
-    const stored = await service.upsertTranscript(project.id, session.id, { refinedTranscript: "Notes", identifySpeakersEnabled: true });
-    expect(stored).toMatchObject({ refinedTranscript: "Notes", identifySpeakersEnabled: true, hasTranscriptProcessingCompleted: false });
-    expect((await service.upsertTranscript(project.id, session.id, { hasSummaryGenerated: true })).refinedTranscript).toBe("Notes");
+    await expect(service.upsertTranscript(project.id, "meeting-unknown", { refinedTranscript: "x" })).rejects.toThrow(
+      "Meeting note session meeting-unknown not found",
+    );
+    await expect(service.upsertTranscript(other.id, session.id, { refinedTranscript: "x" })).rejects.toThrow(
+      `Meeting note session ${session.id} not found`,
+    );
+    const stored = await service.upsertTranscript(project.id, session.id, {
+      refinedTranscript: "Notes",
+      identifySpeakersEnabled: true,
+    });
+    expect(stored).toMatchObject({
+      refinedTranscript: "Notes",
+      identifySpeakersEnabled: true,
+      hasTranscriptProcessingCompleted: false,
+    });
+    expect(
+      (await service.upsertTranscript(project.id, session.id, { hasSummaryGenerated: true })).refinedTranscript,
+    ).toBe("Notes");
     expect(await service.getTranscript(other.id, session.id)).toBeNull();
     expect(await service.getTranscript(project.id, "meeting-unknown")).toBeNull();
   });
@@ -48,21 +59,31 @@ describe("MeetingNotesService", () => {
     const { project, service } = await setup();
     const recorded = await service.createSession(project.id);
     const saved = await invoke<{ storageUri: string }>("save_recording_wav", {
-      samples: [1, 2, 3, 4], sampleRate: 16000, sessionId: recorded.id, projectId: project.id,
+      samples: [1, 2, 3, 4],
+      sampleRate: 16000,
+      sessionId: recorded.id,
+      projectId: project.id,
     });
     await service.upsertTranscript(project.id, recorded.id, { audioPath: saved.storageUri });
     await service.deleteSession(project.id, recorded.id);
     expect(await service.getSession(project.id, recorded.id)).toBeNull();
-    expect(await invoke("read_recording_wav_meta", { path: saved.storageUri })).toEqual({ durationMs: 0, sampleRate: 16000, sampleCount: 0 });
+    expect(await invoke("read_recording_wav_meta", { path: saved.storageUri })).toEqual({
+      durationMs: 0,
+      sampleRate: 16000,
+      sampleCount: 0,
+    });
 
     const legacy = await service.createSession(project.id);
     await service.upsertTranscript(project.id, legacy.id, { audioPath: "/home/user/old-meeting.wav" });
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     try {
       await service.deleteSession(project.id, legacy.id);
-      expect(logged).toHaveBeenCalledWith(recordingDeleteFailed, expect.objectContaining({
-        message: "Only Tavorin-managed recording assets can be deleted.",
-      }));
+      expect(logged).toHaveBeenCalledWith(
+        recordingDeleteFailed,
+        expect.objectContaining({
+          message: "Only Tavorin-managed recording assets can be deleted.",
+        }),
+      );
     } finally {
       logged.mockRestore();
     }

@@ -2,7 +2,10 @@
 // session removes its stored recording first; a recording that cannot be
 // removed never keeps the session alive.
 import {
-  MeetingNoteRepository, type MeetingNoteSession, type MeetingNoteTranscript, type MeetingNoteTranscriptPatch,
+  MeetingNoteRepository,
+  type MeetingNoteSession,
+  type MeetingNoteTranscript,
+  type MeetingNoteTranscriptPatch,
 } from "../../data";
 import { deleteMeetingRecording } from "../api/transcription-model-commands";
 
@@ -51,7 +54,11 @@ export class MeetingNotesService {
     return this.repository.getTranscriptBySessionId(id);
   }
 
-  async upsertTranscript(projectId: string, id: string, patch: MeetingNoteTranscriptPatch): Promise<MeetingNoteTranscript> {
+  async upsertTranscript(
+    projectId: string,
+    id: string,
+    patch: MeetingNoteTranscriptPatch,
+  ): Promise<MeetingNoteTranscript> {
     if (!(await this.repository.getSessionById(projectId, id))) throw new Error(`Meeting note session ${id} not found`);
     return this.repository.upsertTranscript(id, patch);
   }

@@ -4,7 +4,11 @@ import { ScriptedBridge } from "../../testing/scripted-bridge";
 import type { CaptureOutcome, LiveChunkHandler } from "./audio-capture";
 import { MeetingRecorder, microphoneRefused, type RecordingSettings } from "./meeting-recorder";
 
-const saved = { storageUri: "tavorin-files://recording/s1", absolutePath: "tavorin-files://recording/s1", durationMs: 9000 };
+const saved = {
+  storageUri: "tavorin-files://recording/s1",
+  absolutePath: "tavorin-files://recording/s1",
+  durationMs: 9000,
+};
 const chunk = (value: number) => new Int16Array(48000).fill(value);
 
 class FakeCapture {
@@ -32,8 +36,17 @@ class FakeCapture {
 }
 
 const settings = (patch: Partial<RecordingSettings> = {}): RecordingSettings => ({
-  projectId: "p1", sessionId: "s1", sessionTitle: "Standup", modelValue: "local:openai-whisper-tiny", modelLabel: "OpenAI Whisper Tiny",
-  apiKey: "", useGpu: false, identifySpeakers: false, liveEnabled: true, deviceId: null, ...patch,
+  projectId: "p1",
+  sessionId: "s1",
+  sessionTitle: "Standup",
+  modelValue: "local:openai-whisper-tiny",
+  modelLabel: "OpenAI Whisper Tiny",
+  apiKey: "",
+  useGpu: false,
+  identifySpeakers: false,
+  liveEnabled: true,
+  deviceId: null,
+  ...patch,
 });
 
 // Lets every pending promise and microtask run.
@@ -61,7 +74,10 @@ describe("recording a meeting", () => {
       .on("start_local_transcription_stream", () => null)
       .on("end_local_transcription_stream", () => null)
       .on("resolve_recording_path", () => "/tmp/tavorin-recordings-x/s1.wav")
-      .on("transcribe_full_local", () => ({ text: "hello world", segments: [{ startMs: 0, endMs: 1000, text: "hello world" }] }));
+      .on("transcribe_full_local", () => ({
+        text: "hello world",
+        segments: [{ startMs: 0, endMs: 1000, text: "hello world" }],
+      }));
   });
   afterEach(() => {
     bridge.uninstall();
@@ -69,7 +85,11 @@ describe("recording a meeting", () => {
   });
 
   it("falls back to a one-shot decode of the same batch when the stream gives nothing or fails, then keeps to one-shot decodes", async () => {
-    const streamAnswers: (string | Error)[] = ["hello world", "", new Error("Whisper streaming inference failed: busy")];
+    const streamAnswers: (string | Error)[] = [
+      "hello world",
+      "",
+      new Error("Whisper streaming inference failed: busy"),
+    ];
     bridge
       .on("stream_local_transcription_chunk", () => {
         const answer = streamAnswers.shift();
@@ -84,11 +104,18 @@ describe("recording a meeting", () => {
       await settle();
     }
     expect(meeting.state.live.text).toBe("hello world one-shot 2 one-shot 3 one-shot 4 ");
-    expect(meeting.state.live.segments.map((segment) => [segment.startMs, segment.endMs])).toEqual([[0, 3000], [3000, 6000], [6000, 9000], [9000, 12000]]);
+    expect(meeting.state.live.segments.map((segment) => [segment.startMs, segment.endMs])).toEqual([
+      [0, 3000],
+      [3000, 6000],
+      [6000, 9000],
+      [9000, 12000],
+    ]);
     // The failed stream was closed once and never asked again.
     expect(bridge.callsOf("stream_local_transcription_chunk")).toHaveLength(3);
     expect(bridge.callsOf("end_local_transcription_stream")).toHaveLength(1);
-    expect(bridge.callsOf("transcribe_chunk_local").map((call) => (call.args.samples as number[]).length)).toEqual([48000, 48000, 48000]);
+    expect(bridge.callsOf("transcribe_chunk_local").map((call) => (call.args.samples as number[]).length)).toEqual([
+      48000, 48000, 48000,
+    ]);
   });
 
   it("never shows a live answer that arrives after stop, and still runs the final pass", async () => {
@@ -107,7 +134,11 @@ describe("recording a meeting", () => {
     expect(bridge.callsOf("transcribe_full_local")).toHaveLength(1);
     expect(bridge.callsOf("transcribe_chunk_local")).toHaveLength(0);
     expect(stored).toHaveLength(1);
-    expect(stored[0]).toMatchObject({ audioPath: saved.storageUri, liveTranscriptionEnabled: true, rawSegments: [{ startMs: 0, endMs: 1000, text: "hello world" }] });
+    expect(stored[0]).toMatchObject({
+      audioPath: saved.storageUri,
+      liveTranscriptionEnabled: true,
+      rawSegments: [{ startMs: 0, endMs: 1000, text: "hello world" }],
+    });
   });
 
   it("batches the chunks that wait behind a slow answer into one request", async () => {
@@ -123,8 +154,13 @@ describe("recording a meeting", () => {
     await settle();
     pending.shift()?.("rest");
     await settle();
-    expect(bridge.callsOf("stream_local_transcription_chunk").map((call) => (call.args.samples as number[]).length)).toEqual([48000, 96000]);
-    expect(meeting.state.live.segments.map((segment) => [segment.startMs, segment.endMs, segment.text])).toEqual([[0, 3000, "first"], [3000, 9000, "rest"]]);
+    expect(
+      bridge.callsOf("stream_local_transcription_chunk").map((call) => (call.args.samples as number[]).length),
+    ).toEqual([48000, 96000]);
+    expect(meeting.state.live.segments.map((segment) => [segment.startMs, segment.endMs, segment.text])).toEqual([
+      [0, 3000, "first"],
+      [3000, 9000, "rest"],
+    ]);
   });
 
   it("keeps a recording whose save failed, transcribes its samples and stores it once a later save works", async () => {
@@ -161,7 +197,13 @@ describe("recording a meeting", () => {
   });
 
   it("sends each live batch to OpenAI with its times when a cloud model is chosen", async () => {
-    bridge.on("request_openai_transcription", () => ({ text: "Ship it", segments: [{ startMs: 200, endMs: 1400, text: "Ship it" }, { startMs: 1400, endMs: 1500, text: " " }] }));
+    bridge.on("request_openai_transcription", () => ({
+      text: "Ship it",
+      segments: [
+        { startMs: 200, endMs: 1400, text: "Ship it" },
+        { startMs: 1400, endMs: 1500, text: " " },
+      ],
+    }));
     const meeting = recorder();
     await meeting.start(settings({ modelValue: "cloud:gpt-4o-transcribe", apiKey: "sk-test" }));
     capture.handler?.(chunk(1));
@@ -169,7 +211,10 @@ describe("recording a meeting", () => {
     capture.handler?.(chunk(2));
     await settle();
     expect(bridge.callsOf("start_local_transcription_stream")).toHaveLength(0);
-    expect(meeting.state.live.segments.map((segment) => [segment.startMs, segment.endMs])).toEqual([[200, 1400], [3200, 4400]]);
+    expect(meeting.state.live.segments.map((segment) => [segment.startMs, segment.endMs])).toEqual([
+      [200, 1400],
+      [3200, 4400],
+    ]);
     expect(meeting.state.live.text).toBe("Ship it Ship it ");
   });
 });

@@ -15,7 +15,8 @@ import { transcriptionOption } from "./transcription-models";
 export const microphoneRefused = "Could not access the microphone. Check permissions and device settings.";
 export const recordingProcessingFailed = "Recording processing failed.";
 export const preparingLive = "Preparing live transcription...";
-export const otherMeetingRecording = "Another meeting is being recorded. Stop that recording before starting a new one.";
+export const otherMeetingRecording =
+  "Another meeting is being recorded. Stop that recording before starting a new one.";
 
 export interface RecordingSettings extends CaptureSettings {
   liveEnabled: boolean;
@@ -53,11 +54,18 @@ export interface RecorderParts {
   now?: () => Date;
 }
 
-export function reportTranscribed(settings: { projectId: string; sessionId: string; sessionTitle: string; modelValue: string }, rawText: string) {
+export function reportTranscribed(
+  settings: { projectId: string; sessionId: string; sessionTitle: string; modelValue: string },
+  rawText: string,
+) {
   reportAction({
-    action: "meeting_transcribed", entityId: settings.sessionId, projectId: settings.projectId, occurredAt: new Date().toISOString(),
+    action: "meeting_transcribed",
+    entityId: settings.sessionId,
+    projectId: settings.projectId,
+    occurredAt: new Date().toISOString(),
     metadata: {
-      model: settings.modelValue, normalizedContent: `${settings.sessionId.toLowerCase()}|${rawText.slice(0, 180)}`,
+      model: settings.modelValue,
+      normalizedContent: `${settings.sessionId.toLowerCase()}|${rawText.slice(0, 180)}`,
       title: settings.sessionTitle || "Meeting transcript",
     },
   });
@@ -79,7 +87,14 @@ export class MeetingRecorder {
     this.alert = parts.alert ?? ((message) => window.alert(message));
     this.now = parts.now ?? (() => new Date());
     this.live = new LivePreview(this.run, (live) => this.update({ live }));
-    this.state = { phase: "idle", startedAt: null, live: this.live.view, statusText: "", unsaved: null, savingAgain: false };
+    this.state = {
+      phase: "idle",
+      startedAt: null,
+      live: this.live.view,
+      statusText: "",
+      unsaved: null,
+      savingAgain: false,
+    };
   }
 
   subscribe(listener: (state: RecorderState) => void): () => void {
@@ -110,7 +125,10 @@ export class MeetingRecorder {
     this.update({ phase: "recording", startedAt: this.now(), statusText: "", unsaved: null });
     try {
       if (streaming) await this.live.openStream();
-      await this.capture.startCapture({ deviceId: settings.deviceId, onChunk: settings.liveEnabled ? this.live.handleChunk : null });
+      await this.capture.startCapture({
+        deviceId: settings.deviceId,
+        onChunk: settings.liveEnabled ? this.live.handleChunk : null,
+      });
       return true;
     } catch (error) {
       this.live.finish();
@@ -130,13 +148,30 @@ export class MeetingRecorder {
     const startedAt = this.state.startedAt ?? undefined;
     try {
       const { pcm, saved, saveError } = await this.capture.stopCapture(settings.sessionId, settings.projectId);
-      if (saveError) this.update({ unsaved: { pcm, error: saveError, projectId: settings.projectId, sessionId: settings.sessionId } });
-      const outcome = await runFinalTranscriptionPass({
-        projectId: settings.projectId, sessionId: settings.sessionId, modelValue: settings.modelValue, apiKey: settings.apiKey,
-        useGpu: settings.useGpu, identifySpeakers: settings.identifySpeakers, liveEnabled: settings.liveEnabled, pcm, saved,
-        durationMs: pcmDurationMs(pcm.length), startedAt, fallbackText: fallback.text, fallbackSegments: fallback.segments,
-        onStatus: (statusText) => this.update({ statusText }), store,
-      }, this.run);
+      if (saveError)
+        this.update({
+          unsaved: { pcm, error: saveError, projectId: settings.projectId, sessionId: settings.sessionId },
+        });
+      const outcome = await runFinalTranscriptionPass(
+        {
+          projectId: settings.projectId,
+          sessionId: settings.sessionId,
+          modelValue: settings.modelValue,
+          apiKey: settings.apiKey,
+          useGpu: settings.useGpu,
+          identifySpeakers: settings.identifySpeakers,
+          liveEnabled: settings.liveEnabled,
+          pcm,
+          saved,
+          durationMs: pcmDurationMs(pcm.length),
+          startedAt,
+          fallbackText: fallback.text,
+          fallbackSegments: fallback.segments,
+          onStatus: (statusText) => this.update({ statusText }),
+          store,
+        },
+        this.run,
+      );
       if (outcome.captured) reportTranscribed(settings, outcome.rawText);
       return outcome;
     } catch (error) {
@@ -156,7 +191,12 @@ export class MeetingRecorder {
     if (!unsaved || this.state.savingAgain) return false;
     this.update({ savingAgain: true });
     try {
-      const saved = await this.run.saveRecordingWav(unsaved.pcm, transcriptionSampleRate, unsaved.sessionId, unsaved.projectId);
+      const saved = await this.run.saveRecordingWav(
+        unsaved.pcm,
+        transcriptionSampleRate,
+        unsaved.sessionId,
+        unsaved.projectId,
+      );
       await store({ audioPath: saved.storageUri || saved.absolutePath });
       this.update({ unsaved: null });
       return true;

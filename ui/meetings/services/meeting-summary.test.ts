@@ -1,23 +1,38 @@
 import { describe, expect, it } from "vitest";
 import type { AssistantMessage } from "../../ai";
-import { cardText, emptySections, notApplicable, readSummaryReply, summaryCards, summaryMessages } from "./meeting-summary";
+import {
+  cardText,
+  emptySections,
+  notApplicable,
+  readSummaryReply,
+  summaryCards,
+  summaryMessages,
+} from "./meeting-summary";
 
 describe("reading a summary reply", () => {
   it.each([
     {
       name: "a fenced json reply with the aliases participants and nextSteps",
-      reply: "```json\n{\"summary\": \"Budget approved.\", \"participants\": [\"Ana\", \"\", \"Ben\"], \"nextSteps\": \"Send the budget\"}\n```",
+      reply:
+        '```json\n{"summary": "Budget approved.", "participants": ["Ana", "", "Ben"], "nextSteps": "Send the budget"}\n```',
       expected: { executiveSummary: "Budget approved.", attendees: "Ana\nBen", wayForward: "Send the budget" },
     },
     {
       name: "purpose and decision joined, questions and action items as aliases",
-      reply: "{\"purpose\": \"Plan Q3\", \"decision\": \"Ship in May\", \"questions\": [\"Who pays?\"], \"actionItems\": [\"Book the room\"], \"risks\": 3}",
-      expected: { purposeDecision: "Plan Q3\nShip in May", openQuestions: "Who pays?", wayForward: "Book the room", risks: "3" },
+      reply:
+        '{"purpose": "Plan Q3", "decision": "Ship in May", "questions": ["Who pays?"], "actionItems": ["Book the room"], "risks": 3}',
+      expected: {
+        purposeDecision: "Plan Q3\nShip in May",
+        openQuestions: "Who pays?",
+        wayForward: "Book the room",
+        risks: "3",
+      },
     },
     {
       name: "the own keys win over their aliases, objects as indented JSON",
-      reply: "Here it is: {\"executiveSummary\": \" Short. \", \"summary\": \"Long\", \"attendees\": {\"lead\": \"Ana\"}, \"purpose\": \"Only purpose\"}",
-      expected: { executiveSummary: "Short.", attendees: "{\n  \"lead\": \"Ana\"\n}", purposeDecision: "Only purpose" },
+      reply:
+        'Here it is: {"executiveSummary": " Short. ", "summary": "Long", "attendees": {"lead": "Ana"}, "purpose": "Only purpose"}',
+      expected: { executiveSummary: "Short.", attendees: '{\n  "lead": "Ana"\n}', purposeDecision: "Only purpose" },
     },
     {
       name: "plain prose becomes the executive summary",
@@ -26,12 +41,12 @@ describe("reading a summary reply", () => {
     },
     {
       name: "broken JSON is never shown as the summary",
-      reply: "{\"executiveSummary\": \"cut off",
+      reply: '{"executiveSummary": "cut off',
       expected: {},
     },
     {
       name: "an answer with the keys in quotes but no object is not prose either",
-      reply: "Sections: \"attendees\" were none",
+      reply: 'Sections: "attendees" were none',
       expected: {},
     },
   ])("$name", ({ reply, expected }) => {

@@ -6,26 +6,53 @@ import { isPlainObject } from "../../data";
 import { passMessages } from "./model-reply";
 import { readReplyJson } from "./reply-json";
 
-export const summarySectionKeys = ["executiveSummary", "attendees", "purposeDecision", "risks", "openQuestions", "wayForward"] as const;
+export const summarySectionKeys = [
+  "executiveSummary",
+  "attendees",
+  "purposeDecision",
+  "risks",
+  "openQuestions",
+  "wayForward",
+] as const;
 export type SummarySectionKey = (typeof summarySectionKeys)[number];
 export type MeetingSummarySections = Record<SummarySectionKey, string>;
 
 export const notApplicable = "Not applicable.";
 
 export const summaryCards: readonly { key: SummarySectionKey; label: string; hint: string }[] = [
-  { key: "executiveSummary", label: "Executive Summary", hint: "Condense the meeting into a decision-ready synopsis for leaders and stakeholders." },
+  {
+    key: "executiveSummary",
+    label: "Executive Summary",
+    hint: "Condense the meeting into a decision-ready synopsis for leaders and stakeholders.",
+  },
   { key: "attendees", label: "Attendees", hint: "List the people or roles who participated in the meeting." },
-  { key: "purposeDecision", label: "Purpose / Decision Made", hint: "Capture why the meeting happened and what decision, if any, was made." },
-  { key: "risks", label: "Risks", hint: "Call out the execution risks, blockers, or watch-outs surfaced in the discussion." },
-  { key: "openQuestions", label: "Open / Unanswered Questions", hint: "Track open questions that still need answers after the meeting." },
-  { key: "wayForward", label: "Way Forward / Action Items", hint: "Turn the meeting into concrete next steps, ownership, and timing." },
+  {
+    key: "purposeDecision",
+    label: "Purpose / Decision Made",
+    hint: "Capture why the meeting happened and what decision, if any, was made.",
+  },
+  {
+    key: "risks",
+    label: "Risks",
+    hint: "Call out the execution risks, blockers, or watch-outs surfaced in the discussion.",
+  },
+  {
+    key: "openQuestions",
+    label: "Open / Unanswered Questions",
+    hint: "Track open questions that still need answers after the meeting.",
+  },
+  {
+    key: "wayForward",
+    label: "Way Forward / Action Items",
+    hint: "Turn the meeting into concrete next steps, ownership, and timing.",
+  },
 ];
 
 const systemPrompt =
   "You convert meeting transcripts into structured meeting summaries. Return valid JSON only, with no markdown fences and no commentary. " +
   "Use exactly these keys: executiveSummary, attendees, purposeDecision, risks, openQuestions, wayForward. " +
   "Each value must be a plain string written as clean natural prose, not nested JSON. " +
-  "If a section is genuinely not relevant or not supported by the transcript, set it to \"Not applicable.\"";
+  'If a section is genuinely not relevant or not supported by the transcript, set it to "Not applicable."';
 
 export function summaryMessages(transcript: string): AssistantMessage[] {
   const user = [
@@ -34,9 +61,9 @@ export function summaryMessages(transcript: string): AssistantMessage[] {
     "- Executive summary: 2-4 concise sentences in plain English.",
     "- Attendees: list names or roles mentioned.",
     "- Purpose / decision made: explain why the meeting happened and any decision reached.",
-    "- Risks: only include actual blockers or risks; otherwise use \"Not applicable.\"",
-    "- Open questions: only include unresolved questions; otherwise use \"Not applicable.\"",
-    "- Way forward: include next steps only if they were discussed; otherwise use \"Not applicable.\"",
+    '- Risks: only include actual blockers or risks; otherwise use "Not applicable."',
+    '- Open questions: only include unresolved questions; otherwise use "Not applicable."',
+    '- Way forward: include next steps only if they were discussed; otherwise use "Not applicable."',
     "",
     "Transcript:",
     "---",
@@ -48,7 +75,11 @@ export function summaryMessages(transcript: string): AssistantMessage[] {
 
 function sectionText(value: unknown): string {
   if (typeof value === "string") return value.trim();
-  if (Array.isArray(value)) return value.map(sectionText).filter((text) => text !== "").join("\n");
+  if (Array.isArray(value))
+    return value
+      .map(sectionText)
+      .filter((text) => text !== "")
+      .join("\n");
   if (typeof value === "number" || typeof value === "boolean") return String(value);
   if (value !== null && typeof value === "object") return JSON.stringify(value, null, 2);
   return "";
@@ -66,8 +97,12 @@ const orNotApplicable = (text: string) => text || notApplicable;
 
 function looksLikeJson(text: string): boolean {
   const lower = text.trim().toLowerCase();
-  return lower.startsWith("{") || lower.startsWith("[") || lower.startsWith("json") ||
-    ["\"executivesummary\"", "\"attendees\"", "\"wayforward\""].some((key) => lower.includes(key));
+  return (
+    lower.startsWith("{") ||
+    lower.startsWith("[") ||
+    lower.startsWith("json") ||
+    ['"executivesummary"', '"attendees"', '"wayforward"'].some((key) => lower.includes(key))
+  );
 }
 
 export function emptySections(): MeetingSummarySections {
@@ -81,7 +116,8 @@ export function readSummaryReply(reply: string): MeetingSummarySections {
     return { ...emptySections(), executiveSummary: prose && !looksLikeJson(prose) ? prose : notApplicable };
   }
   const source: Record<string, unknown> = isPlainObject(parsed) ? parsed : {};
-  const purposeDecision = firstText(source, "purposeDecision") ||
+  const purposeDecision =
+    firstText(source, "purposeDecision") ||
     [sectionText(source.purpose), sectionText(source.decision)].filter((text) => text !== "").join("\n");
   return {
     executiveSummary: orNotApplicable(firstText(source, "executiveSummary", "summary")),
@@ -107,7 +143,11 @@ export function hasSummarySections(stored: unknown): boolean {
 
 // What one card shows: the text once a summary exists ("Not applicable." for an
 // empty one), the hint before.
-export function cardText(card: { key: SummarySectionKey; hint: string }, sections: Partial<MeetingSummarySections>, generated: boolean): string {
+export function cardText(
+  card: { key: SummarySectionKey; hint: string },
+  sections: Partial<MeetingSummarySections>,
+  generated: boolean,
+): string {
   if (!generated) return card.hint;
   return sections[card.key]?.trim() || notApplicable;
 }

@@ -1,7 +1,12 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from "vitest";
 import {
-  advanceDownload, downloadingHelp, downloadsStorageKey, readDownloadedModels, readUseGpu, runtimeStorageKey,
+  advanceDownload,
+  downloadingHelp,
+  downloadsStorageKey,
+  readDownloadedModels,
+  readUseGpu,
+  runtimeStorageKey,
   type ModelDownloadState,
 } from "./model-downloads";
 
@@ -13,7 +18,9 @@ describe("download progress", () => {
     expect(state.progress).toBe(25);
     state = advanceDownload(state, { downloaded: 100, total: 100 });
     expect(state.progress).toBe(99.9);
-    expect(downloadingHelp({ ...state, bytesDownloaded: 12_345_678 })).toBe("Downloading from Hugging Face… 99% (12.3 MB)");
+    expect(downloadingHelp({ ...state, bytesDownloaded: 12_345_678 })).toBe(
+      "Downloading from Hugging Face… 99% (12.3 MB)",
+    );
   });
 
   it("climbs by 2 up to 30, then by 0.4, never past 99, without a total", () => {
@@ -40,14 +47,21 @@ describe("the stored download list and runtime", () => {
   it.each([
     ["not JSON", "{", []],
     ["not an array", '{"a":1}', []],
-    ["mixed entries", '["local:openai-whisper-tiny", 3, null, "local:openai-whisper-small"]', ["local:openai-whisper-tiny", "local:openai-whisper-small"]],
+    [
+      "mixed entries",
+      '["local:openai-whisper-tiny", 3, null, "local:openai-whisper-small"]',
+      ["local:openai-whisper-tiny", "local:openai-whisper-small"],
+    ],
   ])("reads %s", (_name, stored, expected) => {
     window.localStorage.setItem(downloadsStorageKey, stored);
     expect(readDownloadedModels()).toEqual(expected);
   });
 
   it.each([
-    [null, true], ['{"useGpu":false}', false], ['{"useGpu":"no"}', true], ["[", true],
+    [null, true],
+    ['{"useGpu":false}', false],
+    ['{"useGpu":"no"}', true],
+    ["[", true],
   ])("reads the runtime %s as useGpu %s", (stored, expected) => {
     if (stored !== null) window.localStorage.setItem(runtimeStorageKey, stored);
     expect(readUseGpu()).toBe(expected);

@@ -27,9 +27,10 @@ export function advanceDownload(state: ModelDownloadState, event: DownloadProgre
   if (state.status !== "downloading") return state;
   const total = typeof event.total === "number" && event.total > 0 ? event.total : null;
   const downloaded = typeof event.downloaded === "number" ? event.downloaded : state.bytesDownloaded;
-  const progress = total !== null && downloaded !== undefined
-    ? Math.min(99.9, (downloaded / total) * 100)
-    : Math.min(99, state.progress + (state.progress < 30 ? 2 : 0.4));
+  const progress =
+    total !== null && downloaded !== undefined
+      ? Math.min(99.9, (downloaded / total) * 100)
+      : Math.min(99, state.progress + (state.progress < 30 ? 2 : 0.4));
   return { ...state, progress, bytesDownloaded: downloaded, totalBytes: total };
 }
 

@@ -13,7 +13,11 @@ export function cleanReplyText(reply: string): string {
   let text = reply.trim();
   const fenced = wholeFence.exec(text);
   if (fenced) text = fenced[1] ?? "";
-  return text.replace(/^`+|`+$/g, "").trim().replace(leadingJsonWord, "").trim();
+  return text
+    .replace(/^`+|`+$/g, "")
+    .trim()
+    .replace(leadingJsonWord, "")
+    .trim();
 }
 
 function tryParse(text: string): { value: unknown } | null {

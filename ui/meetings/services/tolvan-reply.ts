@@ -9,7 +9,8 @@ export const unexpectedTolvanReply = "Tolvan returned an unexpected transcriptio
 
 type Fields = Record<string, unknown>;
 
-const isObject = (value: unknown): value is Fields => typeof value === "object" && value !== null && !Array.isArray(value);
+const isObject = (value: unknown): value is Fields =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
 const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 
 function isSegment(value: unknown): value is TranscriptSegment {
@@ -18,7 +19,8 @@ function isSegment(value: unknown): value is TranscriptSegment {
 
 export function normaliseTolvanReply(reply: unknown): TranscriptionResult {
   if (!isObject(reply)) throw new Error(unexpectedTolvanReply);
-  const text = typeof reply.transcriptText === "string" ? reply.transcriptText : typeof reply.text === "string" ? reply.text : "";
+  const text =
+    typeof reply.transcriptText === "string" ? reply.transcriptText : typeof reply.text === "string" ? reply.text : "";
   const segments = Array.isArray(reply.segments) ? reply.segments.filter(isSegment) : [];
   return {
     text,

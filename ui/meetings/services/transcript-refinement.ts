@@ -8,7 +8,8 @@ import { replyAnswer } from "./model-reply";
 
 export const noRawTranscript = "No raw transcript is available yet.";
 export const refinementKeyMissing = "Add an OpenAI API key in Settings.";
-export const refinementModelUnsupported = "Transcript refinement currently supports OpenAI GPT models or local chat models.";
+export const refinementModelUnsupported =
+  "Transcript refinement currently supports OpenAI GPT models or local chat models.";
 export const refinementFailed = "Could not refine the transcript.";
 export const refinementEmpty = "The model returned no refined transcript.";
 
@@ -24,7 +25,9 @@ export function ollamaRefinementMessages(rawTranscript: string): AssistantMessag
   return [
     { id: "meeting-notes-transcript-refinement-system", role: "system", content: ollamaSystemPrompt, createdAt },
     {
-      id: "meeting-notes-transcript-refinement-user", role: "user", createdAt,
+      id: "meeting-notes-transcript-refinement-user",
+      role: "user",
+      createdAt,
       content: `Please refine this raw meeting transcript without changing its meaning:\n\n${rawTranscript}`,
     },
   ];
@@ -50,14 +53,19 @@ export function readRefinementOutput(answer: unknown): string {
   for (const item of answer.output) {
     if (!isPlainObject(item) || item.type !== "message" || !Array.isArray(item.content)) continue;
     for (const part of item.content) {
-      if (isPlainObject(part) && part.type === "output_text" && typeof part.text === "string") texts.push(part.text.trim());
+      if (isPlainObject(part) && part.type === "output_text" && typeof part.text === "string")
+        texts.push(part.text.trim());
     }
   }
   return texts.join("\n\n");
 }
 
 export interface RefinementServices {
-  sendOllamaMessage(baseUrl: string, model: string, messages: AssistantMessage[]): Promise<Pick<AssistantMessage, "content">>;
+  sendOllamaMessage(
+    baseUrl: string,
+    model: string,
+    messages: AssistantMessage[],
+  ): Promise<Pick<AssistantMessage, "content">>;
   requestOpenAi(apiKey: string, body: unknown, model: string): Promise<unknown>;
 }
 
@@ -76,11 +84,17 @@ export async function refineTranscript(request: RefinementRequest, services: Ref
   const choice = meetingModelChoice(request.modelValue);
   let refined: string;
   if (choice?.provider === "ollama") {
-    refined = replyAnswer(await services.sendOllamaMessage(request.ollamaBaseUrl, choice.model, ollamaRefinementMessages(raw)));
+    refined = replyAnswer(
+      await services.sendOllamaMessage(request.ollamaBaseUrl, choice.model, ollamaRefinementMessages(raw)),
+    );
   } else {
     if (!request.openAiKey.trim()) throw new Error(refinementKeyMissing);
     if (!request.modelValue.startsWith("gpt")) throw new Error(refinementModelUnsupported);
-    const answer = await services.requestOpenAi(request.openAiKey, refinementRequestBody(raw, request.modelValue, request.reasoning), request.modelValue);
+    const answer = await services.requestOpenAi(
+      request.openAiKey,
+      refinementRequestBody(raw, request.modelValue, request.reasoning),
+      request.modelValue,
+    );
     refined = readRefinementOutput(answer);
   }
   if (!refined) throw new Error(refinementEmpty);

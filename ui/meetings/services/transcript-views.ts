@@ -39,7 +39,9 @@ export function speakerBlocks(segments: readonly TranscriptSegment[]): SpeakerBl
     }
   }
   return groups.map((group) => ({
-    label: speakerLabel(group.first), range: `[${formatOffset(group.startMs)} – ${formatOffset(group.endMs)}]`, text: group.texts.join(" "),
+    label: speakerLabel(group.first),
+    range: `[${formatOffset(group.startMs)} – ${formatOffset(group.endMs)}]`,
+    text: group.texts.join(" "),
   }));
 }
 
@@ -47,10 +49,18 @@ export type TimelogRow = { kind: "day"; text: string } | { kind: "line"; time: s
 
 const dayFormat = new Intl.DateTimeFormat("en-US", { weekday: "long", month: "long", day: "2-digit", year: "numeric" });
 const zoneName = (at: Date) =>
-  new Intl.DateTimeFormat("en-US", { timeZoneName: "long" }).formatToParts(at).find((part) => part.type === "timeZoneName")?.value ?? "";
+  new Intl.DateTimeFormat("en-US", { timeZoneName: "long" })
+    .formatToParts(at)
+    .find((part) => part.type === "timeZoneName")?.value ?? "";
 
 export function timeLabel(at: Date, clock: ClockFormat): string {
-  return new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit", second: "2-digit", hour12: clock === "12h", hourCycle: clock === "12h" ? "h12" : "h23" }).format(at);
+  return new Intl.DateTimeFormat("en-US", {
+    hour: "2-digit",
+    minute: "2-digit",
+    second: "2-digit",
+    hour12: clock === "12h",
+    hourCycle: clock === "12h" ? "h12" : "h23",
+  }).format(at);
 }
 
 export function timelogRows(segments: readonly TranscriptSegment[], startedAt: Date, clock: ClockFormat): TimelogRow[] {
@@ -63,7 +73,12 @@ export function timelogRows(segments: readonly TranscriptSegment[], startedAt: D
     const header = `${dayFormat.format(at)} (${zoneName(at)})`;
     if (header !== day) rows.push({ kind: "day", text: header });
     day = header;
-    rows.push({ kind: "line", time: timeLabel(at, clock), ...(hasSpeakerId(segment) ? { speaker: speakerLabel(segment) } : {}), text });
+    rows.push({
+      kind: "line",
+      time: timeLabel(at, clock),
+      ...(hasSpeakerId(segment) ? { speaker: speakerLabel(segment) } : {}),
+      text,
+    });
   }
   return rows;
 }

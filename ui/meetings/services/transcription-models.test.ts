@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import {
-  effectiveTranscriptionModel, gpuLabel, hasGpuBackend, isOptionAvailable, supportsSpeakerIdentification,
-  transcriptionModelOptions, transcriptionOption,
+  effectiveTranscriptionModel,
+  gpuLabel,
+  hasGpuBackend,
+  isOptionAvailable,
+  supportsSpeakerIdentification,
+  transcriptionModelOptions,
+  transcriptionOption,
 } from "./transcription-models";
 
 const signedOutNoKey = { signedIn: false, openAiKeyValid: false };
@@ -10,10 +15,30 @@ const signedOutWithKey = { signedIn: false, openAiKeyValid: true };
 
 describe("the transcription model selection", () => {
   it.each([
-    ["signed out without a key lands on Whisper Large V3", "cloud:gpt-4o-transcribe", signedOutNoKey, "local:openai-whisper-large-v3"],
-    ["signed in without a key lands on Tolvan Lite", "cloud:gpt-4o-transcribe", signedInNoKey, "cloud:tavorin-tolvan-lite"],
-    ["a valid key keeps the default OpenAI model", "cloud:gpt-4o-transcribe", signedOutWithKey, "cloud:gpt-4o-transcribe"],
-    ["a Tolvan tier while signed out falls to the first OpenAI model", "cloud:tavorin-tolvan-advanced", signedOutWithKey, "cloud:gpt-4o-transcribe"],
+    [
+      "signed out without a key lands on Whisper Large V3",
+      "cloud:gpt-4o-transcribe",
+      signedOutNoKey,
+      "local:openai-whisper-large-v3",
+    ],
+    [
+      "signed in without a key lands on Tolvan Lite",
+      "cloud:gpt-4o-transcribe",
+      signedInNoKey,
+      "cloud:tavorin-tolvan-lite",
+    ],
+    [
+      "a valid key keeps the default OpenAI model",
+      "cloud:gpt-4o-transcribe",
+      signedOutWithKey,
+      "cloud:gpt-4o-transcribe",
+    ],
+    [
+      "a Tolvan tier while signed out falls to the first OpenAI model",
+      "cloud:tavorin-tolvan-advanced",
+      signedOutWithKey,
+      "cloud:gpt-4o-transcribe",
+    ],
     ["the coming-soon model is never kept", "local:nvidia-parakeet-v3", signedInNoKey, "cloud:tavorin-tolvan-lite"],
     ["a local model stays chosen", "local:openai-whisper-tiny", signedOutNoKey, "local:openai-whisper-tiny"],
     ["an unknown value is replaced", "local:whatever", signedOutNoKey, "local:openai-whisper-large-v3"],
@@ -23,12 +48,20 @@ describe("the transcription model selection", () => {
 
   it("lists Cloud before Local and disables what the user cannot use", () => {
     expect(transcriptionModelOptions.map((option) => option.group).join(",")).toMatch(/^(Cloud,){6}(Local,){5}Local$/);
-    const available = transcriptionModelOptions.filter((option) => isOptionAvailable(option, signedOutNoKey)).map((option) => option.value);
+    const available = transcriptionModelOptions
+      .filter((option) => isOptionAvailable(option, signedOutNoKey))
+      .map((option) => option.value);
     expect(available).toEqual([
-      "local:openai-whisper-large-v3", "local:openai-whisper-large-v3-turbo", "local:openai-whisper-medium",
-      "local:openai-whisper-small", "local:openai-whisper-tiny",
+      "local:openai-whisper-large-v3",
+      "local:openai-whisper-large-v3-turbo",
+      "local:openai-whisper-medium",
+      "local:openai-whisper-small",
+      "local:openai-whisper-tiny",
     ]);
-    expect(transcriptionOption("local:openai-whisper-tiny")).toMatchObject({ modelFile: "ggml-tiny.bin", approximateSize: "~150 MB" });
+    expect(transcriptionOption("local:openai-whisper-tiny")).toMatchObject({
+      modelFile: "ggml-tiny.bin",
+      approximateSize: "~150 MB",
+    });
   });
 
   it.each([

@@ -18,18 +18,52 @@ export interface TranscriptionModelOption {
   comingSoon?: boolean;
 }
 
-const local = (value: string, label: string, approximateSize: string, huggingFaceRepo: string, modelFile?: string): TranscriptionModelOption => ({
-  value, label, group: "Local", gate: "none", approximateSize, huggingFaceRepo, ...(modelFile ? { modelFile } : { comingSoon: true }),
+const local = (
+  value: string,
+  label: string,
+  approximateSize: string,
+  huggingFaceRepo: string,
+  modelFile?: string,
+): TranscriptionModelOption => ({
+  value,
+  label,
+  group: "Local",
+  gate: "none",
+  approximateSize,
+  huggingFaceRepo,
+  ...(modelFile ? { modelFile } : { comingSoon: true }),
 });
 
 export const transcriptionModelOptions: readonly TranscriptionModelOption[] = [
-  ...tolvanTiers.map((tier) => ({ value: tier.value, label: tier.label, group: "Cloud" as const, gate: "tolvan" as const })),
+  ...tolvanTiers.map((tier) => ({
+    value: tier.value,
+    label: tier.label,
+    group: "Cloud" as const,
+    gate: "tolvan" as const,
+  })),
   { value: "cloud:gpt-4o-transcribe", label: "OpenAI GPT-4o Transcribe", group: "Cloud", gate: "openai" },
   { value: "cloud:gpt-4o-transcribe-mini", label: "OpenAI GPT-4o Transcribe Mini", group: "Cloud", gate: "openai" },
-  { value: "cloud:gpt-4o-transcribe-diarize", label: "OpenAI GPT-4o Transcribe Diarize", group: "Cloud", gate: "openai" },
+  {
+    value: "cloud:gpt-4o-transcribe-diarize",
+    label: "OpenAI GPT-4o Transcribe Diarize",
+    group: "Cloud",
+    gate: "openai",
+  },
   local("local:nvidia-parakeet-v3", "Nvidia Parakeet V3", "~2.4 GB", "nvidia/parakeet-tdt-0.6b-v3"),
-  local("local:openai-whisper-large-v3", "OpenAI Whisper Large V3", "~3.0 GB", "openai/whisper-large-v3", "ggml-large-v3.bin"),
-  local("local:openai-whisper-large-v3-turbo", "OpenAI Whisper Large V3 Turbo", "~1.6 GB", "openai/whisper-large-v3-turbo", "ggml-large-v3-turbo.bin"),
+  local(
+    "local:openai-whisper-large-v3",
+    "OpenAI Whisper Large V3",
+    "~3.0 GB",
+    "openai/whisper-large-v3",
+    "ggml-large-v3.bin",
+  ),
+  local(
+    "local:openai-whisper-large-v3-turbo",
+    "OpenAI Whisper Large V3 Turbo",
+    "~1.6 GB",
+    "openai/whisper-large-v3-turbo",
+    "ggml-large-v3-turbo.bin",
+  ),
   local("local:openai-whisper-medium", "OpenAI Whisper Medium", "~1.5 GB", "openai/whisper-medium", "ggml-medium.bin"),
   local("local:openai-whisper-small", "OpenAI Whisper Small", "~480 MB", "openai/whisper-small", "ggml-small.bin"),
   local("local:openai-whisper-tiny", "OpenAI Whisper Tiny", "~150 MB", "openai/whisper-tiny", "ggml-tiny.bin"),

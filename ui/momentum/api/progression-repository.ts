@@ -2,15 +2,25 @@
 // method runs one or two statements through the shared executor; every value
 // is a bound parameter. Writes read their row back, so callers always hold
 // what is stored.
-import {
-  createId, getWorkspaceDbExecutor, nowIso, stringifyJson, type ExecutorFactory,
-} from "../../data";
+import { createId, getWorkspaceDbExecutor, nowIso, stringifyJson, type ExecutorFactory } from "../../data";
 import type {
-  ProgressionEvent, ProgressionProfile, ProgressionScope, ProjectProgressionCycle, ReportDelivery, ReportEntitlement,
-  RewardInventoryItem, RewardRedemption,
+  ProgressionEvent,
+  ProgressionProfile,
+  ProgressionScope,
+  ProjectProgressionCycle,
+  ReportDelivery,
+  ReportEntitlement,
+  RewardInventoryItem,
+  RewardRedemption,
 } from "../types";
 import {
-  mapCycle, mapDelivery, mapEntitlement, mapEvent, mapInventory, mapProfile, mapRedemption,
+  mapCycle,
+  mapDelivery,
+  mapEntitlement,
+  mapEvent,
+  mapInventory,
+  mapProfile,
+  mapRedemption,
 } from "./progression-rows";
 
 export const progressionRepositoryMessages = {
@@ -49,7 +59,8 @@ export class ProgressionRepository {
   async getProfile(scope: ProgressionScope, scopeId: string): Promise<ProgressionProfile | null> {
     const db = await this.executorFactory();
     const rows = await db.select(
-      `SELECT ${profileColumns} FROM progression_profiles WHERE scope = $1 AND scope_id = $2 LIMIT 1`, [scope, scopeId],
+      `SELECT ${profileColumns} FROM progression_profiles WHERE scope = $1 AND scope_id = $2 LIMIT 1`,
+      [scope, scopeId],
     );
     return rows[0] ? mapProfile(rows[0]) : null;
   }
@@ -67,10 +78,24 @@ export class ProgressionRepository {
          legacy_stats = excluded.legacy_stats, unlocked_reward_ids = excluded.unlocked_reward_ids,
          updated_at = excluded.updated_at`,
       [
-        profile.id, profile.scope, profile.scopeId, profile.projectId, profile.currentXp, profile.lifetimeXp,
-        profile.momentumPoints, profile.level, profile.subRank, profile.prestige, profile.title, profile.streakDays,
-        profile.lastActivityAt, stringifyJson(profile.activeBoosts), stringifyJson(profile.legacyStats),
-        JSON.stringify(profile.unlockedRewardIds), profile.createdAt || nowIso(), profile.updatedAt || nowIso(),
+        profile.id,
+        profile.scope,
+        profile.scopeId,
+        profile.projectId,
+        profile.currentXp,
+        profile.lifetimeXp,
+        profile.momentumPoints,
+        profile.level,
+        profile.subRank,
+        profile.prestige,
+        profile.title,
+        profile.streakDays,
+        profile.lastActivityAt,
+        stringifyJson(profile.activeBoosts),
+        stringifyJson(profile.legacyStats),
+        JSON.stringify(profile.unlockedRewardIds),
+        profile.createdAt || nowIso(),
+        profile.updatedAt || nowIso(),
       ],
     );
     const stored = await this.getProfile(profile.scope, profile.scopeId);
@@ -95,9 +120,22 @@ export class ProgressionRepository {
       `INSERT INTO progression_events (${eventColumns})
        VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)`,
       [
-        stored.id, stored.scope, stored.scopeId, stored.projectId, stored.action, stored.entityId, stored.fingerprint,
-        stored.status, stored.blockedReason, stored.baseXp, stored.awardedXp, stored.awardedPoints,
-        JSON.stringify(stored.modifiers), stringifyJson(stored.metadata), stored.occurredAt, stored.createdAt,
+        stored.id,
+        stored.scope,
+        stored.scopeId,
+        stored.projectId,
+        stored.action,
+        stored.entityId,
+        stored.fingerprint,
+        stored.status,
+        stored.blockedReason,
+        stored.baseXp,
+        stored.awardedXp,
+        stored.awardedPoints,
+        JSON.stringify(stored.modifiers),
+        stringifyJson(stored.metadata),
+        stored.occurredAt,
+        stored.createdAt,
       ],
     );
     return stored;
@@ -106,7 +144,8 @@ export class ProgressionRepository {
   async listInventory(scopeId: string): Promise<RewardInventoryItem[]> {
     const db = await this.executorFactory();
     const rows = await db.select(
-      `SELECT ${inventoryColumns} FROM reward_inventory WHERE scope_id = $1 ORDER BY updated_at DESC, reward_id ASC`, [scopeId],
+      `SELECT ${inventoryColumns} FROM reward_inventory WHERE scope_id = $1 ORDER BY updated_at DESC, reward_id ASC`,
+      [scopeId],
     );
     return rows.map(mapInventory);
   }
@@ -119,8 +158,15 @@ export class ProgressionRepository {
          quantity = excluded.quantity, status = excluded.status, unlocked_at = excluded.unlocked_at,
          expires_at = excluded.expires_at, metadata = excluded.metadata, updated_at = excluded.updated_at`,
       [
-        item.id, item.scopeId, item.rewardId, item.quantity, item.status, item.unlockedAt, item.expiresAt,
-        stringifyJson(item.metadata), item.updatedAt || nowIso(),
+        item.id,
+        item.scopeId,
+        item.rewardId,
+        item.quantity,
+        item.status,
+        item.unlockedAt,
+        item.expiresAt,
+        stringifyJson(item.metadata),
+        item.updatedAt || nowIso(),
       ],
     );
     const stored = (await this.listInventory(item.scopeId)).find((entry) => entry.rewardId === item.rewardId);
@@ -131,10 +177,14 @@ export class ProgressionRepository {
   async createRedemption(redemption: Omit<RewardRedemption, "id">): Promise<RewardRedemption> {
     const db = await this.executorFactory();
     const stored: RewardRedemption = { ...redemption, id: createId("reward-redemption") };
-    await db.execute(
-      `INSERT INTO reward_redemptions (${redemptionColumns}) VALUES ($1, $2, $3, $4, $5, $6)`,
-      [stored.id, stored.scopeId, stored.rewardId, stored.costPoints, stored.redeemedAt, stringifyJson(stored.metadata)],
-    );
+    await db.execute(`INSERT INTO reward_redemptions (${redemptionColumns}) VALUES ($1, $2, $3, $4, $5, $6)`, [
+      stored.id,
+      stored.scopeId,
+      stored.rewardId,
+      stored.costPoints,
+      stored.redeemedAt,
+      stringifyJson(stored.metadata),
+    ]);
     return stored;
   }
 
@@ -164,8 +214,14 @@ export class ProgressionRepository {
          reward_id = excluded.reward_id, report_kind = excluded.report_kind, project_id = excluded.project_id,
          granted_at = excluded.granted_at, expires_at = excluded.expires_at, metadata = excluded.metadata`,
       [
-        entitlement.id, entitlement.scopeId, entitlement.rewardId, entitlement.reportKind, entitlement.projectId,
-        entitlement.grantedAt, entitlement.expiresAt, stringifyJson(entitlement.metadata),
+        entitlement.id,
+        entitlement.scopeId,
+        entitlement.rewardId,
+        entitlement.reportKind,
+        entitlement.projectId,
+        entitlement.grantedAt,
+        entitlement.expiresAt,
+        stringifyJson(entitlement.metadata),
       ],
     );
     const stored = (await this.listEntitlements(entitlement.scopeId)).find((entry) => entry.id === entitlement.id);
@@ -173,7 +229,10 @@ export class ProgressionRepository {
     return stored;
   }
 
-  async listReportDeliveries(scopeId: string, options: { projectId?: string | null; limit?: number } = {}): Promise<ReportDelivery[]> {
+  async listReportDeliveries(
+    scopeId: string,
+    options: { projectId?: string | null; limit?: number } = {},
+  ): Promise<ReportDelivery[]> {
     const db = await this.executorFactory();
     const limit = options.limit ?? 40;
     const rows = options.projectId
@@ -197,12 +256,23 @@ export class ProgressionRepository {
          title = excluded.title, summary = excluded.summary, payload = excluded.payload,
          generated_at = excluded.generated_at, read_at = excluded.read_at, metadata = excluded.metadata`,
       [
-        delivery.id, delivery.scopeId, delivery.entitlementId, delivery.reportKind, delivery.projectId, delivery.periodKey,
-        delivery.title, delivery.summary, stringifyJson(delivery.payload), delivery.generatedAt, delivery.readAt,
+        delivery.id,
+        delivery.scopeId,
+        delivery.entitlementId,
+        delivery.reportKind,
+        delivery.projectId,
+        delivery.periodKey,
+        delivery.title,
+        delivery.summary,
+        stringifyJson(delivery.payload),
+        delivery.generatedAt,
+        delivery.readAt,
         stringifyJson(delivery.metadata),
       ],
     );
-    const stored = (await this.listReportDeliveries(delivery.scopeId, { limit: 40 })).find((entry) => entry.id === delivery.id);
+    const stored = (await this.listReportDeliveries(delivery.scopeId, { limit: 40 })).find(
+      (entry) => entry.id === delivery.id,
+    );
     if (!stored) throw new Error(progressionRepositoryMessages.deliveryReload);
     return stored;
   }
@@ -218,8 +288,16 @@ export class ProgressionRepository {
     await db.execute(
       `INSERT INTO project_progression_cycles (${cycleColumns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)`,
       [
-        stored.id, stored.projectId, stored.profileScopeId, stored.eventType, stored.prestige, stored.level,
-        stored.lifetimeXp, stored.momentumPoints, stringifyJson(stored.snapshot), stored.completedAt,
+        stored.id,
+        stored.projectId,
+        stored.profileScopeId,
+        stored.eventType,
+        stored.prestige,
+        stored.level,
+        stored.lifetimeXp,
+        stored.momentumPoints,
+        stringifyJson(stored.snapshot),
+        stored.completedAt,
       ],
     );
     return stored;

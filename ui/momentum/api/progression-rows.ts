@@ -2,11 +2,25 @@
 // defaults; a JSON column that does not parse reads as its empty shape, so a
 // damaged boosts column reads as no boosts rather than failing every award.
 import {
-  isPlainObject, numberOrNull, parseJsonArray, parseJsonObject, parseStringArray, textOr, textOrNull, type DbRow,
+  isPlainObject,
+  numberOrNull,
+  parseJsonArray,
+  parseJsonObject,
+  parseStringArray,
+  textOr,
+  textOrNull,
+  type DbRow,
 } from "../../data";
 import type {
-  ActiveBoosts, ProgressionEvent, ProgressionProfile, ProjectProgressionCycle, ReportDelivery, ReportEntitlement,
-  RewardInventoryItem, RewardRedemption, XpModifier,
+  ActiveBoosts,
+  ProgressionEvent,
+  ProgressionProfile,
+  ProjectProgressionCycle,
+  ReportDelivery,
+  ReportEntitlement,
+  RewardInventoryItem,
+  RewardRedemption,
+  XpModifier,
 } from "../types";
 
 const numberOr = (value: unknown, fallback: number) => numberOrNull(value) ?? fallback;
@@ -24,12 +38,16 @@ function readBoosts(value: unknown): ActiveBoosts {
   }
   const pending = stored.pendingStreakRecovery;
   if (isPlainObject(pending) && typeof pending.expiresAt === "string") {
-    boosts.pendingStreakRecovery = { previousStreakDays: numberOr(pending.previousStreakDays, 0), expiresAt: pending.expiresAt };
+    boosts.pendingStreakRecovery = {
+      previousStreakDays: numberOr(pending.previousStreakDays, 0),
+      expiresAt: pending.expiresAt,
+    };
   } else if (pending === null) {
     boosts.pendingStreakRecovery = null;
   }
   for (const key of ["bonusColorIds", "bonusIconIds"] as const) {
-    if (Array.isArray(stored[key])) boosts[key] = (stored[key] as unknown[]).filter((id): id is string => typeof id === "string");
+    if (Array.isArray(stored[key]))
+      boosts[key] = (stored[key] as unknown[]).filter((id): id is string => typeof id === "string");
   }
   return boosts;
 }

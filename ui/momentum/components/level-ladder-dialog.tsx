@@ -3,7 +3,15 @@
 // sub-rank.
 import { Gift } from "lucide-react";
 import { useState } from "react";
-import { Button, Modal, cx, baseProjectColors, baseProjectIcons, projectIconEffects, ProjectIcon } from "../../components";
+import {
+  Button,
+  Modal,
+  cx,
+  baseProjectColors,
+  baseProjectIcons,
+  projectIconEffects,
+  ProjectIcon,
+} from "../../components";
 import { projectIconGlyphs } from "../../components/appearance/project-icon-glyphs";
 import type { LevelStep } from "../rules/levels";
 
@@ -18,7 +26,15 @@ export interface LevelLadderDialogProps {
   showRewards?: boolean;
 }
 
-export function LevelLadderDialog({ title, levels, currentLevel, tone = "project", open, onClose, showRewards = false }: LevelLadderDialogProps) {
+export function LevelLadderDialog({
+  title,
+  levels,
+  currentLevel,
+  tone = "project",
+  open,
+  onClose,
+  showRewards = false,
+}: LevelLadderDialogProps) {
   const [rewardsLevel, setRewardsLevel] = useState<LevelStep | null>(null);
   return (
     <>
@@ -34,19 +50,32 @@ export function LevelLadderDialog({ title, levels, currentLevel, tone = "project
                 aria-current={current ? "step" : undefined}
                 className={cx(
                   "flex items-center gap-3 rounded-lg border px-3 py-2",
-                  current ? (tone === "workspace" ? "border-emerald-500 bg-emerald-500/10" : "border-accent bg-accent/10") : "border-line",
+                  current
+                    ? tone === "workspace"
+                      ? "border-emerald-500 bg-emerald-500/10"
+                      : "border-accent bg-accent/10"
+                    : "border-line",
                   above && "opacity-50 blur-[1px]",
                 )}
               >
                 <span className="flex-1">
-                  <span className="font-medium text-fg">Level {step.level}: {step.title}</span>{" "}
+                  <span className="font-medium text-fg">
+                    Level {step.level}: {step.title}
+                  </span>{" "}
                   <span className="text-xs text-fg-muted">
-                    {next ? `(${step.totalXp.toLocaleString()} XP – ${next.totalXp.toLocaleString()} XP)` : `(${step.totalXp.toLocaleString()} XP+)`}
+                    {next
+                      ? `(${step.totalXp.toLocaleString()} XP – ${next.totalXp.toLocaleString()} XP)`
+                      : `(${step.totalXp.toLocaleString()} XP+)`}
                   </span>
                 </span>
                 {current && <span className="text-xs font-semibold text-accent">Current</span>}
                 {showRewards && (
-                  <Button variant="ghost" className="h-7 px-2 text-xs" disabled={above} onClick={() => setRewardsLevel(step)}>
+                  <Button
+                    variant="ghost"
+                    className="h-7 px-2 text-xs"
+                    disabled={above}
+                    onClick={() => setRewardsLevel(step)}
+                  >
                     <Gift className="size-3.5" aria-hidden /> Rewards
                   </Button>
                 )}
@@ -55,7 +84,13 @@ export function LevelLadderDialog({ title, levels, currentLevel, tone = "project
           })}
         </ol>
       </Modal>
-      {rewardsLevel && <LevelRewardsDialog step={rewardsLevel} isLast={rewardsLevel.level === levels.at(-1)?.level} onClose={() => setRewardsLevel(null)} />}
+      {rewardsLevel && (
+        <LevelRewardsDialog
+          step={rewardsLevel}
+          isLast={rewardsLevel.level === levels.at(-1)?.level}
+          onClose={() => setRewardsLevel(null)}
+        />
+      )}
     </>
   );
 }
@@ -72,7 +107,11 @@ function IconRow({ ids }: { ids: readonly { id: string; label: string }[] }) {
       {ids.map((icon) => {
         const Glyph = projectIconGlyphs[icon.id]!;
         return (
-          <span key={icon.id} title={icon.label} className="flex size-8 items-center justify-center rounded-md border border-line text-fg">
+          <span
+            key={icon.id}
+            title={icon.label}
+            className="flex size-8 items-center justify-center rounded-md border border-line text-fg"
+          >
             <Glyph className="size-4" aria-label={icon.label} />
           </span>
         );
@@ -81,14 +120,24 @@ function IconRow({ ids }: { ids: readonly { id: string; label: string }[] }) {
   );
 }
 
-export function LevelRewardsDialog({ step, isLast, onClose }: { step: LevelStep; isLast: boolean; onClose: () => void }) {
+export function LevelRewardsDialog({
+  step,
+  isLast,
+  onClose,
+}: {
+  step: LevelStep;
+  isLast: boolean;
+  onClose: () => void;
+}) {
   // The chip shows the colour at the level's place in the base palette.
   const color = baseProjectColors[Math.min(step.level, baseProjectColors.length) - 1]!;
   const effect = projectIconEffects.find((entry) => entry.level === step.level && entry.id !== "none");
   return (
     <Modal title={`Level ${step.level} Rewards`} open onClose={onClose}>
       <div className="flex flex-col gap-4">
-        <p className="font-semibold text-fg">Level {step.level}: {step.title}</p>
+        <p className="font-semibold text-fg">
+          Level {step.level}: {step.title}
+        </p>
         <span className="flex items-center gap-2 text-sm text-fg">
           <span className="size-4 rounded-full" style={{ backgroundColor: color.hex }} aria-hidden /> {color.label}
         </span>
@@ -96,7 +145,13 @@ export function LevelRewardsDialog({ step, isLast, onClose }: { step: LevelStep;
           <div className="flex flex-col gap-1.5">
             <p className="text-xs font-semibold text-fg-muted uppercase">Badge Effect</p>
             <span className="flex items-center gap-2 text-sm">
-              <ProjectIcon icon="rocket" color="violet" effect={effect.id} size="sm" label={`${step.title} special unlock`} />
+              <ProjectIcon
+                icon="rocket"
+                color="violet"
+                effect={effect.id}
+                size="sm"
+                label={`${step.title} special unlock`}
+              />
               {effect.label}
             </span>
           </div>
@@ -111,7 +166,9 @@ export function LevelRewardsDialog({ step, isLast, onClose }: { step: LevelStep;
           ) : (
             (["I", "II", "III"] as const).map((label, index) => (
               <div key={label} className="flex flex-col gap-1">
-                <p className="text-sm font-medium text-fg">{step.title} {label}</p>
+                <p className="text-sm font-medium text-fg">
+                  {step.title} {label}
+                </p>
                 <IconRow ids={iconsOfRank((step.level - 1) * 3 + index + 1)} />
               </div>
             ))

@@ -40,7 +40,10 @@ export function StreakStrip({ streakDays }: { streakDays: number }) {
       {streakDays > 0 ? (
         <>
           <span className="font-semibold text-orange-600 dark:text-orange-300">{streakDays}d continuing</span>
-          <span className="text-fg-muted">Reset in <span className="tabular-nums">{countdown.label}</span>{resets}</span>
+          <span className="text-fg-muted">
+            Reset in <span className="tabular-nums">{countdown.label}</span>
+            {resets}
+          </span>
         </>
       ) : (
         <span className="text-fg-muted">Complete a mission to start today's streak{resets}</span>
@@ -54,7 +57,9 @@ function MissionCard({ mission, onOpen }: { mission: DailyMission; onOpen?: () =
   const body = (
     <>
       <span className="flex items-center gap-2">
-        <span className={cx("rounded-full px-2 py-0.5 text-[0.6875rem] font-semibold", badge.className)}>{badge.label}</span>
+        <span className={cx("rounded-full px-2 py-0.5 text-[0.6875rem] font-semibold", badge.className)}>
+          {badge.label}
+        </span>
         {mission.completed && <CircleCheck className="size-4 text-emerald-500" aria-label="Completed" />}
         <span className="ml-auto text-xs font-semibold text-fg-muted">+{mission.bonusXp} XP</span>
       </span>
@@ -67,7 +72,9 @@ function MissionCard({ mission, onOpen }: { mission: DailyMission; onOpen?: () =
     mission.completed && "bg-emerald-500/5",
   );
   return onOpen ? (
-    <button type="button" className={cx(className, "hover:bg-surface-muted")} onClick={onOpen}>{body}</button>
+    <button type="button" className={cx(className, "hover:bg-surface-muted")} onClick={onOpen}>
+      {body}
+    </button>
   ) : (
     <div className={className}>{body}</div>
   );
@@ -83,13 +90,17 @@ export function MissionsPanel({ projectId }: { projectId: string }) {
     <section aria-label="Missions" className="flex flex-col gap-3 rounded-xl border border-line bg-surface p-4">
       <header>
         <h2 className="text-base font-semibold text-fg">Missions</h2>
-        <p className="text-xs text-fg-muted">Perform missions to keep your streak alive and unlock useful items to help you with your project.</p>
+        <p className="text-xs text-fg-muted">
+          Perform missions to keep your streak alive and unlock useful items to help you with your project.
+        </p>
       </header>
       <StreakStrip streakDays={view.data.profile.streakDays} />
       <div className="grid gap-2 md:grid-cols-3">
         {view.data.dailyMissions.map((mission) => {
           const path = missionSectionPath(mission.domain);
-          const open = routes[path] ? () => navigate(path.replace("$projectId", encodeURIComponent(projectId))) : undefined;
+          const open = routes[path]
+            ? () => navigate(path.replace("$projectId", encodeURIComponent(projectId)))
+            : undefined;
           return <MissionCard key={mission.id} mission={mission} onOpen={open} />;
         })}
       </div>

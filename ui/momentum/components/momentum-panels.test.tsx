@@ -23,7 +23,11 @@ describe("momentum panels over the real workspace", { timeout: 90_000 }, () => {
     installMediaQueries();
     await workspace().raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
     const projects = new ProjectRepository();
-    const momentum = await projects.create({ name: "Orbit", experienceMode: "momentum", metadata: { icon: "rocket", color: "teal" } });
+    const momentum = await projects.create({
+      name: "Orbit",
+      experienceMode: "momentum",
+      metadata: { icon: "rocket", color: "teal" },
+    });
     const standard = await projects.create({ name: "Plain" });
     const shell = await renderShell(`/projects/${momentum.id}`);
     // The whole shell renders first and the view waits for the bootstrap, so a
@@ -35,10 +39,14 @@ describe("momentum panels over the real workspace", { timeout: 90_000 }, () => {
     expect(await screen.findByRole("progressbar", { name: "Workspace level 1 progress" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /^Report Inbox/ }));
     const inbox = await screen.findByRole("dialog", { name: "Report Inbox" });
-    expect(await within(inbox).findByText("Unlock summary and digest rewards to start building an inbox here.")).toBeTruthy();
+    expect(
+      await within(inbox).findByText("Unlock summary and digest rewards to start building an inbox here."),
+    ).toBeTruthy();
     fireEvent.click(within(inbox).getByRole("button", { name: "Close" }));
 
-    fireEvent.click(within(screen.getByRole("region", { name: "Momentum" })).getAllByRole("button", { name: "Progress" })[0]!);
+    fireEvent.click(
+      within(screen.getByRole("region", { name: "Momentum" })).getAllByRole("button", { name: "Progress" })[0]!,
+    );
     const ladder = await screen.findByRole("dialog", { name: "Project Progress" });
     expect(within(ladder).getByText("(50,000 XP+)")).toBeTruthy();
     fireEvent.click(within(ladder).getByRole("button", { name: "Close" }));
@@ -53,18 +61,34 @@ describe("momentum panels over the real workspace", { timeout: 90_000 }, () => {
   it("shows a refused redemption's sentence as an error toast", async () => {
     const repository = new ProgressionRepository();
     const user = await progressionService.getUserProfile();
-    await repository.upsertProfile({ ...user, momentumPoints: 1_300, activeBoosts: { bonusColorIds: vaultProjectColors.map((color) => color.id) } });
+    await repository.upsertProfile({
+      ...user,
+      momentumPoints: 1_300,
+      activeBoosts: { bonusColorIds: vaultProjectColors.map((color) => color.id) },
+    });
     const toasts: AppToast[] = [];
-    const collect = (event: Event) => toasts.push(...((event as CustomEvent<AppToast[]>).detail));
+    const collect = (event: Event) => toasts.push(...(event as CustomEvent<AppToast[]>).detail);
     window.addEventListener(appToastEvent, collect);
-    render(<QueryClientProvider client={createQueryClient()}><RewardVaultCard /></QueryClientProvider>);
+    render(
+      <QueryClientProvider client={createQueryClient()}>
+        <RewardVaultCard />
+      </QueryClientProvider>,
+    );
     expect(await screen.findAllByText("1,300 pts")).toHaveLength(2);
     const row = screen.getByText("Color Drop").closest("li")!;
     const redeem = within(row).getByRole("button", { name: "Redeem" }) as HTMLButtonElement;
     expect(redeem.disabled).toBe(false);
-    expect((within(screen.getByText("Icon Pack").closest("li")!).getByRole("button", { name: "Redeem" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(
+      (
+        within(screen.getByText("Icon Pack").closest("li")!).getByRole("button", {
+          name: "Redeem",
+        }) as HTMLButtonElement
+      ).disabled,
+    ).toBe(true);
     fireEvent.click(redeem);
-    await expect.poll(() => toasts.map((toast) => toast.body)).toEqual(["All Reward Vault colors are already unlocked."]);
+    await expect
+      .poll(() => toasts.map((toast) => toast.body))
+      .toEqual(["All Reward Vault colors are already unlocked."]);
     expect(toasts[0]).toMatchObject({ title: "Could not redeem Color Drop", tone: "error" });
     window.removeEventListener(appToastEvent, collect);
   });

@@ -22,7 +22,8 @@ export function MomentumStrip({ projectId }: { projectId: string }) {
           streak > 0 && (warning ? "momentum-streak-warning" : "momentum-streak-hot"),
         )}
       >
-        <Flame className="size-3.5" aria-hidden />{streak}d
+        <Flame className="size-3.5" aria-hidden />
+        {streak}d
       </span>
       <div className="min-w-0 flex-1">
         <ProjectMomentumBar card={view.data.profile} showScope={false} gain={gain} />

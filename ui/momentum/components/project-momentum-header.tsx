@@ -12,18 +12,36 @@ import { XpProgressBar } from "./xp-progress-bar";
 
 export function XpGainBadge({ gain }: { gain: number | null }) {
   if (gain === null) return null;
-  return <span className="rounded-full bg-emerald-500/15 px-2 py-0.5 text-[0.6875rem] font-semibold text-emerald-600 dark:text-emerald-300">+{gain.toLocaleString()} XP</span>;
+  return (
+    <span className="rounded-full bg-emerald-500/15 px-2 py-0.5 text-[0.6875rem] font-semibold text-emerald-600 dark:text-emerald-300">
+      +{gain.toLocaleString()} XP
+    </span>
+  );
 }
 
 const titleWithRank = (card: ProgressionCard) => (card.subRank === "I" ? card.title : `${card.title} ${card.subRank}`);
 
 function ProgressButton({ onClick }: { onClick: () => void }) {
-  return <Button variant="ghost" className="h-6 px-2 text-xs" onClick={onClick}>Progress</Button>;
+  return (
+    <Button variant="ghost" className="h-6 px-2 text-xs" onClick={onClick}>
+      Progress
+    </Button>
+  );
 }
 
-export function ProjectMomentumBar({ card, showScope = true, gain }: { card: ProgressionCard; showScope?: boolean; gain: number | null }) {
+export function ProjectMomentumBar({
+  card,
+  showScope = true,
+  gain,
+}: {
+  card: ProgressionCard;
+  showScope?: boolean;
+  gain: number | null;
+}) {
   const [ladderOpen, setLadderOpen] = useState(false);
-  const stars = Array.from({ length: card.prestige }, (_, index) => <Star key={index} className="inline size-3 fill-amber-400 text-amber-400" aria-label="Prestige" />);
+  const stars = Array.from({ length: card.prestige }, (_, index) => (
+    <Star key={index} className="inline size-3 fill-amber-400 text-amber-400" aria-label="Prestige" />
+  ));
   return (
     <>
       <XpProgressBar
@@ -33,15 +51,32 @@ export function ProjectMomentumBar({ card, showScope = true, gain }: { card: Pro
         current={card.currentXpIntoLevel}
         total={levelSpan(projectLevelTable, card.level)}
         percent={card.levelProgressPercent}
-        overlay={<>{stars}<XpGainBadge gain={gain} /></>}
+        overlay={
+          <>
+            {stars}
+            <XpGainBadge gain={gain} />
+          </>
+        }
         action={showScope ? <ProgressButton onClick={() => setLadderOpen(true)} /> : undefined}
       />
-      <LevelLadderDialog title="Project Progress" levels={projectLevelTable} currentLevel={card.level} open={ladderOpen} onClose={() => setLadderOpen(false)} />
+      <LevelLadderDialog
+        title="Project Progress"
+        levels={projectLevelTable}
+        currentLevel={card.level}
+        open={ladderOpen}
+        onClose={() => setLadderOpen(false)}
+      />
     </>
   );
 }
 
-export function WorkspaceMomentumBar({ card, scopeLabel = "Workspace" }: { card: ProgressionCard; scopeLabel?: string }) {
+export function WorkspaceMomentumBar({
+  card,
+  scopeLabel = "Workspace",
+}: {
+  card: ProgressionCard;
+  scopeLabel?: string;
+}) {
   const [ladderOpen, setLadderOpen] = useState(false);
   const progress = subRankProgress(card, userLevelTable);
   return (

@@ -10,10 +10,22 @@ const kindLabel = (kind: string) => kind.replace(/_/g, " ");
 const generatedFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
 
 function ReadState({ delivery }: { delivery: ReportDelivery }) {
-  return delivery.readAt ? <span className="text-[0.6875rem] text-fg-subtle">Read</span> : <span className="text-[0.6875rem] font-semibold text-accent">New</span>;
+  return delivery.readAt ? (
+    <span className="text-[0.6875rem] text-fg-subtle">Read</span>
+  ) : (
+    <span className="text-[0.6875rem] font-semibold text-accent">New</span>
+  );
 }
 
-export function ReportInboxCard({ projectId, layout = "cards", embedded = false }: { projectId?: string | null; layout?: "cards" | "split"; embedded?: boolean }) {
+export function ReportInboxCard({
+  projectId,
+  layout = "cards",
+  embedded = false,
+}: {
+  projectId?: string | null;
+  layout?: "cards" | "split";
+  embedded?: boolean;
+}) {
   const inbox = useReportInbox(projectId);
   const markRead = useMarkReportRead();
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -21,14 +33,21 @@ export function ReportInboxCard({ projectId, layout = "cards", embedded = false 
   const unread = deliveries.filter((delivery) => !delivery.readAt).length;
   const markButton = (delivery: ReportDelivery) =>
     !delivery.readAt && (
-      <Button variant="secondary" className="h-7 px-2 text-xs" disabled={markRead.isPending} onClick={() => markRead.mutate(delivery.id)}>
+      <Button
+        variant="secondary"
+        className="h-7 px-2 text-xs"
+        disabled={markRead.isPending}
+        onClick={() => markRead.mutate(delivery.id)}
+      >
         Mark read
       </Button>
     );
 
   let body;
-  if (inbox.isPending && inbox.fetchStatus !== "idle") body = <p className="text-xs text-fg-muted">Loading reports...</p>;
-  else if (deliveries.length === 0) body = <p className="text-xs text-fg-muted">Unlock summary and digest rewards to start building an inbox here.</p>;
+  if (inbox.isPending && inbox.fetchStatus !== "idle")
+    body = <p className="text-xs text-fg-muted">Loading reports...</p>;
+  else if (deliveries.length === 0)
+    body = <p className="text-xs text-fg-muted">Unlock summary and digest rewards to start building an inbox here.</p>;
   else if (layout === "cards") {
     body = (
       <ul className="flex flex-col gap-2">
@@ -55,18 +74,27 @@ export function ReportInboxCard({ projectId, layout = "cards", embedded = false 
               <button
                 type="button"
                 aria-pressed={delivery.id === selected.id}
-                className={cx("flex w-full flex-col rounded-md px-2 py-1.5 text-left", delivery.id === selected.id ? "bg-accent/10" : "hover:bg-surface-muted")}
+                className={cx(
+                  "flex w-full flex-col rounded-md px-2 py-1.5 text-left",
+                  delivery.id === selected.id ? "bg-accent/10" : "hover:bg-surface-muted",
+                )}
                 onClick={() => setSelectedId(delivery.id)}
               >
                 <span className="text-sm font-medium text-fg">{delivery.title}</span>
-                <span className="flex gap-2 text-[0.6875rem] text-fg-subtle capitalize">{kindLabel(delivery.reportKind)} <ReadState delivery={delivery} /></span>
+                <span className="flex gap-2 text-[0.6875rem] text-fg-subtle capitalize">
+                  {kindLabel(delivery.reportKind)} <ReadState delivery={delivery} />
+                </span>
               </button>
             </li>
           ))}
         </ul>
         <article className="flex flex-col gap-2">
           <h3 className="text-base font-semibold text-fg">{selected.title}</h3>
-          <p className="flex gap-2 text-xs text-fg-subtle"><span className="capitalize">{kindLabel(selected.reportKind)}</span><ReadState delivery={selected} /><span>{generatedFormat.format(new Date(selected.generatedAt))}</span></p>
+          <p className="flex gap-2 text-xs text-fg-subtle">
+            <span className="capitalize">{kindLabel(selected.reportKind)}</span>
+            <ReadState delivery={selected} />
+            <span>{generatedFormat.format(new Date(selected.generatedAt))}</span>
+          </p>
           <p className="text-sm whitespace-pre-line text-fg">{selected.summary}</p>
           <span>{markButton(selected)}</span>
         </article>
@@ -74,11 +102,18 @@ export function ReportInboxCard({ projectId, layout = "cards", embedded = false 
     );
   }
   return (
-    <section aria-label="Report Inbox" className={cx("flex flex-col gap-3", !embedded && "rounded-xl border border-line bg-surface p-4")}>
+    <section
+      aria-label="Report Inbox"
+      className={cx("flex flex-col gap-3", !embedded && "rounded-xl border border-line bg-surface p-4")}
+    >
       <header className="flex flex-col gap-0.5">
         <h2 className="text-base font-semibold text-fg">Report Inbox</h2>
-        <p className="text-xs text-fg-muted">Deterministic, in-app momentum reports generated from your local project data.</p>
-        <p className="text-xs text-fg-subtle">{unread} new • {deliveries.length} total</p>
+        <p className="text-xs text-fg-muted">
+          Deterministic, in-app momentum reports generated from your local project data.
+        </p>
+        <p className="text-xs text-fg-subtle">
+          {unread} new • {deliveries.length} total
+        </p>
       </header>
       {body}
     </section>

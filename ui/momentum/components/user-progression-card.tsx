@@ -32,7 +32,12 @@ export function UserProgressionCard() {
   const recover = useRecoverStreak();
   const prestige = usePrestigeProfile();
   const now = useNow(30_000);
-  if (!profile.data) return <section className="rounded-xl border border-line bg-surface p-4 text-sm text-fg-muted">Loading progression...</section>;
+  if (!profile.data)
+    return (
+      <section className="rounded-xl border border-line bg-surface p-4 text-sm text-fg-muted">
+        Loading progression...
+      </section>
+    );
   const card = buildProgressionCard(profile.data);
   const boosts = profile.data.activeBoosts;
   const pending = boosts.pendingStreakRecovery ?? null;
@@ -43,35 +48,59 @@ export function UserProgressionCard() {
       <header className="flex flex-wrap items-center gap-2">
         <h2 className="flex-1 text-base font-semibold text-fg">User Progression</h2>
         {canRecover && (
-          <Button variant="secondary" disabled={recover.isPending} onClick={() => recover.mutate(undefined, { onError: failed("Could not recover streak") })}>
+          <Button
+            variant="secondary"
+            disabled={recover.isPending}
+            onClick={() => recover.mutate(undefined, { onError: failed("Could not recover streak") })}
+          >
             Recover streak
           </Button>
         )}
         {card.currentXp >= card.capXp && (
-          <Button disabled={prestige.isPending} onClick={() => prestige.mutate({ scope: "user", scopeId: userScopeId }, { onError: failed("Could not prestige") })}>
+          <Button
+            disabled={prestige.isPending}
+            onClick={() =>
+              prestige.mutate({ scope: "user", scopeId: userScopeId }, { onError: failed("Could not prestige") })
+            }
+          >
             Prestige
           </Button>
         )}
       </header>
       <p className="flex flex-wrap items-center gap-2 text-sm text-fg">
-        <span className="font-semibold">Level {card.level} {card.title}</span>
+        <span className="font-semibold">
+          Level {card.level} {card.title}
+        </span>
         <span className="rounded-full bg-surface-muted px-2 py-0.5 text-xs">Rank {card.subRank}</span>
-        {card.prestige > 0 && <span className="rounded-full bg-amber-500/15 px-2 py-0.5 text-xs text-amber-700 dark:text-amber-300">Prestige {card.prestige}</span>}
+        {card.prestige > 0 && (
+          <span className="rounded-full bg-amber-500/15 px-2 py-0.5 text-xs text-amber-700 dark:text-amber-300">
+            Prestige {card.prestige}
+          </span>
+        )}
         <span className="text-fg-muted">Momentum Points: {card.points.toLocaleString()}</span>
       </p>
       {pending && (
         <div role="note" className="rounded-lg border border-amber-400/60 bg-amber-500/10 px-3 py-2 text-xs text-fg">
           <p className="font-semibold">Streak recovery available</p>
           <p>
-            You missed one day and dropped from a {pending.previousStreakDays}-day streak. {recoveryTimeLeft(pending.expiresAt, now)}.
+            You missed one day and dropped from a {pending.previousStreakDays}-day streak.{" "}
+            {recoveryTimeLeft(pending.expiresAt, now)}.
             {!canRecover && " Bank a Streak Recovery in the Reward Vault to restore it."}
           </p>
         </div>
       )}
       <p className="text-xs text-fg-muted">
-        {card.currentXp.toLocaleString()} / {card.capXp.toLocaleString()} XP · {card.nextLevelTitle ? `Next: ${card.nextLevelTitle}` : "Cap reached"}
+        {card.currentXp.toLocaleString()} / {card.capXp.toLocaleString()} XP ·{" "}
+        {card.nextLevelTitle ? `Next: ${card.nextLevelTitle}` : "Cap reached"}
       </p>
-      <div role="progressbar" aria-label="Level progress" aria-valuemin={0} aria-valuemax={100} aria-valuenow={card.levelProgressPercent} className="h-2 overflow-hidden rounded-full bg-surface-muted">
+      <div
+        role="progressbar"
+        aria-label="Level progress"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={card.levelProgressPercent}
+        className="h-2 overflow-hidden rounded-full bg-surface-muted"
+      >
         <div className="h-full rounded-full bg-emerald-500" style={{ width: `${card.levelProgressPercent}%` }} />
       </div>
       <div className="grid grid-cols-3 gap-2">

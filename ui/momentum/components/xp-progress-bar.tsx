@@ -23,7 +23,12 @@ function Ticks({ className }: { className: string }) {
   return (
     <>
       {minorTicks.map((at) => (
-        <span key={at} className={cx("absolute top-1/4 h-1/2 w-px", className, "opacity-40")} style={{ left: `${at}%` }} aria-hidden />
+        <span
+          key={at}
+          className={cx("absolute top-1/4 h-1/2 w-px", className, "opacity-40")}
+          style={{ left: `${at}%` }}
+          aria-hidden
+        />
       ))}
       {majorTicks.map((at) => (
         <span key={at} className={cx("absolute inset-y-0 w-px", className)} style={{ left: `${at}%` }} aria-hidden />
@@ -41,7 +46,9 @@ export function XpProgressBar(props: XpProgressBarProps) {
       <div className="flex items-center gap-2 text-xs">
         <span className="min-w-0 flex-1 truncate text-fg-muted">
           {scopeLabel ? (
-            <span className="font-semibold tracking-wider text-fg-subtle uppercase [font-variant:small-caps]">{scopeLabel}</span>
+            <span className="font-semibold tracking-wider text-fg-subtle uppercase [font-variant:small-caps]">
+              {scopeLabel}
+            </span>
           ) : (
             <span className="font-semibold text-fg">Level {level}</span>
           )}

@@ -8,14 +8,18 @@ import { progressionService, type ProgressionService } from "../services/progres
 import { userScopeId, type ProgressionScope } from "../types";
 
 const progressionKeyPrefixes = [
-  queryKeyPrefixes.progressionProfile, queryKeyPrefixes.progressionEvents, queryKeyPrefixes.rewardVault,
-  queryKeyPrefixes.rewardInventory, queryKeyPrefixes.reportInbox, queryKeyPrefixes.reportDeliveries,
+  queryKeyPrefixes.progressionProfile,
+  queryKeyPrefixes.progressionEvents,
+  queryKeyPrefixes.rewardVault,
+  queryKeyPrefixes.rewardInventory,
+  queryKeyPrefixes.reportInbox,
+  queryKeyPrefixes.reportDeliveries,
 ] as const;
 
 export function refreshProgressionQueries(queryClient: QueryClient): Promise<void> {
-  return Promise.all(
-    progressionKeyPrefixes.map((queryKey) => queryClient.invalidateQueries({ queryKey })),
-  ).then(() => undefined);
+  return Promise.all(progressionKeyPrefixes.map((queryKey) => queryClient.invalidateQueries({ queryKey }))).then(
+    () => undefined,
+  );
 }
 
 export const useUserProgressionProfile = (service: ProgressionService = progressionService) =>
@@ -27,7 +31,9 @@ export const useUserProgressionProfile = (service: ProgressionService = progress
 
 export const useProjectMomentumView = (projectId?: string | null, service: ProgressionService = progressionService) =>
   useQuery({
-    queryKey: projectId ? queryKeys.progressionProfile("project", projectId) : [...queryKeyPrefixes.progressionProfile, "project", "", "disabled"],
+    queryKey: projectId
+      ? queryKeys.progressionProfile("project", projectId)
+      : [...queryKeyPrefixes.progressionProfile, "project", "", "disabled"],
     queryFn: async () => {
       await service.refreshDueReports({ projectId });
       return service.getProjectMomentumView(projectId ?? "");
@@ -64,7 +70,9 @@ export const useRedeemReward = (service: ProgressionService = progressionService
   useProgressionMutation((rewardId: string) => service.redeemReward(rewardId));
 
 export const usePrestigeProfile = (service: ProgressionService = progressionService) =>
-  useProgressionMutation((target: { scope: ProgressionScope; scopeId: string }) => service.prestigeProfile(target.scope, target.scopeId));
+  useProgressionMutation((target: { scope: ProgressionScope; scopeId: string }) =>
+    service.prestigeProfile(target.scope, target.scopeId),
+  );
 
 export const useMarkReportRead = (service: ProgressionService = progressionService) =>
   useProgressionMutation((deliveryId: string) => service.markReportRead(deliveryId));

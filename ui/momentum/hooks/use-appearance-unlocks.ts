@@ -6,7 +6,14 @@ import { useUserProgressionProfile } from "./progression-queries";
 
 export function useAppearanceUnlocks(): AppearanceUnlocks {
   const profile = useUserProgressionProfile().data;
-  return appearanceUnlocks(profile ? {
-    level: profile.level, subRank: profile.subRank, bonusColorIds: profile.activeBoosts.bonusColorIds, bonusIconIds: profile.activeBoosts.bonusIconIds,
-  } : null);
+  return appearanceUnlocks(
+    profile
+      ? {
+          level: profile.level,
+          subRank: profile.subRank,
+          bonusColorIds: profile.activeBoosts.bonusColorIds,
+          bonusIconIds: profile.activeBoosts.bonusIconIds,
+        }
+      : null,
+  );
 }

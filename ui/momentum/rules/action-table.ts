@@ -8,7 +8,10 @@ export interface ProgressionActionRule {
 }
 
 const rule = (baseXp: number, cooldownMinutes: number, dailyCap: number, label: string): ProgressionActionRule => ({
-  baseXp, cooldownMinutes, dailyCap, label,
+  baseXp,
+  cooldownMinutes,
+  dailyCap,
+  label,
 });
 
 export const progressionActionTable = {
@@ -64,7 +67,5 @@ export const progressionActionTable = {
 export type ProgressionAction = keyof typeof progressionActionTable;
 
 export function actionRule(action: string): ProgressionActionRule | null {
-  return Object.hasOwn(progressionActionTable, action)
-    ? progressionActionTable[action as ProgressionAction]
-    : null;
+  return Object.hasOwn(progressionActionTable, action) ? progressionActionTable[action as ProgressionAction] : null;
 }

@@ -35,7 +35,11 @@ export function computeAwardedXp(profile: ProgressionProfile, request: ActionReq
   const metadata = request.metadata ?? {};
   const modifiers: XpModifier[] = [];
   let xp: number;
-  if (request.action === "mission_completed" && typeof metadata.missionXp === "number" && Number.isFinite(metadata.missionXp)) {
+  if (
+    request.action === "mission_completed" &&
+    typeof metadata.missionXp === "number" &&
+    Number.isFinite(metadata.missionXp)
+  ) {
     xp = Math.max(0, roundHalfUp(metadata.missionXp));
   } else {
     xp = actionRule(request.action)?.baseXp ?? 0;
@@ -55,9 +59,14 @@ export function computeAwardedXp(profile: ProgressionProfile, request: ActionReq
     const multiplier = difficultyMultipliers[difficulty] ?? 1;
     if (multiplier !== 1) multiply(`difficulty:${difficulty}`, `${capitalised(difficulty)} difficulty`, multiplier);
     if (metadata.priority === "high" || metadata.priority === "critical") {
-      add(`priority:${metadata.priority}`, `${capitalised(metadata.priority)} priority`, awardConstants.priorityBonusXp);
+      add(
+        `priority:${metadata.priority}`,
+        `${capitalised(metadata.priority)} priority`,
+        awardConstants.priorityBonusXp,
+      );
     }
-    if (metadata.overdueRecovered === true) add("overdue_recovery", "Overdue recovery", awardConstants.overdueRecoveryBonusXp);
+    if (metadata.overdueRecovered === true)
+      add("overdue_recovery", "Overdue recovery", awardConstants.overdueRecoveryBonusXp);
   }
   const streak = profile.streakDays;
   if (streak >= 30) multiply("streak_multiplier", "Streak multiplier", 1.25);

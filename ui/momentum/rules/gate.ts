@@ -6,7 +6,7 @@ import { actionRule } from "./action-table";
 import { dayMs, hourMs, localMidnight, timeOf } from "./calendar";
 
 export type BlockedReason =
-  | "duplicate_event" | "daily_cap" | "cooldown" | "instant_complete" | "reopen_exploit" | "tiny_edit" | "ai_spam_cap";
+  "duplicate_event" | "daily_cap" | "cooldown" | "instant_complete" | "reopen_exploit" | "tiny_edit" | "ai_spam_cap";
 
 export interface GateResult {
   allowed: boolean;
@@ -47,21 +47,29 @@ export function gateProgressionAction(events: readonly ProgressionEvent[], reque
   const rule = actionRule(request.action);
   const dayStart = localMidnight(new Date(at)).toISOString();
 
-  if (awarded.some((event) => event.fingerprint === fingerprint && Math.abs(timeOf(event.occurredAt) - at) <= gateConstants.duplicateWindowMs)) {
+  if (
+    awarded.some(
+      (event) =>
+        event.fingerprint === fingerprint && Math.abs(timeOf(event.occurredAt) - at) <= gateConstants.duplicateWindowMs,
+    )
+  ) {
     return refuse("duplicate_event");
   }
   const sameAction = awarded.filter((event) => event.action === request.action);
-  if (rule && sameAction.filter((event) => event.occurredAt >= dayStart).length >= rule.dailyCap) return refuse("daily_cap");
+  if (rule && sameAction.filter((event) => event.occurredAt >= dayStart).length >= rule.dailyCap)
+    return refuse("daily_cap");
   const entityId = request.entityId ?? null;
   const cooldownMs = (rule?.cooldownMinutes ?? 0) * 60_000;
   if (sameAction.some((event) => (event.entityId ?? null) === entityId && at - timeOf(event.occurredAt) < cooldownMs)) {
     return refuse("cooldown");
   }
   const taskAgeMs = typeof metadata.taskAgeMs === "number" ? metadata.taskAgeMs : Number.POSITIVE_INFINITY;
-  if (request.action === "task_completed" && taskAgeMs < gateConstants.instantCompletionMs) return refuse("instant_complete");
+  if (request.action === "task_completed" && taskAgeMs < gateConstants.instantCompletionMs)
+    return refuse("instant_complete");
   if (metadata.recentlyReopened === true) return refuse("reopen_exploit");
   const contentLength = typeof metadata.contentLength === "number" ? metadata.contentLength : 0;
-  if (strategyActions.has(request.action) && contentLength < gateConstants.minimumStrategyLength) return refuse("tiny_edit");
+  if (strategyActions.has(request.action) && contentLength < gateConstants.minimumStrategyLength)
+    return refuse("tiny_edit");
   if (noteActions.has(request.action) && contentLength < gateConstants.minimumNoteLength) return refuse("tiny_edit");
   if (metadata.aiGenerated === true) {
     const aiToday = awarded.filter((event) => event.occurredAt >= dayStart && event.metadata.aiGenerated === true);
@@ -78,7 +86,10 @@ const isDifficulty = (value: unknown): value is TaskDifficulty =>
 // A difficulty raised just before completion does not count: within two hours
 // of the change (or of the task's creation) the task counts as easy.
 export function effectiveTaskDifficulty(
-  difficulty: unknown, createdAt: unknown, difficultyUpdatedAt: unknown, completedAt: string,
+  difficulty: unknown,
+  createdAt: unknown,
+  difficultyUpdatedAt: unknown,
+  completedAt: string,
 ): TaskDifficulty {
   const chosen = isDifficulty(difficulty) ? difficulty : "easy";
   const reference = typeof difficultyUpdatedAt === "string" && difficultyUpdatedAt ? difficultyUpdatedAt : createdAt;
@@ -93,7 +104,10 @@ export function enrichTaskCompletion(request: ActionRequest): ActionRequest {
   if (request.action !== "task_completed") return request;
   const metadata = request.metadata ?? {};
   const effectiveDifficulty = effectiveTaskDifficulty(
-    metadata.difficulty, metadata.createdAt, metadata.difficultyUpdatedAt, request.occurredAt,
+    metadata.difficulty,
+    metadata.createdAt,
+    metadata.difficultyUpdatedAt,
+    request.occurredAt,
   );
   const overdueRecovered = typeof metadata.dueDate === "string" && metadata.dueDate < request.occurredAt;
   return { ...request, metadata: { ...metadata, effectiveDifficulty, overdueRecovered } };

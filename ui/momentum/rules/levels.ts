@@ -13,12 +13,34 @@ const ladder = (titles: readonly string[], totals: readonly number[]): LevelStep
   titles.map((title, index) => ({ level: index + 1, title, totalXp: totals[index]! }));
 
 export const userLevelTable: readonly LevelStep[] = ladder(
-  ["Explorer", "Builder", "Operator", "Planner", "Strategist", "Navigator", "Vanguard", "Pathfinder", "Commander", "Visionary"],
+  [
+    "Explorer",
+    "Builder",
+    "Operator",
+    "Planner",
+    "Strategist",
+    "Navigator",
+    "Vanguard",
+    "Pathfinder",
+    "Commander",
+    "Visionary",
+  ],
   [0, 5_000, 15_000, 35_000, 75_000, 150_000, 300_000, 500_000, 750_000, 1_000_000],
 );
 
 export const projectLevelTable: readonly LevelStep[] = ladder(
-  ["Initiated", "Defined", "Organized", "Operational", "Advancing", "Performing", "Accelerating", "Optimized", "Strategic", "Leading"],
+  [
+    "Initiated",
+    "Defined",
+    "Organized",
+    "Operational",
+    "Advancing",
+    "Performing",
+    "Accelerating",
+    "Optimized",
+    "Strategic",
+    "Leading",
+  ],
   [0, 1_000, 3_000, 7_000, 12_000, 18_000, 26_000, 35_000, 43_000, 50_000],
 );
 

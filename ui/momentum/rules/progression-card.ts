@@ -47,7 +47,10 @@ export interface SubRankProgress {
   subRankSpan: number;
 }
 
-export function subRankProgress(card: ProgressionCard | null | undefined, table: readonly LevelStep[]): SubRankProgress {
+export function subRankProgress(
+  card: ProgressionCard | null | undefined,
+  table: readonly LevelStep[],
+): SubRankProgress {
   const none: SubRankProgress = { currentIntoSubRank: 0, progressPercent: 0, subRankLabel: "", subRankSpan: 1 };
   if (!card || !table.some((entry) => entry.level === card.level)) return none;
   const span = levelSpan(table, card.level);

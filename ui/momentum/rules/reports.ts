@@ -7,7 +7,11 @@ import type { ProgressionEvent, ProgressionProfile } from "../types";
 import { dayMs } from "./calendar";
 
 export const reportKinds = [
-  "weekly_summary", "risk_watchlist_digest", "monthly_progress_report", "momentum_score_breakdown", "milestone_forecast",
+  "weekly_summary",
+  "risk_watchlist_digest",
+  "monthly_progress_report",
+  "momentum_score_breakdown",
+  "milestone_forecast",
   "completion_eta_snapshot",
 ] as const;
 
@@ -25,19 +29,27 @@ export function reportPeriodKey(kind: string, now: Date): string {
 
 const isRisk = (task: Task) => task.metadata.workItemType === "risk";
 const isOpen = (task: Task) => task.status !== "done";
-const isOverdue = (task: Task, nowIso: string) => isOpen(task) && typeof task.dueDate === "string" && task.dueDate !== "" && task.dueDate < nowIso;
-const completedSince = (task: Task, since: string) => task.status === "done" && typeof task.completedAt === "string" && task.completedAt >= since;
+const isOverdue = (task: Task, nowIso: string) =>
+  isOpen(task) && typeof task.dueDate === "string" && task.dueDate !== "" && task.dueDate < nowIso;
+const completedSince = (task: Task, since: string) =>
+  task.status === "done" && typeof task.completedAt === "string" && task.completedAt >= since;
 
 export function suggestedFocus(tasks: readonly Task[], nowIso: string): string {
   const open = tasks.filter(isOpen);
   if (open.some((task) => isOverdue(task, nowIso))) return "Clear overdue work to stabilize momentum.";
-  if (open.some((task) => task.priority === "high" || task.priority === "critical")) return "Advance the highest-priority open items next.";
+  if (open.some((task) => task.priority === "high" || task.priority === "critical"))
+    return "Advance the highest-priority open items next.";
   if (open.some(isRisk)) return "Review active risks and keep mitigations moving.";
   return "Keep execution steady and protect the current streak.";
 }
 
 export function generateReport(
-  kind: string, project: Project, profile: ProgressionProfile, tasks: readonly Task[], events: readonly ProgressionEvent[], now: Date,
+  kind: string,
+  project: Project,
+  profile: ProgressionProfile,
+  tasks: readonly Task[],
+  events: readonly ProgressionEvent[],
+  now: Date,
 ): GeneratedReport {
   const nowIso = now.toISOString();
   const weekStart = new Date(now.getTime() - 7 * dayMs).toISOString();
@@ -48,13 +60,16 @@ export function generateReport(
   const open = tasks.filter(isOpen);
   const overdue = open.filter((task) => isOverdue(task, nowIso));
   const risks = tasks.filter(isRisk);
-  const byDueDate = (left: Task, right: Task) => (left.dueDate! < right.dueDate! ? -1 : left.dueDate! > right.dueDate! ? 1 : 0);
+  const byDueDate = (left: Task, right: Task) =>
+    left.dueDate! < right.dueDate! ? -1 : left.dueDate! > right.dueDate! ? 1 : 0;
 
   if (kind === "weekly_summary") {
     const windowEvents = events.filter((event) => event.occurredAt >= weekStart);
     const tasksCompleted = tasks.filter((task) => !isRisk(task) && completedSince(task, weekStart)).length;
     const risksResolved = risks.filter((task) => completedSince(task, weekStart)).length;
-    const progressGained = windowEvents.filter((event) => event.status === "awarded").reduce((sum, event) => sum + event.awardedXp, 0);
+    const progressGained = windowEvents
+      .filter((event) => event.status === "awarded")
+      .reduce((sum, event) => sum + event.awardedXp, 0);
     const upcomingDueItems = open
       .filter((task) => typeof task.dueDate === "string" && task.dueDate >= weekStart && task.dueDate <= weekEnd)
       .slice(0, 5)
@@ -79,7 +94,8 @@ export function generateReport(
     const openRisks = risks.filter(isOpen);
     const overdueMitigations = openRisks.filter((task) => isOverdue(task, nowIso)).map((task) => task.title);
     const changes = events.filter(
-      (event) => event.occurredAt >= weekStart && (event.action === "risk_reduced" || event.action === "task_completed"),
+      (event) =>
+        event.occurredAt >= weekStart && (event.action === "risk_reduced" || event.action === "task_completed"),
     ).length;
     return {
       periodKey,
@@ -116,7 +132,10 @@ export function generateReport(
     const completionScore = Math.min(100, 8 * tasks.filter((task) => task.status === "done").length);
     const streakScore = Math.min(100, 4 * profile.streakDays);
     const riskDrag = Math.min(100, 7 * risks.length);
-    const momentumScore = Math.min(100, Math.max(0, completionScore + streakScore / 2 - riskDrag / 3 - 8 * overdue.length));
+    const momentumScore = Math.min(
+      100,
+      Math.max(0, completionScore + streakScore / 2 - riskDrag / 3 - 8 * overdue.length),
+    );
     return {
       periodKey,
       title: `${name} Momentum Score Breakdown`,

@@ -40,10 +40,14 @@ export interface StreakGapOutcome {
 }
 
 export function applyStreakGap(
-  streakDays: number, boosts: ActiveBoosts, gap: number, occurredAt: string,
+  streakDays: number,
+  boosts: ActiveBoosts,
+  gap: number,
+  occurredAt: string,
 ): StreakGapOutcome {
   if (gap <= 0) return { streakDays, activeBoosts: boosts };
-  if (gap === 1) return { streakDays: Math.max(1, streakDays + 1), activeBoosts: { ...boosts, pendingStreakRecovery: null } };
+  if (gap === 1)
+    return { streakDays: Math.max(1, streakDays + 1), activeBoosts: { ...boosts, pendingStreakRecovery: null } };
   if (gap === 2 && (boosts.streakFreezeCount ?? 0) > 0) {
     return {
       streakDays: Math.max(1, streakDays + 1),
@@ -52,7 +56,10 @@ export function applyStreakGap(
   }
   if (gap === 2) {
     const expiresAt = new Date(timeOf(occurredAt) + streakRecoveryWindowMs).toISOString();
-    return { streakDays: 1, activeBoosts: { ...boosts, pendingStreakRecovery: { previousStreakDays: streakDays, expiresAt } } };
+    return {
+      streakDays: 1,
+      activeBoosts: { ...boosts, pendingStreakRecovery: { previousStreakDays: streakDays, expiresAt } },
+    };
   }
   return { streakDays: 1, activeBoosts: { ...boosts, pendingStreakRecovery: null } };
 }

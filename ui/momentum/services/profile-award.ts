@@ -7,7 +7,12 @@ import type { ProgressionProfile, ProgressionScope } from "../types";
 export const profileIdOf = (scope: ProgressionScope, scopeId: string) => `progression-profile:${scope}:${scopeId}`;
 
 export function newProfile(
-  scope: ProgressionScope, scopeId: string, projectId: string | null, xp: number, now: string, legacyStats: JsonObject = {},
+  scope: ProgressionScope,
+  scopeId: string,
+  projectId: string | null,
+  xp: number,
+  now: string,
+  legacyStats: JsonObject = {},
 ): ProgressionProfile {
   const state = levelStateForXp(scope, xp);
   return {

@@ -7,7 +7,13 @@
 // is paid for exactly once. Reads bypass the queue, except a read that has to
 // create a missing profile, which queues that creation.
 import {
-  ProjectRepository, SettingsRepository, TaskRepository, createId, streakActiveWeekdays, type ActionRequest, type Project,
+  ProjectRepository,
+  SettingsRepository,
+  TaskRepository,
+  createId,
+  streakActiveWeekdays,
+  type ActionRequest,
+  type Project,
 } from "../../data";
 import { type RandomSource, dispatchCelebrations as dispatchToWindow } from "../../components";
 import { ProgressionRepository } from "../api/progression-repository";
@@ -18,16 +24,34 @@ import { dailyMissionsFor, missionsCompletedBy, type DailyMission } from "../rul
 import { buildProgressionCard, type ProgressionCard } from "../rules/progression-card";
 import { generateReport, reportPeriodKey } from "../rules/reports";
 import {
-  applyRewardEffect, rewardById, rewardCatalogue, rewardCelebrationBody, rewardMessages, rewardStatusHint,
+  applyRewardEffect,
+  rewardById,
+  rewardCatalogue,
+  rewardCelebrationBody,
+  rewardMessages,
+  rewardStatusHint,
   type RewardDefinition,
 } from "../rules/rewards";
 import {
-  type ActiveBoosts, type ProgressionCelebration, type ProgressionEvent, type ReportDelivery, type ProgressionProfile,
-  type ProgressionScope, type RewardInventoryItem, type RewardRedemption, userScopeId,
+  type ActiveBoosts,
+  type ProgressionCelebration,
+  type ProgressionEvent,
+  type ReportDelivery,
+  type ProgressionProfile,
+  type ProgressionScope,
+  type RewardInventoryItem,
+  type RewardRedemption,
+  userScopeId,
 } from "../types";
 import { OperationQueue } from "./operation-queue";
 import { newProfile } from "./profile-award";
-import { getOrCreateProfile, processScope, recentEventLimit, type ScopeContext, type ScopeResult } from "./scope-processing";
+import {
+  getOrCreateProfile,
+  processScope,
+  recentEventLimit,
+  type ScopeContext,
+  type ScopeResult,
+} from "./scope-processing";
 
 export const bootstrapSettingKey = "gamification-bootstrap-v1";
 export const progressionMessages = {
@@ -77,7 +101,10 @@ export interface ProgressionServiceDependencies {
 }
 
 const celebration = (title: string, body: string, tone: ProgressionCelebration["tone"]): ProgressionCelebration => ({
-  id: createId("celebration"), title, body, tone,
+  id: createId("celebration"),
+  title,
+  body,
+  tone,
 });
 const plural = (count: number, one: string, many: string) => (count === 1 ? one : many);
 const scopeOfId = (scopeId: string): ProgressionScope => (scopeId === userScopeId ? "user" : "project");
@@ -189,11 +216,13 @@ export class ProgressionService {
   }
 
   redeemReward(rewardId: string): Promise<RewardVaultView> {
-    return this.queue.run(async () => {
-      await this.bootstrapNow();
-      const celebrations = await this.redeemNow(rewardId);
-      this.dispatchAll(celebrations);
-    }).then(() => this.getRewardVault());
+    return this.queue
+      .run(async () => {
+        await this.bootstrapNow();
+        const celebrations = await this.redeemNow(rewardId);
+        this.dispatchAll(celebrations);
+      })
+      .then(() => this.getRewardVault());
   }
 
   applyStreakRecovery(scopeId = userScopeId): Promise<ProgressionProfile> {
@@ -203,7 +232,8 @@ export class ProgressionService {
       const profile = await getOrCreateProfile(this.context, scope, scopeId, scope === "user" ? null : scopeId);
       const now = this.now();
       const pending = profile.activeBoosts.pendingStreakRecovery;
-      if (!pending || timeOf(pending.expiresAt) < now.getTime()) throw new Error(progressionMessages.noRecoverableStreak);
+      if (!pending || timeOf(pending.expiresAt) < now.getTime())
+        throw new Error(progressionMessages.noRecoverableStreak);
       const banked = profile.activeBoosts.streakRecoveryCount ?? 0;
       if (banked <= 0) throw new Error(progressionMessages.noStreakRecoveryBanked);
       const streakDays = pending.previousStreakDays + 1;
@@ -217,7 +247,10 @@ export class ProgressionService {
       const row = (await this.repository.listInventory(scopeId)).find((item) => item.rewardId === "streak_recovery");
       if (row) {
         await this.repository.upsertInventory({
-          ...row, quantity: remaining, status: remaining > 0 ? "inventory" : "expired", updatedAt: now.toISOString(),
+          ...row,
+          quantity: remaining,
+          status: remaining > 0 ? "inventory" : "expired",
+          updatedAt: now.toISOString(),
         });
       }
       this.dispatchAll([celebration("Streak recovered", `Your streak is back at ${streakDays} days.`, "success")]);
@@ -234,13 +267,25 @@ export class ProgressionService {
       const start = levelStateForXp(scope, 0);
       const prestige = profile.prestige + 1;
       const stored = await this.repository.upsertProfile({
-        ...profile, currentXp: 0, level: start.level, subRank: start.subRank, title: start.title, prestige, updatedAt: now,
+        ...profile,
+        currentXp: 0,
+        level: start.level,
+        subRank: start.subRank,
+        title: start.title,
+        prestige,
+        updatedAt: now,
       });
       if (scope === "project") {
         await this.repository.createProjectCycle({
-          projectId: scopeId, profileScopeId: profile.scopeId, eventType: "prestige", prestige, level: profile.level,
-          lifetimeXp: profile.lifetimeXp, momentumPoints: profile.momentumPoints,
-          snapshot: { currentXp: profile.currentXp, streakDays: profile.streakDays, title: profile.title }, completedAt: now,
+          projectId: scopeId,
+          profileScopeId: profile.scopeId,
+          eventType: "prestige",
+          prestige,
+          level: profile.level,
+          lifetimeXp: profile.lifetimeXp,
+          momentumPoints: profile.momentumPoints,
+          snapshot: { currentXp: profile.currentXp, streakDays: profile.streakDays, title: profile.title },
+          completedAt: now,
         });
         const user = await getOrCreateProfile(this.context, "user", userScopeId, null);
         await this.repository.upsertProfile({ ...user, momentumPoints: user.momentumPoints + 500, updatedAt: now });
@@ -273,37 +318,62 @@ export class ProgressionService {
     const eventProjectId = project?.id ?? null;
     let projectResult: ScopeResult | null = null;
     if (project && momentum) {
-      projectResult = await processScope(this.context, {
-        scope: "project", scopeId: project.id, profileProjectId: project.id, eventProjectId,
-        allowPoints: false, extraPoints: 0, activeWeekdays: streakActiveWeekdays(project.metadata),
-      }, request);
+      projectResult = await processScope(
+        this.context,
+        {
+          scope: "project",
+          scopeId: project.id,
+          profileProjectId: project.id,
+          eventProjectId,
+          allowPoints: false,
+          extraPoints: 0,
+          activeWeekdays: streakActiveWeekdays(project.metadata),
+        },
+        request,
+      );
     }
     const extraPoints = projectResult
       ? (projectResult.leveledUp ? 100 : 0) +
         (request.action === "project_completed" && projectResult.status === "awarded" ? 300 : 0)
       : 0;
-    const userResult = await processScope(this.context, {
-      scope: "user", scopeId: userScopeId, profileProjectId: null, eventProjectId, allowPoints: true, extraPoints,
-    }, request);
+    const userResult = await processScope(
+      this.context,
+      {
+        scope: "user",
+        scopeId: userScopeId,
+        profileProjectId: null,
+        eventProjectId,
+        allowPoints: true,
+        extraPoints,
+      },
+      request,
+    );
 
     const missionCelebrations =
-      project && momentum && request.action !== "mission_completed" ? await this.awardCompletedMissions(project, request) : [];
+      project && momentum && request.action !== "mission_completed"
+        ? await this.awardCompletedMissions(project, request)
+        : [];
     let reportsGenerated = 0;
     const reportCelebrations: ProgressionCelebration[] = [];
     if (request.projectId || request.action === "project_completed") {
       reportsGenerated = await this.refreshDueReportsNow({ projectId: request.projectId ?? null });
       if (reportsGenerated > 0) {
-        reportCelebrations.push(celebration(
-          "New report ready",
-          `${reportsGenerated} new insight ${plural(reportsGenerated, "report", "reports")} added to your inbox.`,
-          "info",
-        ));
+        reportCelebrations.push(
+          celebration(
+            "New report ready",
+            `${reportsGenerated} new insight ${plural(reportsGenerated, "report", "reports")} added to your inbox.`,
+            "info",
+          ),
+        );
       }
     }
     const strip = ({ celebrations: _c, leveledUp: _l, ...rest }: ScopeResult) => rest;
     return {
       celebrations: [
-        ...(projectResult?.celebrations ?? []), ...userResult.celebrations, ...missionCelebrations, ...reportCelebrations,
+        ...(projectResult?.celebrations ?? []),
+        ...userResult.celebrations,
+        ...missionCelebrations,
+        ...reportCelebrations,
       ],
       reportsGenerated,
       scopeResults: projectResult ? [strip(userResult), strip(projectResult)] : [strip(userResult)],
@@ -323,22 +393,48 @@ export class ProgressionService {
         occurredAt: request.occurredAt,
         projectId: project.id,
         metadata: {
-          missionDifficulty: mission.difficulty, missionId: mission.id, missionTitle: mission.title, missionXp: bonusXp,
-          normalizedContent: `${mission.id}|${day}`, periodKey: day, title: mission.title,
+          missionDifficulty: mission.difficulty,
+          missionId: mission.id,
+          missionTitle: mission.title,
+          missionXp: bonusXp,
+          normalizedContent: `${mission.id}|${day}`,
+          periodKey: day,
+          title: mission.title,
         },
       };
-      const projectResult = await processScope(this.context, {
-        scope: "project", scopeId: project.id, profileProjectId: project.id, eventProjectId: project.id,
-        allowPoints: false, extraPoints: 0, activeWeekdays: streakActiveWeekdays(project.metadata),
-      }, missionRequest);
-      const userResult = await processScope(this.context, {
-        scope: "user", scopeId: userScopeId, profileProjectId: null, eventProjectId: project.id, allowPoints: true, extraPoints: 0,
-      }, missionRequest);
+      const projectResult = await processScope(
+        this.context,
+        {
+          scope: "project",
+          scopeId: project.id,
+          profileProjectId: project.id,
+          eventProjectId: project.id,
+          allowPoints: false,
+          extraPoints: 0,
+          activeWeekdays: streakActiveWeekdays(project.metadata),
+        },
+        missionRequest,
+      );
+      const userResult = await processScope(
+        this.context,
+        {
+          scope: "user",
+          scopeId: userScopeId,
+          profileProjectId: null,
+          eventProjectId: project.id,
+          allowPoints: true,
+          extraPoints: 0,
+        },
+        missionRequest,
+      );
       celebrations.push(...projectResult.celebrations, ...userResult.celebrations);
       if (projectResult.status === "awarded" || userResult.status === "awarded") {
         celebrations.push({
           ...celebration("Mission complete", `+${bonusXp.toLocaleString()} XP awarded.`, "mission"),
-          presentation: "mission_modal", awardedXp: bonusXp, missionTitle: mission.title, missionDifficulty: mission.difficulty,
+          presentation: "mission_modal",
+          awardedXp: bonusXp,
+          missionTitle: mission.title,
+          missionDifficulty: mission.difficulty,
         });
       }
     }
@@ -358,20 +454,35 @@ export class ProgressionService {
     // The reward is stored before the points are taken, so a failed write can
     // leave a reward unpaid but never points spent on nothing.
     await this.repository.upsertInventory({
-      id: `reward-inventory:${userScopeId}:${rewardId}`, scopeId: userScopeId, rewardId, quantity: effect.quantity,
-      status: effect.status, unlockedAt: nowIso, expiresAt: effect.expiresAt, metadata: effect.metadata, updatedAt: nowIso,
+      id: `reward-inventory:${userScopeId}:${rewardId}`,
+      scopeId: userScopeId,
+      rewardId,
+      quantity: effect.quantity,
+      status: effect.status,
+      unlockedAt: nowIso,
+      expiresAt: effect.expiresAt,
+      metadata: effect.metadata,
+      updatedAt: nowIso,
     });
     await this.repository.createRedemption({
-      scopeId: userScopeId, rewardId, costPoints: definition.costPoints, redeemedAt: nowIso,
+      scopeId: userScopeId,
+      rewardId,
+      costPoints: definition.costPoints,
+      redeemedAt: nowIso,
       metadata: { kind: definition.kind, redeemedAt: nowIso, rewardId, scopeId: userScopeId },
     });
     await this.repository.upsertProfile({
-      ...profile, momentumPoints: profile.momentumPoints - definition.costPoints, activeBoosts: effect.activeBoosts, updatedAt: nowIso,
+      ...profile,
+      momentumPoints: profile.momentumPoints - definition.costPoints,
+      activeBoosts: effect.activeBoosts,
+      updatedAt: nowIso,
     });
     const reports = await this.refreshDueReportsNow({});
     const celebrations = [celebration(definition.name, rewardCelebrationBody(effect), "reward")];
     if (reports > 0) {
-      celebrations.push(celebration("New insight reports", `${reports} new ${plural(reports, "report", "reports")} generated.`, "info"));
+      celebrations.push(
+        celebration("New insight reports", `${reports} new ${plural(reports, "report", "reports")} generated.`, "info"),
+      );
     }
     return celebrations;
   }
@@ -397,12 +508,21 @@ export class ProgressionService {
       for (const entitlement of entitlements) {
         if (entitlement.projectId && entitlement.projectId !== project.id) continue;
         const periodKey = reportPeriodKey(entitlement.reportKind, now);
-        if (deliveries.some((entry) => entry.reportKind === entitlement.reportKind && entry.periodKey === periodKey)) continue;
+        if (deliveries.some((entry) => entry.reportKind === entitlement.reportKind && entry.periodKey === periodKey))
+          continue;
         const report = generateReport(entitlement.reportKind, project, profile, tasks, events, now);
         const stored = await this.repository.upsertReportDelivery({
           id: ["report", scopeId, project.id, entitlement.reportKind, periodKey].join(":"),
-          scopeId, entitlementId: entitlement.id, reportKind: entitlement.reportKind, projectId: project.id, periodKey,
-          title: report.title, summary: report.summary, payload: report.payload, generatedAt: now.toISOString(), readAt: null,
+          scopeId,
+          entitlementId: entitlement.id,
+          reportKind: entitlement.reportKind,
+          projectId: project.id,
+          periodKey,
+          title: report.title,
+          summary: report.summary,
+          payload: report.payload,
+          generatedAt: now.toISOString(),
+          readAt: null,
           metadata: { rewardId: entitlement.rewardId },
         });
         deliveries.push(stored);
@@ -414,7 +534,11 @@ export class ProgressionService {
 
   // ---- bootstrap and profiles ----
 
-  private async readProfile(scope: ProgressionScope, scopeId: string, projectId: string | null): Promise<ProgressionProfile> {
+  private async readProfile(
+    scope: ProgressionScope,
+    scopeId: string,
+    projectId: string | null,
+  ): Promise<ProgressionProfile> {
     await this.waitForBootstrap();
     const stored = await this.repository.getProfile(scope, scopeId);
     if (stored) return stored;
@@ -438,8 +562,14 @@ export class ProgressionService {
     const now = this.now().toISOString();
     const total = { tasks: 0, doneTasks: 0, notes: notesOutsideProjects, documents: 0, frameworks: 0 };
     for (const counts of perProject) {
-      const xp = 15 * counts.tasks + 45 * counts.doneTasks + 35 * counts.notes + 45 * counts.documents + 80 * counts.frameworks;
-      const legacyStats = { documents: counts.documents, frameworks: counts.frameworks, notes: counts.notes, tasks: counts.tasks };
+      const xp =
+        15 * counts.tasks + 45 * counts.doneTasks + 35 * counts.notes + 45 * counts.documents + 80 * counts.frameworks;
+      const legacyStats = {
+        documents: counts.documents,
+        frameworks: counts.frameworks,
+        notes: counts.notes,
+        tasks: counts.tasks,
+      };
       await this.repository.upsertProfile(
         newProfile("project", counts.projectId, counts.projectId, Math.min(xp, capXpOf("project")), now, legacyStats),
       );
@@ -449,11 +579,22 @@ export class ProgressionService {
       total.documents += counts.documents;
       total.frameworks += counts.frameworks;
     }
-    const userXp = 30 * perProject.length + 15 * total.tasks + 45 * total.doneTasks + 35 * total.notes +
-      45 * total.documents + 80 * total.frameworks;
-    await this.repository.upsertProfile(newProfile("user", userScopeId, null, Math.min(userXp, capXpOf("user")), now, {
-      documents: total.documents, frameworks: total.frameworks, notes: total.notes, projects: perProject.length, tasks: total.tasks,
-    }));
+    const userXp =
+      30 * perProject.length +
+      15 * total.tasks +
+      45 * total.doneTasks +
+      35 * total.notes +
+      45 * total.documents +
+      80 * total.frameworks;
+    await this.repository.upsertProfile(
+      newProfile("user", userScopeId, null, Math.min(userXp, capXpOf("user")), now, {
+        documents: total.documents,
+        frameworks: total.frameworks,
+        notes: total.notes,
+        projects: perProject.length,
+        tasks: total.tasks,
+      }),
+    );
     await this.settings.set(bootstrapSettingKey, "done");
     this.bootstrapped = true;
   }
@@ -464,4 +605,3 @@ export class ProgressionService {
 }
 
 export const progressionService = new ProgressionService();
-

@@ -6,7 +6,9 @@ import { ProgressionRepository } from "../api/progression-repository";
 import { registerProgressionLater } from "./register-progression-later";
 
 const heldNote = {
-  action: "note_created", entityId: "held-note", occurredAt: new Date().toISOString(),
+  action: "note_created",
+  entityId: "held-note",
+  occurredAt: new Date().toISOString(),
   metadata: { contentLength: 120, normalizedContent: "a note written before the service loaded" },
 };
 
@@ -22,9 +24,12 @@ describe("progression registered once the first page is shown", () => {
     shown();
     await registered;
     const repository = new ProgressionRepository();
-    await vi.waitFor(async () => {
-      const events = await repository.listEvents("user", "workspace-user");
-      expect(events.map((event) => event.entityId)).toContain("held-note");
-    }, { timeout: 10_000 });
+    await vi.waitFor(
+      async () => {
+        const events = await repository.listEvents("user", "workspace-user");
+        expect(events.map((event) => event.entityId)).toContain("held-note");
+      },
+      { timeout: 10_000 },
+    );
   });
 });

@@ -46,18 +46,28 @@ export interface ScopeContext {
 }
 
 const celebration = (title: string, body: string, tone: ProgressionCelebration["tone"]): ProgressionCelebration => ({
-  id: createId("celebration"), title, body, tone,
+  id: createId("celebration"),
+  title,
+  body,
+  tone,
 });
 
 export async function getOrCreateProfile(
-  context: ScopeContext, scope: ProgressionScope, scopeId: string, projectId: string | null,
+  context: ScopeContext,
+  scope: ProgressionScope,
+  scopeId: string,
+  projectId: string | null,
 ): Promise<ProgressionProfile> {
   const stored = await context.repository.getProfile(scope, scopeId);
   if (stored) return stored;
   return context.repository.upsertProfile(newProfile(scope, scopeId, projectId, 0, context.now().toISOString()));
 }
 
-export async function processScope(context: ScopeContext, target: ScopeTarget, request: ActionRequest): Promise<ScopeResult> {
+export async function processScope(
+  context: ScopeContext,
+  target: ScopeTarget,
+  request: ActionRequest,
+): Promise<ScopeResult> {
   const { repository } = context;
   const profile = await getOrCreateProfile(context, target.scope, target.scopeId, target.profileProjectId);
   const events = await repository.listEvents(target.scope, target.scopeId, recentEventLimit);
@@ -75,22 +85,39 @@ export async function processScope(context: ScopeContext, target: ScopeTarget, r
   };
   if (!gate.allowed) {
     await repository.createEvent({
-      ...baseEvent, status: "blocked", blockedReason: gate.blockedReason ?? null,
-      baseXp: actionRule(request.action)?.baseXp ?? 0, awardedXp: 0, awardedPoints: 0, modifiers: [],
+      ...baseEvent,
+      status: "blocked",
+      blockedReason: gate.blockedReason ?? null,
+      baseXp: actionRule(request.action)?.baseXp ?? 0,
+      awardedXp: 0,
+      awardedPoints: 0,
+      modifiers: [],
     });
     return {
-      scope: target.scope, scopeId: target.scopeId, status: "blocked", blockedReason: gate.blockedReason,
-      awardedXp: 0, awardedPoints: 0, profile, leveledUp: false, celebrations: [],
+      scope: target.scope,
+      scopeId: target.scopeId,
+      status: "blocked",
+      blockedReason: gate.blockedReason,
+      awardedXp: 0,
+      awardedPoints: 0,
+      profile,
+      leveledUp: false,
+      celebrations: [],
     };
   }
 
   const award = computeAwardedXp(profile, enriched);
   const boosts = profile.activeBoosts;
-  const consumeRecoveryBoost = target.allowPoints && (boosts.recoveryBoostCount ?? 0) > 0 && isComeback(profile, request.occurredAt);
+  const consumeRecoveryBoost =
+    target.allowPoints && (boosts.recoveryBoostCount ?? 0) > 0 && isComeback(profile, request.occurredAt);
   const consumeXpBurst = target.allowPoints && (boosts.xpBurstCount ?? 0) > 0;
   const points = target.allowPoints ? xpToPoints(award.awardedXp) + target.extraPoints : 0;
   let updated = applyAwardToProfile(profile, {
-    xp: award.awardedXp, points, occurredAt: request.occurredAt, consumeRecoveryBoost, consumeXpBurst,
+    xp: award.awardedXp,
+    points,
+    occurredAt: request.occurredAt,
+    consumeRecoveryBoost,
+    consumeXpBurst,
   });
   // Only missions move a project's last activity, so its streak counts mission days.
   if (target.scope === "project" && request.action !== "mission_completed") {
@@ -98,13 +125,21 @@ export async function processScope(context: ScopeContext, target: ScopeTarget, r
   }
   let stored = await repository.upsertProfile(updated);
   await repository.createEvent({
-    ...baseEvent, status: "awarded", blockedReason: null, baseXp: award.baseXp, awardedXp: award.awardedXp,
-    awardedPoints: points, modifiers: award.modifiers,
+    ...baseEvent,
+    status: "awarded",
+    blockedReason: null,
+    baseXp: award.baseXp,
+    awardedXp: award.awardedXp,
+    awardedPoints: points,
+    modifiers: award.modifiers,
   });
   const celebrations: ProgressionCelebration[] = [];
   const leveledUp = stored.level > profile.level;
   if (leveledUp) {
-    const body = target.scope === "project" ? "Project momentum advanced to the next level." : "Your global Tavorin progression advanced.";
+    const body =
+      target.scope === "project"
+        ? "Project momentum advanced to the next level."
+        : "Your global Tavorin progression advanced.";
     celebrations.push(celebration(`Level ${stored.level}: ${stored.title}`, body, "success"));
   }
 
@@ -124,8 +159,14 @@ export async function processScope(context: ScopeContext, target: ScopeTarget, r
     celebrations.push(...streak.celebrations);
   }
   return {
-    scope: target.scope, scopeId: target.scopeId, status: "awarded", awardedXp: totalXp, awardedPoints: totalPoints,
-    profile: stored, leveledUp, celebrations,
+    scope: target.scope,
+    scopeId: target.scopeId,
+    status: "awarded",
+    awardedXp: totalXp,
+    awardedPoints: totalPoints,
+    profile: stored,
+    leveledUp,
+    celebrations,
   };
 }
 
@@ -137,7 +178,11 @@ interface StreakOutcome {
 }
 
 async function awardDailyTouchAndStreak(
-  context: ScopeContext, target: ScopeTarget, profile: ProgressionProfile, previousActivity: string | null, request: ActionRequest,
+  context: ScopeContext,
+  target: ScopeTarget,
+  profile: ProgressionProfile,
+  previousActivity: string | null,
+  request: ActionRequest,
 ): Promise<StreakOutcome> {
   const gap = dayGap(previousActivity, request.occurredAt, target.activeWeekdays);
   if (gap === 0) return { profile, xp: 0, points: 0, celebrations: [] };
@@ -146,17 +191,30 @@ async function awardDailyTouchAndStreak(
   const streak = applyStreakGap(profile.streakDays, profile.activeBoosts, gap, request.occurredAt);
   const touchPoints = target.allowPoints ? xpToPoints(10) : 0;
   let stored = await repository.upsertProfile({
-    ...applyAwardToProfile({ ...profile, activeBoosts: streak.activeBoosts }, { xp: 10, points: touchPoints, occurredAt: request.occurredAt }),
+    ...applyAwardToProfile(
+      { ...profile, activeBoosts: streak.activeBoosts },
+      { xp: 10, points: touchPoints, occurredAt: request.occurredAt },
+    ),
     streakDays: Math.max(1, streak.streakDays),
   });
   const event = {
-    scope: target.scope, scopeId: target.scopeId, projectId: target.eventProjectId, status: "awarded" as const,
-    blockedReason: null, modifiers: [], occurredAt: request.occurredAt,
+    scope: target.scope,
+    scopeId: target.scopeId,
+    projectId: target.eventProjectId,
+    status: "awarded" as const,
+    blockedReason: null,
+    modifiers: [],
+    occurredAt: request.occurredAt,
   };
   await repository.createEvent({
-    ...event, action: "daily_touch", entityId: request.projectId ?? null,
-    fingerprint: `daily_touch|${target.scope}|${target.scopeId}|${day}`, baseXp: 10, awardedXp: 10,
-    awardedPoints: touchPoints, metadata: { periodKey: day },
+    ...event,
+    action: "daily_touch",
+    entityId: request.projectId ?? null,
+    fingerprint: `daily_touch|${target.scope}|${target.scopeId}|${day}`,
+    baseXp: 10,
+    awardedXp: 10,
+    awardedPoints: touchPoints,
+    metadata: { periodKey: day },
   });
   let xp = 10;
   let points = touchPoints;
@@ -168,13 +226,20 @@ async function awardDailyTouchAndStreak(
       applyAwardToProfile(stored, { xp: milestone.xp, points: milestonePoints, occurredAt: request.occurredAt }),
     );
     await repository.createEvent({
-      ...event, action: milestone.action, entityId: request.projectId ?? null,
-      fingerprint: `${milestone.action}|${target.scope}|${target.scopeId}|${day}`, baseXp: milestone.xp,
-      awardedXp: milestone.xp, awardedPoints: milestonePoints, metadata: { streakDays: milestone.days },
+      ...event,
+      action: milestone.action,
+      entityId: request.projectId ?? null,
+      fingerprint: `${milestone.action}|${target.scope}|${target.scopeId}|${day}`,
+      baseXp: milestone.xp,
+      awardedXp: milestone.xp,
+      awardedPoints: milestonePoints,
+      metadata: { streakDays: milestone.days },
     });
     xp += milestone.xp;
     points += milestonePoints;
-    celebrations.push(celebration(`Streak milestone: ${milestone.days} days`, "Momentum is holding. Keep it moving.", "success"));
+    celebrations.push(
+      celebration(`Streak milestone: ${milestone.days} days`, "Momentum is holding. Keep it moving.", "success"),
+    );
   }
   return { profile: stored, xp, points, celebrations };
 }

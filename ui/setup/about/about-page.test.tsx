@@ -21,7 +21,12 @@ afterEach(() => cleanup());
 
 describe("the About page", { timeout: 60000 }, () => {
   it("shows the platform basics and that a default build has no update service", async () => {
-    workspace().override("get_platform_hardware_summary", () => ({ os: "Linux 6.1", cpu: "Test CPU", gpu: "CPU only", ram: "16 GB" }));
+    workspace().override("get_platform_hardware_summary", () => ({
+      os: "Linux 6.1",
+      cpu: "Test CPU",
+      gpu: "CPU only",
+      ram: "16 GB",
+    }));
     await renderShell("/about");
     await screen.findByRole("heading", { name: "Tavorin" }, slow);
     await screen.findByText("Test CPU", undefined, slow);
@@ -39,7 +44,10 @@ describe("the About page", { timeout: 60000 }, () => {
       throw new Error("probe failed");
     });
     workspace().override("check_app_update", () => ({
-      currentVersion: "0.9.4", version: "0.9.5", date: "not a date", body: "Fixes <img src=x onerror=alert(1)> things",
+      currentVersion: "0.9.4",
+      version: "0.9.5",
+      date: "not a date",
+      body: "Fixes <img src=x onerror=alert(1)> things",
     }));
     await renderShell("/about");
     await screen.findByText("Unknown CPU", undefined, slow);

@@ -5,7 +5,13 @@ import { Download, ExternalLink, Loader2, RefreshCw } from "lucide-react";
 import { openExternalUrl } from "../../bridge";
 import { readPlatformHardwareSummary } from "../api/platform-commands";
 import { Button, Card, cx, appVersion, productLogoPath, productName } from "../../components";
-import { notifyAppUpdate, progressBarPercent, publishedText, type AppUpdateCheckResult, type InstallProgress } from "./app-update";
+import {
+  notifyAppUpdate,
+  progressBarPercent,
+  publishedText,
+  type AppUpdateCheckResult,
+  type InstallProgress,
+} from "./app-update";
 import { ReleaseNotes } from "./release-notes";
 import { useAppUpdater } from "./use-app-updater";
 
@@ -16,7 +22,12 @@ interface HardwareSummary {
   ram: string;
 }
 
-const detecting: HardwareSummary = { cpu: "Detecting...", gpu: "Detecting...", os: "Detecting...", ram: "Detecting..." };
+const detecting: HardwareSummary = {
+  cpu: "Detecting...",
+  gpu: "Detecting...",
+  os: "Detecting...",
+  ram: "Detecting...",
+};
 const unknown: HardwareSummary = { cpu: "Unknown CPU", gpu: "Unknown GPU", os: "Unknown OS", ram: "Unknown RAM" };
 
 function useHardwareSummary(): HardwareSummary {
@@ -70,15 +81,28 @@ function ResultPanel({ result, updater }: { result: AppUpdateCheckResult; update
       </div>
       {updater.installing && (
         <div className="space-y-2">
-          <p className="flex items-center gap-2 text-sm text-fg-muted"><Loader2 className="size-4 animate-spin" aria-hidden />Downloading and installing update...</p>
+          <p className="flex items-center gap-2 text-sm text-fg-muted">
+            <Loader2 className="size-4 animate-spin" aria-hidden />
+            Downloading and installing update...
+          </p>
           {percent !== null && (
-            <div className="h-2 overflow-hidden rounded-full bg-surface-muted" role="progressbar" aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100}>
+            <div
+              className="h-2 overflow-hidden rounded-full bg-surface-muted"
+              role="progressbar"
+              aria-valuenow={percent}
+              aria-valuemin={0}
+              aria-valuemax={100}
+            >
               <div className="h-full bg-accent" style={{ width: `${percent}%` }} />
             </div>
           )}
         </div>
       )}
-      {updater.installError && <p className="text-sm text-red-600" role="alert">{updater.installError}</p>}
+      {updater.installError && (
+        <p className="text-sm text-red-600" role="alert">
+          {updater.installError}
+        </p>
+      )}
       <div className="flex flex-wrap gap-2">
         {result.status === "update_available" && (
           <Button disabled={updater.installing} onClick={install}>
@@ -87,7 +111,10 @@ function ResultPanel({ result, updater }: { result: AppUpdateCheckResult; update
           </Button>
         )}
         {result.releaseNotesUrl && (
-          <Button variant="secondary" onClick={() => void openExternalUrl(result.releaseNotesUrl!).catch(() => undefined)}>
+          <Button
+            variant="secondary"
+            onClick={() => void openExternalUrl(result.releaseNotesUrl!).catch(() => undefined)}
+          >
             <ExternalLink className="size-4" aria-hidden />
             Release notes
           </Button>
@@ -108,7 +135,9 @@ export function AboutWorkspace() {
         <div className="space-y-1">
           <div className="text-xs font-medium uppercase tracking-wide text-fg-subtle">About</div>
           <h1 className="text-2xl font-semibold text-fg">{productName}</h1>
-          <p className="text-sm text-fg-muted">Your local-first workspace for finding direction and taking action on projects that matter.</p>
+          <p className="text-sm text-fg-muted">
+            Your local-first workspace for finding direction and taking action on projects that matter.
+          </p>
         </div>
       </Card>
       <Card className="space-y-2">
@@ -128,12 +157,17 @@ export function AboutWorkspace() {
             <h2 className="text-base font-semibold text-fg">Check for updates</h2>
           </div>
           <Button variant="secondary" disabled={updater.checking} onClick={() => void check()}>
-            {updater.checking ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <RefreshCw className="size-4" aria-hidden />}
+            {updater.checking ? (
+              <Loader2 className="size-4 animate-spin" aria-hidden />
+            ) : (
+              <RefreshCw className="size-4" aria-hidden />
+            )}
             {updater.checking ? "Checking..." : "Check for updates"}
           </Button>
         </div>
         <p className="text-sm text-fg-muted">
-          Tavorin checks for updates when you open the app, every 24 hours, or when you press Check for updates. Install from here when a new version is available.
+          Tavorin checks for updates when you open the app, every 24 hours, or when you press Check for updates. Install
+          from here when a new version is available.
         </p>
         <div>
           <Row label="Current Version" value={appVersion} />
@@ -142,7 +176,12 @@ export function AboutWorkspace() {
         {updater.result ? (
           <ResultPanel result={updater.result} updater={updater} />
         ) : (
-          updater.checking && <p className="flex items-center gap-2 text-sm text-fg-muted"><Loader2 className="size-4 animate-spin" aria-hidden />Checking for updates...</p>
+          updater.checking && (
+            <p className="flex items-center gap-2 text-sm text-fg-muted">
+              <Loader2 className="size-4 animate-spin" aria-hidden />
+              Checking for updates...
+            </p>
+          )
         )}
       </Card>
     </div>

@@ -2,7 +2,12 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { appToastEvent, resetToastMemory, type AppToast } from "../../components/show-toast";
 import {
-  notifyAppUpdate, progressBarPercent, publishedText, resetAnnouncedVersion, resultOfFailure, type AppUpdateCheckResult,
+  notifyAppUpdate,
+  progressBarPercent,
+  publishedText,
+  resetAnnouncedVersion,
+  resultOfFailure,
+  type AppUpdateCheckResult,
 } from "./app-update";
 
 let toasts: AppToast[] = [];
@@ -16,7 +21,10 @@ beforeEach(() => {
 afterEach(() => window.removeEventListener(appToastEvent, collect));
 
 const available: AppUpdateCheckResult = {
-  status: "update_available", currentVersion: "0.9.4", latestVersion: "0.9.5", message: "Tavorin 0.9.5 is available.",
+  status: "update_available",
+  currentVersion: "0.9.4",
+  latestVersion: "0.9.5",
+  message: "Tavorin 0.9.5 is available.",
 };
 
 describe("update checks", () => {

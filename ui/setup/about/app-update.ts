@@ -98,7 +98,12 @@ export function notifyAppUpdate(result: AppUpdateCheckResult | null, reason: "ma
     const version = result.latestVersion ?? "unknown";
     if (reason === "background" && lastAnnouncedVersion === version) return;
     lastAnnouncedVersion = version;
-    showToast("Update available", result.message || `Tavorin ${version} is available. Open About to install.`, "warning", 15_000);
+    showToast(
+      "Update available",
+      result.message || `Tavorin ${version} is available. Open About to install.`,
+      "warning",
+      15_000,
+    );
     return;
   }
   if (result.status === "up_to_date") lastAnnouncedVersion = null;

@@ -6,8 +6,12 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import { errorMessageOf } from "../../components";
 import {
-  appUpdateQueryKey, checkForAppUpdate, installAppUpdate, updateRefetchIntervalMs,
-  type AppUpdateCheckResult, type InstallProgress,
+  appUpdateQueryKey,
+  checkForAppUpdate,
+  installAppUpdate,
+  updateRefetchIntervalMs,
+  type AppUpdateCheckResult,
+  type InstallProgress,
 } from "./app-update";
 
 export function useAppUpdater() {

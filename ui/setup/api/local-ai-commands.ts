@@ -21,12 +21,17 @@ const installEnvironmentSchema = z.looseObject({
 
 export type ComputeBackendOption = z.infer<typeof computeBackendSchema>;
 export type InstallEnvironment = z.infer<typeof installEnvironmentSchema>;
-export { checkOllamaStatus, installOllamaConfirmed, startOllamaService, type OllamaInstallResult, type OllamaStatus } from "../../ai";
+export {
+  checkOllamaStatus,
+  installOllamaConfirmed,
+  startOllamaService,
+  type OllamaInstallResult,
+  type OllamaStatus,
+} from "../../ai";
 
 export const localAiQueryKeys = {
   installEnvironment: ["install-environment"] as const,
 };
-
 
 export async function getInstallEnvironment(): Promise<InstallEnvironment> {
   return invokeChecked("get_install_environment", undefined, installEnvironmentSchema);

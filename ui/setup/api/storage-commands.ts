@@ -41,7 +41,6 @@ export const storageQueryKeys = {
   storageConfig: ["storage-config"] as const,
 };
 
-
 export async function getStorageConfig(): Promise<StorageConfigResponse> {
   return invokeChecked("get_storage_config", undefined, storageConfigSchema);
 }

@@ -54,16 +54,26 @@ async function openExistingStore(): Promise<IDBDatabase | null> {
   }
 }
 
-function bytesOf(value: unknown): Promise<{ bytes: Uint8Array; type?: string } | null> | { bytes: Uint8Array; type?: string } | null {
-  if (value instanceof Blob) return value.arrayBuffer().then((buffer) => ({ bytes: new Uint8Array(buffer), type: value.type || undefined }));
+function bytesOf(
+  value: unknown,
+): Promise<{ bytes: Uint8Array; type?: string } | null> | { bytes: Uint8Array; type?: string } | null {
+  if (value instanceof Blob)
+    return value.arrayBuffer().then((buffer) => ({ bytes: new Uint8Array(buffer), type: value.type || undefined }));
   if (value instanceof ArrayBuffer) return { bytes: new Uint8Array(value) };
   if (ArrayBuffer.isView(value)) return { bytes: new Uint8Array(value.buffer, value.byteOffset, value.byteLength) };
   if (value && typeof value === "object") {
     const record = value as { data?: unknown; blob?: unknown; bytes?: unknown; type?: unknown; mimeType?: unknown };
     const inner = record.blob ?? record.data ?? record.bytes;
     if (inner !== undefined && inner !== value) {
-      const type = typeof record.mimeType === "string" ? record.mimeType : typeof record.type === "string" ? record.type : undefined;
-      return Promise.resolve(bytesOf(inner)).then((found) => (found ? { bytes: found.bytes, type: found.type ?? type } : null));
+      const type =
+        typeof record.mimeType === "string"
+          ? record.mimeType
+          : typeof record.type === "string"
+            ? record.type
+            : undefined;
+      return Promise.resolve(bytesOf(inner)).then((found) =>
+        found ? { bytes: found.bytes, type: found.type ?? type } : null,
+      );
     }
   }
   return null;
@@ -91,8 +101,12 @@ export const indexedDbDocumentStore: LegacyDocumentStore = {
         const content = await bytesOf(stored);
         if (!content) continue;
         await writeDocumentBlob({
-          assetId: document.id, projectId: document.projectId, linkedId: document.id, name: document.name,
-          mimeType: document.mimeType || content.type || "application/octet-stream", data: content.bytes,
+          assetId: document.id,
+          projectId: document.projectId,
+          linkedId: document.id,
+          name: document.name,
+          mimeType: document.mimeType || content.type || "application/octet-stream",
+          data: content.bytes,
         });
         moved.push({ id: document.id, filePath: documentUri(document.id) });
       }
@@ -110,7 +124,8 @@ export const indexedDbDocumentStore: LegacyDocumentStore = {
       for (const id of ids) transaction.objectStore(storeName).delete(id);
       await new Promise<void>((resolve, reject) => {
         transaction.oncomplete = () => resolve();
-        transaction.onerror = () => reject(transaction.error ?? new Error("The old document store could not be changed."));
+        transaction.onerror = () =>
+          reject(transaction.error ?? new Error("The old document store could not be changed."));
       });
     } finally {
       db.close();

@@ -14,7 +14,13 @@ interface World {
   failUpdateOnce?: string;
 }
 
-const doc = (id: string, filePath: string, projectId = "p1"): LegacyDocument => ({ id, projectId, filePath, name: `${id}.pdf`, mimeType: "application/pdf" });
+const doc = (id: string, filePath: string, projectId = "p1"): LegacyDocument => ({
+  id,
+  projectId,
+  filePath,
+  name: `${id}.pdf`,
+  mimeType: "application/pdf",
+});
 
 function depsOf(world: World): LegacyMigrationDeps {
   const store: LegacyDocumentStore = {
@@ -33,7 +39,12 @@ function depsOf(world: World): LegacyMigrationDeps {
   };
   return {
     storageConfig: async () => ({ legacyAssetsMigrated: world.migrated }),
-    listProjectIds: async () => [...new Set([...world.documents.map((d) => d.projectId), ...[...world.transcripts.values()].map((t) => t.projectId)])],
+    listProjectIds: async () => [
+      ...new Set([
+        ...world.documents.map((d) => d.projectId),
+        ...[...world.transcripts.values()].map((t) => t.projectId),
+      ]),
+    ],
     listDocuments: async (projectId) => world.documents.filter((d) => d.projectId === projectId).map((d) => ({ ...d })),
     updateDocumentPath: async (id, filePath) => {
       if (world.failUpdateOnce === id) {
@@ -44,13 +55,15 @@ function depsOf(world: World): LegacyMigrationDeps {
     },
     store,
     assetExists: async (id) => world.assets.has(id),
-    listSessionIds: async (projectId) => [...world.transcripts].filter(([, t]) => t.projectId === projectId).map(([id]) => id),
+    listSessionIds: async (projectId) =>
+      [...world.transcripts].filter(([, t]) => t.projectId === projectId).map(([id]) => id),
     readTranscript: async (sessionId) => world.transcripts.get(sessionId) ?? null,
     writeAudioPath: async (sessionId, audioPath) => {
       world.transcripts.get(sessionId)!.audioPath = audioPath;
     },
     importWav: async (_projectId, sessionId, wavPath) => {
-      if (!wavPath.startsWith("/workspace/")) throw "Legacy recording paths outside the Tavorin workspace require explicit re-import.";
+      if (!wavPath.startsWith("/workspace/"))
+        throw "Legacy recording paths outside the Tavorin workspace require explicit re-import.";
       return `tavorin-files://recording/${sessionId}`;
     },
     markMigrated: async () => {
@@ -61,7 +74,13 @@ function depsOf(world: World): LegacyMigrationDeps {
 }
 
 const world = (patch: Partial<World> = {}): World => ({
-  migrated: false, documents: [], oldStore: new Map(), assets: new Set(), transcripts: new Map(), logs: [], ...patch,
+  migrated: false,
+  documents: [],
+  oldStore: new Map(),
+  assets: new Set(),
+  transcripts: new Map(),
+  logs: [],
+  ...patch,
 });
 
 describe("the legacy asset migration", () => {
@@ -80,7 +99,11 @@ describe("the legacy asset migration", () => {
       oldStore: new Map([["d1", "bytes"]]),
     });
     await runLegacyAssetMigration(depsOf(w));
-    expect(w.documents.map((d) => d.filePath)).toEqual(["tavorin-files://document/d1", "tavorin-files://document/d2", " "]);
+    expect(w.documents.map((d) => d.filePath)).toEqual([
+      "tavorin-files://document/d1",
+      "tavorin-files://document/d2",
+      " ",
+    ]);
     expect(w.oldStore.size).toBe(0);
     expect(w.migrated).toBe(true);
   });
@@ -97,7 +120,14 @@ describe("the legacy asset migration", () => {
   });
 
   it("finishes an interrupted run: the old entry survived the failed row update, and a retry counts the moved asset", async () => {
-    const w = world({ documents: [doc("d1", "old/d1.pdf"), doc("d2", "old/d2.pdf")], oldStore: new Map([["d1", "a"], ["d2", "b"]]), failUpdateOnce: "d1" });
+    const w = world({
+      documents: [doc("d1", "old/d1.pdf"), doc("d2", "old/d2.pdf")],
+      oldStore: new Map([
+        ["d1", "a"],
+        ["d2", "b"],
+      ]),
+      failUpdateOnce: "d1",
+    });
     await expect(runLegacyAssetMigration(depsOf(w))).rejects.toThrow("the window closed");
     expect(w.oldStore.has("d1")).toBe(true);
     expect(w.migrated).toBe(false);
@@ -119,7 +149,10 @@ describe("the legacy asset migration", () => {
     });
     await runLegacyAssetMigration(depsOf(w));
     expect([...w.transcripts.values()].map((t) => t.audioPath)).toEqual([
-      "tavorin-files://recording/s1", "/elsewhere/s2.wav", "tavorin-files://recording/s3", "tavorin-files://recording/s4",
+      "tavorin-files://recording/s1",
+      "/elsewhere/s2.wav",
+      "tavorin-files://recording/s3",
+      "tavorin-files://recording/s4",
     ]);
     expect(w.migrated).toBe(false);
     expect(w.logs[0]).toBe("Could not migrate legacy recording");
@@ -128,7 +161,8 @@ describe("the legacy asset migration", () => {
 
 describe("the legacy asset migration on a real workspace", () => {
   const workspace = useNativeWorkspace();
-  const flag = async () => ((await workspace().raw("get_storage_config")) as { legacyAssetsMigrated: boolean }).legacyAssetsMigrated;
+  const flag = async () =>
+    ((await workspace().raw("get_storage_config")) as { legacyAssetsMigrated: boolean }).legacyAssetsMigrated;
 
   it("sets the flag when nothing is left to move, and keeps it unset while a recording outside the workspace stays", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
@@ -141,7 +175,8 @@ describe("the legacy asset migration on a real workspace", () => {
       expect(await flag()).toBe(false);
       expect((await meetings.getTranscriptBySessionId("session-1"))?.audioPath).toBe("/nowhere/outside.wav");
       expect(warn.mock.calls.map((call) => call[0])).toEqual([
-        "Could not migrate legacy recording", "Legacy asset migration finished with failures; will retry on next launch.",
+        "Could not migrate legacy recording",
+        "Legacy asset migration finished with failures; will retry on next launch.",
       ]);
 
       await meetings.upsertTranscript("session-1", { audioPath: "tavorin-files://recording/r1" });

@@ -11,7 +11,12 @@
 import { getStorageConfig } from "../api/storage-commands";
 import { importLegacyWavRecording, markLegacyAssetsMigrated } from "../api/legacy-migration-commands";
 import { DocumentRepository, MeetingNoteRepository, ProjectRepository, readFileAssetMeta } from "../../data";
-import { indexedDbDocumentStore, documentUri, type LegacyDocument, type LegacyDocumentStore } from "./legacy-document-store";
+import {
+  indexedDbDocumentStore,
+  documentUri,
+  type LegacyDocument,
+  type LegacyDocumentStore,
+} from "./legacy-document-store";
 
 const filesUri = /^tavorin-files:\/\/(document|recording)\/.+/;
 export const isFilesUri = (path: string | undefined | null) => typeof path === "string" && filesUri.test(path);
@@ -89,12 +94,22 @@ function desktopDeps(): LegacyMigrationDeps {
     storageConfig: getStorageConfig,
     listProjectIds: async () => (await projects.list()).map((p) => p.id),
     listDocuments: async (projectId) =>
-      (await docs.list(projectId)).map((d) => ({ id: d.id, projectId: d.projectId, filePath: d.filePath ?? "", name: d.name, mimeType: d.mimeType ?? "" })),
+      (await docs.list(projectId)).map((d) => ({
+        id: d.id,
+        projectId: d.projectId,
+        filePath: d.filePath ?? "",
+        name: d.name,
+        mimeType: d.mimeType ?? "",
+      })),
     updateDocumentPath: async (id, filePath) => {
       await docs.update(id, { filePath });
     },
     store: indexedDbDocumentStore,
-    assetExists: (id) => readFileAssetMeta(id).then(() => true, () => false),
+    assetExists: (id) =>
+      readFileAssetMeta(id).then(
+        () => true,
+        () => false,
+      ),
     listSessionIds: async (projectId) => (await meetings.listSessions(projectId)).map((s) => s.id),
     readTranscript: (sessionId) => meetings.getTranscriptBySessionId(sessionId),
     writeAudioPath: async (sessionId, audioPath) => {

@@ -9,13 +9,22 @@ import { settingsSearchSchema } from "../settings/settings-search";
 
 export function createSetupRoutes(parent: AnyRoute, loadSettingsSections: () => Promise<SettingsSections>) {
   const settings = lazyRouteComponent(async () => {
-    const [{ SettingsRoute }, sections] = await Promise.all([import("../settings/settings-route"), loadSettingsSections()]);
+    const [{ SettingsRoute }, sections] = await Promise.all([
+      import("../settings/settings-route"),
+      loadSettingsSections(),
+    ]);
     return { default: () => <SettingsRoute sections={sections} /> };
   });
   return [
-    createRoute({ getParentRoute: () => parent, path: "/settings", validateSearch: settingsSearchSchema, component: settings }),
     createRoute({
-      getParentRoute: () => parent, path: "/about",
+      getParentRoute: () => parent,
+      path: "/settings",
+      validateSearch: settingsSearchSchema,
+      component: settings,
+    }),
+    createRoute({
+      getParentRoute: () => parent,
+      path: "/about",
       component: lazyRouteComponent(() => import("../about/about-workspace"), "AboutWorkspace"),
     }),
   ];

@@ -23,8 +23,12 @@ export function useConfirmDialog() {
     <Modal title={pending?.request.title ?? ""} open={pending !== null} onClose={() => settle(false)}>
       <p className="text-sm text-fg-muted">{pending?.request.message}</p>
       <div className="mt-5 flex justify-end gap-2">
-        <Button variant="secondary" onClick={() => settle(false)}>Cancel</Button>
-        <Button className="bg-red-600 hover:bg-red-700" onClick={() => settle(true)}>{pending?.request.confirmLabel}</Button>
+        <Button variant="secondary" onClick={() => settle(false)}>
+          Cancel
+        </Button>
+        <Button className="bg-red-600 hover:bg-red-700" onClick={() => settle(true)}>
+          {pending?.request.confirmLabel}
+        </Button>
       </div>
     </Modal>
   );

@@ -24,14 +24,19 @@ function UninstallCard() {
         <div className="space-y-1">
           <h3 className="text-base font-semibold text-fg">Uninstall Tavorin</h3>
           <p className="text-sm text-fg-muted">
-            Remove Tavorin from this computer with a guided uninstall wizard. You can delete default-location databases and application settings, then follow platform-specific steps to remove the app.
+            Remove Tavorin from this computer with a guided uninstall wizard. You can delete default-location databases
+            and application settings, then follow platform-specific steps to remove the app.
           </p>
         </div>
       </div>
       <ol className="list-decimal space-y-0.5 pl-5 text-sm text-fg-muted">
-        {uninstallLines.map((line) => <li key={line}>{line}</li>)}
+        {uninstallLines.map((line) => (
+          <li key={line}>{line}</li>
+        ))}
       </ol>
-      <Button className="bg-red-600 hover:bg-red-700" onClick={() => void wizard.openWizard()}>Uninstall…</Button>
+      <Button className="bg-red-600 hover:bg-red-700" onClick={() => void wizard.openWizard()}>
+        Uninstall…
+      </Button>
       <UninstallDialog wizard={wizard} />
     </Card>
   );

@@ -4,7 +4,13 @@ import { useState } from "react";
 import { Loader2, RotateCcw } from "lucide-react";
 import { Button, errorMessageOf, showToast } from "../../components";
 import { useUpdateProductTourState, type HomePageSettings } from "../../data";
-import { attentionUnits, clampWholeNumber, homePageNumberFields, type DefaultTheme, type NumberFieldSpec } from "./settings-drafts";
+import {
+  attentionUnits,
+  clampWholeNumber,
+  homePageNumberFields,
+  type DefaultTheme,
+  type NumberFieldSpec,
+} from "./settings-drafts";
 import { SectionHeader, SettingsActionButtons, SettingsBox, type SettingsActions } from "./section-header";
 import { productTourRedoEvent } from "../tour/tour-redo-event";
 
@@ -12,7 +18,15 @@ const fieldClasses =
   "h-9 w-full rounded-md border border-line bg-surface px-3 text-sm text-fg focus:outline-none focus:ring-2 focus:ring-accent/50";
 
 // The field shows what is typed; the draft takes the rounded, clamped number.
-function NumberField({ spec, value, onChange }: { spec: NumberFieldSpec; value: number; onChange: (next: number) => void }) {
+function NumberField({
+  spec,
+  value,
+  onChange,
+}: {
+  spec: NumberFieldSpec;
+  value: number;
+  onChange: (next: number) => void;
+}) {
   const [text, setText] = useState<string | null>(null);
   return (
     <label className="space-y-1.5 text-sm">
@@ -47,7 +61,11 @@ function RedoTourButton() {
   };
   return (
     <Button variant="secondary" disabled={update.isPending} onClick={() => void redo()}>
-      {update.isPending ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <RotateCcw className="size-4" aria-hidden />}
+      {update.isPending ? (
+        <Loader2 className="size-4 animate-spin" aria-hidden />
+      ) : (
+        <RotateCcw className="size-4" aria-hidden />
+      )}
       Redo Product Tour
     </Button>
   );
@@ -75,7 +93,11 @@ export function GeneralSection({ theme, onThemeChange, home, onHomeChange, actio
       >
         <label className="block max-w-xs space-y-1.5 text-sm">
           <span className="block font-medium text-fg">Appearance</span>
-          <select className={fieldClasses} value={theme} onChange={(e) => onThemeChange(e.target.value as DefaultTheme)}>
+          <select
+            className={fieldClasses}
+            value={theme}
+            onChange={(e) => onThemeChange(e.target.value as DefaultTheme)}
+          >
             <option value="system">System</option>
             <option value="light">Light</option>
             <option value="dark">Dark</option>
@@ -88,23 +110,36 @@ export function GeneralSection({ theme, onThemeChange, home, onHomeChange, actio
       >
         <div className="grid gap-4 sm:grid-cols-2">
           {homePageNumberFields.map((spec) => (
-            <NumberField key={spec.field} spec={spec} value={home[spec.field]} onChange={(n) => onHomeChange({ ...home, [spec.field]: n })} />
+            <NumberField
+              key={spec.field}
+              spec={spec}
+              value={home[spec.field]}
+              onChange={(n) => onHomeChange({ ...home, [spec.field]: n })}
+            />
           ))}
           <label className="space-y-1.5 text-sm">
             <span className="block font-medium text-fg">Needs attention unit</span>
             <select
               className={fieldClasses}
               value={home.needsAttentionWindowUnit}
-              onChange={(e) => onHomeChange({ ...home, needsAttentionWindowUnit: e.target.value as HomePageSettings["needsAttentionWindowUnit"] })}
+              onChange={(e) =>
+                onHomeChange({
+                  ...home,
+                  needsAttentionWindowUnit: e.target.value as HomePageSettings["needsAttentionWindowUnit"],
+                })
+              }
             >
               {attentionUnits.map((u) => (
-                <option key={u.value} value={u.value}>{u.label}</option>
+                <option key={u.value} value={u.value}>
+                  {u.label}
+                </option>
               ))}
             </select>
           </label>
         </div>
         <p className="text-xs text-fg-subtle">
-          News spotlight will still prefer keyword matches overall, but when both kinds of articles are available it can intentionally surface non-keyword items based on this percentage.
+          News spotlight will still prefer keyword matches overall, but when both kinds of articles are available it can
+          intentionally surface non-keyword items based on this percentage.
         </p>
       </SettingsBox>
       <SettingsBox

@@ -17,7 +17,11 @@ function AmountField({ label, value, onChange }: { label: string; value: number;
     <label className="space-y-1.5 text-sm">
       <span className="block font-medium text-fg">{label}</span>
       <input
-        type="number" className={fieldClasses} min={1} max={999} value={text ?? String(value)}
+        type="number"
+        className={fieldClasses}
+        min={1}
+        max={999}
+        value={text ?? String(value)}
         onChange={(event) => {
           setText(event.target.value);
           onChange(clampWholeNumber(event.target.value, 1, 999));
@@ -33,7 +37,11 @@ function UnitField({ label, value, onChange }: { label: string; value: TimeUnit;
     <label className="space-y-1.5 text-sm">
       <span className="block font-medium text-fg">{label}</span>
       <select className={fieldClasses} value={value} onChange={(event) => onChange(event.target.value as TimeUnit)}>
-        {attentionUnits.map((unit) => <option key={unit.value} value={unit.value}>{unit.label}</option>)}
+        {attentionUnits.map((unit) => (
+          <option key={unit.value} value={unit.value}>
+            {unit.label}
+          </option>
+        ))}
       </select>
     </label>
   );
@@ -43,9 +51,24 @@ type AmountKey = "recommendationRefreshAmount" | "trendsRefreshAmount" | "newsFe
 type UnitKey = "recommendationRefreshUnit" | "trendsRefreshUnit" | "newsFeedRefreshUnit";
 
 const reminderFields: Array<{ amount: AmountKey; amountLabel: string; unit: UnitKey; unitLabel: string }> = [
-  { amount: "recommendationRefreshAmount", amountLabel: "Recommendation refresh window", unit: "recommendationRefreshUnit", unitLabel: "Refresh unit" },
-  { amount: "trendsRefreshAmount", amountLabel: "Trends revisit window", unit: "trendsRefreshUnit", unitLabel: "Trends unit" },
-  { amount: "newsFeedRefreshAmount", amountLabel: "News feed revisit window", unit: "newsFeedRefreshUnit", unitLabel: "News feed unit" },
+  {
+    amount: "recommendationRefreshAmount",
+    amountLabel: "Recommendation refresh window",
+    unit: "recommendationRefreshUnit",
+    unitLabel: "Refresh unit",
+  },
+  {
+    amount: "trendsRefreshAmount",
+    amountLabel: "Trends revisit window",
+    unit: "trendsRefreshUnit",
+    unitLabel: "Trends unit",
+  },
+  {
+    amount: "newsFeedRefreshAmount",
+    amountLabel: "News feed revisit window",
+    unit: "newsFeedRefreshUnit",
+    unitLabel: "News feed unit",
+  },
 ];
 
 export interface InsightsSectionProps {
@@ -56,7 +79,13 @@ export interface InsightsSectionProps {
   actions: SettingsActions;
 }
 
-export function InsightsSection({ insights, onInsightsChange, newsFeed, onNewsFeedChange, actions }: InsightsSectionProps) {
+export function InsightsSection({
+  insights,
+  onInsightsChange,
+  newsFeed,
+  onNewsFeedChange,
+  actions,
+}: InsightsSectionProps) {
   return (
     <div className="space-y-5">
       <SectionHeader
@@ -69,12 +98,20 @@ export function InsightsSection({ insights, onInsightsChange, newsFeed, onNewsFe
         description="Control how long RSS and Atom articles stay available locally after they are fetched into the news feed."
       >
         <div className="grid gap-4 sm:grid-cols-2">
-          <AmountField label="Retention window" value={newsFeed.retentionAmount}
-            onChange={(retentionAmount) => onNewsFeedChange({ ...newsFeed, retentionAmount })} />
-          <UnitField label="Retention unit" value={newsFeed.retentionUnit}
-            onChange={(retentionUnit) => onNewsFeedChange({ ...newsFeed, retentionUnit })} />
+          <AmountField
+            label="Retention window"
+            value={newsFeed.retentionAmount}
+            onChange={(retentionAmount) => onNewsFeedChange({ ...newsFeed, retentionAmount })}
+          />
+          <UnitField
+            label="Retention unit"
+            value={newsFeed.retentionUnit}
+            onChange={(retentionUnit) => onNewsFeedChange({ ...newsFeed, retentionUnit })}
+          />
         </div>
-        <p className="text-xs text-fg-subtle">Articles older than this window are pruned from the local retained feed. The default is 2 weeks.</p>
+        <p className="text-xs text-fg-subtle">
+          Articles older than this window are pruned from the local retained feed. The default is 2 weeks.
+        </p>
       </SettingsBox>
       <SettingsBox
         title="Insights"
@@ -82,10 +119,18 @@ export function InsightsSection({ insights, onInsightsChange, newsFeed, onNewsFe
       >
         <div className="grid gap-4 sm:grid-cols-2">
           {reminderFields.map((field) => [
-            <AmountField key={field.amount} label={field.amountLabel} value={insights[field.amount]}
-              onChange={(amount) => onInsightsChange({ ...insights, [field.amount]: amount })} />,
-            <UnitField key={field.unit} label={field.unitLabel} value={insights[field.unit]}
-              onChange={(unit) => onInsightsChange({ ...insights, [field.unit]: unit })} />,
+            <AmountField
+              key={field.amount}
+              label={field.amountLabel}
+              value={insights[field.amount]}
+              onChange={(amount) => onInsightsChange({ ...insights, [field.amount]: amount })}
+            />,
+            <UnitField
+              key={field.unit}
+              label={field.unitLabel}
+              value={insights[field.unit]}
+              onChange={(unit) => onInsightsChange({ ...insights, [field.unit]: unit })}
+            />,
           ])}
         </div>
       </SettingsBox>

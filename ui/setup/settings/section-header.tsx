@@ -4,7 +4,15 @@ import type { ReactNode } from "react";
 import { Check, Loader2 } from "lucide-react";
 import { Button } from "../../components";
 
-export function SectionHeader({ title, description, actions }: { title: string; description: string; actions?: ReactNode }) {
+export function SectionHeader({
+  title,
+  description,
+  actions,
+}: {
+  title: string;
+  description: string;
+  actions?: ReactNode;
+}) {
   return (
     <div className="flex items-start justify-between gap-4 border-b border-line pb-4">
       <div className="min-w-0 flex-1 space-y-1">
@@ -26,7 +34,9 @@ export interface SettingsActions {
 export function SettingsActionButtons({ onReset, onSave, saving, saved }: SettingsActions) {
   return (
     <>
-      <Button variant="secondary" onClick={onReset}>Reset</Button>
+      <Button variant="secondary" onClick={onReset}>
+        Reset
+      </Button>
       <Button onClick={onSave} disabled={saving} className={saved ? "bg-emerald-600 hover:bg-emerald-600" : undefined}>
         {saving && <Loader2 className="size-4 animate-spin" aria-hidden />}
         {saved && <Check className="size-4" aria-hidden />}
@@ -36,7 +46,15 @@ export function SettingsActionButtons({ onReset, onSave, saving, saved }: Settin
   );
 }
 
-export function SettingsBox({ title, description, children }: { title: string; description: string; children?: ReactNode }) {
+export function SettingsBox({
+  title,
+  description,
+  children,
+}: {
+  title: string;
+  description: string;
+  children?: ReactNode;
+}) {
   return (
     <section className="space-y-3 rounded-lg border border-line bg-surface p-4">
       <div className="space-y-1">

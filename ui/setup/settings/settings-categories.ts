@@ -4,7 +4,13 @@
 import { Bot, Compass, Cpu, Database, Newspaper, Settings2, TriangleAlert, type LucideIcon } from "lucide-react";
 
 export type SettingsCategoryId =
-  | "general" | "insights" | "navigation-pane" | "ai-provider" | "ai-model-selection" | "vector-database" | "workspace-storage";
+  | "general"
+  | "insights"
+  | "navigation-pane"
+  | "ai-provider"
+  | "ai-model-selection"
+  | "vector-database"
+  | "workspace-storage";
 
 export interface SettingsCategory {
   id: SettingsCategoryId;
@@ -16,11 +22,26 @@ export interface SettingsCategory {
 export const settingsCategories: SettingsCategory[] = [
   { id: "general", label: "General", description: "Overview and local preferences", icon: Settings2 },
   { id: "insights", label: "Insights", description: "Feeds, reminders, and insight refresh windows", icon: Newspaper },
-  { id: "navigation-pane", label: "Navigation Pane", description: "Sidebar order, collapse, and recents", icon: Compass },
+  {
+    id: "navigation-pane",
+    label: "Navigation Pane",
+    description: "Sidebar order, collapse, and recents",
+    icon: Compass,
+  },
   { id: "ai-provider", label: "Service Providers", description: "Ollama and provider API keys", icon: Bot },
   { id: "ai-model-selection", label: "AI Model Selection", description: "Enable and disable chat models", icon: Cpu },
-  { id: "vector-database", label: "Vector Database", description: "Embeddings, dimensions, and indexing", icon: Database },
-  { id: "workspace-storage", label: "Danger Zone", description: "Database location, relocation, and uninstall", icon: TriangleAlert },
+  {
+    id: "vector-database",
+    label: "Vector Database",
+    description: "Embeddings, dimensions, and indexing",
+    icon: Database,
+  },
+  {
+    id: "workspace-storage",
+    label: "Danger Zone",
+    description: "Database location, relocation, and uninstall",
+    icon: TriangleAlert,
+  },
 ];
 
 // The category an address asks for when its section is built, else General.

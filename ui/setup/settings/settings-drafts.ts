@@ -69,7 +69,10 @@ function changedKeys(draft: Record<string, string>, current: Record<string, stri
 // keys the user changed from what is stored. A key left as it was (or one the
 // credential store could not read) is not sent, so the save can neither
 // overwrite nor delete it.
-export function assistantSavePatch(draft: AssistantSettings, current: AssistantSettings | undefined): AssistantSettings {
+export function assistantSavePatch(
+  draft: AssistantSettings,
+  current: AssistantSettings | undefined,
+): AssistantSettings {
   if (!current) return draft;
   return {
     ...draft,

@@ -31,7 +31,8 @@ const slow = { timeout: 20000 };
 const click = (name: string | RegExp) => fireEvent.click(screen.getByRole("button", { name }));
 const homeSettings = async () => {
   const rows = (await workspace().raw("workspace_db_select", {
-    query: "SELECT value FROM workspace_settings WHERE key = 'home-page-settings'", bindValues: [],
+    query: "SELECT value FROM workspace_settings WHERE key = 'home-page-settings'",
+    bindValues: [],
   })) as { value: string }[];
   return rows[0] ? JSON.parse(rows[0].value) : null;
 };
@@ -42,11 +43,18 @@ describe("the settings page", { timeout: 60000 }, () => {
     await renderShell("/settings?category=nothing-here");
     await screen.findByRole("heading", { name: "General" }, slow);
     const nav = screen.getByRole("navigation", { name: "Settings categories" });
-    expect(within(nav).getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "GeneralOverview and local preferences", "InsightsFeeds, reminders, and insight refresh windows",
+    expect(
+      within(nav)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual([
+      "GeneralOverview and local preferences",
+      "InsightsFeeds, reminders, and insight refresh windows",
       "Navigation PaneSidebar order, collapse, and recents",
-      "Service ProvidersOllama and provider API keys", "AI Model SelectionEnable and disable chat models",
-      "Vector DatabaseEmbeddings, dimensions, and indexing", "Danger ZoneDatabase location, relocation, and uninstall",
+      "Service ProvidersOllama and provider API keys",
+      "AI Model SelectionEnable and disable chat models",
+      "Vector DatabaseEmbeddings, dimensions, and indexing",
+      "Danger ZoneDatabase location, relocation, and uninstall",
     ]);
     expect((screen.getByLabelText("Appearance") as HTMLSelectElement).value).toBe("system");
     fireEvent.change(screen.getByLabelText("Card rotation (seconds)"), { target: { value: "0" } });
@@ -57,7 +65,10 @@ describe("the settings page", { timeout: 60000 }, () => {
     await screen.findByText("Settings saved", undefined, slow);
     expect(screen.getByRole("button", { name: "Saved" })).toBeTruthy();
     expect(await homeSettings()).toMatchObject({
-      cardRotationSeconds: 1, newsSpotlightNonKeywordPercent: 100, needsAttentionWindowAmount: 3, needsAttentionWindowUnit: "weeks",
+      cardRotationSeconds: 1,
+      newsSpotlightNonKeywordPercent: 100,
+      needsAttentionWindowAmount: 3,
+      needsAttentionWindowUnit: "weeks",
     });
     expect(window.localStorage.getItem("tavorin-default-theme")).toBe("system");
   });
@@ -82,17 +93,23 @@ describe("the settings page", { timeout: 60000 }, () => {
     await screen.findByRole("heading", { name: "Vector Database" }, slow);
     expect(screen.getByText("Ready to run.")).toBeTruthy();
     fireEvent.change(screen.getByLabelText("Embedding provider"), { target: { value: "openai" } });
-    await waitFor(() => expect((screen.getByLabelText("Embedding dimensions") as HTMLSelectElement).value).toBe("1536"));
+    await waitFor(() =>
+      expect((screen.getByLabelText("Embedding dimensions") as HTMLSelectElement).value).toBe("1536"),
+    );
     fireEvent.change(screen.getByLabelText("Embedding model"), { target: { value: "text-embedding-3-large" } });
     fireEvent.change(screen.getByLabelText("Batch size"), { target: { value: "500" } });
     fireEvent.blur(screen.getByLabelText("Batch size"));
     click("Save settings");
     await screen.findByText("Settings saved", undefined, slow);
     const rows = (await workspace().raw("workspace_db_select", {
-      query: "SELECT value FROM workspace_settings WHERE key = 'vector-database-settings'", bindValues: [],
+      query: "SELECT value FROM workspace_settings WHERE key = 'vector-database-settings'",
+      bindValues: [],
     })) as { value: string }[];
     expect(JSON.parse(rows[0]!.value)).toMatchObject({
-      embeddingProvider: "openai", embeddingDimensions: 1536, embeddingBatchSize: 128, openAiEmbeddingModel: "text-embedding-3-large",
+      embeddingProvider: "openai",
+      embeddingDimensions: 1536,
+      embeddingBatchSize: 128,
+      openAiEmbeddingModel: "text-embedding-3-large",
     });
     click("Reindex");
     await screen.findByText("Completed. Reindexed 0 projects (0 documents, 0 notes).", undefined, slow);
@@ -106,7 +123,8 @@ describe("the settings page", { timeout: 60000 }, () => {
     fireEvent.click(screen.getByRole("radio", { name: /Partial/ }));
     const stored = async () => {
       const rows = (await workspace().raw("workspace_db_select", {
-        query: "SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'", bindValues: [],
+        query: "SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'",
+        bindValues: [],
       })) as { value: string }[];
       return rows[0] ? JSON.parse(rows[0].value) : null;
     };
@@ -133,14 +151,19 @@ describe("the settings page", { timeout: 60000 }, () => {
     await screen.findByText("Settings saved", undefined, slow);
     const stored = async (key: string) => {
       const rows = (await workspace().raw("workspace_db_select", {
-        query: "SELECT value FROM workspace_settings WHERE key = $1", bindValues: [key],
+        query: "SELECT value FROM workspace_settings WHERE key = $1",
+        bindValues: [key],
       })) as { value: string }[];
       return rows[0] ? JSON.parse(rows[0].value) : null;
     };
     expect(await stored("news-feed-settings")).toEqual({ retentionAmount: 999, retentionUnit: "days" });
     expect(await stored("insights-settings")).toEqual({
-      recommendationRefreshAmount: 3, recommendationRefreshUnit: "weeks", trendsRefreshAmount: 1, trendsRefreshUnit: "months",
-      newsFeedRefreshAmount: 1, newsFeedRefreshUnit: "days",
+      recommendationRefreshAmount: 3,
+      recommendationRefreshUnit: "weeks",
+      trendsRefreshAmount: 1,
+      trendsRefreshUnit: "months",
+      newsFeedRefreshAmount: 1,
+      newsFeedRefreshUnit: "days",
     });
   });
 
@@ -159,12 +182,24 @@ describe("the settings page", { timeout: 60000 }, () => {
   it("restarts the product tour from General at its first visible step", async () => {
     await workspace().raw("workspace_db_execute", {
       query: "INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', ?)",
-      bindValues: [JSON.stringify({ version: 1, status: "skipped", lastStepId: "home", skippedAt: "2026-01-01T00:00:00Z" })],
+      bindValues: [
+        JSON.stringify({ version: 1, status: "skipped", lastStepId: "home", skippedAt: "2026-01-01T00:00:00Z" }),
+      ],
     });
     // jsdom lays nothing out: give the tour's targets a box on the screen.
     const layout = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
       const shown = this.hasAttribute("data-tour-id");
-      return { left: 10, top: 10, right: shown ? 110 : 0, bottom: shown ? 40 : 0, width: shown ? 100 : 0, height: shown ? 30 : 0, x: 10, y: 10, toJSON: () => ({}) } as DOMRect;
+      return {
+        left: 10,
+        top: 10,
+        right: shown ? 110 : 0,
+        bottom: shown ? 40 : 0,
+        width: shown ? 100 : 0,
+        height: shown ? 30 : 0,
+        x: 10,
+        y: 10,
+        toJSON: () => ({}),
+      } as DOMRect;
     });
     try {
       let redone = 0;
@@ -178,14 +213,19 @@ describe("the settings page", { timeout: 60000 }, () => {
       const dialog = await screen.findByRole("dialog", { name: "Product tour" }, slow);
       const readState = async () => {
         const rows = (await workspace().raw("workspace_db_select", {
-          query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'", bindValues: [],
+          query: "SELECT value FROM workspace_settings WHERE key = 'product-tour-state'",
+          bindValues: [],
         })) as { value: string }[];
         return JSON.parse(rows[0]!.value);
       };
       await waitFor(async () => expect((await readState()).status).toBe("in_progress"), slow);
       const state = await readState();
       expect(state.skippedAt).toBeUndefined();
-      expect(within(dialog).getByText(`${["home", "sidebar-tools", "projects", "inside-project", "focus-vs-compass", "customize", "new-chat", "local-workspace", "settings-about"].indexOf(state.lastStepId) + 1} of 9`)).toBeTruthy();
+      expect(
+        within(dialog).getByText(
+          `${["home", "sidebar-tools", "projects", "inside-project", "focus-vs-compass", "customize", "new-chat", "local-workspace", "settings-about"].indexOf(state.lastStepId) + 1} of 9`,
+        ),
+      ).toBeTruthy();
     } finally {
       layout.mockRestore();
     }
@@ -199,10 +239,14 @@ describe("the settings page", { timeout: 60000 }, () => {
     click("Uninstall…");
     const dialog = await screen.findByRole("dialog", { name: "Uninstall Tavorin" }, slow);
     await within(dialog).findByText(/from this computer\?/, undefined, slow);
-    await waitFor(() => expect((within(dialog).getByRole("button", { name: "Next" }) as HTMLButtonElement).disabled).toBe(false), slow);
+    await waitFor(
+      () => expect((within(dialog).getByRole("button", { name: "Next" }) as HTMLButtonElement).disabled).toBe(false),
+      slow,
+    );
     fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
     await within(dialog).findByText(/Select the components/, undefined, slow);
-    for (const label of [/Default workspace database/, /Default files database/]) fireEvent.click(within(dialog).getByLabelText(label));
+    for (const label of [/Default workspace database/, /Default files database/])
+      fireEvent.click(within(dialog).getByLabelText(label));
     expect((within(dialog).getByLabelText(/Tavorin application/) as HTMLInputElement).disabled).toBe(true);
     fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
     await within(dialog).findByText("Selected for removal", undefined, slow);
@@ -232,7 +276,10 @@ describe("the settings page", { timeout: 60000 }, () => {
     await screen.findByRole("heading", { name: "Danger Zone" }, slow);
     click("Uninstall…");
     const dialog = await screen.findByRole("dialog", { name: "Uninstall Tavorin" }, slow);
-    await waitFor(() => expect((within(dialog).getByRole("button", { name: "Next" }) as HTMLButtonElement).disabled).toBe(false), slow);
+    await waitFor(
+      () => expect((within(dialog).getByRole("button", { name: "Next" }) as HTMLButtonElement).disabled).toBe(false),
+      slow,
+    );
     fireEvent.click(within(dialog).getByRole("button", { name: "Next" }));
     await within(dialog).findByText(/Select the components/, undefined, slow);
     for (const label of [/Default workspace database/, /Default files database/]) {

@@ -19,14 +19,24 @@ describe("settings drafts", () => {
   });
 
   it.each([
-    ["blue", "system"], [null, "system"], ["light", "light"], ["dark", "dark"], ["system", "system"], ["Dark", "system"],
+    ["blue", "system"],
+    [null, "system"],
+    ["light", "light"],
+    ["dark", "dark"],
+    ["system", "system"],
+    ["Dark", "system"],
   ])("reads the stored theme %j as %s", (stored, expected) => {
     expect(readThemeDraft(stored)).toBe(expected);
   });
 
   it("keeps typed keys the store answered blank, and takes stored keys and validation otherwise", () => {
     const base = assistantSettingsDefaults() as AssistantSettings;
-    const draft = { ...base, temperature: 0.3, apiKeys: { openai: "  sk-typed  ", anthropic: "typed-a" }, searchApiKeys: { tavily: " tv " } };
+    const draft = {
+      ...base,
+      temperature: 0.3,
+      apiKeys: { openai: "  sk-typed  ", anthropic: "typed-a" },
+      searchApiKeys: { tavily: " tv " },
+    };
     const saved = {
       ...base,
       apiKeys: { openai: "", anthropic: "stored-a" },
@@ -45,7 +55,11 @@ describe("settings drafts", () => {
     // Saving the whole draft used to send every key field, so a key the
     // keyring could not read at opening went out blank and was deleted.
     const base = assistantSettingsDefaults() as AssistantSettings;
-    const current = { ...base, apiKeys: { anthropic: "stored-a", gemini: "", perplexity: "" }, searchApiKeys: { tavily: "tv" } };
+    const current = {
+      ...base,
+      apiKeys: { anthropic: "stored-a", gemini: "", perplexity: "" },
+      searchApiKeys: { tavily: "tv" },
+    };
     const draft = { ...current, temperature: 0.2, apiKeys: { ...current.apiKeys, perplexity: "pplx-new" } };
     const patch = assistantSavePatch(draft, current);
     expect(patch.apiKeys).toEqual({ perplexity: "pplx-new" });
@@ -53,14 +67,20 @@ describe("settings drafts", () => {
     expect(patch.temperature).toBe(0.2);
     expect(assistantSavePatch(draft, undefined)).toBe(draft);
 
-    const after = assistantDraftAfterSave(current, { ...current, apiKeys: { anthropic: "stored-a", gemini: "", perplexity: "" } });
+    const after = assistantDraftAfterSave(current, {
+      ...current,
+      apiKeys: { anthropic: "stored-a", gemini: "", perplexity: "" },
+    });
     expect("openai" in after.apiKeys).toBe(false);
     expect(assistantSavePatch(after, current).apiKeys).toEqual({});
   });
 
   it.each([
-    ["workspace-storage", "workspace-storage"], ["navigation-pane", "navigation-pane"], ["general", "general"],
-    ["nope", "general"], [undefined, "general"],
+    ["workspace-storage", "workspace-storage"],
+    ["navigation-pane", "navigation-pane"],
+    ["general", "general"],
+    ["nope", "general"],
+    [undefined, "general"],
   ])("opens category %j as %s", (requested, expected) => {
     expect(initialCategoryOf(requested, builtCategoryIds)).toBe(expected);
   });
@@ -70,27 +90,41 @@ describe("settings drafts", () => {
   });
 });
 
-const component = (id: string, removable = true, checkedByDefault = true) =>
-  ({ id, label: id, description: "", byteSize: 0, removable, checkedByDefault });
+const component = (id: string, removable = true, checkedByDefault = true) => ({
+  id,
+  label: id,
+  description: "",
+  byteSize: 0,
+  removable,
+  checkedByDefault,
+});
 
 const linuxPreview = {
   platform: "linux",
   installMethod: "linuxUnknown",
   components: [
-    component("application", false), component("workspace-db"), component("files-db"), component("app-config"),
+    component("application", false),
+    component("workspace-db"),
+    component("files-db"),
+    component("app-config"),
     component("transcription-models", false, false),
   ],
   isActiveWorkspaceAtDefault: true,
   isActiveFilesDbAtDefault: false,
 };
 
-const ids = (selection: Record<string, boolean>, preview = linuxPreview) => uninstallPhases(preview, selection).map((p) => p.id);
+const ids = (selection: Record<string, boolean>, preview = linuxPreview) =>
+  uninstallPhases(preview, selection).map((p) => p.id);
 
 describe("uninstall phases", () => {
   it.each([
     ["only app-config", { "app-config": true }, ["close-db", "app-config", "exit"]],
     ["nothing", {}, []],
-    ["everything", { "workspace-db": true, "files-db": true, "app-config": true }, ["close-db", "workspace-db", "files-db", "app-config", "exit"]],
+    [
+      "everything",
+      { "workspace-db": true, "files-db": true, "app-config": true },
+      ["close-db", "workspace-db", "files-db", "app-config", "exit"],
+    ],
     ["a component that cannot be removed", { "transcription-models": true, application: true }, []],
     ["the files database", { "files-db": true }, ["close-db", "files-db", "exit"]],
   ])("lists the phases for %s", (_name, selection, expected) => {
@@ -99,7 +133,9 @@ describe("uninstall phases", () => {
 
   it("launches the uninstaller only for an installer-registered Windows install", () => {
     const windows = {
-      ...linuxPreview, platform: "windows", installMethod: "windowsNsis",
+      ...linuxPreview,
+      platform: "windows",
+      installMethod: "windowsNsis",
       components: [component("application"), ...linuxPreview.components.slice(1)],
     };
     expect(ids({ application: true }, windows)).toEqual(["application", "exit"]);
@@ -108,7 +144,11 @@ describe("uninstall phases", () => {
 
   it("starts with the removable defaults ticked", () => {
     expect(initialSelection(linuxPreview)).toEqual({
-      application: false, "workspace-db": true, "files-db": true, "app-config": true, "transcription-models": false,
+      application: false,
+      "workspace-db": true,
+      "files-db": true,
+      "app-config": true,
+      "transcription-models": false,
     });
   });
 
@@ -123,7 +163,12 @@ describe("uninstall phases", () => {
     expect(removesActiveData(linuxPreview, uninstallPhases(linuxPreview, selection))).toBe(expected);
   });
 
-  it.each([[0, 0, 0], [1, 3, 33], [2, 3, 67], [4, 4, 100]])("shows %d of %d phases as %d %%", (done, total, percent) => {
+  it.each([
+    [0, 0, 0],
+    [1, 3, 33],
+    [2, 3, 67],
+    [4, 4, 100],
+  ])("shows %d of %d phases as %d %%", (done, total, percent) => {
     expect(progressPercent(done, total)).toBe(percent);
   });
 });

@@ -33,15 +33,24 @@ export const setupSettingsSections: SettingsSections = {
   general: {
     usesDrafts: true,
     render: ({ drafts, setters, actions }) => (
-      <GeneralSection theme={drafts.theme} onThemeChange={setters.setTheme} home={drafts.home} onHomeChange={setters.setHome} actions={actions} />
+      <GeneralSection
+        theme={drafts.theme}
+        onThemeChange={setters.setTheme}
+        home={drafts.home}
+        onHomeChange={setters.setHome}
+        actions={actions}
+      />
     ),
   },
   insights: {
     usesDrafts: true,
     render: ({ drafts, setters, actions }) => (
       <InsightsSection
-        insights={drafts.insights} onInsightsChange={setters.setInsights}
-        newsFeed={drafts.newsFeed} onNewsFeedChange={setters.setNewsFeed} actions={actions}
+        insights={drafts.insights}
+        onInsightsChange={setters.setInsights}
+        newsFeed={drafts.newsFeed}
+        onNewsFeedChange={setters.setNewsFeed}
+        actions={actions}
       />
     ),
   },

@@ -28,8 +28,12 @@ function CategoryList({ sections, selected, onSelect }: CategoryListProps) {
             className={cx(
               "flex w-full items-start gap-3 rounded-lg px-3 py-2 text-left transition-colors",
               danger
-                ? active ? "bg-red-600/10 text-red-700 dark:text-red-400" : "text-red-600 hover:bg-red-600/5 dark:text-red-400"
-                : active ? "bg-accent/10 text-fg" : "text-fg-muted hover:bg-surface-muted hover:text-fg",
+                ? active
+                  ? "bg-red-600/10 text-red-700 dark:text-red-400"
+                  : "text-red-600 hover:bg-red-600/5 dark:text-red-400"
+                : active
+                  ? "bg-accent/10 text-fg"
+                  : "text-fg-muted hover:bg-surface-muted hover:text-fg",
             )}
           >
             <Icon className="mt-0.5 size-4 shrink-0" aria-hidden />
@@ -53,7 +57,8 @@ interface CategoryContentProps {
 function CategoryContent({ sections, category, state }: CategoryContentProps) {
   const section = sections[category] ?? sections.general!;
   const actions = { onReset: state.reset, onSave: () => void state.save(), saving: state.saving, saved: state.saved };
-  if (!section.usesDrafts) return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
+  if (!section.usesDrafts)
+    return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
   if (!state.ready) return <p className="text-sm text-fg-muted">Loading settings...</p>;
   return <>{section.render({ drafts: state.drafts as LoadedDrafts, setters: state.setters, actions })}</>;
 }
@@ -64,7 +69,9 @@ export interface SettingsWorkspaceProps {
 }
 
 export function SettingsWorkspace({ sections, initialCategory }: SettingsWorkspaceProps) {
-  const [category, setCategory] = useState<SettingsCategoryId>(() => initialCategoryOf(initialCategory, builtCategoryIdsOf(sections)));
+  const [category, setCategory] = useState<SettingsCategoryId>(() =>
+    initialCategoryOf(initialCategory, builtCategoryIdsOf(sections)),
+  );
   const state = useSettingsDrafts();
   return (
     <div className="mx-auto flex max-w-6xl gap-8 px-2 py-4">

@@ -10,8 +10,14 @@ import { Button, Card } from "../../components";
 import { relaunchApp } from "../../bridge";
 import { previewStorageChange, resetStorageToDefault } from "../api/maintenance-commands";
 import {
-  applyStorageConfig, getStorageConfig, pickFilesDatabaseDirectory, pickWorkspaceDirectory, storageQueryKeys,
-  type DatabaseFileInfo, type StorageChangeArgs, type StorageConfigResponse,
+  applyStorageConfig,
+  getStorageConfig,
+  pickFilesDatabaseDirectory,
+  pickWorkspaceDirectory,
+  storageQueryKeys,
+  type DatabaseFileInfo,
+  type StorageChangeArgs,
+  type StorageConfigResponse,
 } from "../api/storage-commands";
 import { formatByteSize } from "../wizard/wizard-steps";
 import { errorText } from "./error-text";
@@ -36,8 +42,18 @@ function DatabaseTile({ file }: { file: DatabaseFileInfo }) {
   );
 }
 
-function ActionButton({ running, disabled, onClick, icon, children }: {
-  running: boolean; disabled: boolean; onClick: () => void; icon: ReactNode; children: ReactNode;
+function ActionButton({
+  running,
+  disabled,
+  onClick,
+  icon,
+  children,
+}: {
+  running: boolean;
+  disabled: boolean;
+  onClick: () => void;
+  icon: ReactNode;
+  children: ReactNode;
 }) {
   return (
     <Button variant="secondary" disabled={disabled} onClick={onClick}>
@@ -58,7 +74,8 @@ function CurrentLocation({ config }: { config: StorageConfigResponse }) {
       </div>
       {config.filesDatabaseMode === "custom" && (
         <div className="text-xs text-fg-muted">
-          Files database is on a separate path: <span className="break-all font-mono text-fg">{config.filesDb.absolutePath}</span>
+          Files database is on a separate path:{" "}
+          <span className="break-all font-mono text-fg">{config.filesDb.absolutePath}</span>
         </div>
       )}
     </div>
@@ -112,7 +129,12 @@ export function StorageCard() {
     if (!acknowledged) return setError("Confirm that you understand the relocation risks first.");
     await relocate(
       "workspace",
-      { workspaceMode: "custom", workspaceDirectory: folder, filesDatabaseMode: "same-as-workspace", filesDatabaseDirectory: null },
+      {
+        workspaceMode: "custom",
+        workspaceDirectory: folder,
+        filesDatabaseMode: "same-as-workspace",
+        filesDatabaseDirectory: null,
+      },
       "Could not relocate workspace.",
     );
   };
@@ -140,7 +162,8 @@ export function StorageCard() {
   const reset = async () => {
     const accepted = await confirm({
       title: "Reset to default location",
-      message: "Reset workspace storage to the default location? Tavorin will restart and copy both databases to the default workspace folder.",
+      message:
+        "Reset workspace storage to the default location? Tavorin will restart and copy both databases to the default workspace folder.",
       confirmLabel: "Reset",
     });
     if (!accepted) return;
@@ -165,17 +188,23 @@ export function StorageCard() {
         <div className="space-y-1">
           <h3 className="text-base font-semibold text-fg">Workspace storage</h3>
           <p className="text-sm text-fg-muted">
-            Project data lives in two SQLite databases inside the workspace folder. Transcription models and sign-in tokens stay in the application-data folder and the system keyring.
+            Project data lives in two SQLite databases inside the workspace folder. Transcription models and sign-in
+            tokens stay in the application-data folder and the system keyring.
           </p>
         </div>
       </div>
       {!config ? (
         configQuery.isError ? (
-          <p className="text-sm text-red-600">{errorText(configQuery.error, "Could not load storage configuration.")}</p>
+          <p className="text-sm text-red-600">
+            {errorText(configQuery.error, "Could not load storage configuration.")}
+          </p>
         ) : (
           <div className="space-y-1 text-sm text-fg-muted">
             <p>Loading your workspace storage configuration.</p>
-            <p className="flex items-center gap-2"><Loader2 className="size-4 animate-spin" aria-hidden />Loading storage configuration…</p>
+            <p className="flex items-center gap-2">
+              <Loader2 className="size-4 animate-spin" aria-hidden />
+              Loading storage configuration…
+            </p>
           </div>
         )
       ) : (
@@ -184,28 +213,57 @@ export function StorageCard() {
           <div className="space-y-2 rounded-lg border border-amber-500/40 bg-amber-500/10 p-3">
             <div className="text-sm font-medium text-fg">Before relocating</div>
             <ul className="list-disc space-y-0.5 pl-5 text-sm text-fg-muted">
-              {beforeRelocating.map((line) => <li key={line}>{line}</li>)}
+              {beforeRelocating.map((line) => (
+                <li key={line}>{line}</li>
+              ))}
             </ul>
             <label className="flex items-center gap-2 text-sm font-medium text-fg">
-              <input type="checkbox" checked={acknowledged} onChange={(e) => setAcknowledged(e.target.checked)} className="size-4" />
+              <input
+                type="checkbox"
+                checked={acknowledged}
+                onChange={(e) => setAcknowledged(e.target.checked)}
+                className="size-4"
+              />
               I understand the risks
             </label>
           </div>
           {advanced && (
             <div className="space-y-2 rounded-lg border border-line p-3">
               <div className="text-sm font-medium text-fg">Separate files database</div>
-              <p className="text-sm text-fg-muted">Store large uploads and recordings on a different drive while keeping workspace metadata on the current workspace path.</p>
-              <ActionButton running={action === "files-db"} disabled={busy || !acknowledged} onClick={() => void chooseFilesFolder(config)} icon={<FolderOpen className="size-4" aria-hidden />}>
+              <p className="text-sm text-fg-muted">
+                Store large uploads and recordings on a different drive while keeping workspace metadata on the current
+                workspace path.
+              </p>
+              <ActionButton
+                running={action === "files-db"}
+                disabled={busy || !acknowledged}
+                onClick={() => void chooseFilesFolder(config)}
+                icon={<FolderOpen className="size-4" aria-hidden />}
+              >
                 Choose files database folder
               </ActionButton>
             </div>
           )}
-          {error && <p className="text-sm text-red-600" role="alert">{error}</p>}
+          {error && (
+            <p className="text-sm text-red-600" role="alert">
+              {error}
+            </p>
+          )}
           <div className="flex flex-wrap gap-2">
-            <ActionButton running={action === "reset"} disabled={busy} onClick={() => void reset()} icon={<RotateCcw className="size-4" aria-hidden />}>
+            <ActionButton
+              running={action === "reset"}
+              disabled={busy}
+              onClick={() => void reset()}
+              icon={<RotateCcw className="size-4" aria-hidden />}
+            >
               Reset to default location
             </ActionButton>
-            <ActionButton running={action === "workspace"} disabled={busy || !acknowledged} onClick={() => void changeWorkspace()} icon={<FolderOpen className="size-4" aria-hidden />}>
+            <ActionButton
+              running={action === "workspace"}
+              disabled={busy || !acknowledged}
+              onClick={() => void changeWorkspace()}
+              icon={<FolderOpen className="size-4" aria-hidden />}
+            >
               Change workspace folder
             </ActionButton>
             <Button variant="ghost" disabled={busy} onClick={() => setAdvanced((shown) => !shown)}>

@@ -22,9 +22,14 @@ function ConfirmView({ preview }: { preview: UninstallPreview | null }) {
   return (
     <div className="space-y-3">
       <p>
-        Are you sure you want to remove <strong>{productName}</strong> ({version}) from this computer? This wizard can remove Tavorin data stored at the default location and guide you through removing the application on your operating system.
+        Are you sure you want to remove <strong>{productName}</strong> ({version}) from this computer? This wizard can
+        remove Tavorin data stored at the default location and guide you through removing the application on your
+        operating system.
       </p>
-      <p className="text-fg-muted">Transcription models, sign-in data, and databases stored outside the default location are not removed automatically.</p>
+      <p className="text-fg-muted">
+        Transcription models, sign-in data, and databases stored outside the default location are not removed
+        automatically.
+      </p>
     </div>
   );
 }
@@ -32,7 +37,10 @@ function ConfirmView({ preview }: { preview: UninstallPreview | null }) {
 function ComponentsView({ wizard, preview }: { wizard: UninstallWizardState; preview: UninstallPreview }) {
   return (
     <div className="space-y-3">
-      <p>Select the components you want to remove. Only default-location databases and application settings can be deleted from this wizard.</p>
+      <p>
+        Select the components you want to remove. Only default-location databases and application settings can be
+        deleted from this wizard.
+      </p>
       <ul className="space-y-2">
         {preview.components.map((c) => (
           <li key={c.id} className="rounded-md border border-line p-2">
@@ -57,14 +65,18 @@ function ComponentsView({ wizard, preview }: { wizard: UninstallWizardState; pre
       {preview.customLocations.length > 0 && (
         <div className="space-y-2 rounded-md border border-amber-500/40 bg-amber-500/10 p-3">
           <div className="font-medium">Data at other locations</div>
-          <p className="text-xs text-fg-muted">These locations will not be removed. Delete them manually if you no longer need them.</p>
+          <p className="text-xs text-fg-muted">
+            These locations will not be removed. Delete them manually if you no longer need them.
+          </p>
           {preview.customLocations.map((l) => (
             <div key={l.path} className="flex items-center gap-2">
               <div className="min-w-0 flex-1">
                 <div className="text-xs font-medium">{l.label}</div>
                 <div className="break-all font-mono text-xs text-fg-muted">{l.path}</div>
               </div>
-              <Button variant="secondary" className="h-7 px-2 text-xs" onClick={() => reveal(l.path)}>Show in folder</Button>
+              <Button variant="secondary" className="h-7 px-2 text-xs" onClick={() => reveal(l.path)}>
+                Show in folder
+              </Button>
             </div>
           ))}
         </div>
@@ -81,19 +93,32 @@ function ReviewView({ wizard, preview }: { wizard: UninstallWizardState; preview
       <div className="rounded-md border border-line p-3">
         <div className="font-medium">Selected for removal</div>
         {selected.length > 0 ? (
-          <ul className="mt-1 list-disc pl-5">{selected.map((c) => <li key={c.id}>{c.label}</li>)}</ul>
+          <ul className="mt-1 list-disc pl-5">
+            {selected.map((c) => (
+              <li key={c.id}>{c.label}</li>
+            ))}
+          </ul>
         ) : (
-          <p className="mt-1 text-fg-muted">No in-app data will be removed. You will only receive application removal guidance on the final step.</p>
+          <p className="mt-1 text-fg-muted">
+            No in-app data will be removed. You will only receive application removal guidance on the final step.
+          </p>
         )}
       </div>
       {preview.customLocations.length > 0 && (
         <div className="rounded-md border border-line p-3">
           <div className="font-medium">Custom database locations will remain</div>
-          {preview.customLocations.map((l) => <div key={l.path} className="break-all text-xs text-fg-muted">{`${l.label}: ${l.path}`}</div>)}
+          {preview.customLocations.map((l) => (
+            <div key={l.path} className="break-all text-xs text-fg-muted">{`${l.label}: ${l.path}`}</div>
+          ))}
         </div>
       )}
       <label className="flex items-center gap-2 font-medium">
-        <input type="checkbox" className="size-4" checked={wizard.confirmedReview} onChange={(e) => wizard.setConfirmedReview(e.target.checked)} />
+        <input
+          type="checkbox"
+          className="size-4"
+          checked={wizard.confirmedReview}
+          onChange={(e) => wizard.setConfirmedReview(e.target.checked)}
+        />
         I understand this action cannot be undone for the selected components.
       </label>
     </div>
@@ -106,7 +131,13 @@ function ProgressView({ wizard }: { wizard: UninstallWizardState }) {
   return (
     <div className="space-y-3">
       <p className="font-medium">Removing Tavorin…</p>
-      <div className="h-2 overflow-hidden rounded-full bg-surface-muted" role="progressbar" aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100}>
+      <div
+        className="h-2 overflow-hidden rounded-full bg-surface-muted"
+        role="progressbar"
+        aria-valuenow={percent}
+        aria-valuemin={0}
+        aria-valuemax={100}
+      >
         <div className="h-full bg-red-600 transition-all" style={{ width: `${percent}%` }} />
       </div>
       <ul className="space-y-1">
@@ -115,13 +146,23 @@ function ProgressView({ wizard }: { wizard: UninstallWizardState }) {
           const current = !done && currentPhaseId === p.id && wizard.running;
           return (
             <li key={p.id} className={cx("flex items-center gap-2", !done && !current && "text-fg-subtle")}>
-              {done ? <Check className="size-4 text-emerald-600" aria-hidden /> : current ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <Circle className="size-4" aria-hidden />}
+              {done ? (
+                <Check className="size-4 text-emerald-600" aria-hidden />
+              ) : current ? (
+                <Loader2 className="size-4 animate-spin" aria-hidden />
+              ) : (
+                <Circle className="size-4" aria-hidden />
+              )}
               {p.label}
             </li>
           );
         })}
       </ul>
-      {error && <p className="text-red-600" role="alert">{error}</p>}
+      {error && (
+        <p className="text-red-600" role="alert">
+          {error}
+        </p>
+      )}
     </div>
   );
 }
@@ -131,8 +172,14 @@ function CompleteView({ preview }: { preview: UninstallPreview }) {
   return (
     <div className="space-y-3">
       <div>
-        <p className="font-medium">{windows ? "Tavorin removal is in progress" : "Selected Tavorin data has been removed"}</p>
-        <p className="text-fg-muted">{windows ? "Complete the Windows uninstaller if it is still open." : "Finish removing the application using the steps below."}</p>
+        <p className="font-medium">
+          {windows ? "Tavorin removal is in progress" : "Selected Tavorin data has been removed"}
+        </p>
+        <p className="text-fg-muted">
+          {windows
+            ? "Complete the Windows uninstaller if it is still open."
+            : "Finish removing the application using the steps below."}
+        </p>
       </div>
       <ol className="space-y-2">
         {preview.platformCompleteSteps.map((s) => (
@@ -171,30 +218,58 @@ function StepBody({ wizard }: { wizard: UninstallWizardState }) {
 export function UninstallDialog({ wizard }: { wizard: UninstallWizardState }) {
   const { step, running } = wizard;
   const needsPreview = step === "confirm" || step === "components";
-  const canGoBack = step === "components" || step === "review" || (step === "progress" && Boolean(wizard.progress.error));
+  const canGoBack =
+    step === "components" || step === "review" || (step === "progress" && Boolean(wizard.progress.error));
   return (
     <Modal title="Uninstall Tavorin" open={wizard.open} onClose={() => !running && wizard.close()} busy={running}>
       <div className="space-y-4">
         <ol className="flex flex-wrap gap-1.5" aria-label="Uninstall steps">
           {pills.map((p) => (
-            <li key={p.step} className={cx("rounded-full px-2.5 py-0.5 text-xs", p.step === step ? "bg-red-600 text-white" : "bg-surface-muted text-fg-muted")}>
+            <li
+              key={p.step}
+              className={cx(
+                "rounded-full px-2.5 py-0.5 text-xs",
+                p.step === step ? "bg-red-600 text-white" : "bg-surface-muted text-fg-muted",
+              )}
+            >
               {p.label}
             </li>
           ))}
         </ol>
         <StepBody wizard={wizard} />
-        {wizard.loadingPreview && <p className="flex items-center gap-2 text-fg-muted"><Loader2 className="size-4 animate-spin" aria-hidden />Loading uninstall details…</p>}
-        {wizard.previewError && <p className="text-red-600" role="alert">{wizard.previewError}</p>}
+        {wizard.loadingPreview && (
+          <p className="flex items-center gap-2 text-fg-muted">
+            <Loader2 className="size-4 animate-spin" aria-hidden />
+            Loading uninstall details…
+          </p>
+        )}
+        {wizard.previewError && (
+          <p className="text-red-600" role="alert">
+            {wizard.previewError}
+          </p>
+        )}
         <div className="flex justify-end gap-2 border-t border-line pt-3">
-          {canGoBack && <Button variant="secondary" disabled={running} onClick={wizard.back}>Back</Button>}
+          {canGoBack && (
+            <Button variant="secondary" disabled={running} onClick={wizard.back}>
+              Back
+            </Button>
+          )}
           {(step === "confirm" || step === "components" || step === "review") && (
-            <Button variant="ghost" disabled={running} onClick={wizard.close}>Cancel</Button>
+            <Button variant="ghost" disabled={running} onClick={wizard.close}>
+              Cancel
+            </Button>
           )}
           {(step === "confirm" || step === "components") && (
-            <Button disabled={running || (needsPreview && !wizard.preview)} onClick={wizard.next}>Next</Button>
+            <Button disabled={running || (needsPreview && !wizard.preview)} onClick={wizard.next}>
+              Next
+            </Button>
           )}
           {step === "review" && (
-            <Button className="bg-red-600 hover:bg-red-700" disabled={running || !wizard.confirmedReview} onClick={() => void wizard.runRemoval()}>
+            <Button
+              className="bg-red-600 hover:bg-red-700"
+              disabled={running || !wizard.confirmedReview}
+              onClick={() => void wizard.runRemoval()}
+            >
               Uninstall
             </Button>
           )}

@@ -32,7 +32,11 @@ export function initialSelection(preview: Pick<UninstallPreview, "components">):
 
 // A component counts as selected only when it is ticked and removable, so a
 // component that cannot be removed never produces a phase.
-export function isSelected(preview: Pick<UninstallPreview, "components">, selection: ComponentSelection, id: string): boolean {
+export function isSelected(
+  preview: Pick<UninstallPreview, "components">,
+  selection: ComponentSelection,
+  id: string,
+): boolean {
   const component = preview.components.find((c) => c.id === id);
   return Boolean(component?.removable && selection[id]);
 }
@@ -71,4 +75,8 @@ export function progressPercent(completed: number, total: number): number {
 }
 
 export const revealButtonLabel = (platform: string) =>
-  platform === "macos" ? "Show Tavorin in Finder" : platform === "linux" ? "Show application in file manager" : "Show Tavorin data folder";
+  platform === "macos"
+    ? "Show Tavorin in Finder"
+    : platform === "linux"
+      ? "Show application in file manager"
+      : "Show Tavorin data folder";

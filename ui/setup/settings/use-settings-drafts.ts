@@ -5,11 +5,24 @@
 // once, whatever number of writes failed.
 import { useCallback, useEffect, useRef, useState } from "react";
 import {
-  useAssistantSettings, useHomePageSettings, useInsightsSettings, useNavigationPaneSettings, useNewsFeedSettings,
-  useUpdateAssistantSettings, useUpdateHomePageSettings, useUpdateInsightsSettings, useUpdateNavigationPaneSettings,
-  useUpdateNewsFeedSettings, useUpdateVectorDatabaseSettings, useVectorDatabaseSettings,
-  type AssistantSettings, type HomePageSettings, type InsightsSettings, type NavigationPaneSettings,
-  type NewsFeedSettings, type VectorDatabaseSettings,
+  useAssistantSettings,
+  useHomePageSettings,
+  useInsightsSettings,
+  useNavigationPaneSettings,
+  useNewsFeedSettings,
+  useUpdateAssistantSettings,
+  useUpdateHomePageSettings,
+  useUpdateInsightsSettings,
+  useUpdateNavigationPaneSettings,
+  useUpdateNewsFeedSettings,
+  useUpdateVectorDatabaseSettings,
+  useVectorDatabaseSettings,
+  type AssistantSettings,
+  type HomePageSettings,
+  type InsightsSettings,
+  type NavigationPaneSettings,
+  type NewsFeedSettings,
+  type VectorDatabaseSettings,
 } from "../../data";
 import { readPreference, uiPreferenceKeys, writePreference } from "../../stores";
 import { errorMessageOf, showToast } from "../../components";
@@ -105,7 +118,11 @@ export function useSettingsDrafts() {
   };
 
   return {
-    ready, saving, saved, save, reset,
+    ready,
+    saving,
+    saved,
+    save,
+    reset,
     drafts: { assistant, home, insights, newsFeed, navigation, vector, theme },
     setters: { setAssistant, setHome, setInsights, setNewsFeed, setNavigation, setVector, setTheme },
   };

@@ -7,11 +7,19 @@ import { useRef, useState } from "react";
 import { resetWorkspaceDbExecutor } from "../../data";
 import { exitApp } from "../../bridge";
 import {
-  getUninstallPreview, launchAppUninstaller, purgeDefaultStorageData, type UninstallPreview,
+  getUninstallPreview,
+  launchAppUninstaller,
+  purgeDefaultStorageData,
+  type UninstallPreview,
 } from "../api/maintenance-commands";
 import { errorText } from "./error-text";
 import {
-  initialSelection, removesActiveData, uninstallPhases, type ComponentSelection, type UninstallPhase, type UninstallPhaseId,
+  initialSelection,
+  removesActiveData,
+  uninstallPhases,
+  type ComponentSelection,
+  type UninstallPhase,
+  type UninstallPhaseId,
 } from "./uninstall-phases";
 
 export type UninstallStep = "confirm" | "components" | "review" | "progress" | "complete";
@@ -132,8 +140,21 @@ export function useUninstallWizard() {
   };
 
   return {
-    open, step, preview, loadingPreview, previewError, selection, confirmedReview, progress, running,
-    openWizard, close, back, next, runRemoval, setConfirmedReview,
+    open,
+    step,
+    preview,
+    loadingPreview,
+    previewError,
+    selection,
+    confirmedReview,
+    progress,
+    running,
+    openWizard,
+    close,
+    back,
+    next,
+    runRemoval,
+    setConfirmedReview,
     toggle: (id: string, checked: boolean) => setSelection((s) => ({ ...s, [id]: checked })),
   };
 }

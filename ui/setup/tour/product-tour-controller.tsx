@@ -10,7 +10,14 @@ import { Button } from "../../components";
 import { useProductTourState, useUpdateProductTourState, type ProductTourState } from "../../data";
 import { productTourRedoEvent } from "./tour-redo-event";
 import {
-  currentViewport, dialogPosition, findTarget, highlightBox, nextShownStep, tourLayout, tourSteps, type Box,
+  currentViewport,
+  dialogPosition,
+  findTarget,
+  highlightBox,
+  nextShownStep,
+  tourLayout,
+  tourSteps,
+  type Box,
 } from "./tour-steps";
 
 const autoStartDelayMs = 700;
@@ -157,16 +164,27 @@ export function ProductTourController() {
             <div className="text-xs text-fg-subtle">{`${active + 1} of ${tourSteps.length}`}</div>
             <h2 className="text-base font-semibold">{step.title}</h2>
           </div>
-          <button type="button" aria-label="Skip product tour" onClick={skip} className="rounded-md p-1 text-fg-muted hover:bg-surface-muted hover:text-fg">
+          <button
+            type="button"
+            aria-label="Skip product tour"
+            onClick={skip}
+            className="rounded-md p-1 text-fg-muted hover:bg-surface-muted hover:text-fg"
+          >
             <X className="size-4" aria-hidden />
           </button>
         </div>
         <p className="text-fg-muted">{step.body}</p>
         <div className="flex items-center justify-between gap-2">
-          <Button variant="secondary" className="h-8 px-3" disabled={active === 0} onClick={back}>Back</Button>
+          <Button variant="secondary" className="h-8 px-3" disabled={active === 0} onClick={back}>
+            Back
+          </Button>
           <div className="flex gap-2">
-            <Button variant="ghost" className="h-8 px-3" onClick={skip}>Skip</Button>
-            <Button className="h-8 px-3" onClick={forward}>{isLast ? "Finish" : "Next"}</Button>
+            <Button variant="ghost" className="h-8 px-3" onClick={skip}>
+              Skip
+            </Button>
+            <Button className="h-8 px-3" onClick={forward}>
+              {isLast ? "Finish" : "Next"}
+            </Button>
           </div>
         </div>
       </div>

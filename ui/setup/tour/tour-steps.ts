@@ -17,15 +17,69 @@ const focus = shellSectionLabels.insightsHub;
 const insights = shellSectionLabels.insights;
 
 export const tourSteps: TourStep[] = [
-  { id: "home", title: "Home", body: "Your workspace overview: progress, attention, and activity at a glance.", targets: ["home-overview", "home-dashboard"], placement: "bottom" },
-  { id: "sidebar-tools", title: "Sidebar Tools", body: `Search anything, start a chat, check ${focus}, or browse History.`, targets: ["sidebar-tools", "sidebar-tools-collapsed"], placement: "right" },
-  { id: "projects", title: "Projects", body: "Create projects and organize your work in the sidebar tree.", targets: ["sidebar-projects", "sidebar-projects-empty"], placement: "right" },
-  { id: "inside-project", title: "Inside a Project", body: `Plan, capture knowledge, ship artifacts, and use ${insights} for insights.`, targets: ["project-overview-links", "sidebar-projects"], placement: "bottom" },
-  { id: "focus-vs-compass", title: `${focus} vs ${insights}`, body: `${focus} is your global daily view; ${insights} is insights inside each project.`, targets: ["sidebar-focus", "project-compass-link", "sidebar-tools"], placement: "right" },
-  { id: "customize", title: "Customize", body: "Add, remove, and rearrange cards - including your progress bar.", targets: ["home-customize", "home-dashboard"], placement: "bottom" },
-  { id: "new-chat", title: "New Chat", body: "Ask Tavorin anything - with context from your projects and knowledge.", targets: ["sidebar-new-chat", "sidebar-tools"], placement: "right" },
-  { id: "local-workspace", title: "Local Workspace", body: "Your work is stored locally on this device; cloud sync is optional.", targets: ["local-workspace"], placement: "top" },
-  { id: "settings-about", title: "Settings & About", body: "Customize navigation and AI providers; check About for updates.", targets: ["settings-about", "settings-link"], placement: "bottom" },
+  {
+    id: "home",
+    title: "Home",
+    body: "Your workspace overview: progress, attention, and activity at a glance.",
+    targets: ["home-overview", "home-dashboard"],
+    placement: "bottom",
+  },
+  {
+    id: "sidebar-tools",
+    title: "Sidebar Tools",
+    body: `Search anything, start a chat, check ${focus}, or browse History.`,
+    targets: ["sidebar-tools", "sidebar-tools-collapsed"],
+    placement: "right",
+  },
+  {
+    id: "projects",
+    title: "Projects",
+    body: "Create projects and organize your work in the sidebar tree.",
+    targets: ["sidebar-projects", "sidebar-projects-empty"],
+    placement: "right",
+  },
+  {
+    id: "inside-project",
+    title: "Inside a Project",
+    body: `Plan, capture knowledge, ship artifacts, and use ${insights} for insights.`,
+    targets: ["project-overview-links", "sidebar-projects"],
+    placement: "bottom",
+  },
+  {
+    id: "focus-vs-compass",
+    title: `${focus} vs ${insights}`,
+    body: `${focus} is your global daily view; ${insights} is insights inside each project.`,
+    targets: ["sidebar-focus", "project-compass-link", "sidebar-tools"],
+    placement: "right",
+  },
+  {
+    id: "customize",
+    title: "Customize",
+    body: "Add, remove, and rearrange cards - including your progress bar.",
+    targets: ["home-customize", "home-dashboard"],
+    placement: "bottom",
+  },
+  {
+    id: "new-chat",
+    title: "New Chat",
+    body: "Ask Tavorin anything - with context from your projects and knowledge.",
+    targets: ["sidebar-new-chat", "sidebar-tools"],
+    placement: "right",
+  },
+  {
+    id: "local-workspace",
+    title: "Local Workspace",
+    body: "Your work is stored locally on this device; cloud sync is optional.",
+    targets: ["local-workspace"],
+    placement: "top",
+  },
+  {
+    id: "settings-about",
+    title: "Settings & About",
+    body: "Customize navigation and AI providers; check About for updates.",
+    targets: ["settings-about", "settings-link"],
+    placement: "bottom",
+  },
 ];
 
 export const tourLayout = {
@@ -58,18 +112,26 @@ function isVisible(element: Element, box: DOMRect, viewport: Viewport): boolean 
   return Number.isNaN(opacity) || opacity !== 0;
 }
 
-export function findTarget(step: TourStep, viewport: Viewport = currentViewport()): { element: Element; box: Box } | null {
+export function findTarget(
+  step: TourStep,
+  viewport: Viewport = currentViewport(),
+): { element: Element; box: Box } | null {
   for (const id of step.targets) {
     for (const element of document.querySelectorAll(`[data-tour-id="${id}"]`)) {
       const box = element.getBoundingClientRect();
-      if (isVisible(element, box, viewport)) return { element, box: { left: box.left, top: box.top, width: box.width, height: box.height } };
+      if (isVisible(element, box, viewport))
+        return { element, box: { left: box.left, top: box.top, width: box.width, height: box.height } };
     }
   }
   return null;
 }
 
 // The first step from `from` in direction `direction` whose target is shown.
-export function nextShownStep(from: number, direction: 1 | -1, hasTarget: (step: TourStep) => boolean = (s) => findTarget(s) !== null): number | null {
+export function nextShownStep(
+  from: number,
+  direction: 1 | -1,
+  hasTarget: (step: TourStep) => boolean = (s) => findTarget(s) !== null,
+): number | null {
   for (let i = from; i >= 0 && i < tourSteps.length; i += direction) if (hasTarget(tourSteps[i]!)) return i;
   return null;
 }
@@ -92,7 +154,11 @@ export function dialogWidth(viewport: Viewport): number {
 
 const clamp = (value: number, min: number, max: number) => Math.max(min, Math.min(value, max));
 
-export function dialogPosition(box: Box, placement: TourPlacement, viewport: Viewport): { left: number; top: number; width: number } {
+export function dialogPosition(
+  box: Box,
+  placement: TourPlacement,
+  viewport: Viewport,
+): { left: number; top: number; width: number } {
   const { gap, dialogHeight, margin } = tourLayout;
   const width = dialogWidth(viewport);
   const centred = box.left + box.width / 2 - width / 2;

@@ -21,14 +21,24 @@ function DatabaseTile({ file, description }: { file: DatabaseFileInfo; descripti
   );
 }
 
-export function FinishStep({ config, onBack, onEnter }: { config: StorageConfigResponse | undefined; onBack: () => void; onEnter: () => void }) {
+export function FinishStep({
+  config,
+  onBack,
+  onEnter,
+}: {
+  config: StorageConfigResponse | undefined;
+  onBack: () => void;
+  onEnter: () => void;
+}) {
   return (
     <div className="space-y-6">
       <div className="flex items-start gap-4 rounded-lg border border-emerald-500/40 bg-emerald-500/10 p-4">
         <CircleCheck className="mt-0.5 size-6 shrink-0 text-emerald-600 dark:text-emerald-400" aria-hidden />
         <div className="space-y-1">
           <h1 className="text-xl font-semibold text-fg">You're ready</h1>
-          <p className="text-sm text-fg-muted">Tavorin is configured on this device. Your workspace, device profile, and local AI setup are in place.</p>
+          <p className="text-sm text-fg-muted">
+            Tavorin is configured on this device. Your workspace, device profile, and local AI setup are in place.
+          </p>
         </div>
       </div>
       {config && (
@@ -39,11 +49,15 @@ export function FinishStep({ config, onBack, onEnter }: { config: StorageConfigR
             <DatabaseTile file={config.workspaceDb} description="Projects, notes, tasks, settings" />
             <DatabaseTile file={config.filesDb} description="Uploads and meeting recordings" />
           </div>
-          <p className="text-xs text-fg-subtle">Change workspace storage later from Settings → General → Danger Zone.</p>
+          <p className="text-xs text-fg-subtle">
+            Change workspace storage later from Settings → General → Danger Zone.
+          </p>
         </div>
       )}
       <StepActions>
-        <Button variant="ghost" onClick={onBack}>Back</Button>
+        <Button variant="ghost" onClick={onBack}>
+          Back
+        </Button>
         <Button onClick={onEnter}>Enter Tavorin</Button>
       </StepActions>
     </div>

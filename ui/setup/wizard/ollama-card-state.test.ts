@@ -1,11 +1,21 @@
 import { describe, expect, it, vi } from "vitest";
 import type { OllamaStatus } from "../api/local-ai-commands";
 import {
-  ollamaCardContent, runOllamaCheck, runOllamaInstall, runOllamaStart, type OllamaCardPorts, type OllamaCardState,
+  ollamaCardContent,
+  runOllamaCheck,
+  runOllamaInstall,
+  runOllamaStart,
+  type OllamaCardPorts,
+  type OllamaCardState,
 } from "./ollama-card-state";
 
 const status = (patch: Partial<OllamaStatus> = {}): OllamaStatus => ({
-  installed: true, running: true, version: "is 0.6.2", gpuName: "NVIDIA RTX 4070", modelCount: 2, ...patch,
+  installed: true,
+  running: true,
+  version: "is 0.6.2",
+  gpuName: "NVIDIA RTX 4070",
+  modelCount: 2,
+  ...patch,
 });
 
 // Ports that answer from a script and record the states the card went through.
@@ -29,16 +39,65 @@ function ports(overrides: Partial<OllamaCardPorts> = {}) {
 
 describe("the Ollama card", () => {
   it.each([
-    ["checking", null, "", "Checking Ollama on this device…", "Tavorin looks for a local Ollama install and confirms it can serve models.", null],
+    [
+      "checking",
+      null,
+      "",
+      "Checking Ollama on this device…",
+      "Tavorin looks for a local Ollama install and confirms it can serve models.",
+      null,
+    ],
     ["detected", status(), "", "Ollama is installed and running", "Version 0.6.2 · 2 models available", null],
-    ["detected", status({ version: null, modelCount: 1 }), "", "Ollama is installed and running", "Local model engine detected · 1 model available", null],
+    [
+      "detected",
+      status({ version: null, modelCount: 1 }),
+      "",
+      "Ollama is installed and running",
+      "Local model engine detected · 1 model available",
+      null,
+    ],
     ["detected", status({ modelCount: null }), "", "Ollama is installed and running", "Version 0.6.2", null],
-    ["not-running", status({ running: false }), "", "Ollama is installed but not running", "Version 0.6.2 detected. Start Ollama to use local models in Tavorin.", "start"],
-    ["not-running", status({ running: false, version: "is " }), "", "Ollama is installed but not running", "Start Ollama to use local models in Tavorin.", "start"],
-    ["install-failed", null, "", "Installation failed", "Something went wrong while installing Ollama on this device.", "retry-install"],
+    [
+      "not-running",
+      status({ running: false }),
+      "",
+      "Ollama is installed but not running",
+      "Version 0.6.2 detected. Start Ollama to use local models in Tavorin.",
+      "start",
+    ],
+    [
+      "not-running",
+      status({ running: false, version: "is " }),
+      "",
+      "Ollama is installed but not running",
+      "Start Ollama to use local models in Tavorin.",
+      "start",
+    ],
+    [
+      "install-failed",
+      null,
+      "",
+      "Installation failed",
+      "Something went wrong while installing Ollama on this device.",
+      "retry-install",
+    ],
     ["install-failed", null, "No pin.", "Installation failed", "No pin.", "retry-install"],
-    ["not-found", null, "", "Install Ollama to enable local AI", "Tavorin can install an optimized Ollama build for your platform, or you can skip and add cloud providers later.", "install"],
-    ["complete", null, "", "Install Ollama to enable local AI", "Tavorin can install an optimized Ollama build for your platform, or you can skip and add cloud providers later.", "install"],
+    [
+      "not-found",
+      null,
+      "",
+      "Install Ollama to enable local AI",
+      "Tavorin can install an optimized Ollama build for your platform, or you can skip and add cloud providers later.",
+      "install",
+    ],
+    [
+      "complete",
+      null,
+      "",
+      "Install Ollama to enable local AI",
+      "Tavorin can install an optimized Ollama build for your platform, or you can skip and add cloud providers later.",
+      "install",
+    ],
   ] as const)("shows %s", (state, cardStatus, error, title, text, action) => {
     expect(ollamaCardContent(state, cardStatus, error)).toMatchObject({ title, text, action });
   });
@@ -71,8 +130,16 @@ describe("the Ollama card", () => {
 
   it.each([
     ["found running", async () => status(), ["installing", "verifying", "checking", "detected"]],
-    ["found stopped, keeps the start offer", async () => status({ running: false }), ["installing", "verifying", "checking", "not-running"]],
-    ["not found", async () => status({ installed: false, running: false }), ["installing", "verifying", "checking", "not-found", "complete"]],
+    [
+      "found stopped, keeps the start offer",
+      async () => status({ running: false }),
+      ["installing", "verifying", "checking", "not-running"],
+    ],
+    [
+      "not found",
+      async () => status({ installed: false, running: false }),
+      ["installing", "verifying", "checking", "not-found", "complete"],
+    ],
   ] as const)("verifies a successful install 4 s later: %s", async (_name, check, states) => {
     const card = ports({ check });
     await runOllamaInstall(card.value, true);
@@ -81,8 +148,16 @@ describe("the Ollama card", () => {
   });
 
   it.each([
-    ["an unsuccessful answer", async () => ({ success: false, message: "The Ollama download failed verification." }), "The Ollama download failed verification."],
-    ["a thrown sentence", async () => Promise.reject("Could not save installer: disk full"), "Could not save installer: disk full"],
+    [
+      "an unsuccessful answer",
+      async () => ({ success: false, message: "The Ollama download failed verification." }),
+      "The Ollama download failed verification.",
+    ],
+    [
+      "a thrown sentence",
+      async () => Promise.reject("Could not save installer: disk full"),
+      "Could not save installer: disk full",
+    ],
     ["a failure without words", async () => Promise.reject(new Error("")), "Installation failed."],
   ])("shows %s of the install", async (_name, install, message) => {
     const card = ports({ install });

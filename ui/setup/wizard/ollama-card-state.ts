@@ -18,7 +18,11 @@ export interface OllamaCardContent {
 
 const probingText = "Tavorin looks for a local Ollama install and confirms it can serve models.";
 
-export function ollamaCardContent(state: OllamaCardState, status: OllamaStatus | null, installError: string): OllamaCardContent {
+export function ollamaCardContent(
+  state: OllamaCardState,
+  status: OllamaStatus | null,
+  installError: string,
+): OllamaCardContent {
   const version = ollamaVersionText(status?.version);
   const gpuBadge = gpuBadgeText(status?.gpuName);
   switch (state) {
@@ -67,6 +71,11 @@ export function ollamaCardContent(state: OllamaCardState, status: OllamaStatus |
 }
 
 export {
-  installCancelledMessage, pauseAfterInstallMs, pauseAfterStartMs, runOllamaCheck, runOllamaInstall, runOllamaStart,
+  installCancelledMessage,
+  pauseAfterInstallMs,
+  pauseAfterStartMs,
+  runOllamaCheck,
+  runOllamaInstall,
+  runOllamaStart,
   type OllamaSetupPorts as OllamaCardPorts,
 } from "../../ai";

@@ -10,7 +10,11 @@ import { useNativeWorkspace } from "../../testing/native-workspace";
 const workspace = useNativeWorkspace();
 
 const environment = {
-  os: "linux", arch: "x86_64", cpuName: "Test CPU 8-Core", gpuType: null, gpuName: "CPU only",
+  os: "linux",
+  arch: "x86_64",
+  cpuName: "Test CPU 8-Core",
+  gpuType: null,
+  gpuName: "CPU only",
   computeBackends: [
     { id: "cpu", label: "CPU", description: "Runs on the processor.", available: true, recommended: true },
     { id: "cuda", label: "CUDA", description: "NVIDIA GPUs.", available: false, recommended: false },
@@ -24,7 +28,13 @@ beforeEach(() => {
   installMediaQueries();
   const bridge = workspace();
   bridge.override("get_install_environment", () => environment);
-  bridge.override("check_ollama_status", () => ({ installed: false, running: false, version: null, gpuName: null, modelCount: null }));
+  bridge.override("check_ollama_status", () => ({
+    installed: false,
+    running: false,
+    version: null,
+    gpuName: null,
+    modelCount: null,
+  }));
   bridge.override("relaunch_app", () => null);
 });
 afterEach(() => cleanup());
@@ -97,7 +107,10 @@ describe("the setup wizard", () => {
     fireEvent.click(continueButton);
     await waitFor(() => expect(bridge.callsOf("relaunch_app")).toHaveLength(1));
     expect(bridge.callsOf("apply_storage_config")[0]?.args).toEqual({
-      workspaceMode: "custom", workspaceDirectory: workspaceFolder, filesDatabaseMode: "custom", filesDatabaseDirectory: filesFolder,
+      workspaceMode: "custom",
+      workspaceDirectory: workspaceFolder,
+      filesDatabaseMode: "custom",
+      filesDatabaseDirectory: filesFolder,
     });
     const config = await storedConfig();
     expect(config).toMatchObject({ installWizardLastCompletedStep: "storage" });
@@ -126,7 +139,10 @@ describe("the setup wizard", () => {
     click("Continue");
     expect((await screen.findByRole("alert")).textContent).toBe("That directory is not allowed for workspace storage.");
     expect(bridge.callsOf("apply_storage_config")[0]?.args).toEqual({
-      workspaceMode: "custom", workspaceDirectory: "/srv/plans", filesDatabaseMode: "same-as-workspace", filesDatabaseDirectory: null,
+      workspaceMode: "custom",
+      workspaceDirectory: "/srv/plans",
+      filesDatabaseMode: "same-as-workspace",
+      filesDatabaseDirectory: null,
     });
     expect(screen.getByRole("heading", { name: "Workspace storage" })).toBeTruthy();
     expect(await progress()).toEqual([false, "welcome"]);
@@ -159,7 +175,11 @@ describe("the setup wizard", () => {
 
   it("installs Ollama only after the user agreed", async () => {
     const bridge = workspace();
-    bridge.override("install_ollama", () => ({ success: false, message: "This build has no pinned checksum for /download/ollama-linux-amd64.tgz, so Ollama cannot be installed automatically." }));
+    bridge.override("install_ollama", () => ({
+      success: false,
+      message:
+        "This build has no pinned checksum for /download/ollama-linux-amd64.tgz, so Ollama cannot be installed automatically.",
+    }));
     await bridge.raw("set_install_wizard_progress", { completed: false, lastCompletedStep: "device" });
     await renderShell("/setup");
     await heading("Local AI with Ollama");

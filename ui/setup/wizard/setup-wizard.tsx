@@ -10,7 +10,11 @@ import { isDesktopShell, openExternalUrl, relaunchApp } from "../../bridge";
 import { StandaloneTitleBar } from "../../components";
 import { getInstallEnvironment, localAiQueryKeys } from "../api/local-ai-commands";
 import {
-  applyStorageConfig, getStorageConfig, pickFilesDatabaseDirectory, pickWorkspaceDirectory, setInstallWizardProgress,
+  applyStorageConfig,
+  getStorageConfig,
+  pickFilesDatabaseDirectory,
+  pickWorkspaceDirectory,
+  setInstallWizardProgress,
   storageQueryKeys,
 } from "../api/storage-commands";
 import { DeviceStep } from "./device-step";
@@ -21,7 +25,12 @@ import { useOllamaCard } from "./use-ollama-card";
 import { WelcomeStep } from "./welcome-step";
 import { StepPills } from "./wizard-parts";
 import {
-  initialBackendSelection, resumeStep, storageApplyArgs, toggleBackend, type StorageSelection, type WizardStep,
+  initialBackendSelection,
+  resumeStep,
+  storageApplyArgs,
+  toggleBackend,
+  type StorageSelection,
+  type WizardStep,
 } from "./wizard-steps";
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
@@ -31,13 +40,21 @@ export function SetupWizard() {
   const navigate = useNavigate();
   const inShell = isDesktopShell();
   const config = useQuery({ queryKey: storageQueryKeys.storageConfig, queryFn: getStorageConfig, enabled: inShell });
-  const environment = useQuery({ queryKey: localAiQueryKeys.installEnvironment, queryFn: getInstallEnvironment, enabled: inShell });
+  const environment = useQuery({
+    queryKey: localAiQueryKeys.installEnvironment,
+    queryFn: getInstallEnvironment,
+    enabled: inShell,
+  });
   const assistantSettings = useAssistantSettings();
   const updateAssistantSettings = useUpdateAssistantSettings();
 
   const [step, setStep] = useState<WizardStep>("welcome");
   const [selection, setSelection] = useState<StorageSelection>({
-    choice: "default", split: "same", workspaceFolder: null, filesFolder: null, risksAccepted: false,
+    choice: "default",
+    split: "same",
+    workspaceFolder: null,
+    filesFolder: null,
+    risksAccepted: false,
   });
   const [applying, setApplying] = useState(false);
   const [error, setError] = useState("");
@@ -57,13 +74,18 @@ export function SetupWizard() {
   useEffect(() => {
     if (backendsChosen.current || !environment.data || !settingsSettled) return;
     backendsChosen.current = true;
-    setBackends(initialBackendSelection(assistantSettings.data?.ollamaPreferredComputeBackends, environment.data.computeBackends));
+    setBackends(
+      initialBackendSelection(assistantSettings.data?.ollamaPreferredComputeBackends, environment.data.computeBackends),
+    );
   }, [environment.data, settingsSettled, assistantSettings.data]);
 
   const card = useOllamaCard(() => {
     const saved = assistantSettings.data;
     const preferred = saved?.ollamaPreferredComputeBackends ?? [];
-    return { parallel: saved?.assistantAdvancedOllamaNumParallel ?? 4, computeBackends: preferred.length > 0 ? preferred : null };
+    return {
+      parallel: saved?.assistantAdvancedOllamaNumParallel ?? 4,
+      computeBackends: preferred.length > 0 ? preferred : null,
+    };
   });
 
   const recordLeaving = (left: WizardStep) => setInstallWizardProgress(left === "complete", left);
@@ -164,7 +186,9 @@ export function SetupWizard() {
               onContinue={() => forward("ollama", "complete")}
             />
           )}
-          {step === "complete" && <FinishStep config={config.data} onBack={() => setStep("ollama")} onEnter={() => void enter()} />}
+          {step === "complete" && (
+            <FinishStep config={config.data} onBack={() => setStep("ollama")} onEnter={() => void enter()} />
+          )}
         </div>
       </div>
     </div>

@@ -19,11 +19,29 @@ export interface StorageStepProps {
   onContinue: () => void;
 }
 
-function Choice({ checked, label, onSelect, children }: { checked: boolean; label: string; onSelect: () => void; children: ReactNode }) {
+function Choice({
+  checked,
+  label,
+  onSelect,
+  children,
+}: {
+  checked: boolean;
+  label: string;
+  onSelect: () => void;
+  children: ReactNode;
+}) {
   return (
-    <div className={cx("rounded-lg border p-4 transition-colors", checked ? "border-accent bg-accent/5" : "border-line")}>
+    <div
+      className={cx("rounded-lg border p-4 transition-colors", checked ? "border-accent bg-accent/5" : "border-line")}
+    >
       <label className="flex cursor-pointer items-center gap-3 text-sm font-medium text-fg">
-        <input type="radio" name="storage-choice" checked={checked} onChange={onSelect} className="size-4 accent-[var(--tv-accent)]" />
+        <input
+          type="radio"
+          name="storage-choice"
+          checked={checked}
+          onChange={onSelect}
+          className="size-4 accent-[var(--tv-accent)]"
+        />
         {label}
       </label>
       <div className="mt-2 space-y-1 pl-7 text-sm text-fg-muted">{children}</div>
@@ -31,7 +49,17 @@ function Choice({ checked, label, onSelect, children }: { checked: boolean; labe
   );
 }
 
-function FolderPicker({ label, button, path, onPick }: { label?: string; button: string; path: string | null; onPick: () => void }) {
+function FolderPicker({
+  label,
+  button,
+  path,
+  onPick,
+}: {
+  label?: string;
+  button: string;
+  path: string | null;
+  onPick: () => void;
+}) {
   return (
     <div className="space-y-1.5">
       {label && <div className="text-xs font-medium text-fg">{label}</div>}
@@ -54,24 +82,39 @@ export function StorageStep(props: StorageStepProps) {
         <p>Tavorin stores your project data in two SQLite databases inside your workspace folder.</p>
       </StepHeading>
       <div className="space-y-3">
-        <Choice checked={!custom} label="Use the default Tavorin workspace folder" onSelect={() => onChange({ choice: "default" })}>
+        <Choice
+          checked={!custom}
+          label="Use the default Tavorin workspace folder"
+          onSelect={() => onChange({ choice: "default" })}
+        >
           <div className="break-all font-mono text-xs text-fg">{props.config?.workspaceRoot ?? "Loading…"}</div>
           <div>tavorin.db — projects, notes, tasks, settings</div>
           <div>tavorin_files.db — uploads and meeting recordings</div>
         </Choice>
-        <Choice checked={custom} label="Choose a custom workspace folder" onSelect={() => onChange({ choice: "custom" })}>
+        <Choice
+          checked={custom}
+          label="Choose a custom workspace folder"
+          onSelect={() => onChange({ choice: "custom" })}
+        >
           {!custom ? (
             <div>Select this option to choose where Tavorin stores your databases.</div>
           ) : (
             <div className="space-y-3 pt-1">
-              <div className="inline-flex rounded-md border border-line p-0.5" role="group" aria-label="Database locations">
+              <div
+                className="inline-flex rounded-md border border-line p-0.5"
+                role="group"
+                aria-label="Database locations"
+              >
                 {(["same", "different"] as const).map((split) => (
                   <button
                     key={split}
                     type="button"
                     aria-pressed={selection.split === split}
                     onClick={() => onChange(split === "same" ? { split, filesFolder: null } : { split })}
-                    className={cx("rounded px-3 py-1 text-xs font-medium", selection.split === split ? "bg-accent text-white" : "text-fg-muted hover:text-fg")}
+                    className={cx(
+                      "rounded px-3 py-1 text-xs font-medium",
+                      selection.split === split ? "bg-accent text-white" : "text-fg-muted hover:text-fg",
+                    )}
                   >
                     {split === "same" ? "Same location" : "Different locations"}
                   </button>
@@ -89,12 +132,21 @@ export function StorageStep(props: StorageStepProps) {
                 onPick={props.onPickWorkspace}
               />
               {different && (
-                <FolderPicker label="Files folder (tavorin_files.db)" button="Browse files folder…" path={selection.filesFolder} onPick={props.onPickFiles} />
+                <FolderPicker
+                  label="Files folder (tavorin_files.db)"
+                  button="Browse files folder…"
+                  path={selection.filesFolder}
+                  onPick={props.onPickFiles}
+                />
               )}
             </div>
           )}
         </Choice>
-        {props.error && <p className="text-sm text-red-600 dark:text-red-400" role="alert">{props.error}</p>}
+        {props.error && (
+          <p className="text-sm text-red-600 dark:text-red-400" role="alert">
+            {props.error}
+          </p>
+        )}
       </div>
       {custom && (
         <div className="space-y-2 rounded-lg border border-amber-500/40 bg-amber-500/10 p-4 text-sm">
@@ -109,13 +161,20 @@ export function StorageStep(props: StorageStepProps) {
             <li>Data at the previous location is not deleted automatically.</li>
           </ul>
           <label className="flex items-center gap-2 pt-1 font-medium text-fg">
-            <input type="checkbox" checked={selection.risksAccepted} onChange={(event) => onChange({ risksAccepted: event.target.checked })} className="size-4" />
+            <input
+              type="checkbox"
+              checked={selection.risksAccepted}
+              onChange={(event) => onChange({ risksAccepted: event.target.checked })}
+              className="size-4"
+            />
             I understand the risks
           </label>
         </div>
       )}
       <StepActions>
-        <Button variant="ghost" onClick={props.onBack}>Back</Button>
+        <Button variant="ghost" onClick={props.onBack}>
+          Back
+        </Button>
         <Button onClick={props.onContinue} disabled={props.applying || !canContinueStorage(selection)}>
           {props.applying ? "Applying…" : "Continue"}
         </Button>

@@ -7,7 +7,9 @@ export function WelcomeStep({ onStart }: { onStart: () => void }) {
   return (
     <div className="space-y-8">
       <StepHeading icon={<Sparkles className="size-5" aria-hidden />} title="Welcome to Tavorin">
-        <p>This quick setup will choose where your workspace lives, detect your device, and prepare local AI with Ollama.</p>
+        <p>
+          This quick setup will choose where your workspace lives, detect your device, and prepare local AI with Ollama.
+        </p>
       </StepHeading>
       <StepActions>
         <Button onClick={onStart}>Get started</Button>

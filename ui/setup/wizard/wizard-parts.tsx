@@ -18,7 +18,11 @@ export function StepPills({ current }: { current: WizardStep }) {
             aria-current={active ? "step" : undefined}
             className={cx(
               "flex items-center gap-1.5 rounded-full border px-3 py-1 text-xs font-medium",
-              active ? "border-accent bg-accent text-white" : done ? "border-accent/40 text-accent" : "border-line text-fg-muted",
+              active
+                ? "border-accent bg-accent text-white"
+                : done
+                  ? "border-accent/40 text-accent"
+                  : "border-line text-fg-muted",
             )}
           >
             {done ? <Check className="size-3" aria-hidden /> : <span aria-hidden>{index + 1}</span>}
@@ -33,7 +37,11 @@ export function StepPills({ current }: { current: WizardStep }) {
 export function StepHeading({ icon, title, children }: { icon?: ReactNode; title: string; children?: ReactNode }) {
   return (
     <div className="flex items-start gap-4">
-      {icon && <div className="flex size-11 shrink-0 items-center justify-center rounded-xl bg-accent/10 text-accent">{icon}</div>}
+      {icon && (
+        <div className="flex size-11 shrink-0 items-center justify-center rounded-xl bg-accent/10 text-accent">
+          {icon}
+        </div>
+      )}
       <div className="space-y-1.5">
         <h1 className="text-xl font-semibold text-fg">{title}</h1>
         {children && <div className="space-y-1 text-sm text-fg-muted">{children}</div>}
@@ -47,5 +55,10 @@ export function StepActions({ children }: { children: ReactNode }) {
 }
 
 export function Spinner() {
-  return <span className="inline-block size-4 animate-spin rounded-full border-2 border-accent border-t-transparent" aria-hidden />;
+  return (
+    <span
+      className="inline-block size-4 animate-spin rounded-full border-2 border-accent border-t-transparent"
+      aria-hidden
+    />
+  );
 }

@@ -1,11 +1,25 @@
 import { describe, expect, it } from "vitest";
 import {
-  canContinueStorage, formatByteSize, gpuBadgeText, initialBackendSelection, modelCountText, ollamaVersionText,
-  platformLabel, resumeStep, storageApplyArgs, toggleBackend, type StorageSelection,
+  canContinueStorage,
+  formatByteSize,
+  gpuBadgeText,
+  initialBackendSelection,
+  modelCountText,
+  ollamaVersionText,
+  platformLabel,
+  resumeStep,
+  storageApplyArgs,
+  toggleBackend,
+  type StorageSelection,
 } from "./wizard-steps";
 
 const selection = (patch: Partial<StorageSelection> = {}): StorageSelection => ({
-  choice: "custom", split: "same", workspaceFolder: null, filesFolder: null, risksAccepted: false, ...patch,
+  choice: "custom",
+  split: "same",
+  workspaceFolder: null,
+  filesFolder: null,
+  risksAccepted: false,
+  ...patch,
 });
 
 describe("the setup wizard's rules", () => {
@@ -30,18 +44,36 @@ describe("the setup wizard's rules", () => {
     ["custom without a folder", { risksAccepted: true }, false],
     ["custom without the risks accepted", { workspaceFolder: "/w" }, false],
     ["custom, same location", { workspaceFolder: "/w", risksAccepted: true }, true],
-    ["custom, different, no files folder", { workspaceFolder: "/w", risksAccepted: true, split: "different" as const }, false],
+    [
+      "custom, different, no files folder",
+      { workspaceFolder: "/w", risksAccepted: true, split: "different" as const },
+      false,
+    ],
     ["custom, only a files folder", { filesFolder: "/f", risksAccepted: true, split: "different" as const }, false],
-    ["custom, different, both folders", { workspaceFolder: "/w", filesFolder: "/f", risksAccepted: true, split: "different" as const }, true],
+    [
+      "custom, different, both folders",
+      { workspaceFolder: "/w", filesFolder: "/f", risksAccepted: true, split: "different" as const },
+      true,
+    ],
   ])("lets the storage step continue with %s: %j", (_name, patch, expected) => {
     expect(canContinueStorage(selection(patch))).toBe(expected);
   });
 
   it.each([
-    [{ split: "same" as const, workspaceFolder: "/w", filesFolder: "/stale" }, { filesDatabaseMode: "same-as-workspace", filesDatabaseDirectory: null }],
-    [{ split: "different" as const, workspaceFolder: "/w", filesFolder: "/f" }, { filesDatabaseMode: "custom", filesDatabaseDirectory: "/f" }],
+    [
+      { split: "same" as const, workspaceFolder: "/w", filesFolder: "/stale" },
+      { filesDatabaseMode: "same-as-workspace", filesDatabaseDirectory: null },
+    ],
+    [
+      { split: "different" as const, workspaceFolder: "/w", filesFolder: "/f" },
+      { filesDatabaseMode: "custom", filesDatabaseDirectory: "/f" },
+    ],
   ])("applies the storage choice %j", (patch, expected) => {
-    expect(storageApplyArgs(selection(patch))).toEqual({ workspaceMode: "custom", workspaceDirectory: "/w", ...expected });
+    expect(storageApplyArgs(selection(patch))).toEqual({
+      workspaceMode: "custom",
+      workspaceDirectory: "/w",
+      ...expected,
+    });
   });
 
   const backends = [
@@ -58,7 +90,12 @@ describe("the setup wizard's rules", () => {
     ["an unavailable backend stays off", ["cpu"], "cuda", ["cpu"]],
     ["an unknown backend cannot be chosen", ["cpu"], "tpu", ["cpu"]],
   ])("backend choice: %s", (_name, selected, id, expected) => {
-    expect(toggleBackend(selected, backends.find((backend) => backend.id === id)!)).toEqual(expected);
+    expect(
+      toggleBackend(
+        selected,
+        backends.find((backend) => backend.id === id)!,
+      ),
+    ).toEqual(expected);
   });
 
   it.each([

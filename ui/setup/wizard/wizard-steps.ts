@@ -67,7 +67,10 @@ export interface BackendChoice {
 
 // The first selection: the saved preference when there is one, else every
 // backend the device offers.
-export function initialBackendSelection(saved: readonly string[] | undefined, backends: readonly BackendChoice[]): string[] {
+export function initialBackendSelection(
+  saved: readonly string[] | undefined,
+  backends: readonly BackendChoice[],
+): string[] {
   if (saved && saved.length > 0) return [...saved];
   return backends.filter((backend) => backend.available).map((backend) => backend.id);
 }

@@ -35,7 +35,15 @@ const timeOf = (timestamp: string) => {
 function fromStoreEvent(event: HistoryEvent, projectNames: ReadonlyMap<string, string>): HistoryEntry {
   const accessed = event.action === "accessed";
   const trend = event.entityType === "trend";
-  const category = accessed ? (trend ? "search" : "access") : event.action === "deleted" ? "delete" : event.action === "created" ? "create" : "update";
+  const category = accessed
+    ? trend
+      ? "search"
+      : "access"
+    : event.action === "deleted"
+      ? "delete"
+      : event.action === "created"
+        ? "create"
+        : "update";
   const importance: HistoryImportance =
     event.importance ?? (accessed && event.entityType !== "assistant" && !trend ? "minor" : "normal");
   const entity = capitalize(event.entityType);
@@ -46,13 +54,19 @@ function fromStoreEvent(event: HistoryEvent, projectNames: ReadonlyMap<string, s
 
 const nonBlank = (value: unknown) => (typeof value === "string" && value.trim() ? value : null);
 
-function fromProgressionEvent(event: ProgressionHistoryEvent, projectNames: ReadonlyMap<string, string>): HistoryEntry | null {
+function fromProgressionEvent(
+  event: ProgressionHistoryEvent,
+  projectNames: ReadonlyMap<string, string>,
+): HistoryEntry | null {
   if (event.status !== "awarded") return null;
   const kind = progressionHistoryKind(event.action);
   if (!kind) return null;
   const storedTitle = nonBlank(event.metadata.title);
   // A framework section's edit carries the field's key; people read its label.
-  const title = storedTitle && event.action === "planning_narrative_updated" ? (builtinSectionLabel(storedTitle.trim()) ?? storedTitle) : storedTitle;
+  const title =
+    storedTitle && event.action === "planning_narrative_updated"
+      ? (builtinSectionLabel(storedTitle.trim()) ?? storedTitle)
+      : storedTitle;
   const missionTitle = nonBlank(event.metadata.missionTitle);
   return {
     id: `progression:${event.fingerprint}:${event.occurredAt}`,
@@ -77,18 +91,41 @@ interface DerivedItem {
 }
 
 function derivedPair(
-  entityType: string, item: DerivedItem, title: string, project: Project, createdImportance: HistoryImportance,
+  entityType: string,
+  item: DerivedItem,
+  title: string,
+  project: Project,
+  createdImportance: HistoryImportance,
 ): HistoryEntry[] {
   const entity = capitalize(entityType);
-  const shared = { entityType, entityId: item.id, projectId: project.id, projectName: project.name, title, source: "derived" as const };
-  const entries: HistoryEntry[] = [{
-    ...shared, id: `derived:${entityType}-created:${item.id}`, action: "created", category: "create",
-    importance: createdImportance, label: `${entity} created`, timestamp: item.createdAt,
-  }];
+  const shared = {
+    entityType,
+    entityId: item.id,
+    projectId: project.id,
+    projectName: project.name,
+    title,
+    source: "derived" as const,
+  };
+  const entries: HistoryEntry[] = [
+    {
+      ...shared,
+      id: `derived:${entityType}-created:${item.id}`,
+      action: "created",
+      category: "create",
+      importance: createdImportance,
+      label: `${entity} created`,
+      timestamp: item.createdAt,
+    },
+  ];
   if (item.updatedAt !== item.createdAt) {
     entries.push({
-      ...shared, id: `derived:${entityType}-updated:${item.id}:${item.updatedAt}`, action: "updated", category: "update",
-      importance: "normal", label: `${entity} updated`, timestamp: item.updatedAt,
+      ...shared,
+      id: `derived:${entityType}-updated:${item.id}:${item.updatedAt}`,
+      action: "updated",
+      category: "update",
+      importance: "normal",
+      label: `${entity} updated`,
+      timestamp: item.updatedAt,
     });
   }
   return entries;
@@ -117,7 +154,8 @@ function assistantQueries(thread: AssistantThread, projectNames: ReadonlyMap<str
 }
 
 const newestFirst = (entries: HistoryEntry[]) =>
-  entries.map((entry, index) => ({ entry, index, time: timeOf(entry.timestamp) }))
+  entries
+    .map((entry, index) => ({ entry, index, time: timeOf(entry.timestamp) }))
     .sort((left, right) => right.time - left.time || left.index - right.index)
     .map(({ entry }) => entry);
 
@@ -133,7 +171,14 @@ export function dedupeHistoryEntries(entries: readonly HistoryEntry[]): HistoryE
       if (accessed.has(key)) continue;
       accessed.add(key);
     }
-    const identity = JSON.stringify([entry.entityType, entry.action, entry.entityId, project, entry.title, entry.timestamp]);
+    const identity = JSON.stringify([
+      entry.entityType,
+      entry.action,
+      entry.entityId,
+      project,
+      entry.title,
+      entry.timestamp,
+    ]);
     if (seen.has(identity)) continue;
     seen.add(identity);
     kept.push(entry);
@@ -148,15 +193,19 @@ export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
     const entry = fromProgressionEvent(event, projectNames);
     if (entry) entries.push(entry);
   }
-  for (const project of sources.projects) entries.push(...derivedPair("project", project, project.name, project, "major"));
+  for (const project of sources.projects)
+    entries.push(...derivedPair("project", project, project.name, project, "major"));
   for (const { project, notes, tasks } of sources.workspaces) {
-    for (const note of notes) entries.push(...derivedPair("note", note, note.title || "Untitled note", project, "major"));
+    for (const note of notes)
+      entries.push(...derivedPair("note", note, note.title || "Untitled note", project, "major"));
     for (const task of tasks) entries.push(...derivedPair("task", task, task.title, project, "normal"));
   }
   for (const thread of sources.threads) entries.push(...assistantQueries(thread, projectNames));
   // Entries about a note that still exists carry its current title, so a
   // renamed note is not listed under the name it had when it was opened.
-  const noteTitles = new Map(sources.workspaces.flatMap(({ notes }) => notes.map((note) => [note.id, note.title || "Untitled note"] as const)));
+  const noteTitles = new Map(
+    sources.workspaces.flatMap(({ notes }) => notes.map((note) => [note.id, note.title || "Untitled note"] as const)),
+  );
   const titled = entries.map((entry) => {
     const current = entry.entityType === "note" ? noteTitles.get(entry.entityId) : undefined;
     return current === undefined || current === entry.title ? entry : { ...entry, title: current };

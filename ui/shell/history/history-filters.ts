@@ -28,7 +28,10 @@ export const historyRanges = ["Today", "Past Week", "Past Month", "Past Year", "
 export type HistoryRange = (typeof historyRanges)[number];
 
 const rangeDays: Record<Exclude<HistoryRange, "All Time">, number> = {
-  Today: 0, "Past Week": 6, "Past Month": 29, "Past Year": 364,
+  Today: 0,
+  "Past Week": 6,
+  "Past Month": 29,
+  "Past Year": 364,
 };
 
 // The first moment of a range: local midnight today, less whole local days
@@ -40,7 +43,11 @@ export function historyRangeStart(range: HistoryRange, now: number = Date.now())
   return start.getTime();
 }
 
-export function entriesInRange(entries: readonly HistoryEntry[], range: HistoryRange, now: number = Date.now()): HistoryEntry[] {
+export function entriesInRange(
+  entries: readonly HistoryEntry[],
+  range: HistoryRange,
+  now: number = Date.now(),
+): HistoryEntry[] {
   const start = historyRangeStart(range, now);
   if (start === null) return [...entries];
   return entries.filter((entry) => {
@@ -57,7 +64,11 @@ export interface HistoryPage {
   entries: HistoryEntry[];
 }
 
-export function pageOfEntries(entries: readonly HistoryEntry[], size: HistoryPageSize, chosenPage: number): HistoryPage {
+export function pageOfEntries(
+  entries: readonly HistoryEntry[],
+  size: HistoryPageSize,
+  chosenPage: number,
+): HistoryPage {
   if (size === "all") return { page: 1, pageCount: 1, entries: [...entries] };
   const pageCount = Math.max(1, Math.ceil(entries.length / size));
   const page = Math.min(Math.max(1, chosenPage), pageCount);
@@ -70,7 +81,12 @@ export interface HistoryDayGroup {
   entries: HistoryEntry[];
 }
 
-const longDate = new Intl.DateTimeFormat(undefined, { weekday: "long", month: "long", day: "numeric", year: "numeric" });
+const longDate = new Intl.DateTimeFormat(undefined, {
+  weekday: "long",
+  month: "long",
+  day: "numeric",
+  year: "numeric",
+});
 
 export function dayHeading(dayStart: number, now: number = Date.now()): string {
   const today = localMidnight(now);

@@ -6,7 +6,9 @@ import type { ProgressionHistoryEvent } from "./history-catalogue";
 
 export const historyProgressionLimit = 500;
 
-export async function listUserProgressionEvents(executorFactory: ExecutorFactory = getWorkspaceDbExecutor): Promise<ProgressionHistoryEvent[]> {
+export async function listUserProgressionEvents(
+  executorFactory: ExecutorFactory = getWorkspaceDbExecutor,
+): Promise<ProgressionHistoryEvent[]> {
   const db = await executorFactory();
   const rows = await db.select(
     `SELECT action, entity_id, fingerprint, status, project_id, occurred_at, metadata FROM progression_events

@@ -19,7 +19,13 @@ export function accessEventForPath(pathname: string): Omit<NewHistoryEvent, "tim
   const accessed = { action: "accessed" as const, projectId };
   if (!section) return { ...accessed, entityType: "project", entityId: projectId, title: "Project overview" };
   if (!sections.has(section)) return null;
-  if (!kind) return { ...accessed, entityType: "section", entityId: `${projectId}:${section}`, title: projectSectionHistoryTitle(section) };
+  if (!kind)
+    return {
+      ...accessed,
+      entityType: "section",
+      entityId: `${projectId}:${section}`,
+      title: projectSectionHistoryTitle(section),
+    };
   const title = section === "knowledge" ? knowledgeTitles[kind] : undefined;
   if (!title || !rawItemId || rest.length > 0) return null;
   const itemId = decodeURIComponent(rawItemId);

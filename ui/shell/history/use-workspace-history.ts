@@ -32,12 +32,16 @@ export function useWorkspaceHistory(): WorkspaceHistory {
   const projectsQuery = useProjects();
   const projects = projectsQuery.data ?? noProjects;
   const progression = useQuery({
-    queryKey: historyProgressionKey, queryFn: () => listUserProgressionEvents(), enabled: desktop, refetchInterval: 15_000,
+    queryKey: historyProgressionKey,
+    queryFn: () => listUserProgressionEvents(),
+    enabled: desktop,
+    refetchInterval: 15_000,
   });
   const queryClient = useQueryClient();
   const workspaceQueries = useQueries({
     queries: projects.map((project) => ({
-      ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop,
+      ...projectWorkspaceQuery(queryClient, project.id),
+      enabled: desktop,
     })),
     combine: loadedWorkspaces,
   });
@@ -46,7 +50,8 @@ export function useWorkspaceHistory(): WorkspaceHistory {
   const storeEvents = useHistoryStore((state) => state.events);
 
   const events = useMemo(
-    () => buildHistoryCatalogue({ storeEvents, progressionEvents: progression.data ?? [], projects, workspaces, threads }),
+    () =>
+      buildHistoryCatalogue({ storeEvents, progressionEvents: progression.data ?? [], projects, workspaces, threads }),
     [storeEvents, progression.data, projects, workspaces, threads],
   );
   const projectMap = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);

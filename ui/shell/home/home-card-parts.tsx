@@ -41,8 +41,18 @@ export function Tiles({ tiles }: { tiles: [label: string, value: ReactNode][] })
 
 export function Bar({ percent, label }: { percent: number; label: string }) {
   return (
-    <div role="progressbar" aria-label={label} aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100} className="h-2 overflow-hidden rounded-full bg-surface-muted">
-      <div className="h-full rounded-full bg-accent transition-[width]" style={{ width: `${Math.min(100, Math.max(0, percent))}%` }} />
+    <div
+      role="progressbar"
+      aria-label={label}
+      aria-valuenow={percent}
+      aria-valuemin={0}
+      aria-valuemax={100}
+      className="h-2 overflow-hidden rounded-full bg-surface-muted"
+    >
+      <div
+        className="h-full rounded-full bg-accent transition-[width]"
+        style={{ width: `${Math.min(100, Math.max(0, percent))}%` }}
+      />
     </div>
   );
 }
@@ -54,7 +64,17 @@ export interface RingSlice {
 }
 
 // A ring of slices in proportion to their values, with a centre text.
-export function RingChart({ slices, center, caption, size = 112 }: { slices: RingSlice[]; center: ReactNode; caption: string; size?: number }) {
+export function RingChart({
+  slices,
+  center,
+  caption,
+  size = 112,
+}: {
+  slices: RingSlice[];
+  center: ReactNode;
+  caption: string;
+  size?: number;
+}) {
   const total = slices.reduce((sum, slice) => sum + slice.value, 0);
   const radius = 40;
   const circumference = 2 * Math.PI * radius;
@@ -62,16 +82,36 @@ export function RingChart({ slices, center, caption, size = 112 }: { slices: Rin
   return (
     <div className="relative shrink-0" style={{ width: size, height: size }}>
       <svg viewBox="0 0 100 100" role="img" aria-label={caption} className="size-full -rotate-90">
-        <circle cx="50" cy="50" r={radius} fill="none" stroke="currentColor" strokeWidth="12" className="text-surface-muted" />
-        {total > 0 && slices.filter((slice) => slice.value > 0).map((slice) => {
-          const length = (slice.value / total) * circumference;
-          const circle = (
-            <circle key={slice.label} cx="50" cy="50" r={radius} fill="none" stroke={slice.color} strokeWidth="12"
-              strokeDasharray={`${length} ${circumference - length}`} strokeDashoffset={-offset} />
-          );
-          offset += length;
-          return circle;
-        })}
+        <circle
+          cx="50"
+          cy="50"
+          r={radius}
+          fill="none"
+          stroke="currentColor"
+          strokeWidth="12"
+          className="text-surface-muted"
+        />
+        {total > 0 &&
+          slices
+            .filter((slice) => slice.value > 0)
+            .map((slice) => {
+              const length = (slice.value / total) * circumference;
+              const circle = (
+                <circle
+                  key={slice.label}
+                  cx="50"
+                  cy="50"
+                  r={radius}
+                  fill="none"
+                  stroke={slice.color}
+                  strokeWidth="12"
+                  strokeDasharray={`${length} ${circumference - length}`}
+                  strokeDashoffset={-offset}
+                />
+              );
+              offset += length;
+              return circle;
+            })}
       </svg>
       <div className="absolute inset-0 flex flex-col items-center justify-center text-center">{center}</div>
     </div>
@@ -80,10 +120,28 @@ export function RingChart({ slices, center, caption, size = 112 }: { slices: Rin
 
 export function ProjectBadge({ project, size = "xs" }: { project: Project | undefined; size?: "xs" | "sm" }) {
   const appearance = readProjectAppearance(project?.metadata ?? {});
-  return <ProjectIcon icon={appearance.icon} color={appearance.color} effect={appearance.effect} size={size} label={project?.name} />;
+  return (
+    <ProjectIcon
+      icon={appearance.icon}
+      color={appearance.color}
+      effect={appearance.effect}
+      size={size}
+      label={project?.name}
+    />
+  );
 }
 
-export function RowLink({ href, onOpen, children, className }: { href: string; onOpen(): void; children: ReactNode; className?: string }) {
+export function RowLink({
+  href,
+  onOpen,
+  children,
+  className,
+}: {
+  href: string;
+  onOpen(): void;
+  children: ReactNode;
+  className?: string;
+}) {
   return (
     <a
       href={href}

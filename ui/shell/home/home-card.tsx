@@ -6,7 +6,13 @@ import type { HomeCardProps } from "./home-card-types";
 import { homeTemplate } from "./home-dashboard-layout";
 import { NewsSpotlightCard, RecentActivityCard, RecentChatsCard } from "./home-feed-cards";
 import { MomentumCard, ProjectActivityCard, ProjectsOverviewCard, RecentProjectsCard } from "./home-project-cards";
-import { AttentionQueueCard, CompletedCard, OpenTasksCard, PriorityTasksCard, ProgressSnapshotCard } from "./home-task-cards";
+import {
+  AttentionQueueCard,
+  CompletedCard,
+  OpenTasksCard,
+  PriorityTasksCard,
+  ProgressSnapshotCard,
+} from "./home-task-cards";
 
 type CardProps = Omit<HomeCardProps, "title" | "description">;
 

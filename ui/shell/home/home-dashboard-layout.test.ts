@@ -2,19 +2,47 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { resizedSpans } from "../../components/dashboard";
 import {
-  highlightsStackId, homeDashboardStorageKey, normalizeHomeDashboardLayout, readHomeDashboardLayout, recentActivityStackId,
+  highlightsStackId,
+  homeDashboardStorageKey,
+  normalizeHomeDashboardLayout,
+  readHomeDashboardLayout,
+  recentActivityStackId,
   writeHomeDashboardLayout,
 } from "./home-dashboard-layout";
 
 const shape = (layout: ReturnType<typeof normalizeHomeDashboardLayout>) =>
-  layout.map((stack) => [stack.id, stack.columnSpan, stack.rowSpan, stack.cards.map((card) => card.templateId).join(",")]);
+  layout.map((stack) => [
+    stack.id,
+    stack.columnSpan,
+    stack.rowSpan,
+    stack.cards.map((card) => card.templateId).join(","),
+  ]);
 
 const defaultShape = [
-  [highlightsStackId, 7, 12, "highlight:progress-snapshot,highlight:attention-queue,highlight:momentum,highlight:completed-overview,highlight:open-tasks-overview,highlight:project-activity,highlight:recent-projects"],
+  [
+    highlightsStackId,
+    7,
+    12,
+    "highlight:progress-snapshot,highlight:attention-queue,highlight:momentum,highlight:completed-overview,highlight:open-tasks-overview,highlight:project-activity,highlight:recent-projects",
+  ],
   [recentActivityStackId, 5, 12, "recent_activity"],
 ];
 const retired = [
-  { id: highlightsStackId, columnSpan: 7, rowSpan: 12, cards: ["recent-projects", "project-activity", "priority-tasks", "projects-overview", "open-tasks-overview", "completed-overview", "recent-chats", "news-spotlight"].map((id, index) => ({ id: `c${index}`, templateId: `highlight:${id}` })) },
+  {
+    id: highlightsStackId,
+    columnSpan: 7,
+    rowSpan: 12,
+    cards: [
+      "recent-projects",
+      "project-activity",
+      "priority-tasks",
+      "projects-overview",
+      "open-tasks-overview",
+      "completed-overview",
+      "recent-chats",
+      "news-spotlight",
+    ].map((id, index) => ({ id: `c${index}`, templateId: `highlight:${id}` })),
+  },
   { id: recentActivityStackId, columnSpan: 5, rowSpan: 12, cards: [{ id: "r", templateId: "recent_activity" }] },
 ];
 
@@ -23,18 +51,49 @@ describe("normalising the home layout", () => {
     ["a value that is not an array", { stacks: [] }, defaultShape],
     ["an empty array", [], defaultShape],
     ["the previous default", retired, defaultShape],
-    ["only stacks whose cards are all invalid", [{ id: "s", cards: [{ id: "c", templateId: "highlight:nope" }] }], defaultShape],
-    ["spans rounded and clamped, invalid cards dropped, empty stacks removed",
+    [
+      "only stacks whose cards are all invalid",
+      [{ id: "s", cards: [{ id: "c", templateId: "highlight:nope" }] }],
+      defaultShape,
+    ],
+    [
+      "spans rounded and clamped, invalid cards dropped, empty stacks removed",
       [
-        { id: "s1", columnSpan: 2.6, rowSpan: 40, cards: [{ id: "a", templateId: "highlight:momentum" }, { id: "b", templateId: "weather" }] },
+        {
+          id: "s1",
+          columnSpan: 2.6,
+          rowSpan: 40,
+          cards: [
+            { id: "a", templateId: "highlight:momentum" },
+            { id: "b", templateId: "weather" },
+          ],
+        },
         { id: "s2", columnSpan: "wide", cards: [{ id: "x", templateId: "bogus" }] },
-        { id: "s3", columnSpan: 12.4, rowSpan: 9.5, cards: [{ templateId: "recent_activity" }, { id: "d", templateId: "recent_activity" }] },
+        {
+          id: "s3",
+          columnSpan: 12.4,
+          rowSpan: 9.5,
+          cards: [{ templateId: "recent_activity" }, { id: "d", templateId: "recent_activity" }],
+        },
         "garbage",
       ],
-      [["s1", 4, 22, "highlight:momentum"], ["s3", 12, 10, "recent_activity,recent_activity"]]],
-    ["legacy descriptors",
-      [{ type: "recent_activity", columnSpan: 30 }, { type: "highlights", id: " ", columnSpan: 8.4, rowSpan: "x" }, { type: "weather" }],
-      [[recentActivityStackId, 12, 12, "recent_activity"], [highlightsStackId, 8, 12, defaultShape[0]![3]]]],
+      [
+        ["s1", 4, 22, "highlight:momentum"],
+        ["s3", 12, 10, "recent_activity,recent_activity"],
+      ],
+    ],
+    [
+      "legacy descriptors",
+      [
+        { type: "recent_activity", columnSpan: 30 },
+        { type: "highlights", id: " ", columnSpan: 8.4, rowSpan: "x" },
+        { type: "weather" },
+      ],
+      [
+        [recentActivityStackId, 12, 12, "recent_activity"],
+        [highlightsStackId, 8, 12, defaultShape[0]![3]],
+      ],
+    ],
     ["legacy descriptors of unknown kinds only", [{ type: "weather" }], defaultShape],
   ])("gives for %s the expected stacks", (_name, stored, expected) => {
     expect(shape(normalizeHomeDashboardLayout(stored))).toEqual(expected);
@@ -50,7 +109,11 @@ describe("normalising the home layout", () => {
 describe("the stored home layout", () => {
   beforeEach(() => localStorage.clear());
 
-  it.each([["nothing stored", null], ["\"[]\" stored", "[]"], ["unparsable JSON", "{oops"]])("reads the default with %s, keeping its ids for the page load", (_name, stored) => {
+  it.each([
+    ["nothing stored", null],
+    ['"[]" stored', "[]"],
+    ["unparsable JSON", "{oops"],
+  ])("reads the default with %s, keeping its ids for the page load", (_name, stored) => {
     if (stored !== null) localStorage.setItem(homeDashboardStorageKey, stored);
     const first = readHomeDashboardLayout();
     expect(shape(first)).toEqual(defaultShape);
@@ -58,13 +121,26 @@ describe("the stored home layout", () => {
   });
 
   it("writes the normalised layout", () => {
-    writeHomeDashboardLayout([{ id: "s", columnSpan: 99, rowSpan: 1, cards: [{ id: "c", templateId: "recent_activity" }] }]);
-    expect(JSON.parse(localStorage.getItem(homeDashboardStorageKey)!)).toEqual([{ id: "s", columnSpan: 12, rowSpan: 9, cards: [{ id: "c", templateId: "recent_activity" }] }]);
+    writeHomeDashboardLayout([
+      { id: "s", columnSpan: 99, rowSpan: 1, cards: [{ id: "c", templateId: "recent_activity" }] },
+    ]);
+    expect(JSON.parse(localStorage.getItem(homeDashboardStorageKey)!)).toEqual([
+      { id: "s", columnSpan: 12, rowSpan: 9, cards: [{ id: "c", templateId: "recent_activity" }] },
+    ]);
   });
 });
 
 describe("resizing a stack", () => {
-  const start = (handle: "width" | "height" | "corner") => ({ stackId: "s", handle, x: 0, y: 0, columnSpan: 6, rowSpan: 12, columnStep: 100, rowStep: 32 });
+  const start = (handle: "width" | "height" | "corner") => ({
+    stackId: "s",
+    handle,
+    x: 0,
+    y: 0,
+    columnSpan: 6,
+    rowSpan: 12,
+    columnStep: 100,
+    rowStep: 32,
+  });
   it.each([
     ["the corner on twelve columns", "corner", 12, 260, 100, { columnSpan: 9, rowSpan: 15 }],
     ["the width handle past the limits", "width", 12, -900, 500, { columnSpan: 4, rowSpan: 12 }],

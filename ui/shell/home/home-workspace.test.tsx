@@ -14,7 +14,9 @@ afterEach(() => cleanup());
 
 const stacks = () => screen.queryAllByRole("region", { name: "Card stack" });
 const storedTemplates = () =>
-  (JSON.parse(localStorage.getItem(homeDashboardStorageKey) ?? "[]") as { cards: { templateId: string }[] }[]).map((stack) => stack.cards.map((card) => card.templateId));
+  (JSON.parse(localStorage.getItem(homeDashboardStorageKey) ?? "[]") as { cards: { templateId: string }[] }[]).map(
+    (stack) => stack.cards.map((card) => card.templateId),
+  );
 
 describe("the home page", () => {
   it("shows the default dashboard and stores it", async () => {
@@ -32,7 +34,9 @@ describe("the home page", () => {
   it("adds a card as a new stack, adds and reorders cards, and deletes stacks down to the empty page", async () => {
     await renderShell("/home");
     fireEvent.click(await screen.findByRole("button", { name: "Add Card" }));
-    fireEvent.click(within(screen.getByRole("dialog", { name: "Add Card" })).getByRole("button", { name: /^News spotlight/ }));
+    fireEvent.click(
+      within(screen.getByRole("dialog", { name: "Add Card" })).getByRole("button", { name: /^News spotlight/ }),
+    );
     expect(stacks()).toHaveLength(3);
     expect(storedTemplates()[2]).toEqual(["highlight:news-spotlight"]);
 
@@ -44,11 +48,15 @@ describe("the home page", () => {
 
     fireEvent.click(within(stacks()[2]!).getByRole("button", { name: "Edit card stack" }));
     const edit = screen.getByRole("dialog", { name: "Edit Card Stack" });
-    expect((within(edit).getByRole("button", { name: "Move News spotlight up" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((within(edit).getByRole("button", { name: "Move News spotlight up" }) as HTMLButtonElement).disabled).toBe(
+      true,
+    );
     fireEvent.click(within(edit).getByRole("button", { name: "Move Recent chats up" }));
     expect(storedTemplates()[2]).toEqual(["highlight:recent-chats", "highlight:news-spotlight"]);
     fireEvent.click(within(edit).getByRole("button", { name: "Remove News spotlight" }));
-    expect((within(edit).getByRole("button", { name: "Remove Recent chats" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((within(edit).getByRole("button", { name: "Remove Recent chats" }) as HTMLButtonElement).disabled).toBe(
+      true,
+    );
     fireEvent.click(within(edit).getByRole("button", { name: "Close" }));
 
     for (let left = 3; left > 0; left -= 1) {

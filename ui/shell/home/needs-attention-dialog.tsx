@@ -5,9 +5,19 @@
 import { useState } from "react";
 import { Button, Modal, errorMessageOf, showToast } from "../../components";
 import { useUpdateHomePageSettings, type HomePageSettings, type TimeUnit } from "../../data";
-import { clampWindowAmount, explainNeedsAttention, formatNeedsAttentionWindow, type ProjectActivitySummary } from "./project-activity";
+import {
+  clampWindowAmount,
+  explainNeedsAttention,
+  formatNeedsAttentionWindow,
+  type ProjectActivitySummary,
+} from "./project-activity";
 
-const units: [TimeUnit, string][] = [["days", "Days"], ["weeks", "Weeks"], ["months", "Months"], ["years", "Years"]];
+const units: [TimeUnit, string][] = [
+  ["days", "Days"],
+  ["weeks", "Weeks"],
+  ["months", "Months"],
+  ["years", "Years"],
+];
 
 interface NeedsAttentionProps {
   summary: ProjectActivitySummary | null;
@@ -22,13 +32,22 @@ export function NeedsAttentionDialog(props: NeedsAttentionProps) {
   return (
     <Modal title="Needs Attention" open={summary !== null} onClose={onClose}>
       {summary && (
-        <NeedsAttentionForm key={`${settings.needsAttentionWindowAmount}:${settings.needsAttentionWindowUnit}`} {...props} summary={summary} />
+        <NeedsAttentionForm
+          key={`${settings.needsAttentionWindowAmount}:${settings.needsAttentionWindowUnit}`}
+          {...props}
+          summary={summary}
+        />
       )}
     </Modal>
   );
 }
 
-function NeedsAttentionForm({ summary, settings, onDismiss, onClose }: NeedsAttentionProps & { summary: ProjectActivitySummary }) {
+function NeedsAttentionForm({
+  summary,
+  settings,
+  onDismiss,
+  onClose,
+}: NeedsAttentionProps & { summary: ProjectActivitySummary }) {
   const saved = { amount: settings.needsAttentionWindowAmount, unit: settings.needsAttentionWindowUnit };
   const [amount, setAmount] = useState(saved.amount);
   const [unit, setUnit] = useState<TimeUnit>(saved.unit);
@@ -64,14 +83,26 @@ function NeedsAttentionForm({ summary, settings, onDismiss, onClose }: NeedsAtte
         </label>
         <label className="space-y-1 text-xs text-fg-muted">
           <span>Unit</span>
-          <select value={unit} onChange={(event) => setUnit(event.target.value as TimeUnit)} className="h-9 rounded-md border border-line bg-surface px-2 text-sm text-fg">
-            {units.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
+          <select
+            value={unit}
+            onChange={(event) => setUnit(event.target.value as TimeUnit)}
+            className="h-9 rounded-md border border-line bg-surface px-2 text-sm text-fg"
+          >
+            {units.map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
           </select>
         </label>
       </div>
       <div className="flex justify-end gap-2">
-        <Button variant="secondary" onClick={() => onDismiss(summary.project.id)}>Dismiss warning</Button>
-        <Button disabled={update.isPending} onClick={() => void save()}>Save window</Button>
+        <Button variant="secondary" onClick={() => onDismiss(summary.project.id)}>
+          Dismiss warning
+        </Button>
+        <Button disabled={update.isPending} onClick={() => void save()}>
+          Save window
+        </Button>
       </div>
     </div>
   );

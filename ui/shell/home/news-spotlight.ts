@@ -16,7 +16,8 @@ export interface ProjectNewsFeed {
   keywords: string[];
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
 
 // The feed sources (with an address) and saved keywords in a project's metadata.
 export function readProjectNewsFeed(metadata: Record<string, unknown>): ProjectNewsFeed {
@@ -24,8 +25,14 @@ export function readProjectNewsFeed(metadata: Record<string, unknown>): ProjectN
   const feeds = Array.isArray(newsFeed.feeds) ? newsFeed.feeds : [];
   const keywords = Array.isArray(newsFeed.savedKeywords) ? newsFeed.savedKeywords : [];
   return {
-    feedUrls: feeds.filter(isRecord).map((feed) => (typeof feed.url === "string" ? feed.url.trim() : "")).filter(Boolean),
-    keywords: keywords.filter((keyword): keyword is string => typeof keyword === "string").map((keyword) => keyword.trim().toLowerCase()).filter(Boolean),
+    feedUrls: feeds
+      .filter(isRecord)
+      .map((feed) => (typeof feed.url === "string" ? feed.url.trim() : ""))
+      .filter(Boolean),
+    keywords: keywords
+      .filter((keyword): keyword is string => typeof keyword === "string")
+      .map((keyword) => keyword.trim().toLowerCase())
+      .filter(Boolean),
   };
 }
 
@@ -39,17 +46,24 @@ export function buildNewsSpotlightCandidates(
       const published = article.publishedAt ? Date.parse(article.publishedAt) : NaN;
       const score = (keyword ? 10 : 0) + (Number.isFinite(published) ? published / 1e12 : 0);
       return { article, keyword, project, score };
-    }));
-  return candidates.sort((left, right) =>
-    right.score - left.score || (left.article.id < right.article.id ? -1 : left.article.id > right.article.id ? 1 : 0));
+    }),
+  );
+  return candidates.sort(
+    (left, right) =>
+      right.score - left.score ||
+      (left.article.id < right.article.id ? -1 : left.article.id > right.article.id ? 1 : 0),
+  );
 }
 
 export function pickNewsSpotlightArticle(
-  candidates: readonly NewsSpotlightCandidate[], step: number, percent: number,
+  candidates: readonly NewsSpotlightCandidate[],
+  step: number,
+  percent: number,
 ): NewsSpotlightCandidate | null {
   const keyworded = candidates.filter((candidate) => candidate.keyword !== null);
   const others = candidates.filter((candidate) => candidate.keyword === null);
-  const at = (list: readonly NewsSpotlightCandidate[]) => list[((step % list.length) + list.length) % list.length] ?? null;
+  const at = (list: readonly NewsSpotlightCandidate[]) =>
+    list[((step % list.length) + list.length) % list.length] ?? null;
   if (keyworded.length === 0) return others.length ? at(others) : null;
   if (others.length === 0) return at(keyworded);
   const share = Math.min(100, Math.max(0, percent));

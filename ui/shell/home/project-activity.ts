@@ -24,7 +24,10 @@ const parsed = (timestamp: string | null | undefined) => {
 };
 
 export function rankProjectActivity(
-  projects: readonly Project[], tasks: readonly Task[], history: readonly HistoryEntry[], now: number = Date.now(),
+  projects: readonly Project[],
+  tasks: readonly Task[],
+  history: readonly HistoryEntry[],
+  now: number = Date.now(),
 ): ProjectActivitySummary[] {
   const recentStart = now - recentActivityDays * dayMs;
   const summaries = new Map<string, ProjectActivitySummary>();
@@ -32,8 +35,13 @@ export function rankProjectActivity(
     const own = tasks.filter((task) => task.projectId === project.id);
     const done = own.filter((task) => task.status === "done").length;
     summaries.set(project.id, {
-      project, completedTasks: done, openTasks: own.filter(isOpenTask).length, totalTasks: own.length,
-      completionRate: own.length ? Math.round((done / own.length) * 100) : 0, lastActivityAt: project.updatedAt, recentActivityCount: 0,
+      project,
+      completedTasks: done,
+      openTasks: own.filter(isOpenTask).length,
+      totalTasks: own.length,
+      completionRate: own.length ? Math.round((done / own.length) * 100) : 0,
+      lastActivityAt: project.updatedAt,
+      recentActivityCount: 0,
     });
   }
   for (const entry of history) {
@@ -44,9 +52,11 @@ export function rankProjectActivity(
     if (last === null || time > last) summary.lastActivityAt = entry.timestamp;
     if (time >= recentStart) summary.recentActivityCount += 1;
   }
-  return [...summaries.values()].sort((left, right) =>
-    right.recentActivityCount - left.recentActivityCount ||
-    (parsed(right.project.updatedAt) ?? 0) - (parsed(left.project.updatedAt) ?? 0));
+  return [...summaries.values()].sort(
+    (left, right) =>
+      right.recentActivityCount - left.recentActivityCount ||
+      (parsed(right.project.updatedAt) ?? 0) - (parsed(left.project.updatedAt) ?? 0),
+  );
 }
 
 export interface AttentionWindow {
@@ -55,7 +65,10 @@ export interface AttentionWindow {
 }
 
 export function findNeedsAttentionProjects(
-  ranked: readonly ProjectActivitySummary[], window: AttentionWindow, dismissedIds: readonly string[], now: number = Date.now(),
+  ranked: readonly ProjectActivitySummary[],
+  window: AttentionWindow,
+  dismissedIds: readonly string[],
+  now: number = Date.now(),
 ): ProjectActivitySummary[] {
   const start = needsAttentionWindowStart(window.amount, window.unit, now);
   return ranked.filter((summary) => {
@@ -77,7 +90,8 @@ export function formatNeedsAttentionWindow(window: AttentionWindow): string {
 
 export function explainNeedsAttention(lastActivityAt: string | null | undefined, window: AttentionWindow): string {
   const text = formatNeedsAttentionWindow(window);
-  if (!lastActivityAt) return `No recorded activity yet. This project will stay flagged until it sees activity within the last ${text}.`;
+  if (!lastActivityAt)
+    return `No recorded activity yet. This project will stay flagged until it sees activity within the last ${text}.`;
   if (parsed(lastActivityAt) === null) {
     return `Recent activity could not be verified. This project is being treated as inactive beyond the last ${text}.`;
   }
@@ -88,5 +102,7 @@ const priorityWeight: Record<string, number> = { critical: 4, high: 3, medium: 2
 
 // Open tasks by priority, ties in delivered order; the first four.
 export function priorityTasks(openTasks: readonly Task[]): Task[] {
-  return [...openTasks].sort((left, right) => (priorityWeight[right.priority] ?? 0) - (priorityWeight[left.priority] ?? 0)).slice(0, 4);
+  return [...openTasks]
+    .sort((left, right) => (priorityWeight[right.priority] ?? 0) - (priorityWeight[left.priority] ?? 0))
+    .slice(0, 4);
 }

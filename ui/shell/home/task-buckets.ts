@@ -40,8 +40,13 @@ export function computeTaskBuckets(tasks: readonly Task[], now: number = Date.no
   const dueSoonEnd = today + dueSoonDays * dayMs;
   const weekStart = now - 7 * dayMs;
   const buckets: TaskBuckets = {
-    openTasks: [], completedTasks: [], blockedTasks: [], overdueTasks: [], dueSoonTasks: [],
-    highPriorityOpenTasks: [], completedThisWeekTasks: [],
+    openTasks: [],
+    completedTasks: [],
+    blockedTasks: [],
+    overdueTasks: [],
+    dueSoonTasks: [],
+    highPriorityOpenTasks: [],
+    completedThisWeekTasks: [],
   };
   for (const task of tasks) {
     const open = isOpenTask(task);

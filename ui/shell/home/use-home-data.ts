@@ -6,8 +6,13 @@ import { useMemo } from "react";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  normalizeHomePageSettings, projectWorkspaceQuery, useHomePageSettings,
-  type HomePageSettings, type Project, type Task, useProjects,
+  normalizeHomePageSettings,
+  projectWorkspaceQuery,
+  useHomePageSettings,
+  type HomePageSettings,
+  type Project,
+  type Task,
+  useProjects,
 } from "../../data";
 import type { AssistantThread } from "../../ai";
 import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
@@ -41,10 +46,12 @@ const newsRefetchMs = 15 * 60_000;
 
 // Kept at the top so each combined value keeps its identity while its queries' data stays the same.
 const allTasks = <T>(results: readonly { data?: { tasks: T[] } | null; isPending: boolean }[]) => ({
-  tasks: results.flatMap((result) => result.data?.tasks ?? []), pending: results.some((result) => result.isPending),
+  tasks: results.flatMap((result) => result.data?.tasks ?? []),
+  pending: results.some((result) => result.isPending),
 });
 const articlesOf = <T>(results: readonly { data?: { articles: T[] }; isPending: boolean }[]) => ({
-  articles: results.map((result) => result.data?.articles ?? []), pending: results.some((result) => result.isPending),
+  articles: results.map((result) => result.data?.articles ?? []),
+  pending: results.some((result) => result.isPending),
 });
 
 export function useHomeData(): HomeData {
@@ -55,14 +62,17 @@ export function useHomeData(): HomeData {
   const queryClient = useQueryClient();
   const workspaces = useQueries({
     queries: projects.map((project) => ({
-      ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop,
+      ...projectWorkspaceQuery(queryClient, project.id),
+      enabled: desktop,
     })),
     combine: allTasks,
   });
   const { tasks } = workspaces;
   const feeds = useMemo(
-    () => projects.map((project) => ({ project, sources: readFeeds(project), ...readProjectNewsFeed(project.metadata) }))
-      .filter((feed) => feed.sources.length > 0),
+    () =>
+      projects
+        .map((project) => ({ project, sources: readFeeds(project), ...readProjectNewsFeed(project.metadata) }))
+        .filter((feed) => feed.sources.length > 0),
     [projects],
   );
   // The same refresh, under the same key, as the project's News Feed panel.
@@ -87,7 +97,16 @@ export function useHomeData(): HomeData {
   const ranked = useMemo(() => rankProjectActivity(projects, tasks, history), [projects, tasks, history]);
   const threads = useAssistantThreads();
   return {
-    projects, projectMap, tasks, buckets, ranked, history, historyLoading, threads, settings, newsCandidates,
+    projects,
+    projectMap,
+    tasks,
+    buckets,
+    ranked,
+    history,
+    historyLoading,
+    threads,
+    settings,
+    newsCandidates,
     tasksLoading: desktop && workspaces.pending,
     projectsLoading: desktop && projectsQuery.isPending,
     newsLoading: news.pending,

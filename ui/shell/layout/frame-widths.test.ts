@@ -22,10 +22,26 @@ describe("main frame widths", () => {
   });
 
   it.each([
-    ["nothing stored, modal panel", { storedSidebar: null, storedPanel: null, windowWidth: 1440, panelDocked: false }, { sidebar: 280, panel: 300 }],
-    ["a stored 900 panel, modal", { storedSidebar: null, storedPanel: 900, windowWidth: 1440, panelDocked: false }, { sidebar: 280, panel: 640 }],
-    ["a stored 900 panel on 1000, modal", { storedSidebar: null, storedPanel: 900, windowWidth: 1000, panelDocked: false }, { sidebar: 280, panel: 300 }],
-    ["wide stored columns, docked", { storedSidebar: 500, storedPanel: 600, windowWidth: 1440, panelDocked: true }, { sidebar: 420, panel: 600 }],
+    [
+      "nothing stored, modal panel",
+      { storedSidebar: null, storedPanel: null, windowWidth: 1440, panelDocked: false },
+      { sidebar: 280, panel: 300 },
+    ],
+    [
+      "a stored 900 panel, modal",
+      { storedSidebar: null, storedPanel: 900, windowWidth: 1440, panelDocked: false },
+      { sidebar: 280, panel: 640 },
+    ],
+    [
+      "a stored 900 panel on 1000, modal",
+      { storedSidebar: null, storedPanel: 900, windowWidth: 1000, panelDocked: false },
+      { sidebar: 280, panel: 300 },
+    ],
+    [
+      "wide stored columns, docked",
+      { storedSidebar: 500, storedPanel: 600, windowWidth: 1440, panelDocked: true },
+      { sidebar: 420, panel: 600 },
+    ],
   ])("starts with %s", (_name, input, expected) => {
     expect(initialFrameWidths({ ...input, fixedSidebarWidth: null })).toEqual(expected);
   });

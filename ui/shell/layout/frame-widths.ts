@@ -19,13 +19,21 @@ const clamp = (value: number, min: number, max: number) => Math.min(Math.max(val
 // the rail's width while it is collapsed, and 0 when the frame has no sidebar.
 export function clampRightPanelWidth(wanted: number, windowWidth: number, sidebarWidth: number): number {
   const { rightPanelMin, rightPanelMax, contentMin } = frameSizes;
-  return clamp(wanted, rightPanelMin, Math.max(rightPanelMin, Math.min(rightPanelMax, windowWidth - sidebarWidth - contentMin)));
+  return clamp(
+    wanted,
+    rightPanelMin,
+    Math.max(rightPanelMin, Math.min(rightPanelMax, windowWidth - sidebarWidth - contentMin)),
+  );
 }
 
 // `dockedPanelWidth` is 0 unless the right panel is shown docked.
 export function clampSidebarWidth(wanted: number, windowWidth: number, dockedPanelWidth: number): number {
   const { sidebarMin, sidebarMax, contentMin } = frameSizes;
-  return clamp(wanted, sidebarMin, Math.max(sidebarMin, Math.min(sidebarMax, windowWidth - dockedPanelWidth - contentMin)));
+  return clamp(
+    wanted,
+    sidebarMin,
+    Math.max(sidebarMin, Math.min(sidebarMax, windowWidth - dockedPanelWidth - contentMin)),
+  );
 }
 
 export interface FrameWidthInput {

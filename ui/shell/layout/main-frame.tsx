@@ -43,7 +43,10 @@ export function MainFrame(props: MainFrameProps) {
 
   return (
     <div
-      className={cx("grid h-screen w-screen overflow-hidden bg-canvas text-fg", !draggingSidebar && "transition-[grid-template-columns] duration-200")}
+      className={cx(
+        "grid h-screen w-screen overflow-hidden bg-canvas text-fg",
+        !draggingSidebar && "transition-[grid-template-columns] duration-200",
+      )}
       style={{ gridTemplateColumns: columns }}
     >
       {hasSidebar && (
@@ -62,7 +65,9 @@ export function MainFrame(props: MainFrameProps) {
         </div>
       )}
       <div className="flex min-h-0 min-w-0 flex-col">
-        <PanelErrorBoundary panel="title bar" keep={<StandaloneTitleBar />}>{props.titleBar}</PanelErrorBoundary>
+        <PanelErrorBoundary panel="title bar" keep={<StandaloneTitleBar />}>
+          {props.titleBar}
+        </PanelErrorBoundary>
         <div className="flex min-h-0 flex-1">
           <div className="relative min-w-0 flex-1">
             <main ref={content.ref} onScroll={content.onScroll} className="absolute inset-0 overflow-y-auto p-6">
@@ -80,7 +85,13 @@ export function MainFrame(props: MainFrameProps) {
                   className="absolute inset-y-6 right-6 z-40 overflow-hidden rounded-xl border border-line bg-surface shadow-2xl"
                   style={{ width: widths.panel }}
                 >
-                  <ResizeHandle label="Resize mini-chat panel" width={widths.panel} direction={-1} onResize={resizePanel} className="left-0" />
+                  <ResizeHandle
+                    label="Resize mini-chat panel"
+                    width={widths.panel}
+                    direction={-1}
+                    onResize={resizePanel}
+                    className="left-0"
+                  />
                   <PanelErrorBoundary panel="mini-chat panel">{props.rightPanel}</PanelErrorBoundary>
                 </div>
               </>
@@ -88,7 +99,13 @@ export function MainFrame(props: MainFrameProps) {
           </div>
           {docked && (
             <div className="relative shrink-0 border-l border-line bg-surface" style={{ width: widths.panel }}>
-              <ResizeHandle label="Resize context panel" width={widths.panel} direction={-1} onResize={resizePanel} className="-left-0.5" />
+              <ResizeHandle
+                label="Resize context panel"
+                width={widths.panel}
+                direction={-1}
+                onResize={resizePanel}
+                className="-left-0.5"
+              />
               <aside aria-label="Mini-chat panel" className="h-full min-h-0 overflow-hidden">
                 <PanelErrorBoundary panel="mini-chat panel">{props.rightPanel}</PanelErrorBoundary>
               </aside>

@@ -13,7 +13,10 @@ beforeEach(() => {
 afterEach(() => cleanup());
 
 const theme = () => document.documentElement.dataset.theme;
-const tabTitles = () => within(screen.getByRole("tablist")).queryAllByRole("tab").map((tab) => tab.textContent);
+const tabTitles = () =>
+  within(screen.getByRole("tablist"))
+    .queryAllByRole("tab")
+    .map((tab) => tab.textContent);
 
 describe("the root layout outside the desktop shell", () => {
   it.each(["/", "/projects", "/notes", "/tasks", "/tavorin-tour"])("sends %s home", async (path) => {
@@ -60,14 +63,17 @@ describe("the root layout outside the desktop shell", () => {
     [null, null, "system", "modal", false],
     ["dark", "window", "dark", "window", true],
     ["blue", "docked", "system", "modal", false],
-  ])("starts with the stored theme %j and panel behaviour %j", async (storedTheme, storedBehavior, mode, behavior, panelOpen) => {
-    if (storedTheme) localStorage.setItem(uiPreferenceKeys.defaultTheme, storedTheme);
-    if (storedBehavior) localStorage.setItem(uiPreferenceKeys.contextPanelBehavior, storedBehavior);
-    await renderShell("/home");
-    await waitFor(() => expect(useAppStore.getState().themeMode).toBe(mode));
-    expect(useAppStore.getState()).toMatchObject({ contextPanelBehavior: behavior, miniChatPanelOpen: panelOpen });
-    expect(localStorage.getItem(uiPreferenceKeys.contextPanelBehavior)).toBe(behavior);
-  });
+  ])(
+    "starts with the stored theme %j and panel behaviour %j",
+    async (storedTheme, storedBehavior, mode, behavior, panelOpen) => {
+      if (storedTheme) localStorage.setItem(uiPreferenceKeys.defaultTheme, storedTheme);
+      if (storedBehavior) localStorage.setItem(uiPreferenceKeys.contextPanelBehavior, storedBehavior);
+      await renderShell("/home");
+      await waitFor(() => expect(useAppStore.getState().themeMode).toBe(mode));
+      expect(useAppStore.getState()).toMatchObject({ contextPanelBehavior: behavior, miniChatPanelOpen: panelOpen });
+      expect(localStorage.getItem(uiPreferenceKeys.contextPanelBehavior)).toBe(behavior);
+    },
+  );
 
   it("opens a tab per page, reuses it, and closes tabs back to the left neighbour", async () => {
     const shell = await renderShell("/home");

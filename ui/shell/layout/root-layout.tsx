@@ -6,7 +6,12 @@ import { Suspense, lazy, useCallback, useEffect, useState } from "react";
 import { Outlet, useRouterState } from "@tanstack/react-router";
 import { AppUpdateNotifier, LazySetupWizard, ProductTourController, useLegacyAssetMigration } from "../../setup";
 import { useAppStore } from "../../stores";
-import { readContextPanelBehavior, readDefaultTheme, uiPreferenceKeys, writePreference } from "../../stores/ui-preferences";
+import {
+  readContextPanelBehavior,
+  readDefaultTheme,
+  uiPreferenceKeys,
+  writePreference,
+} from "../../stores/ui-preferences";
 import { useLocationTab } from "../tabs/use-location-tab";
 import { useShellNavigate } from "../../routing";
 import { setupPath } from "../routes/first-run-guard";
@@ -52,7 +57,11 @@ function useStartupPreferences() {
 
 // The mini chat loads with the assistant's code the first time it is shown.
 const LazyMiniChat = lazy(() => import("../../assistant/components/mini-chat-panel"));
-const miniChatPanel = <Suspense fallback={null}><LazyMiniChat /></Suspense>;
+const miniChatPanel = (
+  <Suspense fallback={null}>
+    <LazyMiniChat />
+  </Suspense>
+);
 const framePanels = { miniChat: true, notifications: true } as const;
 
 function ApplicationFrame() {
@@ -74,20 +83,20 @@ function ApplicationFrame() {
 
   return (
     <>
-    <MainFrame
-      activeContentTabId={tab.id}
-      sidebarExpanded={sidebarOpen && !narrow}
-      sidebar={<Sidebar forceCollapsed={narrow} notificationsPanel={panels.notifications} />}
-      titleBar={<TitleBar navigate={navigate} panels={panels} />}
-      rightPanel={rightPanel}
-      rightPanelBehavior={panelBehavior}
-      rightPanelShown={miniChatPanelOpen && !narrow}
-      onCloseRightPanel={() => setMiniChatPanelOpen(false)}
-    >
-      <ProjectMomentumStrip pathname={pathname} />
-      <Outlet />
-    </MainFrame>
-    <CommandPalette open={paletteOpen} onClose={closePalette} activeProjectId={activeProjectId} navigate={navigate} />
+      <MainFrame
+        activeContentTabId={tab.id}
+        sidebarExpanded={sidebarOpen && !narrow}
+        sidebar={<Sidebar forceCollapsed={narrow} notificationsPanel={panels.notifications} />}
+        titleBar={<TitleBar navigate={navigate} panels={panels} />}
+        rightPanel={rightPanel}
+        rightPanelBehavior={panelBehavior}
+        rightPanelShown={miniChatPanelOpen && !narrow}
+        onCloseRightPanel={() => setMiniChatPanelOpen(false)}
+      >
+        <ProjectMomentumStrip pathname={pathname} />
+        <Outlet />
+      </MainFrame>
+      <CommandPalette open={paletteOpen} onClose={closePalette} activeProjectId={activeProjectId} navigate={navigate} />
     </>
   );
 }

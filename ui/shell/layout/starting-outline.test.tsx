@@ -50,9 +50,17 @@ interface Launch {
 // Runs the outline script as the page's head does, against this test's window,
 // with the page's address, platform, width and visibility given. Answers the
 // entry scripts it adds and a way to report the first paint.
-function runOutlineScript({ protocol = "app:", platform = "Linux x86_64", width = 1440, prefersDark = false, visibility = "visible" }: Launch) {
+function runOutlineScript({
+  protocol = "app:",
+  platform = "Linux x86_64",
+  width = 1440,
+  prefersDark = false,
+  visibility = "visible",
+}: Launch) {
   Object.defineProperty(window, "innerWidth", { value: width, configurable: true });
-  window.matchMedia = ((query: string) => ({ matches: prefersDark && query === "(prefers-color-scheme: dark)" })) as typeof window.matchMedia;
+  window.matchMedia = ((query: string) => ({
+    matches: prefersDark && query === "(prefers-color-scheme: dark)",
+  })) as typeof window.matchMedia;
   const observers: Array<(entries: { getEntriesByName(name: string): unknown[] }) => void> = [];
   class FakePaintObserver {
     constructor(private readonly callback: (entries: { getEntriesByName(name: string): unknown[] }) => void) {}
@@ -73,10 +81,19 @@ function runOutlineScript({ protocol = "app:", platform = "Linux x86_64", width 
   const timers: Array<() => void> = [];
   const setTimer = (run: () => void) => timers.push(run);
   new Function("window", "document", "location", "navigator", "PerformanceObserver", "setTimeout", outlineScript)(
-    window, document, { protocol }, { platform }, FakePaintObserver, setTimer,
+    window,
+    document,
+    { protocol },
+    { platform },
+    FakePaintObserver,
+    setTimer,
   );
-  const entryScripts = () => [...window.document.head.querySelectorAll("script[type=module]")].map((s) => new URL(s.getAttribute("src") ?? "", "app://localhost/").pathname);
-  const paint = (name: string) => [...observers].forEach((notify) => notify({ getEntriesByName: (wanted) => (wanted === name ? [{}] : []) }));
+  const entryScripts = () =>
+    [...window.document.head.querySelectorAll("script[type=module]")].map(
+      (s) => new URL(s.getAttribute("src") ?? "", "app://localhost/").pathname,
+    );
+  const paint = (name: string) =>
+    [...observers].forEach((notify) => notify({ getEntriesByName: (wanted) => (wanted === name ? [{}] : []) }));
   return { entryScripts, paint, runTimers: () => timers.splice(0).forEach((run) => run()) };
 }
 
@@ -109,15 +126,45 @@ describe("the outline drawn before the front end runs", () => {
   it.each([
     { name: "nothing stored, light system", stored: {}, prefersDark: false, width: 1440 },
     { name: "nothing stored, dark system", stored: {}, prefersDark: true, width: 1440 },
-    { name: "dark chosen on a light system", stored: { "tavorin-default-theme": "dark" }, prefersDark: false, width: 1440 },
-    { name: "light chosen on a dark system", stored: { "tavorin-default-theme": "light" }, prefersDark: true, width: 1440 },
+    {
+      name: "dark chosen on a light system",
+      stored: { "tavorin-default-theme": "dark" },
+      prefersDark: false,
+      width: 1440,
+    },
+    {
+      name: "light chosen on a dark system",
+      stored: { "tavorin-default-theme": "light" },
+      prefersDark: true,
+      width: 1440,
+    },
     { name: "system chosen", stored: { "tavorin-default-theme": "system" }, prefersDark: true, width: 1440 },
     { name: "an unknown theme", stored: { "tavorin-default-theme": "midnight" }, prefersDark: true, width: 1440 },
     { name: "a stored width", stored: { "tavorin-expanded-sidebar-width": "333" }, prefersDark: false, width: 1440 },
-    { name: "a width past the maximum", stored: { "tavorin-expanded-sidebar-width": "900" }, prefersDark: false, width: 1440 },
-    { name: "a width below the minimum", stored: { "tavorin-expanded-sidebar-width": "40" }, prefersDark: false, width: 1440 },
-    { name: "a width that is no number", stored: { "tavorin-expanded-sidebar-width": "wide" }, prefersDark: false, width: 1440 },
-    { name: "a width the content column needs", stored: { "tavorin-expanded-sidebar-width": "500" }, prefersDark: false, width: 1100 },
+    {
+      name: "a width past the maximum",
+      stored: { "tavorin-expanded-sidebar-width": "900" },
+      prefersDark: false,
+      width: 1440,
+    },
+    {
+      name: "a width below the minimum",
+      stored: { "tavorin-expanded-sidebar-width": "40" },
+      prefersDark: false,
+      width: 1440,
+    },
+    {
+      name: "a width that is no number",
+      stored: { "tavorin-expanded-sidebar-width": "wide" },
+      prefersDark: false,
+      width: 1440,
+    },
+    {
+      name: "a width the content column needs",
+      stored: { "tavorin-expanded-sidebar-width": "500" },
+      prefersDark: false,
+      width: 1100,
+    },
   ])("takes the front end's theme and navigation pane width: $name", ({ stored, prefersDark, width }) => {
     for (const [key, value] of Object.entries(stored)) window.localStorage.setItem(key, value);
     runOutlineScript({ prefersDark, width });

@@ -57,13 +57,27 @@ export function TitleBar({ navigate, panels }: { navigate: ShellNavigate; panels
         >
           {theme === "light" ? <Moon className="size-4" aria-hidden /> : <Sun className="size-4" aria-hidden />}
         </button>
-        <Link to="/settings" aria-label="Settings" title="Settings" className={itemClasses} data-tour-id="settings-link">
+        <Link
+          to="/settings"
+          aria-label="Settings"
+          title="Settings"
+          className={itemClasses}
+          data-tour-id="settings-link"
+        >
           <Settings className="size-4" aria-hidden />
         </Link>
         {updateAvailable ? (
-          <Link to="/about" aria-label="About — update available" title="About — update available"
-            className={cx(itemClasses, "w-auto gap-1 rounded-full bg-orange-500 px-2 text-white hover:bg-orange-600 hover:text-white")}>
-            <Info className="size-4" aria-hidden /><span className="text-xs font-semibold">Update</span>
+          <Link
+            to="/about"
+            aria-label="About — update available"
+            title="About — update available"
+            className={cx(
+              itemClasses,
+              "w-auto gap-1 rounded-full bg-orange-500 px-2 text-white hover:bg-orange-600 hover:text-white",
+            )}
+          >
+            <Info className="size-4" aria-hidden />
+            <span className="text-xs font-semibold">Update</span>
           </Link>
         ) : (
           <Link to="/about" aria-label="About" title="About" className={itemClasses}>
@@ -87,7 +101,10 @@ export function TitleBar({ navigate, panels }: { navigate: ShellNavigate; panels
             type="button"
             aria-label="Open notifications panel"
             title="Open notifications panel"
-            className={cx(itemClasses, attentionCount > 0 && "w-auto gap-1 bg-red-600 px-2 text-white hover:bg-red-700 hover:text-white")}
+            className={cx(
+              itemClasses,
+              attentionCount > 0 && "w-auto gap-1 bg-red-600 px-2 text-white hover:bg-red-700 hover:text-white",
+            )}
             onClick={toggleNotificationsPanel}
           >
             <Bell className="size-4" aria-hidden />

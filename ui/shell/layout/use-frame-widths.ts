@@ -3,7 +3,13 @@
 // on every window resize, and written back whenever they change.
 import { useEffect, useState } from "react";
 import { readStoredWidth, uiPreferenceKeys, writeStoredWidth } from "../../stores/ui-preferences";
-import { clampRightPanelWidth, clampSidebarWidth, frameSizes, initialFrameWidths, type FrameWidths } from "./frame-widths";
+import {
+  clampRightPanelWidth,
+  clampSidebarWidth,
+  frameSizes,
+  initialFrameWidths,
+  type FrameWidths,
+} from "./frame-widths";
 
 export interface FrameLayoutFacts {
   hasSidebar: boolean;
@@ -52,8 +58,14 @@ export function useFrameWidths(facts: FrameLayoutFacts, windowWidth: number) {
   return {
     widths,
     resizeSidebar: (wanted: number) =>
-      setWidths((current) => ({ ...current, sidebar: clampSidebarWidth(wanted, windowWidth, dockedPanel(current.panel)) })),
+      setWidths((current) => ({
+        ...current,
+        sidebar: clampSidebarWidth(wanted, windowWidth, dockedPanel(current.panel)),
+      })),
     resizePanel: (wanted: number) =>
-      setWidths((current) => ({ ...current, panel: clampRightPanelWidth(wanted, windowWidth, sidebarOccupies(current.sidebar)) })),
+      setWidths((current) => ({
+        ...current,
+        panel: clampRightPanelWidth(wanted, windowWidth, sidebarOccupies(current.sidebar)),
+      })),
   };
 }

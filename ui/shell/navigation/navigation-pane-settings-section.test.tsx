@@ -12,17 +12,24 @@ function Harness({ seen }: { seen: NavigationPaneSettings[] }) {
   return (
     <NavigationPaneSettingsSection
       draft={draft}
-      onChange={(patch) => setDraft((current) => {
-        const next = { ...current, ...patch };
-        seen.push(next);
-        return next;
-      })}
+      onChange={(patch) =>
+        setDraft((current) => {
+          const next = { ...current, ...patch };
+          seen.push(next);
+          return next;
+        })
+      }
     />
   );
 }
 
 describe("the Navigation Pane settings", () => {
-  it.each([["0", 1], ["12.6", 10], ["abc", 1], ["4", 4]])("stores %j typed into Visible entries as %i", (typed, stored) => {
+  it.each([
+    ["0", 1],
+    ["12.6", 10],
+    ["abc", 1],
+    ["4", 4],
+  ])("stores %j typed into Visible entries as %i", (typed, stored) => {
     const seen: NavigationPaneSettings[] = [];
     render(<Harness seen={seen} />);
     fireEvent.change(screen.getByLabelText("Visible entries"), { target: { value: typed } });
@@ -41,7 +48,17 @@ describe("the Navigation Pane settings", () => {
 
   it("offers a handle for every section, folder and panel", () => {
     render(<Harness seen={[]} />);
-    for (const label of ["Controls", "Waypoints", "Projects", "Recents", "Strategy", "Knowledge Base", "Artifacts", "Progress", "Trends & Analysis"]) {
+    for (const label of [
+      "Controls",
+      "Waypoints",
+      "Projects",
+      "Recents",
+      "Strategy",
+      "Knowledge Base",
+      "Artifacts",
+      "Progress",
+      "Trends & Analysis",
+    ]) {
       expect(screen.getByRole("button", { name: `Reorder ${label}` })).toBeTruthy();
     }
   });

@@ -3,8 +3,22 @@
 // the collapsed project list keeps, and how many recent pages show. It edits
 // only the page's unsaved copy; the page's Save and Reset apply to it.
 import { useId, useState, type ReactNode } from "react";
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
-import { SortableContext, arrayMove, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import {
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
+import {
+  SortableContext,
+  arrayMove,
+  sortableKeyboardCoordinates,
+  useSortable,
+  verticalListSortingStrategy,
+} from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical } from "lucide-react";
 import { Card, cx } from "../../components";
@@ -52,7 +66,10 @@ function SortableRow({ id, texts }: { id: string; texts: Described }) {
     <li
       ref={sortable.setNodeRef}
       style={{ transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition }}
-      className={cx("flex items-center gap-3 rounded-lg border border-line bg-surface px-3 py-2", sortable.isDragging && "relative z-10 shadow-lg")}
+      className={cx(
+        "flex items-center gap-3 rounded-lg border border-line bg-surface px-3 py-2",
+        sortable.isDragging && "relative z-10 shadow-lg",
+      )}
     >
       <button
         type="button"
@@ -71,7 +88,15 @@ function SortableRow({ id, texts }: { id: string; texts: Described }) {
   );
 }
 
-function SortableList<T extends string>({ items, texts, onChange }: { items: readonly T[]; texts: Record<T, Described>; onChange: (items: T[]) => void }) {
+function SortableList<T extends string>({
+  items,
+  texts,
+  onChange,
+}: {
+  items: readonly T[];
+  texts: Record<T, Described>;
+  onChange: (items: T[]) => void;
+}) {
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 6 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
@@ -84,19 +109,35 @@ function SortableList<T extends string>({ items, texts, onChange }: { items: rea
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
       <SortableContext items={[...items]} strategy={verticalListSortingStrategy}>
         <ul className="space-y-2">
-          {items.map((item) => <SortableRow key={item} id={item} texts={texts[item]} />)}
+          {items.map((item) => (
+            <SortableRow key={item} id={item} texts={texts[item]} />
+          ))}
         </ul>
       </SortableContext>
     </DndContext>
   );
 }
 
-function CountField({ label, value, disabled, note, onChange }: { label: string; value: number; disabled?: boolean; note: string; onChange: (value: number) => void }) {
+function CountField({
+  label,
+  value,
+  disabled,
+  note,
+  onChange,
+}: {
+  label: string;
+  value: number;
+  disabled?: boolean;
+  note: string;
+  onChange: (value: number) => void;
+}) {
   const [text, setText] = useState<string | null>(null);
   const id = useId();
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium text-fg">{label}</label>
+      <label htmlFor={id} className="block text-sm font-medium text-fg">
+        {label}
+      </label>
       <input
         id={id}
         type="number"
@@ -117,7 +158,15 @@ function CountField({ label, value, disabled, note, onChange }: { label: string;
   );
 }
 
-function SettingsCard({ title, description, children }: { title: string; description: string; children: React.ReactNode }) {
+function SettingsCard({
+  title,
+  description,
+  children,
+}: {
+  title: string;
+  description: string;
+  children: React.ReactNode;
+}) {
   return (
     <Card className="space-y-3">
       <div>
@@ -139,9 +188,19 @@ export interface NavigationPaneSettingsSectionProps {
 export function NavigationPaneSettingsSection({ draft, onChange, actions }: NavigationPaneSettingsSectionProps) {
   const partial = draft.projectCollapseBehavior === "partial";
   const choice = (value: "full" | "partial", title: string, description: string) => (
-    <label className={cx("flex cursor-pointer gap-3 rounded-lg border p-3", draft.projectCollapseBehavior === value ? "border-accent bg-accent/5" : "border-line")}>
-      <input type="radio" name="project-collapse-behavior" className="mt-1 accent-[var(--tv-accent)]" checked={draft.projectCollapseBehavior === value}
-        onChange={() => onChange({ projectCollapseBehavior: value })} />
+    <label
+      className={cx(
+        "flex cursor-pointer gap-3 rounded-lg border p-3",
+        draft.projectCollapseBehavior === value ? "border-accent bg-accent/5" : "border-line",
+      )}
+    >
+      <input
+        type="radio"
+        name="project-collapse-behavior"
+        className="mt-1 accent-[var(--tv-accent)]"
+        checked={draft.projectCollapseBehavior === value}
+        onChange={() => onChange({ projectCollapseBehavior: value })}
+      />
       <span>
         <span className="block text-sm font-medium text-fg">{title}</span>
         <span className="block text-xs text-fg-muted">{description}</span>
@@ -152,31 +211,68 @@ export function NavigationPaneSettingsSection({ draft, onChange, actions }: Navi
     <section aria-labelledby="navigation-pane-settings" className="space-y-4">
       <div className="flex items-start justify-between gap-4 border-b border-line pb-4">
         <div className="min-w-0 flex-1 space-y-1">
-          <h2 id="navigation-pane-settings" className="text-lg font-semibold text-fg">Navigation Pane</h2>
-          <p className="max-w-2xl text-sm text-fg-muted">Customize the left sidebar order, collapsed project behavior, and how many recent entries are visible.</p>
+          <h2 id="navigation-pane-settings" className="text-lg font-semibold text-fg">
+            Navigation Pane
+          </h2>
+          <p className="max-w-2xl text-sm text-fg-muted">
+            Customize the left sidebar order, collapsed project behavior, and how many recent entries are visible.
+          </p>
         </div>
         {actions && <div className="flex shrink-0 items-center gap-2">{actions}</div>}
       </div>
       <SettingsCard title="Pane order" description="Drag sections to reorder the left navigation pane.">
-        <SortableList items={draft.sectionOrder} texts={sectionTexts} onChange={(sectionOrder) => onChange({ sectionOrder })} />
+        <SortableList
+          items={draft.sectionOrder}
+          texts={sectionTexts}
+          onChange={(sectionOrder) => onChange({ sectionOrder })}
+        />
       </SettingsCard>
-      <SettingsCard title="Project Folder Order" description="Drag folders to reorder how each project is organized in the left pane.">
-        <SortableList items={draft.projectFolderOrder} texts={folderTexts} onChange={(projectFolderOrder) => onChange({ projectFolderOrder })} />
+      <SettingsCard
+        title="Project Folder Order"
+        description="Drag folders to reorder how each project is organized in the left pane."
+      >
+        <SortableList
+          items={draft.projectFolderOrder}
+          texts={folderTexts}
+          onChange={(projectFolderOrder) => onChange({ projectFolderOrder })}
+        />
       </SettingsCard>
-      <SettingsCard title="Project collapse behavior" description="Choose what stays visible in the collapsed sidebar after you hide the full project list.">
+      <SettingsCard
+        title="Project collapse behavior"
+        description="Choose what stays visible in the collapsed sidebar after you hide the full project list."
+      >
         <div role="radiogroup" aria-label="Project collapse behavior" className="grid gap-2 sm:grid-cols-2">
           {choice("full", "Full", "Hide all project shortcuts in the collapsed rail.")}
           {choice("partial", "Partial", "Keep a limited number of project shortcuts visible.")}
         </div>
-        <CountField label="Visible projects" value={draft.partialProjectCount} disabled={!partial} note="Used when the collapse behavior is set to Partial."
-          onChange={(partialProjectCount) => onChange({ partialProjectCount })} />
+        <CountField
+          label="Visible projects"
+          value={draft.partialProjectCount}
+          disabled={!partial}
+          note="Used when the collapse behavior is set to Partial."
+          onChange={(partialProjectCount) => onChange({ partialProjectCount })}
+        />
       </SettingsCard>
-      <SettingsCard title="Insight panel order" description="Drag panels to reorder how they appear in the Insights section of the left navigation pane.">
-        <SortableList items={draft.insightPanelOrder} texts={panelTexts} onChange={(insightPanelOrder) => onChange({ insightPanelOrder })} />
+      <SettingsCard
+        title="Insight panel order"
+        description="Drag panels to reorder how they appear in the Insights section of the left navigation pane."
+      >
+        <SortableList
+          items={draft.insightPanelOrder}
+          texts={panelTexts}
+          onChange={(insightPanelOrder) => onChange({ insightPanelOrder })}
+        />
       </SettingsCard>
-      <SettingsCard title="Recent entries" description="Control how many recent pages appear in the expanded left pane.">
-        <CountField label="Visible entries" value={draft.recentEntriesVisibleCount} note="Choose any value from 1 to 10."
-          onChange={(recentEntriesVisibleCount) => onChange({ recentEntriesVisibleCount })} />
+      <SettingsCard
+        title="Recent entries"
+        description="Control how many recent pages appear in the expanded left pane."
+      >
+        <CountField
+          label="Visible entries"
+          value={draft.recentEntriesVisibleCount}
+          note="Choose any value from 1 to 10."
+          onChange={(recentEntriesVisibleCount) => onChange({ recentEntriesVisibleCount })}
+        />
       </SettingsCard>
     </section>
   );

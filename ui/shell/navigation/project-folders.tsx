@@ -7,7 +7,11 @@ import { useQuery } from "@tanstack/react-query";
 import { Bookmark, FileText, LayoutList, Lightbulb, NotebookText, Mic, BookMarked } from "lucide-react";
 import { waypointPinKey, type NewsBookmark, type Project, type ProjectFolder, type WaypointPin } from "../../data";
 import {
-  useAppStore, useKnowledgeSelectionStore, type KnowledgeItemType, applyStoredOrder, useKnowledgeItemOrder,
+  useAppStore,
+  useKnowledgeSelectionStore,
+  type KnowledgeItemType,
+  applyStoredOrder,
+  useKnowledgeItemOrder,
   usePlanningFrameworkOrder,
 } from "../../stores";
 import { builtInsightPanels, insightPanelLabels, projectIdFromSearch, shellSectionLabels } from "../../routing";
@@ -15,10 +19,20 @@ import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 import { useInsightCounts } from "../../workspace/insights/insight-counts";
 import { useSidebarModel } from "../sidebar/sidebar-model";
 import {
-  openArtifact, openFramework, openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectSection,
+  openArtifact,
+  openFramework,
+  openInsightPanel,
+  openKnowledgeItem,
+  openNewsArticle,
+  openProjectSection,
 } from "../../routing/project-navigation";
 import {
-  documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
+  documentQuery,
+  frameworkDisplayTitle,
+  frameworkQuery,
+  meetingSessionQuery,
+  noteQuery,
+  projectArtifacts,
 } from "../sidebar/project-lookups";
 import { ExpandButton, PinStar, TreeLink, rowClasses } from "./tree-rows";
 
@@ -47,11 +61,30 @@ function folderOfPath(projectId: string, pathname: string, searchStr: string): (
   return [];
 }
 
-const knowledgeRoute: Record<KnowledgeItemType, string> = { note: "note", document: "document", meeting_notes: "meeting-notes" };
+const knowledgeRoute: Record<KnowledgeItemType, string> = {
+  note: "note",
+  document: "document",
+  meeting_notes: "meeting-notes",
+};
 const pinKindOfKnowledge = {
-  note: (projectId: string, id: string, label: string): WaypointPin => ({ kind: "knowledge-note", projectId, noteId: id, label }),
-  document: (projectId: string, id: string, label: string): WaypointPin => ({ kind: "knowledge-document", projectId, documentId: id, label }),
-  meeting_notes: (projectId: string, id: string, label: string): WaypointPin => ({ kind: "knowledge-meeting-notes", projectId, sessionId: id, label }),
+  note: (projectId: string, id: string, label: string): WaypointPin => ({
+    kind: "knowledge-note",
+    projectId,
+    noteId: id,
+    label,
+  }),
+  document: (projectId: string, id: string, label: string): WaypointPin => ({
+    kind: "knowledge-document",
+    projectId,
+    documentId: id,
+    label,
+  }),
+  meeting_notes: (projectId: string, id: string, label: string): WaypointPin => ({
+    kind: "knowledge-meeting-notes",
+    projectId,
+    sessionId: id,
+    label,
+  }),
 };
 
 export function ProjectFolders({ project, indent }: { project: Project; indent: number }) {
@@ -78,9 +111,27 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   const orderedFrameworks = applyStoredOrder(frameworks, frameworkOrder, (bundle) => bundle.instance.id);
   const knowledge = useMemo(() => {
     const entries: KnowledgeEntry[] = [
-      ...notes.map((note) => ({ key: `note:${note.id}`, itemType: "note" as const, id: note.id, label: noteFileTitle(note.title), updatedAt: note.updatedAt })),
-      ...documents.map((doc) => ({ key: `document:${doc.id}`, itemType: "document" as const, id: doc.id, label: doc.name, updatedAt: doc.updatedAt })),
-      ...sessions.map((session) => ({ key: `meeting_notes:${session.id}`, itemType: "meeting_notes" as const, id: session.id, label: session.title, updatedAt: session.updatedAt })),
+      ...notes.map((note) => ({
+        key: `note:${note.id}`,
+        itemType: "note" as const,
+        id: note.id,
+        label: noteFileTitle(note.title),
+        updatedAt: note.updatedAt,
+      })),
+      ...documents.map((doc) => ({
+        key: `document:${doc.id}`,
+        itemType: "document" as const,
+        id: doc.id,
+        label: doc.name,
+        updatedAt: doc.updatedAt,
+      })),
+      ...sessions.map((session) => ({
+        key: `meeting_notes:${session.id}`,
+        itemType: "meeting_notes" as const,
+        id: session.id,
+        label: session.title,
+        updatedAt: session.updatedAt,
+      })),
     ].sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
     return applyStoredOrder(entries, knowledgeOrder, (entry) => entry.key);
   }, [notes, documents, sessions, knowledgeOrder]);
@@ -104,18 +155,22 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   useEffect(() => {
     if (fromWaypoints()) return;
     const folders = folderOfPath(projectId, pathname, searchStr);
-    if (folders.length > 0) setOpen((current) => ({ ...current, ...Object.fromEntries(folders.map((folder) => [folder, true])) }));
+    if (folders.length > 0)
+      setOpen((current) => ({ ...current, ...Object.fromEntries(folders.map((folder) => [folder, true])) }));
   }, [pathname, searchStr, projectId]);
   const toggle = (folder: keyof OpenFolders) => setOpen((current) => ({ ...current, [folder]: !current[folder] }));
 
-  const pinned = (pin: WaypointPin) => settings.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
+  const pinned = (pin: WaypointPin) =>
+    settings.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
   const star = (pin: WaypointPin, label: string) => (
     <PinStar pinned={pinned(pin)} label={label} onToggle={() => void model.toggleWaypointPin(pin)} />
   );
   const [, , pathSection, pathFourth, pathFifth] = pathPieces(pathname);
   const childIndent = indent + 20;
   const panelCounts: Record<string, number> = {
-    progress: insightCounts?.progress ?? 0, "news-feed": 0, trends: insightCounts?.analysis ?? 0,
+    progress: insightCounts?.progress ?? 0,
+    "news-feed": 0,
+    trends: insightCounts?.analysis ?? 0,
     recommendations: insightCounts?.recommendations ?? 0,
   };
 
@@ -126,63 +181,109 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
           const label = frameworkDisplayTitle(bundle);
           const id = bundle.instance.id;
           return (
-            <TreeLink key={id} href={`${root}/planning/${id}`} label={label} indent={childIndent}
+            <TreeLink
+              key={id}
+              href={`${root}/planning/${id}`}
+              label={label}
+              indent={childIndent}
               active={folderActive("planning") && pathSection === "planning" && pathFourth === id}
               icon={<LayoutList className="size-3.5 shrink-0" aria-hidden />}
-              onOpen={() => openFramework(navigate, projectId, id)}>
+              onOpen={() => openFramework(navigate, projectId, id)}
+            >
               {star({ kind: "planning-framework", projectId, frameworkId: id, label }, label)}
             </TreeLink>
           );
         });
       case "knowledge":
-        if (knowledge.length === 0) return <p className="py-1 text-xs text-fg-subtle" style={{ paddingLeft: childIndent }}>No files yet</p>;
+        if (knowledge.length === 0)
+          return (
+            <p className="py-1 text-xs text-fg-subtle" style={{ paddingLeft: childIndent }}>
+              No files yet
+            </p>
+          );
         return knowledge.map((entry) => {
           const Icon = entry.itemType === "note" ? NotebookText : entry.itemType === "document" ? FileText : Mic;
           return (
-            <TreeLink key={entry.key} href={`${root}/knowledge/${knowledgeRoute[entry.itemType]}/${entry.id}`} label={entry.label}
-              title={entry.label} indent={childIndent}
-              active={folderActive("knowledge") && selectedItem?.itemId === entry.id && selectedItem.itemType === entry.itemType}
+            <TreeLink
+              key={entry.key}
+              href={`${root}/knowledge/${knowledgeRoute[entry.itemType]}/${entry.id}`}
+              label={entry.label}
+              title={entry.label}
+              indent={childIndent}
+              active={
+                folderActive("knowledge") &&
+                selectedItem?.itemId === entry.id &&
+                selectedItem.itemType === entry.itemType
+              }
               icon={<Icon className="size-3.5 shrink-0" aria-hidden />}
-              onOpen={() => openKnowledgeItem(navigate, projectId, entry.itemType, entry.id)}>
+              onOpen={() => openKnowledgeItem(navigate, projectId, entry.itemType, entry.id)}
+            >
               {star(pinKindOfKnowledge[entry.itemType](projectId, entry.id, entry.label), entry.label)}
             </TreeLink>
           );
         });
       case "actions":
-        if (artifacts.length === 0) return <p className="py-1 text-xs text-fg-subtle" style={{ paddingLeft: childIndent }}>No artifacts yet</p>;
+        if (artifacts.length === 0)
+          return (
+            <p className="py-1 text-xs text-fg-subtle" style={{ paddingLeft: childIndent }}>
+              No artifacts yet
+            </p>
+          );
         return artifacts.map((artifact) => {
           const label = artifact.title || "Artifact";
           return (
-            <TreeLink key={artifact.id} href={`${root}/actions/${artifact.id}`} label={label} indent={childIndent}
+            <TreeLink
+              key={artifact.id}
+              href={`${root}/actions/${artifact.id}`}
+              label={label}
+              indent={childIndent}
               active={pathSection === "actions" && pathFourth === artifact.id && pathname.startsWith(root)}
               icon={<BookMarked className="size-3.5 shrink-0" aria-hidden />}
-              onOpen={() => openArtifact(navigate, projectId, artifact.id)}>
+              onOpen={() => openArtifact(navigate, projectId, artifact.id)}
+            >
               {star({ kind: "artifact", projectId, artifactId: artifact.id, label }, label)}
             </TreeLink>
           );
         });
       case "insights":
-        return settings.insightPanelOrder.filter((panel) => builtInsightPanels.includes(panel)).map((panel) => {
-          const base = insightPanelLabels[panel];
-          const label = panelCounts[panel]! > 0 ? `${base} (${panelCounts[panel]})` : base;
-          const onArticle = pathname.startsWith(`${root}/news/article/`);
-          const panelActive = folderActive("insights") && ((pathSection === "insights" && pathFourth === panel) || (panel === "news-feed" && onArticle));
-          const hasBookmarks = panel === "news-feed" && bookmarks.length > 0;
-          return (
-            <div key={panel}>
-              <TreeLink href={`${root}/insights/${panel}`} label={label} indent={childIndent} active={panelActive}
-                icon={<Lightbulb className="size-3.5 shrink-0" aria-hidden />}
-                onOpen={() => openInsightPanel(navigate, projectId, panel)}>
-                {star({ kind: "insight-panel", projectId, insightPanel: panel, label: base }, label)}
-                {hasBookmarks && <ExpandButton open={open.bookmarks} label="News Feed" onToggle={() => toggle("bookmarks")} />}
-              </TreeLink>
-              {hasBookmarks && open.bookmarks && bookmarks.map((bookmark) => (
-                <BookmarkRow key={bookmark.articleId} bookmark={bookmark} indent={childIndent + 16}
-                  active={pathSection === "news" && pathFifth === bookmark.articleId && pathname.startsWith(root)} />
-              ))}
-            </div>
-          );
-        });
+        return settings.insightPanelOrder
+          .filter((panel) => builtInsightPanels.includes(panel))
+          .map((panel) => {
+            const base = insightPanelLabels[panel];
+            const label = panelCounts[panel]! > 0 ? `${base} (${panelCounts[panel]})` : base;
+            const onArticle = pathname.startsWith(`${root}/news/article/`);
+            const panelActive =
+              folderActive("insights") &&
+              ((pathSection === "insights" && pathFourth === panel) || (panel === "news-feed" && onArticle));
+            const hasBookmarks = panel === "news-feed" && bookmarks.length > 0;
+            return (
+              <div key={panel}>
+                <TreeLink
+                  href={`${root}/insights/${panel}`}
+                  label={label}
+                  indent={childIndent}
+                  active={panelActive}
+                  icon={<Lightbulb className="size-3.5 shrink-0" aria-hidden />}
+                  onOpen={() => openInsightPanel(navigate, projectId, panel)}
+                >
+                  {star({ kind: "insight-panel", projectId, insightPanel: panel, label: base }, label)}
+                  {hasBookmarks && (
+                    <ExpandButton open={open.bookmarks} label="News Feed" onToggle={() => toggle("bookmarks")} />
+                  )}
+                </TreeLink>
+                {hasBookmarks &&
+                  open.bookmarks &&
+                  bookmarks.map((bookmark) => (
+                    <BookmarkRow
+                      key={bookmark.articleId}
+                      bookmark={bookmark}
+                      indent={childIndent + 16}
+                      active={pathSection === "news" && pathFifth === bookmark.articleId && pathname.startsWith(root)}
+                    />
+                  ))}
+              </div>
+            );
+          });
     }
   };
 
@@ -200,10 +301,18 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
         const label = counts[folder] > 0 ? `${base} (${counts[folder]})` : base;
         return (
           <div key={folder}>
-            <TreeLink href={`${root}/${folder}`} label={label} indent={indent} active={folderActive(folder)}
+            <TreeLink
+              href={`${root}/${folder}`}
+              label={label}
+              indent={indent}
+              active={folderActive(folder)}
               onOpen={() => openProjectSection(navigate, projectId, folder)}
-              icon={<ExpandButton open={open[folder]} label={base} onToggle={() => toggle(folder)} />}>
-              {star({ kind: "project-section", projectId, section: folder, label: base }, folder === "insights" ? base : label)}
+              icon={<ExpandButton open={open[folder]} label={base} onToggle={() => toggle(folder)} />}
+            >
+              {star(
+                { kind: "project-section", projectId, section: folder, label: base },
+                folder === "insights" ? base : label,
+              )}
             </TreeLink>
             {open[folder] && folderContents(folder)}
           </div>
@@ -218,19 +327,29 @@ function BookmarkRow({ bookmark, indent, active }: { bookmark: NewsBookmark; ind
   const label = bookmark.title || bookmark.label || "News Article";
   const remove = () =>
     void model.saveNavigation({
-      newsBookmarks: model.settings.newsBookmarks.filter((stored) => !(stored.projectId === bookmark.projectId && stored.articleId === bookmark.articleId)),
+      newsBookmarks: model.settings.newsBookmarks.filter(
+        (stored) => !(stored.projectId === bookmark.projectId && stored.articleId === bookmark.articleId),
+      ),
     });
   return (
     <div className={rowClasses(active)} style={{ paddingLeft: indent }}>
-      <a href={`/projects/${bookmark.projectId}/news/article/${bookmark.articleId}`} title={label} className="min-w-0 flex-1 truncate"
+      <a
+        href={`/projects/${bookmark.projectId}/news/article/${bookmark.articleId}`}
+        title={label}
+        className="min-w-0 flex-1 truncate"
         onClick={(event) => {
           event.preventDefault();
           openNewsArticle(model.navigate, bookmark.projectId, bookmark);
-        }}>
+        }}
+      >
         {label}
       </a>
-      <button type="button" aria-label={`Remove ${label} bookmark`} onClick={remove}
-        className="flex size-5 shrink-0 items-center justify-center rounded text-amber-500 hover:bg-surface-raised">
+      <button
+        type="button"
+        aria-label={`Remove ${label} bookmark`}
+        onClick={remove}
+        className="flex size-5 shrink-0 items-center justify-center rounded text-amber-500 hover:bg-surface-raised"
+      >
         <Bookmark className="size-3.5" fill="currentColor" aria-hidden />
       </button>
     </div>

@@ -40,7 +40,13 @@ export function ProjectRow({ project, handle }: ProjectRowProps) {
           className="relative flex shrink-0 items-center justify-center rounded-lg"
           onClick={() => model.toggleProjectExpanded(project.id)}
         >
-          <ProjectIcon icon={appearance.icon} color={appearance.color} effect={appearance.effect} size="xs" className="group-hover:invisible" />
+          <ProjectIcon
+            icon={appearance.icon}
+            color={appearance.color}
+            effect={appearance.effect}
+            size="xs"
+            className="group-hover:invisible"
+          />
           <Chevron className="invisible absolute size-4 text-fg-muted group-hover:visible" aria-hidden />
         </button>
         <a
@@ -61,7 +67,9 @@ export function ProjectRow({ project, handle }: ProjectRowProps) {
           aria-pressed={appearance.favorite}
           className={cx(
             "flex size-6 shrink-0 items-center justify-center rounded hover:text-amber-500",
-            appearance.favorite ? "text-amber-500" : "text-fg-subtle opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
+            appearance.favorite
+              ? "text-amber-500"
+              : "text-fg-subtle opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
           )}
           onClick={(event) => {
             event.stopPropagation();
@@ -95,7 +103,10 @@ export function SortableProjectRow({ project }: { project: Project }) {
       style={{ transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition }}
       className={cx(sortable.isDragging && "relative z-10 opacity-80")}
     >
-      <ProjectRow project={project} handle={{ ...sortable.attributes, ...sortable.listeners } as HTMLAttributes<HTMLButtonElement>} />
+      <ProjectRow
+        project={project}
+        handle={{ ...sortable.attributes, ...sortable.listeners } as HTMLAttributes<HTMLButtonElement>}
+      />
     </div>
   );
 }

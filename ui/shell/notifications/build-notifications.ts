@@ -5,7 +5,11 @@
 import type { InsightPanel } from "../../routing";
 import { buildNotificationCard, caughtUpCardId, type NotificationCardInput } from "./notification-card";
 import type {
-  BuildNotificationsInput, GlobalNotificationSignals, NotificationCard, NotificationKind, OpportunityCandidate,
+  BuildNotificationsInput,
+  GlobalNotificationSignals,
+  NotificationCard,
+  NotificationKind,
+  OpportunityCandidate,
   ProjectNotificationSummary,
 } from "./notification-types";
 
@@ -25,18 +29,33 @@ function workspaceCards(signals: GlobalNotificationSignals): NotificationCard[] 
   const cards: NotificationCard[] = [];
   const global = { projectId: null, projectName: null, scope: "global", insightPanel: "recommendations" } as const;
   if (signals.syncError) {
-    cards.push(buildNotificationCard({
-      ...global, kind: "sync_error", id: "global:sync-error", dismissKey: `sync-error:${signals.syncCheckedAt}`,
-      navigationTarget: { kind: "account-sync" }, tone: "warning", triggeredAt: signals.syncCheckedAt,
-    }));
+    cards.push(
+      buildNotificationCard({
+        ...global,
+        kind: "sync_error",
+        id: "global:sync-error",
+        dismissKey: `sync-error:${signals.syncCheckedAt}`,
+        navigationTarget: { kind: "account-sync" },
+        tone: "warning",
+        triggeredAt: signals.syncCheckedAt,
+      }),
+    );
   }
   if (signals.updateAvailable) {
     const version = signals.updateVersion?.trim() || null;
-    cards.push(buildNotificationCard({
-      ...global, kind: "update_available", id: "global:update-available", dismissKey: `update:${version ?? "unknown"}`,
-      headline: version ? `Tavorin ${version} ready` : "Update available",
-      navigationTarget: { kind: "about" }, tone: "info", triggeredAt: signals.updateCheckedAt, unread: false,
-    }));
+    cards.push(
+      buildNotificationCard({
+        ...global,
+        kind: "update_available",
+        id: "global:update-available",
+        dismissKey: `update:${version ?? "unknown"}`,
+        headline: version ? `Tavorin ${version} ready` : "Update available",
+        navigationTarget: { kind: "about" },
+        tone: "info",
+        triggeredAt: signals.updateCheckedAt,
+        unread: false,
+      }),
+    );
   }
   return cards;
 }
@@ -46,26 +65,41 @@ const countTone = (count: number) => (count >= 3 ? "warning" : "info");
 // Progress notes and the project analysis want a run at all, then a refresh
 // once their last run is two weeks old.
 function staleInsightCard(
-  label: string, lastRunAt: string | null, idSuffix: string, keyPrefix: string, panel: InsightPanel, prefix: string, now: string,
+  label: string,
+  lastRunAt: string | null,
+  idSuffix: string,
+  keyPrefix: string,
+  panel: InsightPanel,
+  prefix: string,
+  now: string,
 ): ProjectCardInput | null {
   const lastRunMs = lastRunAt ? Date.parse(lastRunAt) : Number.NaN;
   const base = {
-    kind: "insights_stale" as const, id: prefix + idSuffix, insightPanel: panel,
-    navigationTarget: { kind: "insights" as const, panel }, unread: false,
+    kind: "insights_stale" as const,
+    id: prefix + idSuffix,
+    insightPanel: panel,
+    navigationTarget: { kind: "insights" as const, panel },
+    unread: false,
   };
   if (!lastRunAt || !Number.isFinite(lastRunMs)) {
     return {
-      ...base, dismissKey: `${keyPrefix}:never`, headline: `Run ${label}`,
+      ...base,
+      dismissKey: `${keyPrefix}:never`,
+      headline: `Run ${label}`,
       bodyOverride: `${label} has not been generated yet. Running it once establishes a baseline.`,
-      tone: "neutral", triggeredAt: now,
+      tone: "neutral",
+      triggeredAt: now,
     };
   }
   const days = Math.floor((Date.now() - lastRunMs) / dayMs);
   if (days < staleWindowDays) return null;
   return {
-    ...base, dismissKey: `${keyPrefix}:${lastRunAt}`, headline: `Refresh ${label}`,
+    ...base,
+    dismissKey: `${keyPrefix}:${lastRunAt}`,
+    headline: `Refresh ${label}`,
     bodyOverride: `Last run was ${days} days ago. Refreshing helps catch drift.`,
-    tone: days >= staleWarningDays ? "warning" : "neutral", triggeredAt: lastRunAt,
+    tone: days >= staleWarningDays ? "warning" : "neutral",
+    triggeredAt: lastRunAt,
   };
 }
 
@@ -78,101 +112,182 @@ function projectCards(summary: ProjectNotificationSummary, prefix: string, now: 
   const planningKnown = s.planningTracked !== false;
   if (s.overdueTaskCount > 0) {
     inputs.push({
-      kind: "tasks_due", count: s.overdueTaskCount, id: `${prefix}tasks-due`, dismissKey: `tasks-overdue:${s.overdueTaskCount}`,
-      insightPanel: "progress", navigationTarget: actions, tone: "warning", triggeredAt: s.earliestOverdueDueDate ?? now,
+      kind: "tasks_due",
+      count: s.overdueTaskCount,
+      id: `${prefix}tasks-due`,
+      dismissKey: `tasks-overdue:${s.overdueTaskCount}`,
+      insightPanel: "progress",
+      navigationTarget: actions,
+      tone: "warning",
+      triggeredAt: s.earliestOverdueDueDate ?? now,
     });
   }
   if (s.blockedTaskCount > 0) {
     inputs.push({
-      kind: "tasks_blocked", count: s.blockedTaskCount, id: `${prefix}tasks-blocked`, dismissKey: `tasks-blocked:${s.blockedTaskCount}`,
-      insightPanel: "progress", navigationTarget: actions, tone: "warning", triggeredAt: now,
+      kind: "tasks_blocked",
+      count: s.blockedTaskCount,
+      id: `${prefix}tasks-blocked`,
+      dismissKey: `tasks-blocked:${s.blockedTaskCount}`,
+      insightPanel: "progress",
+      navigationTarget: actions,
+      tone: "warning",
+      triggeredAt: now,
     });
   }
   if (insights && s.progressUnreadCount > 0) {
     inputs.push({
-      kind: "progress_due", count: s.progressUnreadCount, id: `${prefix}progress`, dismissKey: `progress:${s.progressUnreadCount}`,
-      insightPanel: "progress", navigationTarget: { kind: "insights", panel: "progress" },
-      tone: countTone(s.progressUnreadCount), triggeredAt: now,
+      kind: "progress_due",
+      count: s.progressUnreadCount,
+      id: `${prefix}progress`,
+      dismissKey: `progress:${s.progressUnreadCount}`,
+      insightPanel: "progress",
+      navigationTarget: { kind: "insights", panel: "progress" },
+      tone: countTone(s.progressUnreadCount),
+      triggeredAt: now,
     });
   }
   if (insights && s.newsFeedNeedsAttention) {
     inputs.push({
-      kind: "news_due", days: s.newsFeedDaysSinceReview, id: `${prefix}news-feed`,
-      dismissKey: `news:${s.newsFeedLastVisitedAt ?? "never"}`, insightPanel: "news-feed",
-      navigationTarget: { kind: "insights", panel: "news-feed" }, tone: "neutral",
-      triggeredAt: s.newsFeedLastVisitedAt ?? now, unread: false,
+      kind: "news_due",
+      days: s.newsFeedDaysSinceReview,
+      id: `${prefix}news-feed`,
+      dismissKey: `news:${s.newsFeedLastVisitedAt ?? "never"}`,
+      insightPanel: "news-feed",
+      navigationTarget: { kind: "insights", panel: "news-feed" },
+      tone: "neutral",
+      triggeredAt: s.newsFeedLastVisitedAt ?? now,
+      unread: false,
     });
   }
   if (insights && s.trendsUnreadCount > 0) {
     inputs.push({
-      kind: "trends_ready", count: s.trendsUnreadCount, id: `${prefix}trends`, dismissKey: `trends:${s.trendsUnreadCount}`,
-      insightPanel: "trends", navigationTarget: { kind: "insights", panel: "trends" },
-      tone: countTone(s.trendsUnreadCount), triggeredAt: now,
+      kind: "trends_ready",
+      count: s.trendsUnreadCount,
+      id: `${prefix}trends`,
+      dismissKey: `trends:${s.trendsUnreadCount}`,
+      insightPanel: "trends",
+      navigationTarget: { kind: "insights", panel: "trends" },
+      tone: countTone(s.trendsUnreadCount),
+      triggeredAt: now,
     });
   }
   if (insights && s.recommendationUnreadCount > 0) {
     inputs.push({
-      kind: "recommendations_ready", count: s.recommendationUnreadCount, id: `${prefix}recommendations`,
-      dismissKey: `recommendations:${s.recommendationUnreadCount}`, insightPanel: "recommendations",
+      kind: "recommendations_ready",
+      count: s.recommendationUnreadCount,
+      id: `${prefix}recommendations`,
+      dismissKey: `recommendations:${s.recommendationUnreadCount}`,
+      insightPanel: "recommendations",
       navigationTarget: { kind: "insights", panel: "recommendations" },
-      tone: countTone(s.recommendationUnreadCount), triggeredAt: now,
+      tone: countTone(s.recommendationUnreadCount),
+      triggeredAt: now,
     });
   }
   const setup = { triggeredAt: now, unread: false } as const;
   if (s.knowledgeItemCount === 0) {
     inputs.push({
-      ...setup, kind: "kb_empty", id: `${prefix}kb-empty`, dismissKey: "kb:0", insightPanel: "recommendations",
-      navigationTarget: { kind: "section", section: "knowledge" }, tone: "warning",
+      ...setup,
+      kind: "kb_empty",
+      id: `${prefix}kb-empty`,
+      dismissKey: "kb:0",
+      insightPanel: "recommendations",
+      navigationTarget: { kind: "section", section: "knowledge" },
+      tone: "warning",
     });
   }
   if (planningKnown && s.planningNarrativeCount === 0) {
     inputs.push({
-      ...setup, kind: "planning_missing", id: `${prefix}planning-missing`, dismissKey: "planning-missing:0",
-      insightPanel: "recommendations", navigationTarget: planning, tone: "warning",
+      ...setup,
+      kind: "planning_missing",
+      id: `${prefix}planning-missing`,
+      dismissKey: "planning-missing:0",
+      insightPanel: "recommendations",
+      navigationTarget: planning,
+      tone: "warning",
     });
   }
   if (s.actionItemCount === 0) {
     inputs.push({
-      ...setup, kind: "artifacts_missing", id: `${prefix}artifacts-missing`, dismissKey: "artifacts:0",
-      insightPanel: "progress", navigationTarget: actions, tone: "neutral",
+      ...setup,
+      kind: "artifacts_missing",
+      id: `${prefix}artifacts-missing`,
+      dismissKey: "artifacts:0",
+      insightPanel: "progress",
+      navigationTarget: actions,
+      tone: "neutral",
     });
   }
   if (!s.hasProjectDescription) {
     inputs.push({
-      ...setup, kind: "project_setup", id: `${prefix}project-setup`, dismissKey: `project-setup:${s.projectId}`,
-      insightPanel: "recommendations", navigationTarget: planning, tone: "neutral",
+      ...setup,
+      kind: "project_setup",
+      id: `${prefix}project-setup`,
+      dismissKey: `project-setup:${s.projectId}`,
+      insightPanel: "recommendations",
+      navigationTarget: planning,
+      tone: "neutral",
     });
   }
   for (const narrative of planningKnown ? s.stalePlanningNarratives : []) {
     inputs.push({
-      kind: "planning_stale", id: `${prefix}planning-stale:${narrative.narrativeId}`,
-      dismissKey: `planning-stale:${narrative.narrativeId}:${narrative.daysOld}`, insightPanel: "recommendations",
+      kind: "planning_stale",
+      id: `${prefix}planning-stale:${narrative.narrativeId}`,
+      dismissKey: `planning-stale:${narrative.narrativeId}:${narrative.daysOld}`,
+      insightPanel: "recommendations",
       navigationTarget: { kind: "planning", frameworkId: narrative.frameworkId },
       headline: `Review “${narrative.title}”`,
       bodyOverride: `Last updated ${narrative.daysOld} days ago. Review assumptions and next steps.`,
-      tone: narrative.daysOld >= staleWarningDays ? "warning" : "neutral", triggeredAt: narrative.updatedAt, unread: false,
+      tone: narrative.daysOld >= staleWarningDays ? "warning" : "neutral",
+      triggeredAt: narrative.updatedAt,
+      unread: false,
     });
   }
   if (insights) {
     const progressStale = staleInsightCard(
-      "Progress notes", s.progressGenerationLastAt, "insights-progress-stale", "insights-progress", "progress", prefix, now,
+      "Progress notes",
+      s.progressGenerationLastAt,
+      "insights-progress-stale",
+      "insights-progress",
+      "progress",
+      prefix,
+      now,
     );
     if (progressStale) inputs.push(progressStale);
     const analysisStale = staleInsightCard(
-      "Project analysis", s.analysisGenerationLastAt, "insights-analysis-stale", "insights-analysis", "trends", prefix, now,
+      "Project analysis",
+      s.analysisGenerationLastAt,
+      "insights-analysis-stale",
+      "insights-analysis",
+      "trends",
+      prefix,
+      now,
     );
     if (analysisStale) inputs.push(analysisStale);
   }
   if (s.isProjectStale) {
     inputs.push({
-      kind: "project_stale", days: s.projectStaleDays, id: `${prefix}project-stale`, dismissKey: `project-stale:${s.projectUpdatedAt}`,
-      insightPanel: "recommendations", navigationTarget: planning, tone: "neutral", triggeredAt: s.projectUpdatedAt, unread: false,
+      kind: "project_stale",
+      days: s.projectStaleDays,
+      id: `${prefix}project-stale`,
+      dismissKey: `project-stale:${s.projectUpdatedAt}`,
+      insightPanel: "recommendations",
+      navigationTarget: planning,
+      tone: "neutral",
+      triggeredAt: s.projectUpdatedAt,
+      unread: false,
     });
   }
   if (s.dueSoonTaskCount > 0) {
     inputs.push({
-      kind: "tasks_due_soon", count: s.dueSoonTaskCount, id: `${prefix}tasks-due-soon`, dismissKey: `tasks-due-soon:${s.dueSoonTaskCount}`,
-      insightPanel: "progress", navigationTarget: actions, tone: "info", triggeredAt: now, unread: false,
+      kind: "tasks_due_soon",
+      count: s.dueSoonTaskCount,
+      id: `${prefix}tasks-due-soon`,
+      dismissKey: `tasks-due-soon:${s.dueSoonTaskCount}`,
+      insightPanel: "progress",
+      navigationTarget: actions,
+      tone: "info",
+      triggeredAt: now,
+      unread: false,
     });
   }
   return inputs.map((input) => buildNotificationCard({ ...input, projectId: s.projectId, projectName: s.projectName }));
@@ -204,14 +319,18 @@ function coveringKind(candidateId: string): NotificationKind | null {
   if (Object.hasOwn(exact, candidateId)) return exact[candidateId] ?? null;
   if (candidateId.startsWith("task-past-due-")) return "tasks_due";
   if (candidateId.startsWith("planning-stale-")) return "planning_stale";
-  if (candidateId.startsWith("insights-progress") || candidateId.startsWith("insights-analysis")) return "insights_stale";
+  if (candidateId.startsWith("insights-progress") || candidateId.startsWith("insights-analysis"))
+    return "insights_stale";
   return null;
 }
 
 const severityRank = (severity: string) => (severity === "warning" ? 0 : severity === "notice" ? 1 : 2);
 
 function opportunityCards(
-  summaries: readonly ProjectNotificationSummary[], existing: readonly NotificationCard[], includeProjectBadge: boolean, now: string,
+  summaries: readonly ProjectNotificationSummary[],
+  existing: readonly NotificationCard[],
+  includeProjectBadge: boolean,
+  now: string,
 ): NotificationCard[] {
   const pairs: { candidate: OpportunityCandidate; summary: ProjectNotificationSummary }[] = [];
   for (const summary of summaries) {
@@ -234,14 +353,23 @@ function opportunityCards(
     perProject.set(summary.projectId, projectCount + 1);
     const link = candidate.link;
     const prefix = includeProjectBadge ? `${summary.projectId}:` : "";
-    cards.push(buildNotificationCard({
-      kind: "opportunity", id: `${prefix}opportunity:${candidate.id}`, dismissKey: `opportunity:${candidate.id}`,
-      headline: candidate.title, bodyOverride: candidate.body.slice(0, opportunityBodyLength),
-      navigationTarget: link ?? { kind: "section", section: "planning" },
-      insightPanel: link?.kind === "insights" && link.panel ? link.panel : "recommendations",
-      opportunityId: candidate.id, tone: candidate.severity === "warning" ? "warning" : "neutral",
-      triggeredAt: now, unread: false, projectId: summary.projectId, projectName: summary.projectName,
-    }));
+    cards.push(
+      buildNotificationCard({
+        kind: "opportunity",
+        id: `${prefix}opportunity:${candidate.id}`,
+        dismissKey: `opportunity:${candidate.id}`,
+        headline: candidate.title,
+        bodyOverride: candidate.body.slice(0, opportunityBodyLength),
+        navigationTarget: link ?? { kind: "section", section: "planning" },
+        insightPanel: link?.kind === "insights" && link.panel ? link.panel : "recommendations",
+        opportunityId: candidate.id,
+        tone: candidate.severity === "warning" ? "warning" : "neutral",
+        triggeredAt: now,
+        unread: false,
+        projectId: summary.projectId,
+        projectName: summary.projectName,
+      }),
+    );
   }
   return cards;
 }
@@ -260,11 +388,16 @@ function capCards(sorted: readonly NotificationCard[]): NotificationCard[] {
 function caughtUpCard(summaries: readonly ProjectNotificationSummary[], now: string): NotificationCard {
   const single = summaries.length === 1 ? summaries[0] : undefined;
   return buildNotificationCard({
-    kind: "caught_up", id: caughtUpCardId,
+    kind: "caught_up",
+    id: caughtUpCardId,
     dismissKey: single ? `caught-up:${single.projectId || "none"}` : `caught-up:${summaries.length}`,
-    projectId: single?.projectId ?? null, projectName: single?.projectName ?? null,
-    navigationTarget: { kind: "insights", panel: "recommendations" }, insightPanel: "recommendations",
-    tone: "info", triggeredAt: now, unread: false,
+    projectId: single?.projectId ?? null,
+    projectName: single?.projectName ?? null,
+    navigationTarget: { kind: "insights", panel: "recommendations" },
+    insightPanel: "recommendations",
+    tone: "info",
+    triggeredAt: now,
+    unread: false,
   });
 }
 

@@ -31,7 +31,11 @@ export function persistDismissedNotifications(): () => void {
     useAppStore.setState({ contextPanelDismissedNotificationSignatures: { ...stored, ...current } });
   }
   return useAppStore.subscribe((state, previous) => {
-    if (state.contextPanelDismissedNotificationSignatures === previous.contextPanelDismissedNotificationSignatures) return;
-    writePreference(uiPreferenceKeys.dismissedNotifications, serializeDismissedSignatures(state.contextPanelDismissedNotificationSignatures));
+    if (state.contextPanelDismissedNotificationSignatures === previous.contextPanelDismissedNotificationSignatures)
+      return;
+    writePreference(
+      uiPreferenceKeys.dismissedNotifications,
+      serializeDismissedSignatures(state.contextPanelDismissedNotificationSignatures),
+    );
   });
 }

@@ -58,7 +58,9 @@ export function panelDescription(value: string, missing: string): string {
 function updatedLabel(value: string): string {
   if (!value.trim()) return "Not set";
   const ms = Date.parse(value);
-  return Number.isFinite(ms) ? new Date(ms).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" }) : value;
+  return Number.isFinite(ms)
+    ? new Date(ms).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" })
+    : value;
 }
 
 const capitalised = (value: string) => value.charAt(0).toUpperCase() + value.slice(1);
@@ -70,7 +72,12 @@ export interface FocusedContextInput {
   documents: readonly Document[];
 }
 
-export function focusedContextDetails({ context, project, tasks, documents }: FocusedContextInput): FocusedContextDetails {
+export function focusedContextDetails({
+  context,
+  project,
+  tasks,
+  documents,
+}: FocusedContextInput): FocusedContextDetails {
   const projectName = project?.name ?? "Project";
   const artifacts = projectArtifacts(project);
   if (context.kind === "task") {
@@ -78,13 +85,18 @@ export function focusedContextDetails({ context, project, tasks, documents }: Fo
     return {
       title: task?.title || context.title || "Selected task",
       subtitle: `${projectName} task insight`,
-      description: panelDescription(task?.description ?? "",
-        "This task does not have a description yet, so next-step clarity may need to come from status, owner, and linked artifacts."),
+      description: panelDescription(
+        task?.description ?? "",
+        "This task does not have a description yet, so next-step clarity may need to come from status, owner, and linked artifacts.",
+      ),
       stats: [
-        ["Status", task ? taskStatusLabels[task.status] ?? task.status : unavailable],
+        ["Status", task ? (taskStatusLabels[task.status] ?? task.status) : unavailable],
         ["Priority", task ? capitalised(task.priority) : unavailable],
         ["Owner", task?.owner.trim() || "Unassigned"],
-        ["Artifacts", task ? String(artifacts.filter((artifact) => taskBelongsToArtifact(task, artifact)).length) : unavailable],
+        [
+          "Artifacts",
+          task ? String(artifacts.filter((artifact) => taskBelongsToArtifact(task, artifact)).length) : unavailable,
+        ],
       ],
     };
   }
@@ -93,8 +105,10 @@ export function focusedContextDetails({ context, project, tasks, documents }: Fo
     return {
       title: document?.name || context.name || "Selected document",
       subtitle: `${projectName} document insight`,
-      description: panelDescription(document ? document.summary.trim() || document.extractedText : "",
-        "This document does not have a strong summary yet, so the mini-chat may need to help extract the important signals."),
+      description: panelDescription(
+        document ? document.summary.trim() || document.extractedText : "",
+        "This document does not have a strong summary yet, so the mini-chat may need to help extract the important signals.",
+      ),
       stats: [
         ["Kind", document ? document.kind.toUpperCase() : unavailable],
         ["Updated", document ? updatedLabel(document.updatedAt) : unavailable],
@@ -107,11 +121,16 @@ export function focusedContextDetails({ context, project, tasks, documents }: Fo
   return {
     title: artifact?.title || context.title || "Selected artifact",
     subtitle: `${projectName} artifact insight`,
-    description: panelDescription(artifact?.description ?? "",
-      "This artifact needs a clearer description, so the assistant may be most useful for identifying missing structure and next edits."),
+    description: panelDescription(
+      artifact?.description ?? "",
+      "This artifact needs a clearer description, so the assistant may be most useful for identifying missing structure and next edits.",
+    ),
     stats: [
-      ["Type", artifact ? artifactTypeLabels[artifact.type] ?? "Kanban Board" : unavailable],
-      ["Linked tasks", artifact ? String(tasks.filter((task) => taskBelongsToArtifact(task, artifact)).length) : unavailable],
+      ["Type", artifact ? (artifactTypeLabels[artifact.type] ?? "Kanban Board") : unavailable],
+      [
+        "Linked tasks",
+        artifact ? String(tasks.filter((task) => taskBelongsToArtifact(task, artifact)).length) : unavailable,
+      ],
       ["Tasks", String(tasks.length)],
       ["Docs", String(documents.length)],
     ],

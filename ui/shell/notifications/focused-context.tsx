@@ -18,15 +18,17 @@ export function FocusedContext() {
     enabled: Boolean(projectId) && context.kind === "document" && isDesktopShell(),
   });
   if (context.kind === "none") return null;
-  const loading = (workspace.isPending && isDesktopShell()) || (context.kind === "document" && documents.isPending && isDesktopShell());
+  const loading =
+    (workspace.isPending && isDesktopShell()) ||
+    (context.kind === "document" && documents.isPending && isDesktopShell());
   const details = loading
     ? null
     : focusedContextDetails({
-      context,
-      project: workspace.data?.project ?? null,
-      tasks: workspace.data?.tasks ?? [],
-      documents: documents.data ?? [],
-    });
+        context,
+        project: workspace.data?.project ?? null,
+        tasks: workspace.data?.tasks ?? [],
+        documents: documents.data ?? [],
+      });
   return (
     <section aria-label="Focused context" className="rounded-lg border border-line bg-surface-muted/50 p-3">
       <h3 className="text-[0.6875rem] font-semibold tracking-wider text-fg-subtle uppercase">Focused context</h3>

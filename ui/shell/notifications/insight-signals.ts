@@ -32,7 +32,11 @@ export const untrackedInsightSignals: InsightSignals = {
   analysisGenerationLastAt: null,
 };
 
-export function readInsightSignals(facts: ProjectInsightFacts, settings: InsightsSettings | undefined, now = new Date()): InsightSignals {
+export function readInsightSignals(
+  facts: ProjectInsightFacts,
+  settings: InsightsSettings | undefined,
+  now = new Date(),
+): InsightSignals {
   const id = facts.project.id;
   const counts = insightCountsOf(facts, now);
   const panels = panelSignals(facts.project, id, settings ?? normalizeInsightsSettings({}), now.getTime());
@@ -50,6 +54,10 @@ export function readInsightSignals(facts: ProjectInsightFacts, settings: Insight
 
 export function opportunityCandidatesOf(facts: ProjectInsightFacts, now = new Date()): OpportunityCandidate[] {
   return ruleRecommendationsOf(facts, now).map((item) => ({
-    id: item.id, title: item.title, body: item.body, severity: item.severity, ...(item.link ? { link: item.link } : {}),
+    id: item.id,
+    title: item.title,
+    body: item.body,
+    severity: item.severity,
+    ...(item.link ? { link: item.link } : {}),
   }));
 }

@@ -6,7 +6,9 @@
 import { lazy, Suspense, useEffect, useState } from "react";
 import { useAppStore } from "../../stores";
 
-const AttentionCount = lazy(async () => ({ default: (await import("./use-notification-attention")).AttentionCountWriter }));
+const AttentionCount = lazy(async () => ({
+  default: (await import("./use-notification-attention")).AttentionCountWriter,
+}));
 const Panel = lazy(async () => ({ default: (await import("./notifications-panel")).NotificationsPanel }));
 
 function useFirstFramePainted(): boolean {

@@ -49,9 +49,19 @@ function topicDigest(sentences: readonly string[], keywords: readonly string[]):
 
 export function narrativeDigest(narratives: readonly PlanningNarrativeText[]): NarrativeDigest {
   if (narratives.length === 0) {
-    return { hasNarratives: false, projectScope: "", keyRisks: "", keyRecommendations: "", combinedNarrative: "", narrativeTitles: [] };
+    return {
+      hasNarratives: false,
+      projectScope: "",
+      keyRisks: "",
+      keyRecommendations: "",
+      combinedNarrative: "",
+      narrativeTitles: [],
+    };
   }
-  const combinedNarrative = narratives.map((entry) => flattenNarrative(entry.narrative)).join(" ").slice(0, combinedLimit);
+  const combinedNarrative = narratives
+    .map((entry) => flattenNarrative(entry.narrative))
+    .join(" ")
+    .slice(0, combinedLimit);
   const sentences = combinedNarrative.split(/(?<=[.!?])\s+/).filter((sentence) => sentence.length > 0);
   return {
     hasNarratives: true,

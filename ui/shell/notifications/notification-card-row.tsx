@@ -53,7 +53,14 @@ function Avatar({ card, projectBadge }: { card: NotificationCard; projectBadge?:
 
 const bodyClasses = "flex min-w-0 flex-1 items-start gap-2.5 py-2.5 pr-8 pl-2.5";
 
-export function NotificationCardRow({ card, onActivate, onDismiss, projectBadge, showProject, now }: NotificationCardRowProps) {
+export function NotificationCardRow({
+  card,
+  onActivate,
+  onDismiss,
+  projectBadge,
+  showProject,
+  now,
+}: NotificationCardRowProps) {
   const source = notificationSource(card);
   const time = relativeTimeLabel(card.triggeredAt, now);
   const caughtUp = card.id === caughtUpCardId;
@@ -77,7 +84,10 @@ export function NotificationCardRow({ card, onActivate, onDismiss, projectBadge,
         <button
           type="button"
           aria-label={`${source}, ${card.headline}, ${time}`}
-          className={cx(bodyClasses, "text-left focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-accent/50 focus-visible:ring-inset")}
+          className={cx(
+            bodyClasses,
+            "text-left focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-accent/50 focus-visible:ring-inset",
+          )}
           onClick={() => onActivate(card)}
         >
           {content(caughtUp ? `${card.body} — tap to ask what to focus on.` : card.body)}
@@ -100,7 +110,13 @@ export function NotificationCardRow({ card, onActivate, onDismiss, projectBadge,
   );
 }
 
-export function NotificationGroupHeader({ projectName, projectBadge }: { projectName: string; projectBadge?: ReactNode }) {
+export function NotificationGroupHeader({
+  projectName,
+  projectBadge,
+}: {
+  projectName: string;
+  projectBadge?: ReactNode;
+}) {
   return (
     <div className="sticky top-0 z-10 flex items-center gap-2 bg-surface/95 px-1 py-1.5 backdrop-blur">
       {projectBadge}

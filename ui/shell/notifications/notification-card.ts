@@ -3,7 +3,12 @@
 import type { InsightPanel } from "../../routing";
 import { kindDefinition, usableCount } from "./notification-kinds";
 import type {
-  NotificationCard, NotificationCategory, NotificationKind, NotificationScope, NotificationTarget, NotificationTone,
+  NotificationCard,
+  NotificationCategory,
+  NotificationKind,
+  NotificationScope,
+  NotificationTarget,
+  NotificationTone,
 } from "./notification-types";
 
 export interface NotificationCardInput {

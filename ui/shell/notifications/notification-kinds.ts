@@ -36,55 +36,83 @@ interface KindDefinition {
 }
 
 const texts = (title: string, headline: string, body: string, cta: string, countLabel: string): KindTexts => ({
-  title, headline, body, cta, countLabel,
+  title,
+  headline,
+  body,
+  cta,
+  countLabel,
 });
 
 const definitions: Record<NotificationKind, KindDefinition> = {
   sync_error: {
-    tier: 1, category: "system",
-    texts: () => texts("Sync needs attention", "Sync needs attention", "Something failed — check sync settings.", "Open Account", "Issue"),
+    tier: 1,
+    category: "system",
+    texts: () =>
+      texts(
+        "Sync needs attention",
+        "Sync needs attention",
+        "Something failed — check sync settings.",
+        "Open Account",
+        "Issue",
+      ),
   },
   tasks_due: {
-    tier: 1, category: "tasks",
+    tier: 1,
+    category: "tasks",
     texts: ({ count }) => {
       const n = count ?? 1;
       return texts(
         plural(n, "1 task needs attention", `${n} tasks need attention`),
         plural(n, "1 task is overdue", `${n} tasks are overdue`),
-        "Overdue work may affect upcoming milestones.", "View Tasks", "Due now",
+        "Overdue work may affect upcoming milestones.",
+        "View Tasks",
+        "Due now",
       );
     },
   },
   tasks_blocked: {
-    tier: 1, category: "tasks",
+    tier: 1,
+    category: "tasks",
     texts: ({ count }) => {
       const n = count ?? 1;
       return texts(
         plural(n, `${n} blocked task`, `${n} blocked tasks`),
         plural(n, `${n} task is blocked`, `${n} tasks are blocked`),
-        "Clearing blockers often unlocks downstream work.", "View Tasks", "Blocked",
+        "Clearing blockers often unlocks downstream work.",
+        "View Tasks",
+        "Blocked",
       );
     },
   },
   progress_due: {
-    tier: 2, category: "insights",
-    texts: ({ count }) => texts(
-      "Progress review recommended",
-      count === null ? "Progress needs a review" : plural(count, `${count} progress update to review`, `${count} progress updates to review`),
-      "Recent delivery changes may affect status or blockers.", "Review Progress", "Needs review",
-    ),
+    tier: 2,
+    category: "insights",
+    texts: ({ count }) =>
+      texts(
+        "Progress review recommended",
+        count === null
+          ? "Progress needs a review"
+          : plural(count, `${count} progress update to review`, `${count} progress updates to review`),
+        "Recent delivery changes may affect status or blockers.",
+        "Review Progress",
+        "Needs review",
+      ),
   },
   news_due: {
-    tier: 2, category: "insights",
-    texts: ({ days }) => texts(
-      "News feed check-in due",
-      days === null ? "News scan due" : `News scan due · ${dayLabel(days)}`,
-      "Fresh external signals may affect this project.", "Open News Feed",
-      days === null ? "Due now" : dayLabel(days),
-    ),
+    tier: 2,
+    category: "insights",
+    texts: ({ days }) =>
+      texts(
+        "News feed check-in due",
+        days === null ? "News scan due" : `News scan due · ${dayLabel(days)}`,
+        "Fresh external signals may affect this project.",
+        "Open News Feed",
+        days === null ? "Due now" : dayLabel(days),
+      ),
   },
   trends_ready: {
-    tier: 2, category: "insights",
+    tier: 2,
+    category: "insights",
     texts: ({ count }) => {
       const n = count ?? 1;
       const title = plural(n, `${n} trend update ready`, `${n} trend updates ready`);
@@ -92,7 +120,8 @@ const definitions: Record<NotificationKind, KindDefinition> = {
     },
   },
   recommendations_ready: {
-    tier: 2, category: "insights",
+    tier: 2,
+    category: "insights",
     texts: ({ count }) => {
       const n = count ?? 1;
       const title = plural(n, `${n} recommendation ready`, `${n} recommendations ready`);
@@ -100,63 +129,131 @@ const definitions: Record<NotificationKind, KindDefinition> = {
     },
   },
   kb_empty: {
-    tier: 3, category: "setup",
-    texts: () => texts("Improve project guidance", "No docs yet", "Add documents or notes to improve recommendations.", "Add Documents", "Needs docs"),
+    tier: 3,
+    category: "setup",
+    texts: () =>
+      texts(
+        "Improve project guidance",
+        "No docs yet",
+        "Add documents or notes to improve recommendations.",
+        "Add Documents",
+        "Needs docs",
+      ),
   },
   planning_missing: {
-    tier: 3, category: "setup",
-    texts: () => texts("Create a strategy narrative", "Strategy not set up", "Add a framework like SCQA or OPORD to capture intent.", "Open Planning", "Setup"),
+    tier: 3,
+    category: "setup",
+    texts: () =>
+      texts(
+        "Create a strategy narrative",
+        "Strategy not set up",
+        "Add a framework like SCQA or OPORD to capture intent.",
+        "Open Planning",
+        "Setup",
+      ),
   },
   artifacts_missing: {
-    tier: 3, category: "setup",
-    texts: () => texts("Add an execution artifact", "No execution artifacts", "Add a Kanban board or Gantt so progress is visible.", "Open Actions", "Setup"),
+    tier: 3,
+    category: "setup",
+    texts: () =>
+      texts(
+        "Add an execution artifact",
+        "No execution artifacts",
+        "Add a Kanban board or Gantt so progress is visible.",
+        "Open Actions",
+        "Setup",
+      ),
   },
   project_setup: {
-    tier: 3, category: "setup",
-    texts: () => texts("Add a project description", "Project description missing", "A short description keeps AI context and search aligned.", "Open Planning", "Setup"),
+    tier: 3,
+    category: "setup",
+    texts: () =>
+      texts(
+        "Add a project description",
+        "Project description missing",
+        "A short description keeps AI context and search aligned.",
+        "Open Planning",
+        "Setup",
+      ),
   },
   planning_stale: {
-    tier: 4, category: "setup",
-    texts: ({ headline }) => texts(
-      "Review strategy narrative", headline ?? "Strategy may be stale",
-      "Review assumptions, risks, and next steps so execution stays credible.", "Open Strategy", "Review",
-    ),
+    tier: 4,
+    category: "setup",
+    texts: ({ headline }) =>
+      texts(
+        "Review strategy narrative",
+        headline ?? "Strategy may be stale",
+        "Review assumptions, risks, and next steps so execution stays credible.",
+        "Open Strategy",
+        "Review",
+      ),
   },
   insights_stale: {
-    tier: 4, category: "insights",
-    texts: ({ headline }) => texts(
-      headline ?? "Refresh insights", headline ?? "Insights may be stale",
-      "Refreshing helps catch drift between strategy and execution.", "Open Insights", "Review",
-    ),
+    tier: 4,
+    category: "insights",
+    texts: ({ headline }) =>
+      texts(
+        headline ?? "Refresh insights",
+        headline ?? "Insights may be stale",
+        "Refreshing helps catch drift between strategy and execution.",
+        "Open Insights",
+        "Review",
+      ),
   },
   project_stale: {
-    tier: 4, category: "setup",
-    texts: ({ days }) => texts(
-      "Project inactive", days === null ? "Project inactive" : `Inactive for ${dayLabel(days)}`,
-      "Drop a quick update or close out next steps.", "Open Project", "Review",
-    ),
+    tier: 4,
+    category: "setup",
+    texts: ({ days }) =>
+      texts(
+        "Project inactive",
+        days === null ? "Project inactive" : `Inactive for ${dayLabel(days)}`,
+        "Drop a quick update or close out next steps.",
+        "Open Project",
+        "Review",
+      ),
   },
   tasks_due_soon: {
-    tier: 4, category: "tasks",
+    tier: 4,
+    category: "tasks",
     texts: ({ count }) => {
       const n = count ?? 1;
       return texts(
-        plural(n, `${n} task due soon`, `${n} tasks due soon`), `${n} due soon`,
-        "Plan reviews and check-ins before deadlines slip.", "View Tasks", "Due now",
+        plural(n, `${n} task due soon`, `${n} tasks due soon`),
+        `${n} due soon`,
+        "Plan reviews and check-ins before deadlines slip.",
+        "View Tasks",
+        "Due now",
       );
     },
   },
   update_available: {
-    tier: 5, category: "system",
-    texts: () => texts("Update available", "Update available", "A newer version of Tavorin is ready to install.", "Open About", "New"),
+    tier: 5,
+    category: "system",
+    texts: () =>
+      texts(
+        "Update available",
+        "Update available",
+        "A newer version of Tavorin is ready to install.",
+        "Open About",
+        "New",
+      ),
   },
   opportunity: {
-    tier: 5, category: "tip",
+    tier: 5,
+    category: "tip",
     texts: ({ headline }) => texts(headline ?? "Tip", headline ?? "Tip", "", "Open", "Tip"),
   },
   caught_up: {
-    tier: 99, category: "insights",
-    texts: () => texts("You are caught up", "You're all caught up", "Nothing needs attention right now.", "Ask What to Focus On", "All clear"),
+    tier: 99,
+    category: "insights",
+    texts: () =>
+      texts(
+        "You are caught up",
+        "You're all caught up",
+        "Nothing needs attention right now.",
+        "Ask What to Focus On",
+        "All clear",
+      ),
   },
 };
 

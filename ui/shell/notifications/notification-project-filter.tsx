@@ -8,8 +8,16 @@ import { cx } from "../../components";
 export const allProjectsLabel = "All Projects";
 
 export function NotificationProjectFilter({
-  projects, filterId, disabled, onChange,
-}: { projects: readonly Project[]; filterId: string | null; disabled: boolean; onChange: (id: string | null) => void }) {
+  projects,
+  filterId,
+  disabled,
+  onChange,
+}: {
+  projects: readonly Project[];
+  filterId: string | null;
+  disabled: boolean;
+  onChange: (id: string | null) => void;
+}) {
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   const chosen = filterId ? projects.find((project) => project.id === filterId) : undefined;
@@ -54,11 +62,16 @@ export function NotificationProjectFilter({
         className="flex h-8 w-full items-center gap-2 rounded-md border border-line bg-surface-muted px-2.5 text-sm text-fg hover:bg-surface-raised disabled:opacity-50"
         onClick={() => setOpen((value) => !value)}
       >
-        <span className="min-w-0 flex-1 truncate text-left">{chosen?.name ?? (filterId ? "Project" : allProjectsLabel)}</span>
+        <span className="min-w-0 flex-1 truncate text-left">
+          {chosen?.name ?? (filterId ? "Project" : allProjectsLabel)}
+        </span>
         <ChevronDown className="size-3.5 text-fg-subtle" aria-hidden />
       </button>
       {open && (
-        <ul role="menu" className="absolute inset-x-0 top-9 z-20 max-h-64 overflow-y-auto rounded-lg border border-line bg-surface p-1 shadow-xl">
+        <ul
+          role="menu"
+          className="absolute inset-x-0 top-9 z-20 max-h-64 overflow-y-auto rounded-lg border border-line bg-surface p-1 shadow-xl"
+        >
           {option(null, allProjectsLabel, "All projects")}
           {projects.map((project) => option(project.id, project.name))}
         </ul>

@@ -3,7 +3,10 @@
 import type { ShellNavigate } from "../../routing";
 import type { NotificationTarget } from "./notification-types";
 
-export function notificationTargetPath(target: NotificationTarget, projectId: string | null | undefined): string | null {
+export function notificationTargetPath(
+  target: NotificationTarget,
+  projectId: string | null | undefined,
+): string | null {
   if (target.kind === "about") return "/about";
   if (target.kind === "account-sync") return "/account?section=sync";
   const project = projectId?.trim();
@@ -22,7 +25,9 @@ export function notificationTargetPath(target: NotificationTarget, projectId: st
 }
 
 export function navigateToNotificationTarget(
-  navigate: ShellNavigate, target: NotificationTarget, projectId: string | null | undefined,
+  navigate: ShellNavigate,
+  target: NotificationTarget,
+  projectId: string | null | undefined,
 ): void {
   const path = notificationTargetPath(target, projectId);
   if (!path) return;

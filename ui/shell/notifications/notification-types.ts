@@ -3,11 +3,24 @@
 import type { InsightPanel } from "../../routing";
 
 export type NotificationKind =
-  | "sync_error" | "tasks_due" | "tasks_blocked"
-  | "progress_due" | "news_due" | "trends_ready" | "recommendations_ready"
-  | "kb_empty" | "planning_missing" | "artifacts_missing" | "project_setup"
-  | "planning_stale" | "insights_stale" | "project_stale" | "tasks_due_soon"
-  | "update_available" | "opportunity" | "caught_up";
+  | "sync_error"
+  | "tasks_due"
+  | "tasks_blocked"
+  | "progress_due"
+  | "news_due"
+  | "trends_ready"
+  | "recommendations_ready"
+  | "kb_empty"
+  | "planning_missing"
+  | "artifacts_missing"
+  | "project_setup"
+  | "planning_stale"
+  | "insights_stale"
+  | "project_stale"
+  | "tasks_due_soon"
+  | "update_available"
+  | "opportunity"
+  | "caught_up";
 
 export type NotificationCategory = "tasks" | "insights" | "setup" | "system" | "tip";
 export type NotificationTone = "warning" | "info" | "neutral";

@@ -34,7 +34,11 @@ describe("the notifications panel outside the desktop shell", () => {
 });
 
 describe("a notification card row", () => {
-  const [caughtUp] = buildNotifications({ includeProjectBadge: true, insightPanelOrder: defaultInsightPanelOrder, notificationSummaries: [] });
+  const [caughtUp] = buildNotifications({
+    includeProjectBadge: true,
+    insightPanelOrder: defaultInsightPanelOrder,
+    notificationSummaries: [],
+  });
 
   it("names its button by source, headline and time and offers no dismissal on the caught-up card", () => {
     const onActivate = vi.fn();
@@ -62,10 +66,13 @@ describe("navigation to a card's target", () => {
     [{ kind: "section", section: "actions" }, "p1", "/projects/p1/actions"],
     [{ kind: "artifact", artifactId: "a1" }, "p1", "/projects/p1/actions/a1"],
     [{ kind: "planning", frameworkId: "f1" }, null, null],
-  ] as const)("goes from %o with project %s to %s", (target, projectId, expected, search: Record<string, string> = {}) => {
-    const navigate = vi.fn();
-    navigateToNotificationTarget(navigate, target, projectId);
-    if (expected === null) expect(navigate).not.toHaveBeenCalled();
-    else expect(navigate).toHaveBeenCalledWith(expected.split("?")[0], search);
-  });
+  ] as const)(
+    "goes from %o with project %s to %s",
+    (target, projectId, expected, search: Record<string, string> = {}) => {
+      const navigate = vi.fn();
+      navigateToNotificationTarget(navigate, target, projectId);
+      if (expected === null) expect(navigate).not.toHaveBeenCalled();
+      else expect(navigate).toHaveBeenCalledWith(expected.split("?")[0], search);
+    },
+  );
 });

@@ -19,7 +19,10 @@ import { useNotificationAttention } from "./use-notification-attention";
 export const caughtUpPrompt = "What should I focus on next in this project?";
 
 const chipOrder = [
-  ["tasks", "Tasks"], ["insights", "Insights"], ["setup", "Setup"], ["tips", "Tips"],
+  ["tasks", "Tasks"],
+  ["insights", "Insights"],
+  ["setup", "Setup"],
+  ["tips", "Tips"],
 ] as const;
 
 interface CardGroup {
@@ -28,7 +31,12 @@ interface CardGroup {
   cards: NotificationCard[];
 }
 
-function groupCards(cards: readonly NotificationCard[], projectIds: readonly string[], projectNames: Map<string, string>, filterId: string | null): CardGroup[] {
+function groupCards(
+  cards: readonly NotificationCard[],
+  projectIds: readonly string[],
+  projectNames: Map<string, string>,
+  filterId: string | null,
+): CardGroup[] {
   if (filterId) return [{ key: filterId, projectName: projectNames.get(filterId) ?? "Project", cards: [...cards] }];
   const groups: CardGroup[] = [];
   const global = cards.filter((card) => card.scope === "global" && card.id !== caughtUpCardId);
@@ -86,7 +94,12 @@ function OpenNotificationsPanel({ miniChat }: { miniChat: boolean }) {
   const { projects, visibleNotificationItems: visible, attentionCount, notificationChipStats: chips } = attention;
   const projectNames = useMemo(() => new Map(projects.map((project) => [project.id, project.name])), [projects]);
   const projectsById = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
-  const groups = groupCards(visible, projects.map((project) => project.id), projectNames, filterId);
+  const groups = groupCards(
+    visible,
+    projects.map((project) => project.id),
+    projectNames,
+    filterId,
+  );
   const clearable = visible.filter((card) => card.id !== caughtUpCardId);
 
   useEffect(() => {
@@ -105,7 +118,11 @@ function OpenNotificationsPanel({ miniChat }: { miniChat: boolean }) {
       return;
     }
     const contextProject = context.kind === "none" ? null : context.projectId;
-    navigateToNotificationTarget(navigate, card.navigationTarget, card.projectId ?? filterId ?? contextProject ?? projects[0]?.id ?? null);
+    navigateToNotificationTarget(
+      navigate,
+      card.navigationTarget,
+      card.projectId ?? filterId ?? contextProject ?? projects[0]?.id ?? null,
+    );
     close();
   };
 
@@ -120,12 +137,20 @@ function OpenNotificationsPanel({ miniChat }: { miniChat: boolean }) {
   } else if (attention.projectsLoading || (attention.summariesLoading && visible.length === 0)) {
     content = <p className="px-4 py-10 text-center text-xs text-fg-muted">Loading notifications...</p>;
   } else if (visible.length === 0) {
-    content = <PanelMessage title="Notifications cleared" body="Dismissed items stay hidden until the underlying status changes." />;
+    content = (
+      <PanelMessage
+        title="Notifications cleared"
+        body="Dismissed items stay hidden until the underlying status changes."
+      />
+    );
   } else {
     content = groups.map((group) => (
       <section key={group.key} className="flex flex-col gap-1.5" aria-label={group.projectName ?? undefined}>
         {group.projectName !== null && (
-          <NotificationGroupHeader projectName={group.projectName} projectBadge={projectBadge(projectsById.get(group.key), "xs", false)} />
+          <NotificationGroupHeader
+            projectName={group.projectName}
+            projectBadge={projectBadge(projectsById.get(group.key), "xs", false)}
+          />
         )}
         {group.cards.map((card) => (
           <NotificationCardRow
@@ -133,7 +158,11 @@ function OpenNotificationsPanel({ miniChat }: { miniChat: boolean }) {
             card={card}
             onActivate={card.id === caughtUpCardId && !miniChat ? null : activate}
             onDismiss={dismiss}
-            projectBadge={card.scope === "project" && card.projectId ? projectBadge(projectsById.get(card.projectId), "sm", true) : undefined}
+            projectBadge={
+              card.scope === "project" && card.projectId
+                ? projectBadge(projectsById.get(card.projectId), "sm", true)
+                : undefined
+            }
             showProject={!filterId}
           />
         ))}
@@ -179,21 +208,32 @@ function OpenNotificationsPanel({ miniChat }: { miniChat: boolean }) {
               />
             </div>
             {clearable.length > 0 && (
-              <Button variant="ghost" className="h-8 px-2.5 text-xs" onClick={() => store.clearAllContextPanelNotifications(
-                clearable.map((card) => ({ id: card.id, signature: notificationSignature(card) })),
-              )}>
+              <Button
+                variant="ghost"
+                className="h-8 px-2.5 text-xs"
+                onClick={() =>
+                  store.clearAllContextPanelNotifications(
+                    clearable.map((card) => ({ id: card.id, signature: notificationSignature(card) })),
+                  )
+                }
+              >
                 Clear all
               </Button>
             )}
           </div>
           {chipOrder.some(([key]) => chips[key] > 0) && (
             <ul className="flex flex-wrap gap-1.5" aria-label="Notification categories">
-              {chipOrder.filter(([key]) => chips[key] > 0).map(([key, label]) => (
-                <li key={key} className="flex items-center gap-1 rounded-full bg-surface-muted px-2 py-0.5 text-[0.6875rem] font-medium text-fg-muted">
-                  {label}
-                  <span className="font-semibold text-fg">{chips[key]}</span>
-                </li>
-              ))}
+              {chipOrder
+                .filter(([key]) => chips[key] > 0)
+                .map(([key, label]) => (
+                  <li
+                    key={key}
+                    className="flex items-center gap-1 rounded-full bg-surface-muted px-2 py-0.5 text-[0.6875rem] font-medium text-fg-muted"
+                  >
+                    {label}
+                    <span className="font-semibold text-fg">{chips[key]}</span>
+                  </li>
+                ))}
             </ul>
           )}
         </div>

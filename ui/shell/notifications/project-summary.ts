@@ -49,13 +49,22 @@ function staleNarratives(narratives: readonly PlanningNarrativeFacts[], now: num
     if (!Number.isFinite(updated)) continue;
     const daysOld = wholeDaysSince(updated, now);
     if (daysOld >= staleWindowDays) {
-      stale.push({ narrativeId: narrative.id, frameworkId: narrative.frameworkId, title: narrative.title, updatedAt: narrative.updatedAt, daysOld });
+      stale.push({
+        narrativeId: narrative.id,
+        frameworkId: narrative.frameworkId,
+        title: narrative.title,
+        updatedAt: narrative.updatedAt,
+        daysOld,
+      });
     }
   }
   return stale;
 }
 
-export function buildProjectNotificationSummary(facts: ProjectFacts, now: number = Date.now()): ProjectNotificationSummary {
+export function buildProjectNotificationSummary(
+  facts: ProjectFacts,
+  now: number = Date.now(),
+): ProjectNotificationSummary {
   const { project, insights } = facts;
   const buckets = computeTaskBuckets(facts.tasks, now);
   const lastVisit = insights.newsFeedLastVisitedAt ? Date.parse(insights.newsFeedLastVisitedAt) : Number.NaN;

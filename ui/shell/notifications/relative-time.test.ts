@@ -24,7 +24,9 @@ describe("relativeTimeLabel", () => {
 
   it("writes a short month and day from a week on", () => {
     const iso = ago(8 * day);
-    expect(relativeTimeLabel(iso, now)).toBe(new Date(iso).toLocaleDateString(undefined, { month: "short", day: "numeric" }));
+    expect(relativeTimeLabel(iso, now)).toBe(
+      new Date(iso).toLocaleDateString(undefined, { month: "short", day: "numeric" }),
+    );
     expect(relativeTimeLabel(iso, now)).not.toMatch(/ago|2026/);
   });
 });

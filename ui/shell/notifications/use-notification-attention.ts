@@ -6,8 +6,17 @@ import { useEffect, useMemo, useRef } from "react";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  DocumentRepository, projectService, projectWorkspaceQuery, queryKeys, useHomePageSettings, useInsightsSettings,
-  useNavigationPaneSettings, useProjects, type Document, type Project, type ScqaEntry,
+  DocumentRepository,
+  projectService,
+  projectWorkspaceQuery,
+  queryKeys,
+  useHomePageSettings,
+  useInsightsSettings,
+  useNavigationPaneSettings,
+  useProjects,
+  type Document,
+  type Project,
+  type ScqaEntry,
 } from "../../data";
 import { insightVersionOf, useAnyInsightVersion } from "../../workspace/insights/insight-change-versions";
 import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
@@ -26,7 +35,10 @@ import { needsAttentionWindowStart } from "../home/task-buckets";
 import { buildNotifications, defaultInsightPanelOrder } from "./build-notifications";
 import { opportunityCandidatesOf, readInsightSignals, untrackedInsightSignals } from "./insight-signals";
 import {
-  caughtUpCardId, countNotificationsByCategory, notificationSignature, type NotificationChipStats,
+  caughtUpCardId,
+  countNotificationsByCategory,
+  notificationSignature,
+  type NotificationChipStats,
 } from "./notification-card";
 import { isAttentionKind } from "./notification-kinds";
 import type { NotificationCard, ProjectNotificationSummary } from "./notification-types";
@@ -72,11 +84,22 @@ interface CachedSummary {
 
 // What the summaries read of each query, kept at the top so the combined list
 // keeps its identity until a query answers again (its update times say when).
-const queryReadings = (results: readonly {
-  data?: unknown; isSuccess: boolean; isError: boolean; dataUpdatedAt: number; errorUpdatedAt: number;
-}[]) => results.map(({ data, isSuccess, isError, dataUpdatedAt, errorUpdatedAt }) => ({
-  data, isError, settled: isSuccess || isError, dataUpdatedAt, errorUpdatedAt,
-}));
+const queryReadings = (
+  results: readonly {
+    data?: unknown;
+    isSuccess: boolean;
+    isError: boolean;
+    dataUpdatedAt: number;
+    errorUpdatedAt: number;
+  }[],
+) =>
+  results.map(({ data, isSuccess, isError, dataUpdatedAt, errorUpdatedAt }) => ({
+    data,
+    isError,
+    settled: isSuccess || isError,
+    dataUpdatedAt,
+    errorUpdatedAt,
+  }));
 
 function useProjectSummaries(projects: readonly Project[]) {
   const desktop = isDesktopShell();
@@ -93,7 +116,11 @@ function useProjectSummaries(projects: readonly Project[]) {
   const queries = useQueries({
     queries: projects.flatMap((project) => [
       { ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop },
-      { queryKey: queryKeys.documents(project.id), queryFn: () => documentRepository.list(project.id), enabled: desktop },
+      {
+        queryKey: queryKeys.documents(project.id),
+        queryFn: () => documentRepository.list(project.id),
+        enabled: desktop,
+      },
       { ...projectFrameworksQuery(frameworkService, project.id), enabled: desktop },
       { ...scqaEntriesQuery(scqaService, project.id), enabled: desktop },
     ]),
@@ -115,13 +142,23 @@ function useProjectSummaries(projects: readonly Project[]) {
       const [workspaceQuery, documentsQuery, frameworksQuery, scqaQuery] = slice;
       const workspace = workspaceQuery?.data as Awaited<ReturnType<typeof projectService.getWorkspace>> | undefined;
       const project = workspace?.project ?? listed;
-      const sources = readFeeds(project).map((source) => source.url).join("|");
-      const cachedFeed = queryClient.getQueryData<{ articles?: unknown[] }>([...queryKeys.newsFeed(project.id), sources]);
+      const sources = readFeeds(project)
+        .map((source) => source.url)
+        .join("|");
+      const cachedFeed = queryClient.getQueryData<{ articles?: unknown[] }>([
+        ...queryKeys.newsFeed(project.id),
+        sources,
+      ]);
       const cachedArticleCount = Array.isArray(cachedFeed?.articles) ? cachedFeed.articles.length : null;
       const factsKey = `${slice.map((query) => `${query.dataUpdatedAt}:${query.errorUpdatedAt}`).join(",")}|${cachedArticleCount}`;
       const summaryKey = `${factsKey}|${insightVersionOf(project.id)}|${minute}|${amount}|${unit}`;
       const previous = cache.current.get(listed.id);
-      if (previous && previous.listed === listed && previous.summaryKey === summaryKey && previous.settings === insightsSettings) {
+      if (
+        previous &&
+        previous.listed === listed &&
+        previous.summaryKey === summaryKey &&
+        previous.settings === insightsSettings
+      ) {
         kept.set(listed.id, previous);
         summaries.push(previous.summary);
         return;
@@ -130,31 +167,42 @@ function useProjectSummaries(projects: readonly Project[]) {
       const sameFacts = previous !== undefined && previous.listed === listed && previous.factsKey === factsKey;
       const frameworks = frameworksQuery?.data as ProjectFramework[] | undefined;
       // Planning that could not be read is unknown, not empty.
-      const narratives = sameFacts ? previous.narratives : frameworks && !frameworksQuery?.isError
-        ? buildPlanningNarratives({
-          frameworks,
-          scqaEntries: (scqaQuery?.data as ScqaEntry[] | undefined) ?? [],
-          strategyContext: readStrategyWorkspace(project.metadata),
-        })
-        : null;
+      const narratives = sameFacts
+        ? previous.narratives
+        : frameworks && !frameworksQuery?.isError
+          ? buildPlanningNarratives({
+              frameworks,
+              scqaEntries: (scqaQuery?.data as ScqaEntry[] | undefined) ?? [],
+              strategyContext: readStrategyWorkspace(project.metadata),
+            })
+          : null;
       const facts: ProjectInsightFacts | null = sameFacts
         ? previous.facts
         : workspace
           ? {
-            project, artifacts: readActionItems(project.metadata), tasks: workspace.tasks, documents, notes: workspace.notes,
-            narratives: narratives ?? [], context: buildNarrativeContext(narratives ?? []), cachedArticleCount,
-          }
+              project,
+              artifacts: readActionItems(project.metadata),
+              tasks: workspace.tasks,
+              documents,
+              notes: workspace.notes,
+              narratives: narratives ?? [],
+              context: buildNarrativeContext(narratives ?? []),
+              cachedArticleCount,
+            }
           : null;
-      const summary = buildProjectNotificationSummary({
-        project,
-        tasks: workspace?.tasks ?? [],
-        noteCount: workspace?.notes.length ?? 0,
-        documents,
-        narratives,
-        insights: facts ? readInsightSignals(facts, insightsSettings, new Date(now)) : untrackedInsightSignals,
-        opportunityCandidates: facts ? opportunityCandidatesOf(facts, new Date(now)) : [],
-        windowStartMs,
-      }, now);
+      const summary = buildProjectNotificationSummary(
+        {
+          project,
+          tasks: workspace?.tasks ?? [],
+          noteCount: workspace?.notes.length ?? 0,
+          documents,
+          narratives,
+          insights: facts ? readInsightSignals(facts, insightsSettings, new Date(now)) : untrackedInsightSignals,
+          opportunityCandidates: facts ? opportunityCandidatesOf(facts, new Date(now)) : [],
+          windowStartMs,
+        },
+        now,
+      );
       kept.set(listed.id, { listed, factsKey, facts, narratives, summaryKey, settings: insightsSettings, summary });
       summaries.push(summary);
     });
@@ -164,7 +212,9 @@ function useProjectSummaries(projects: readonly Project[]) {
   }, [projects, queries, amount, unit, insightsSettings, insightVersion, queryClient]);
 }
 
-export function useNotificationAttention(options: { writeAttentionCountToStore?: boolean } = {}): NotificationAttention {
+export function useNotificationAttention(
+  options: { writeAttentionCountToStore?: boolean } = {},
+): NotificationAttention {
   const projectsQuery = useProjects();
   const projects = useMemo(() => projectsQuery.data ?? [], [projectsQuery.data]);
   const filterId = useAppStore((state) => state.contextPanelNotificationsProjectFilterId);
@@ -177,10 +227,14 @@ export function useNotificationAttention(options: { writeAttentionCountToStore?:
   const result = useMemo(() => {
     const filtered = filterId ? summaries.filter((summary) => summary.projectId === filterId) : summaries;
     const cards = buildNotifications({
-      globalSignals, includeProjectBadge: !filterId, insightPanelOrder, notificationSummaries: filtered,
+      globalSignals,
+      includeProjectBadge: !filterId,
+      insightPanelOrder,
+      notificationSummaries: filtered,
     });
     const visible = cards.filter((card) => isCardVisible(card, dismissed));
-    const sum = (pick: (summary: ProjectNotificationSummary) => number) => filtered.reduce((total, s) => total + pick(s), 0);
+    const sum = (pick: (summary: ProjectNotificationSummary) => number) =>
+      filtered.reduce((total, s) => total + pick(s), 0);
     return {
       attentionCount: visible.filter((card) => card.id !== caughtUpCardId && isAttentionKind(card.kind)).length,
       notificationItems: cards,
@@ -194,9 +248,13 @@ export function useNotificationAttention(options: { writeAttentionCountToStore?:
       trendsUnreadCount: sum((s) => s.trendsUnreadCount),
       newsFeedNeedsAttention: filtered.some((s) => s.newsFeedNeedsAttention),
       tasksAttentionCount: sum((s) => s.overdueTaskCount + s.blockedTaskCount),
-      setupAttentionCount: sum((s) =>
-        Number(s.knowledgeItemCount === 0) + Number(s.planningTracked !== false && s.planningNarrativeCount === 0) +
-        Number(s.actionItemCount === 0) + Number(!s.hasProjectDescription)),
+      setupAttentionCount: sum(
+        (s) =>
+          Number(s.knowledgeItemCount === 0) +
+          Number(s.planningTracked !== false && s.planningNarrativeCount === 0) +
+          Number(s.actionItemCount === 0) +
+          Number(!s.hasProjectDescription),
+      ),
     };
   }, [summaries, filterId, globalSignals, insightPanelOrder, dismissed]);
 
@@ -205,7 +263,12 @@ export function useNotificationAttention(options: { writeAttentionCountToStore?:
     if (write) useAppStore.getState().setContextPanelNotificationsAttentionCount(result.attentionCount);
   }, [write, result.attentionCount]);
 
-  return { ...result, projects, projectsLoading: projectsQuery.isPending && isDesktopShell(), summariesLoading: loading };
+  return {
+    ...result,
+    projects,
+    projectsLoading: projectsQuery.isPending && isDesktopShell(),
+    summariesLoading: loading,
+  };
 }
 
 // Mounted once by the root layout so the count on the title bar stays current.

@@ -22,7 +22,12 @@ function Harness({ visits }: { visits: string[] }) {
   return (
     <>
       <input aria-label="Some field" />
-      <CommandPalette open={open} onClose={() => setOpen(false)} activeProjectId={null} navigate={(to) => visits.push(to)} />
+      <CommandPalette
+        open={open}
+        onClose={() => setOpen(false)}
+        activeProjectId={null}
+        navigate={(to) => visits.push(to)}
+      />
     </>
   );
 }

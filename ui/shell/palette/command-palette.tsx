@@ -29,7 +29,8 @@ export function quickActions(activeProjectId: string | null): QuickAction[] {
   ];
 }
 
-export const isPaletteShortcut = (event: KeyboardEvent) => (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k";
+export const isPaletteShortcut = (event: KeyboardEvent) =>
+  (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k";
 
 export interface CommandPaletteProps {
   open: boolean;
@@ -67,7 +68,12 @@ export function CommandPalette({ open, onClose, activeProjectId, navigate }: Com
         pressedOnBackdrop.current = false;
       }}
     >
-      <div role="dialog" aria-modal="true" aria-label="Command palette" className="w-full max-w-lg overflow-hidden rounded-xl border border-line bg-surface shadow-2xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label="Command palette"
+        className="w-full max-w-lg overflow-hidden rounded-xl border border-line bg-surface shadow-2xl"
+      >
         <div className="flex items-center gap-2 border-b border-line px-3">
           <input
             ref={field}
@@ -75,12 +81,19 @@ export function CommandPalette({ open, onClose, activeProjectId, navigate }: Com
             placeholder="Search commands…"
             className="h-12 min-w-0 flex-1 bg-transparent text-sm text-fg outline-none placeholder:text-fg-subtle"
           />
-          <button type="button" aria-label="Close" onClick={onClose} className="rounded-md p-1 text-fg-muted hover:bg-surface-muted hover:text-fg">
+          <button
+            type="button"
+            aria-label="Close"
+            onClick={onClose}
+            className="rounded-md p-1 text-fg-muted hover:bg-surface-muted hover:text-fg"
+          >
             <X className="size-4" aria-hidden />
           </button>
         </div>
         <div className="p-2">
-          <h2 className="px-2 pb-1 pt-1 text-[11px] font-semibold uppercase tracking-wider text-fg-subtle">Quick actions</h2>
+          <h2 className="px-2 pb-1 pt-1 text-[11px] font-semibold uppercase tracking-wider text-fg-subtle">
+            Quick actions
+          </h2>
           {quickActions(activeProjectId).map((action) => (
             <button
               key={action.title}

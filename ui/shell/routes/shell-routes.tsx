@@ -17,7 +17,11 @@ export function createShellRoutes(parent: AnyRoute) {
     // The root layout draws the wizard itself on this path, in place of the frame.
     createRoute({ getParentRoute: () => parent, path: "/setup", component: () => null }),
     createRoute({ getParentRoute: () => parent, path: "/home", component: HomeRoute }),
-    createRoute({ getParentRoute: () => parent, path: "/history", component: lazyRouteComponent(pages, "HistoryRoute") }),
+    createRoute({
+      getParentRoute: () => parent,
+      path: "/history",
+      component: lazyRouteComponent(pages, "HistoryRoute"),
+    }),
     createRoute({ getParentRoute: () => parent, path: "/search", component: lazyRouteComponent(pages, "SearchRoute") }),
     // The tour is an overlay over the pages, never a page of its own.
     createRoute({ getParentRoute: () => parent, path: "/tavorin-tour", beforeLoad: toHome }),

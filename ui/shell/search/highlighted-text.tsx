@@ -7,7 +7,9 @@ export function HighlightedText({ text, query }: { text: string; query: string }
     <>
       {splitHighlights(text, query).map((piece, index) =>
         piece.marked ? (
-          <mark key={index} className="rounded-sm bg-amber-300/40 px-0.5 text-fg">{piece.text}</mark>
+          <mark key={index} className="rounded-sm bg-amber-300/40 px-0.5 text-fg">
+            {piece.text}
+          </mark>
         ) : (
           <span key={index}>{piece.text}</span>
         ),

@@ -26,15 +26,29 @@ export const browseProjectsDescription = "Browse project overviews, descriptions
 export const recentChatDescription = "Recent AI chat thread.";
 
 const projectResult = (project: Project, description: string): SearchResult => ({
-  id: `project-${project.id}`, kind: "project", to: `/projects/${project.id}`, projectId: project.id, title: project.name, description, project,
+  id: `project-${project.id}`,
+  kind: "project",
+  to: `/projects/${project.id}`,
+  projectId: project.id,
+  title: project.name,
+  description,
+  project,
 });
 
 const chatResult = (thread: AssistantThread, description: string, focusMessageId?: string): SearchResult => ({
-  id: `thread-${thread.id}`, kind: "chat", to: `/assistant/${thread.id}`, threadId: thread.id, title: thread.title, description, focusMessageId,
+  id: `thread-${thread.id}`,
+  kind: "chat",
+  to: `/assistant/${thread.id}`,
+  threadId: thread.id,
+  title: thread.title,
+  description,
+  focusMessageId,
 });
 
 function projectMatchText(project: Project): string {
-  return [project.name, project.description, `Project status: ${project.status}.`].filter((part) => part !== "").join(" ");
+  return [project.name, project.description, `Project status: ${project.status}.`]
+    .filter((part) => part !== "")
+    .join(" ");
 }
 
 function chatMatch(thread: AssistantThread, q: string, query: string): SearchResult | null {
@@ -42,18 +56,28 @@ function chatMatch(thread: AssistantThread, q: string, query: string): SearchRes
   if (!haystack.includes(q)) return null;
   const message = thread.messages.find((candidate) => candidate.content.toLowerCase().includes(q));
   if (message) return chatResult(thread, buildSearchSnippet(message.content, query, chatLimit), message.id);
-  if (thread.title.toLowerCase().includes(q)) return chatResult(thread, buildSearchSnippet(thread.title, query, chatLimit), thread.messages[0]?.id);
+  if (thread.title.toLowerCase().includes(q))
+    return chatResult(thread, buildSearchSnippet(thread.title, query, chatLimit), thread.messages[0]?.id);
   return null;
 }
 
-export function searchWorkspace(projects: readonly Project[], threads: readonly AssistantThread[], typed: string): SearchResult[] {
+export function searchWorkspace(
+  projects: readonly Project[],
+  threads: readonly AssistantThread[],
+  typed: string,
+): SearchResult[] {
   const query = typed.trim();
   const q = query.toLowerCase();
   if (!q) {
     return [
-      ...projects.slice(0, emptyQueryCount).map((project) => projectResult(project, truncateText(browseProjectsDescription, projectLimit))),
-      ...threads.slice(0, emptyQueryCount).map((thread) =>
-        chatResult(thread, truncateText(thread.messages.at(-1)?.content || recentChatDescription, chatLimit))),
+      ...projects
+        .slice(0, emptyQueryCount)
+        .map((project) => projectResult(project, truncateText(browseProjectsDescription, projectLimit))),
+      ...threads
+        .slice(0, emptyQueryCount)
+        .map((thread) =>
+          chatResult(thread, truncateText(thread.messages.at(-1)?.content || recentChatDescription, chatLimit)),
+        ),
     ];
   }
   const projectResults = projects

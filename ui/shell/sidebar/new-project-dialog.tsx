@@ -4,7 +4,14 @@
 import { useState } from "react";
 import { Check } from "lucide-react";
 import {
-  Button, ExperienceModePicker, Modal, ProjectAppearanceFields, StreakDayPicker, TextArea, TextInput, cx,
+  Button,
+  ExperienceModePicker,
+  Modal,
+  ProjectAppearanceFields,
+  StreakDayPicker,
+  TextArea,
+  TextInput,
+  cx,
   type ProjectIconEffect,
 } from "../../components";
 import { storageKeys, useCreateProject, writeStoredText, type ExperienceMode } from "../../data";
@@ -25,7 +32,13 @@ interface Draft {
 }
 
 const freshDraft = (): Draft => ({
-  step: 1, name: "", description: "", icon: "briefcase", color: "indigo", effect: "none", experience: "standard",
+  step: 1,
+  name: "",
+  description: "",
+  icon: "briefcase",
+  color: "indigo",
+  effect: "none",
+  experience: "standard",
   streakDays: [...defaultStreakDays],
 });
 
@@ -44,8 +57,15 @@ function StepIndicator({ current }: { current: number }) {
         const done = step.number < current;
         const here = step.number === current;
         return (
-          <li key={step.number} aria-current={here ? "step" : undefined}
-            className={cx("rounded-lg border px-3 py-2", here ? "border-accent bg-accent/10" : "border-line", done && "bg-surface-muted")}>
+          <li
+            key={step.number}
+            aria-current={here ? "step" : undefined}
+            className={cx(
+              "rounded-lg border px-3 py-2",
+              here ? "border-accent bg-accent/10" : "border-line",
+              done && "bg-surface-muted",
+            )}
+          >
             <span className="flex items-center gap-1 text-[11px] font-medium uppercase tracking-wide text-fg-subtle">
               {done && <Check className="size-3 text-emerald-500" aria-label="Done" />}
               {`Step ${step.number}`}
@@ -74,7 +94,13 @@ export function NewProjectDialog() {
   );
 }
 
-function NewProjectForm({ createProject, close }: { createProject: ReturnType<typeof useCreateProject>; close: () => void }) {
+function NewProjectForm({
+  createProject,
+  close,
+}: {
+  createProject: ReturnType<typeof useCreateProject>;
+  close: () => void;
+}) {
   const model = useSidebarModel();
   const [draft, setDraft] = useState<Draft>(freshDraft);
   const [error, setError] = useState<string | null>(null);
@@ -120,16 +146,28 @@ function NewProjectForm({ createProject, close }: { createProject: ReturnType<ty
         <section className="space-y-3">
           <div>
             <h3 className="text-sm font-semibold text-fg">Project details</h3>
-            <p className="text-xs text-fg-muted">Add a clear name and optional context so your workspace starts with the right framing.</p>
+            <p className="text-xs text-fg-muted">
+              Add a clear name and optional context so your workspace starts with the right framing.
+            </p>
           </div>
-          <TextInput aria-label="Project name" placeholder="Project name" value={draft.name} required autoFocus
+          <TextInput
+            aria-label="Project name"
+            placeholder="Project name"
+            value={draft.name}
+            required
+            autoFocus
             onChange={(event) => edit({ name: event.target.value })}
             onKeyDown={(event) => {
               if (event.key === "Enter" && !nameBlank) edit({ step: 2 });
-            }} />
-          <TextArea aria-label="Project description" rows={4} value={draft.description}
+            }}
+          />
+          <TextArea
+            aria-label="Project description"
+            rows={4}
+            value={draft.description}
             placeholder="What opportunity, problem, or initiative is this project about?"
-            onChange={(event) => edit({ description: event.target.value })} />
+            onChange={(event) => edit({ description: event.target.value })}
+          />
         </section>
       )}
       {draft.step === 2 && (
@@ -140,7 +178,12 @@ function NewProjectForm({ createProject, close }: { createProject: ReturnType<ty
       )}
       {draft.step === 3 && (
         <div className="space-y-5">
-          <ProjectAppearanceFields value={draft} onChange={edit} momentum={momentum} unlocks={unlocks} allChoicesWithoutMomentum={false}
+          <ProjectAppearanceFields
+            value={draft}
+            onChange={edit}
+            momentum={momentum}
+            unlocks={unlocks}
+            allChoicesWithoutMomentum={false}
             texts={{
               effectTitle: "Icon Effect",
               iconHint: "Choose how this project appears across your sidebar and cards.",
@@ -148,20 +191,37 @@ function NewProjectForm({ createProject, close }: { createProject: ReturnType<ty
               effectHint: momentum
                 ? "Reach higher levels to unlock the animated border and shimmer styles."
                 : "Choose a subtle border or shimmer style for your project icon.",
-            }} />
+            }}
+          />
         </div>
       )}
-      {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
+      {error && (
+        <p role="alert" className="text-sm text-red-600">
+          {error}
+        </p>
+      )}
       <div className="flex justify-between gap-2 border-t border-line pt-4">
         {draft.step === 1 ? (
-          <Button variant="secondary" onClick={close} disabled={creating}>Close</Button>
+          <Button variant="secondary" onClick={close} disabled={creating}>
+            Close
+          </Button>
         ) : (
-          <Button variant="secondary" onClick={() => edit({ step: (draft.step - 1) as Draft["step"] })} disabled={creating}>Back</Button>
+          <Button
+            variant="secondary"
+            onClick={() => edit({ step: (draft.step - 1) as Draft["step"] })}
+            disabled={creating}
+          >
+            Back
+          </Button>
         )}
         {draft.step < 3 ? (
-          <Button disabled={nameBlank} onClick={() => edit({ step: (draft.step + 1) as Draft["step"] })}>Next</Button>
+          <Button disabled={nameBlank} onClick={() => edit({ step: (draft.step + 1) as Draft["step"] })}>
+            Next
+          </Button>
         ) : (
-          <Button disabled={creating || nameBlank} onClick={() => void create()}>Create project</Button>
+          <Button disabled={creating || nameBlank} onClick={() => void create()}>
+            Create project
+          </Button>
         )}
       </div>
     </>

@@ -5,8 +5,17 @@
 import { useQueries } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
-  DocumentRepository, FrameworkRepository, MeetingNoteRepository, NoteRepository, queryKeys, readStoredJson, storageKeys,
-  type Document, type FrameworkBundle, type Note, type Project,
+  DocumentRepository,
+  FrameworkRepository,
+  MeetingNoteRepository,
+  NoteRepository,
+  queryKeys,
+  readStoredJson,
+  storageKeys,
+  type Document,
+  type FrameworkBundle,
+  type Note,
+  type Project,
 } from "../../data";
 import type { RecentLabelSources } from "./recent-labels";
 
@@ -47,7 +56,11 @@ export function frameworkQuery(projectId: string) {
 }
 
 export function documentQuery(projectId: string) {
-  return { queryKey: queryKeys.documents(projectId), queryFn: () => documents.list(projectId), enabled: isDesktopShell() };
+  return {
+    queryKey: queryKeys.documents(projectId),
+    queryFn: () => documents.list(projectId),
+    enabled: isDesktopShell(),
+  };
 }
 
 export function noteQuery(projectId: string) {
@@ -56,7 +69,9 @@ export function noteQuery(projectId: string) {
 
 export function meetingSessionQuery(projectId: string) {
   return {
-    queryKey: queryKeys.meetingNoteSessions(projectId), queryFn: () => meetings.listSessions(projectId), enabled: isDesktopShell(),
+    queryKey: queryKeys.meetingNoteSessions(projectId),
+    queryFn: () => meetings.listSessions(projectId),
+    enabled: isDesktopShell(),
   };
 }
 
@@ -85,12 +100,15 @@ export function readAssistantThreadTitles(): Map<string, string> {
 
 // The label sources for the given projects' pages, and a key that changes
 // whenever one of the names changes.
-export function useProjectLookups(projects: readonly Project[], projectIds: readonly string[]): { sources: RecentLabelSources; version: string } {
+export function useProjectLookups(
+  projects: readonly Project[],
+  projectIds: readonly string[],
+): { sources: RecentLabelSources; version: string } {
   const ids = [...new Set(projectIds)];
   const frameworkResults = useQueries({ queries: ids.map(frameworkQuery) });
   const documentResults = useQueries({ queries: ids.map(documentQuery) });
   const noteResults = useQueries({ queries: ids.map(noteQuery) });
-  const byProject = <T,>(results: { data?: T[] }[]) => new Map(ids.map((id, index) => [id, results[index]?.data]));
+  const byProject = <T>(results: { data?: T[] }[]) => new Map(ids.map((id, index) => [id, results[index]?.data]));
   const frameworkMap = byProject<FrameworkBundle>(frameworkResults);
   const documentMap = byProject<Document>(documentResults);
   const noteMap = byProject<Note>(noteResults);
@@ -99,7 +117,8 @@ export function useProjectLookups(projects: readonly Project[], projectIds: read
 
   const sources: RecentLabelSources = {
     projectName: (id) => projectMap.get(id)?.name,
-    artifactTitle: (projectId, artifactId) => projectArtifacts(projectMap.get(projectId)).find((item) => item.id === artifactId)?.title,
+    artifactTitle: (projectId, artifactId) =>
+      projectArtifacts(projectMap.get(projectId)).find((item) => item.id === artifactId)?.title,
     frameworkTitle: (projectId, frameworkId) => {
       const bundle = frameworkMap.get(projectId)?.find((item) => item.instance.id === frameworkId);
       return bundle ? frameworkDisplayTitle(bundle) : undefined;

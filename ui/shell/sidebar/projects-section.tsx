@@ -2,7 +2,15 @@
 // by dragging (the drop rewrites the order of every project); closed, the
 // partial list of the collapsed rail instead.
 import { useState } from "react";
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
+import {
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { restrictToVerticalAxisAndParent } from "./drag-modifiers";
 import { Plus } from "lucide-react";
@@ -22,12 +30,23 @@ export function ProjectsSection() {
   const onDragEnd = (event: DragEndEvent) => {
     void model.reorderProjects(String(event.active.id), event.over ? String(event.over.id) : null);
   };
-  const partial = partialProjectList(model.projects, model.settings, model.pathname, model.recents.entries.map((entry) => entry.path));
+  const partial = partialProjectList(
+    model.projects,
+    model.settings,
+    model.pathname,
+    model.recents.entries.map((entry) => entry.path),
+  );
 
   return (
     <section aria-label="Projects" data-tour-id="sidebar-projects">
       <SectionHeader title="Projects" open={open} onToggle={() => setOpen(!open)}>
-        <button type="button" aria-label="Create new project" title="Create new project" className={sectionButtonClasses} onClick={() => model.setNewProjectOpen(true)}>
+        <button
+          type="button"
+          aria-label="Create new project"
+          title="Create new project"
+          className={sectionButtonClasses}
+          onClick={() => model.setNewProjectOpen(true)}
+        >
           <Plus className="size-4" aria-hidden />
         </button>
       </SectionHeader>
@@ -37,7 +56,12 @@ export function ProjectsSection() {
         </p>
       )}
       {open && shown.length > 0 && (
-        <DndContext sensors={sensors} collisionDetection={closestCenter} modifiers={[restrictToVerticalAxisAndParent]} onDragEnd={onDragEnd}>
+        <DndContext
+          sensors={sensors}
+          collisionDetection={closestCenter}
+          modifiers={[restrictToVerticalAxisAndParent]}
+          onDragEnd={onDragEnd}
+        >
           <SortableContext items={shown.map((project) => project.id)} strategy={verticalListSortingStrategy}>
             <div className="space-y-0.5">
               {shown.map((project) => (

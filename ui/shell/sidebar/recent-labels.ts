@@ -1,7 +1,13 @@
 // The label of a recent page, from whatever the window knows of the names on
 // it: project names, artifact titles, cached frameworks, documents and notes,
 // and assistant threads. A name not known (yet) falls back to a generic one.
-import { insightPanelLabels, isInsightPanel, normalizeNewsArticleSearch, shellSectionLabels, type SidebarRecentPage } from "../../routing";
+import {
+  insightPanelLabels,
+  isInsightPanel,
+  normalizeNewsArticleSearch,
+  shellSectionLabels,
+  type SidebarRecentPage,
+} from "../../routing";
 import { noteFileTitle, pathPieces } from "../../routing/editor-tab-location";
 
 export interface RecentLabelSources {
@@ -16,7 +22,10 @@ export interface RecentLabelSources {
 const sectionLabel = (section: string) =>
   (shellSectionLabels as Record<string, string>)[section] ?? section.charAt(0).toUpperCase() + section.slice(1);
 
-export function recentPageLabel(entry: Pick<SidebarRecentPage, "path" | "search">, sources: RecentLabelSources): string {
+export function recentPageLabel(
+  entry: Pick<SidebarRecentPage, "path" | "search">,
+  sources: RecentLabelSources,
+): string {
   if (entry.path.startsWith("/insights")) return shellSectionLabels.insightsHub;
   const [first, projectId, section, fourth, fifth] = pathPieces(entry.path);
   if (first === "assistant") return (projectId && sources.threadTitle(projectId)) || "AI Chat";

@@ -53,13 +53,24 @@ function RecentLabel({ label, animated }: { label: string; animated: boolean }) 
 function RecentEntry({ entry }: { entry: SidebarRecentPage }) {
   const model = useSidebarModel();
   const pieces = pathPieces(entry.path);
-  const projectId = pieces[0] === "projects" ? pieces[1] : entry.path.startsWith("/insights") ? projectIdFromSearch(entry.search ?? "") : undefined;
+  const projectId =
+    pieces[0] === "projects"
+      ? pieces[1]
+      : entry.path.startsWith("/insights")
+        ? projectIdFromSearch(entry.search ?? "")
+        : undefined;
   const project = projectId ? model.projects.find((item) => item.id === projectId) : undefined;
   const appearance = project ? readProjectAppearance(project.metadata) : null;
   const assistant = pieces[0] === "assistant";
   const active = isRecentActive(entry, model.pathname, model.searchStr);
   const badge = appearance ? (
-    <ProjectIcon icon={appearance.icon} color={appearance.color} size="xs" className="!size-5 [&_svg]:!size-3" label={project?.name} />
+    <ProjectIcon
+      icon={appearance.icon}
+      color={appearance.color}
+      size="xs"
+      className="!size-5 [&_svg]:!size-3"
+      label={project?.name}
+    />
   ) : assistant ? (
     <MessageSquare className="size-4 shrink-0" aria-hidden />
   ) : entry.path.startsWith("/insights") ? (

@@ -3,7 +3,17 @@
 import type { ReactNode } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 
-export function SectionHeader({ title, open, onToggle, children }: { title: string; open: boolean; onToggle: () => void; children?: ReactNode }) {
+export function SectionHeader({
+  title,
+  open,
+  onToggle,
+  children,
+}: {
+  title: string;
+  open: boolean;
+  onToggle: () => void;
+  children?: ReactNode;
+}) {
   const Icon = open ? ChevronDown : ChevronRight;
   return (
     <div className="flex h-7 items-center gap-1 px-1">

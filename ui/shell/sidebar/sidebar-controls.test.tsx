@@ -19,7 +19,8 @@ beforeEach(async () => {
   installMediaQueries();
   await workspace().raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   await workspace().raw("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Apollo', '', 'active', 'standard', $1, $1, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Apollo', '', 'active', 'standard', $1, $1, '{}')",
     bindValues: ["2026-03-01T00:00:00.000Z"],
   });
 });
@@ -32,7 +33,11 @@ describe("the sidebar's quick controls", () => {
   it("offer only the pages that exist, and open them", async () => {
     const shell = await renderShell("/home");
     const controls = await screen.findByRole("navigation", { name: "Quick controls" });
-    expect(within(controls).getAllByRole("button").map((button) => button.textContent)).toEqual(["Search", "New Chat", "ZivezedBeta", "History"]);
+    expect(
+      within(controls)
+        .getAllByRole("button")
+        .map((button) => button.textContent),
+    ).toEqual(["Search", "New Chat", "ZivezedBeta", "History"]);
     fireEvent.click(within(controls).getByRole("button", { name: /^Zivezed/ }));
     expect(await screen.findByRole("heading", { name: /^Zivezed/ })).toBeTruthy();
     expect(shell.pathname()).toBe("/insights");
@@ -56,7 +61,10 @@ describe("the sidebar's quick controls", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Favorite Apollo" }));
     // The sidebar's toast comes after the write has failed and settled.
     await screen.findByText("Could not update favorite");
-    const toasts = screen.getAllByRole("status").map((toast) => toast.textContent).filter(Boolean);
+    const toasts = screen
+      .getAllByRole("status")
+      .map((toast) => toast.textContent)
+      .filter(Boolean);
     expect(toasts).toEqual(["Could not update favoriteCould not execute statement: database is locked"]);
   });
 });

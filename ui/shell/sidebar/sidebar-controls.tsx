@@ -20,7 +20,11 @@ export interface SidebarControl {
 
 // The project Zivezed opens: the hub's own on its pages, else the active one,
 // else the hub's last, else the first in the sidebar.
-function zivezedTarget(model: SidebarModel, activeProjectId: string | null, hubProjectId: string | null): string | null {
+function zivezedTarget(
+  model: SidebarModel,
+  activeProjectId: string | null,
+  hubProjectId: string | null,
+): string | null {
   if (model.pathname.startsWith("/insights")) return projectIdFromSearch(model.searchStr) ?? null;
   return activeProjectId ?? hubProjectId ?? model.projects[0]?.id ?? null;
 }
@@ -31,16 +35,37 @@ export function useSidebarControls(): SidebarControl[] {
   const hubProjectId = useAppStore((state) => state.insightsHubProjectId);
   const { pathname, navigate } = model;
   return [
-    { key: "search", label: "Search", icon: Search, active: pathname === "/search", onSelect: () => openShellPage(navigate, "search") },
     {
-      key: "new-chat", label: "New Chat", icon: MessageSquarePlus, tourId: "sidebar-new-chat", active: pathname.startsWith("/assistant"),
+      key: "search",
+      label: "Search",
+      icon: Search,
+      active: pathname === "/search",
+      onSelect: () => openShellPage(navigate, "search"),
+    },
+    {
+      key: "new-chat",
+      label: "New Chat",
+      icon: MessageSquarePlus,
+      tourId: "sidebar-new-chat",
+      active: pathname.startsWith("/assistant"),
       onSelect: () => openShellPage(navigate, "assistant"),
     },
     {
-      key: "zivezed", label: "Zivezed", badge: "Beta", icon: Compass, tourId: "sidebar-focus", active: pathname.startsWith("/insights"),
+      key: "zivezed",
+      label: "Zivezed",
+      badge: "Beta",
+      icon: Compass,
+      tourId: "sidebar-focus",
+      active: pathname.startsWith("/insights"),
       onSelect: () => openInsightsHub(navigate, zivezedTarget(model, activeProjectId, hubProjectId)),
     },
-    { key: "history", label: "History", icon: History, active: pathname === "/history", onSelect: () => openShellPage(navigate, "history") },
+    {
+      key: "history",
+      label: "History",
+      icon: History,
+      active: pathname === "/history",
+      onSelect: () => openShellPage(navigate, "history"),
+    },
   ];
 }
 

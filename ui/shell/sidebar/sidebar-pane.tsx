@@ -20,7 +20,15 @@ const sectionViews = {
   recents: RecentsSection,
 } as const;
 
-export function SidebarPane({ account, onCollapse, collapseLabel }: { account: AccountState; onCollapse: () => void; collapseLabel: string }) {
+export function SidebarPane({
+  account,
+  onCollapse,
+  collapseLabel,
+}: {
+  account: AccountState;
+  onCollapse: () => void;
+  collapseLabel: string;
+}) {
   const model = useSidebarModel();
   const sections = model.settings.sectionOrder.filter((section) => section in sectionViews);
   return (

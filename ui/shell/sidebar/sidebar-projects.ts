@@ -20,7 +20,11 @@ export const sortSidebarProjects = (projects: readonly Project[]) => [...project
 
 // The whole sorted list after dropping `draggedId` onto `targetId`, or null when
 // the drop changes nothing (onto itself, or either id unknown).
-export function reorderSidebarProjects(sorted: readonly Project[], draggedId: string, targetId: string | null): Project[] | null {
+export function reorderSidebarProjects(
+  sorted: readonly Project[],
+  draggedId: string,
+  targetId: string | null,
+): Project[] | null {
   if (!targetId || draggedId === targetId) return null;
   const from = sorted.findIndex((project) => project.id === draggedId);
   const to = sorted.findIndex((project) => project.id === targetId);

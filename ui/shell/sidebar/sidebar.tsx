@@ -23,7 +23,13 @@ export interface SidebarProps {
 function useAccountState(notificationsPanel: boolean): AccountState {
   const session = useAuthSession();
   const updateAvailable = useAvailableUpdate().available;
-  return { signedIn: session.signedIn, email: session.email ?? "", loaded: !session.loading, updateAvailable, notificationsPanel };
+  return {
+    signedIn: session.signedIn,
+    email: session.email ?? "",
+    loaded: !session.loading,
+    updateAvailable,
+    notificationsPanel,
+  };
 }
 
 function NarrowPopover({ account, onClose }: { account: AccountState; onClose: () => void }) {
@@ -39,7 +45,12 @@ function NarrowPopover({ account, onClose }: { account: AccountState; onClose: (
   }, [onClose]);
   return createPortal(
     <div className="fixed inset-0 z-40">
-      <button type="button" aria-label="Close sidebar popover" className="absolute inset-0 bg-black/30" onClick={onClose} />
+      <button
+        type="button"
+        aria-label="Close sidebar popover"
+        className="absolute inset-0 bg-black/30"
+        onClick={onClose}
+      />
       <div className="absolute inset-y-0 left-0 w-[18rem] max-w-[calc(100vw-1rem)] border-r border-line bg-surface shadow-2xl">
         <SidebarPane account={account} onCollapse={onClose} collapseLabel="Collapse sidebar" />
       </div>
@@ -60,7 +71,10 @@ function SidebarBody({ forceCollapsed, notificationsPanel }: SidebarProps) {
   if (forceCollapsed || !sidebarOpen) {
     return (
       <>
-        <CollapsedRail account={account} onExpand={() => (forceCollapsed ? setPopoverOpen(true) : setSidebarOpen(true))} />
+        <CollapsedRail
+          account={account}
+          onExpand={() => (forceCollapsed ? setPopoverOpen(true) : setSidebarOpen(true))}
+        />
         {forceCollapsed && popoverOpen && <NarrowPopover account={account} onClose={() => setPopoverOpen(false)} />}
       </>
     );

@@ -6,8 +6,15 @@ import { shellWindowEvents } from "../../stores";
 import { pathPieces } from "../../routing/editor-tab-location";
 import { recentPageLabel } from "./recent-labels";
 import {
-  isRecentCandidate, readSidebarRecents, recentSearchFor, recentsFromEvent, sameRecents, sanitizeRecents, withRecentPage,
-  writeSidebarRecents, type SidebarRecentPage,
+  isRecentCandidate,
+  readSidebarRecents,
+  recentSearchFor,
+  recentsFromEvent,
+  sameRecents,
+  sanitizeRecents,
+  withRecentPage,
+  writeSidebarRecents,
+  type SidebarRecentPage,
 } from "../../routing/recents";
 import { useProjectLookups } from "./project-lookups";
 
@@ -19,7 +26,8 @@ export interface SidebarRecents {
 function projectsNeedingNames(paths: readonly string[]): string[] {
   return paths.flatMap((path) => {
     const [first, projectId, section, fourth] = pathPieces(path);
-    const named = (section === "planning" && fourth) || (section === "knowledge" && (fourth === "document" || fourth === "note"));
+    const named =
+      (section === "planning" && fourth) || (section === "knowledge" && (fourth === "document" || fourth === "note"));
     return first === "projects" && projectId && named ? [projectId] : [];
   });
 }
@@ -46,14 +54,20 @@ export function useSidebarRecents(projects: readonly Project[], pathname: string
   useEffect(() => {
     const search = recentSearchFor(pathname, searchStr);
     if (!isRecentCandidate(pathname, search)) return;
-    const entry: SidebarRecentPage = { path: pathname, label: recentPageLabel({ path: pathname, search }, sourcesRef.current) };
+    const entry: SidebarRecentPage = {
+      path: pathname,
+      label: recentPageLabel({ path: pathname, search }, sourcesRef.current),
+    };
     if (search !== undefined) entry.search = search;
     store(withRecentPage(entriesRef.current, entry));
   }, [pathname, searchStr, version]);
 
   // Names learnt later relabel the remembered pages.
   useEffect(() => {
-    const relabelled = entriesRef.current.map((entry) => ({ ...entry, label: recentPageLabel(entry, sourcesRef.current) }));
+    const relabelled = entriesRef.current.map((entry) => ({
+      ...entry,
+      label: recentPageLabel(entry, sourcesRef.current),
+    }));
     store(sanitizeRecents(relabelled));
   }, [version]);
 

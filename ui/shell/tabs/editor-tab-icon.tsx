@@ -1,8 +1,22 @@
 // The icon of a tab by its type. Project tabs will show the project's own icon
 // once project appearances are drawn; until then they show the type's icon.
 import {
-  Compass, FileText, FolderKanban, History, House, Info, LayoutTemplate, Lightbulb, ListChecks, MessageSquare,
-  Newspaper, RefreshCw, Search, Settings, UserRound, type LucideIcon,
+  Compass,
+  FileText,
+  FolderKanban,
+  History,
+  House,
+  Info,
+  LayoutTemplate,
+  Lightbulb,
+  ListChecks,
+  MessageSquare,
+  Newspaper,
+  RefreshCw,
+  Search,
+  Settings,
+  UserRound,
+  type LucideIcon,
 } from "lucide-react";
 import type { EditorTabType } from "../../stores";
 

@@ -16,10 +16,13 @@ import { EditorTabIcon } from "./editor-tab-icon";
 function EditorTabButton({ tab, active, navigate }: { tab: EditorTab; active: boolean; navigate: ShellNavigate }) {
   const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: tab.id });
   const element = useRef<HTMLDivElement | null>(null);
-  const ref = useCallback((node: HTMLDivElement | null) => {
-    element.current = node;
-    setNodeRef(node);
-  }, [setNodeRef]);
+  const ref = useCallback(
+    (node: HTMLDivElement | null) => {
+      element.current = node;
+      setNodeRef(node);
+    },
+    [setNodeRef],
+  );
   useEffect(() => {
     if (active) element.current?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
   }, [active]);
@@ -70,7 +73,11 @@ export function EditorTabStrip({ navigate }: { navigate: ShellNavigate }) {
   const { strip, hidden, scrollBy } = useHiddenTabs(tabs.length);
   return (
     <div className="flex min-w-0 items-center">
-      {hidden.before && <ScrollArrow label="Show earlier tabs" onClick={() => scrollBy(-1)}><ChevronLeft className="size-3.5" aria-hidden /></ScrollArrow>}
+      {hidden.before && (
+        <ScrollArrow label="Show earlier tabs" onClick={() => scrollBy(-1)}>
+          <ChevronLeft className="size-3.5" aria-hidden />
+        </ScrollArrow>
+      )}
       <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
         <SortableContext items={tabs.map((tab) => tab.id)} strategy={horizontalListSortingStrategy}>
           <div
@@ -88,15 +95,25 @@ export function EditorTabStrip({ navigate }: { navigate: ShellNavigate }) {
           </div>
         </SortableContext>
       </DndContext>
-      {hidden.after && <ScrollArrow label="Show later tabs" onClick={() => scrollBy(1)}><ChevronRight className="size-3.5" aria-hidden /></ScrollArrow>}
+      {hidden.after && (
+        <ScrollArrow label="Show later tabs" onClick={() => scrollBy(1)}>
+          <ChevronRight className="size-3.5" aria-hidden />
+        </ScrollArrow>
+      )}
     </div>
   );
 }
 
 function ScrollArrow({ label, onClick, children }: { label: string; onClick: () => void; children: ReactNode }) {
   return (
-    <button type="button" aria-label={label} title={label} data-window-drag-disabled="true" onClick={onClick}
-      className="flex size-6 shrink-0 items-center justify-center rounded text-fg-muted hover:bg-surface-muted hover:text-fg">
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      data-window-drag-disabled="true"
+      onClick={onClick}
+      className="flex size-6 shrink-0 items-center justify-center rounded text-fg-muted hover:bg-surface-muted hover:text-fg"
+    >
       {children}
     </button>
   );

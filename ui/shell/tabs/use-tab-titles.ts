@@ -7,7 +7,12 @@ import { isDesktopShell } from "../../bridge";
 import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import type { Project } from "../../data";
 import {
-  documentQuery, frameworkDisplayTitle, frameworkQuery, meetingSessionQuery, noteQuery, projectArtifacts,
+  documentQuery,
+  frameworkDisplayTitle,
+  frameworkQuery,
+  meetingSessionQuery,
+  noteQuery,
+  projectArtifacts,
 } from "../sidebar/project-lookups";
 import { pathPieces, type TabTitles } from "../../routing/editor-tab-location";
 
@@ -19,9 +24,15 @@ export function useTabTitles(pathname: string, project: Project | null | undefin
   const frameworkId = inProject && section === "planning" ? kind : undefined;
 
   const frameworks = useQuery({ ...frameworkQuery(projectId), enabled: isDesktopShell() && frameworkId !== undefined });
-  const documents = useQuery({ ...documentQuery(projectId), enabled: isDesktopShell() && knowledgeItem === "document" });
+  const documents = useQuery({
+    ...documentQuery(projectId),
+    enabled: isDesktopShell() && knowledgeItem === "document",
+  });
   const notes = useQuery({ ...noteQuery(projectId), enabled: isDesktopShell() && knowledgeItem === "note" });
-  const sessions = useQuery({ ...meetingSessionQuery(projectId), enabled: isDesktopShell() && knowledgeItem === "meeting-notes" });
+  const sessions = useQuery({
+    ...meetingSessionQuery(projectId),
+    enabled: isDesktopShell() && knowledgeItem === "meeting-notes",
+  });
   const threads = useAssistantThreads();
 
   const framework = frameworkId ? frameworks.data?.find((bundle) => bundle.instance.id === frameworkId) : undefined;
@@ -29,8 +40,13 @@ export function useTabTitles(pathname: string, project: Project | null | undefin
     framework: framework ? frameworkDisplayTitle(framework) : undefined,
     document: knowledgeItem === "document" ? documents.data?.find((item) => item.id === itemId)?.name : undefined,
     note: knowledgeItem === "note" ? notes.data?.find((item) => item.id === itemId)?.title : undefined,
-    meetingSession: knowledgeItem === "meeting-notes" ? sessions.data?.find((item) => item.id === itemId)?.title : undefined,
-    artifact: inProject && section === "actions" && kind ? projectArtifacts(project).find((item) => item.id === kind)?.title : undefined,
-    assistantThread: first === "assistant" && second ? threads.find((thread) => thread.id === second)?.title.trim() : undefined,
+    meetingSession:
+      knowledgeItem === "meeting-notes" ? sessions.data?.find((item) => item.id === itemId)?.title : undefined,
+    artifact:
+      inProject && section === "actions" && kind
+        ? projectArtifacts(project).find((item) => item.id === kind)?.title
+        : undefined,
+    assistantThread:
+      first === "assistant" && second ? threads.find((thread) => thread.id === second)?.title.trim() : undefined,
   };
 }

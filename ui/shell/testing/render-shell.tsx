@@ -19,7 +19,12 @@ type Listener = () => void;
 export function installMediaQueries(initial: Partial<MediaState> = {}) {
   const state: MediaState = { dark: false, narrow: false, ...initial };
   const listeners = new Set<Listener>();
-  const matches = (query: string) => (query.includes("prefers-color-scheme: dark") ? state.dark : query.includes("max-width: 900px") ? state.narrow : false);
+  const matches = (query: string) =>
+    query.includes("prefers-color-scheme: dark")
+      ? state.dark
+      : query.includes("max-width: 900px")
+        ? state.narrow
+        : false;
   window.matchMedia = ((query: string) => ({
     media: query,
     get matches() {

@@ -2,7 +2,12 @@
 // app toasts. They cannot be held or closed: each leaves 4.2 s after it came.
 import { useEffect, useRef, useState } from "react";
 import { CircleCheck, Gift, Sparkles } from "lucide-react";
-import { celebrationEvent, celebrationLifetimeMs, celebrationToasts, type Celebration } from "../../components/celebration";
+import {
+  celebrationEvent,
+  celebrationLifetimeMs,
+  celebrationToasts,
+  type Celebration,
+} from "../../components/celebration";
 
 const maxCelebrationsShown = 4;
 
@@ -41,7 +46,11 @@ export function CelebrationToastHost() {
   return (
     <div className="pointer-events-none fixed top-4 right-4 z-[160] flex w-[calc(100vw-2rem)] max-w-[24rem] flex-col gap-2">
       {shown.map((item) => (
-        <div key={item.id} role="status" className="flex items-start gap-3 rounded-xl border border-line bg-surface p-3 shadow-lg">
+        <div
+          key={item.id}
+          role="status"
+          className="flex items-start gap-3 rounded-xl border border-line bg-surface p-3 shadow-lg"
+        >
           <span className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-violet-100 text-violet-700 dark:bg-violet-500/15 dark:text-violet-300">
             <CelebrationIcon tone={item.tone} />
           </span>

@@ -20,9 +20,13 @@ describe("the shell's answer to project writes", () => {
     registerShellFeedback();
     render(<ToastHost />);
     const client = new QueryClient();
-    const service = { createProject: () => Promise.reject(new Error("Could not open database: locked")) } as unknown as ProjectService;
+    const service = {
+      createProject: () => Promise.reject(new Error("Could not open database: locked")),
+    } as unknown as ProjectService;
     await act(async () => {
-      await new MutationObserver(client, createProjectMutation(client, service)).mutate({ name: "Apollo" }).catch(() => undefined);
+      await new MutationObserver(client, createProjectMutation(client, service))
+        .mutate({ name: "Apollo" })
+        .catch(() => undefined);
     });
     const toast = screen.getByRole("status");
     expect(toast.textContent).toContain("Could not create project");
@@ -32,11 +36,22 @@ describe("the shell's answer to project writes", () => {
   it("renames the open overview tabs of a renamed project", () => {
     registerShellFeedback();
     useAppStore.getState().upsertEditorTab({
-      id: "project:p1", type: "project", title: "Old", path: "/projects/p1", projectId: "p1", section: "overview",
+      id: "project:p1",
+      type: "project",
+      title: "Old",
+      path: "/projects/p1",
+      projectId: "p1",
+      section: "overview",
     });
     applyProjectToCache(new QueryClient(), {
-      id: "p1", name: "New", description: "", status: "active", experienceMode: "standard",
-      createdAt: "2024-01-01T00:00:00.000Z", updatedAt: "2024-01-02T00:00:00.000Z", metadata: {},
+      id: "p1",
+      name: "New",
+      description: "",
+      status: "active",
+      experienceMode: "standard",
+      createdAt: "2024-01-01T00:00:00.000Z",
+      updatedAt: "2024-01-02T00:00:00.000Z",
+      metadata: {},
     });
     expect(useAppStore.getState().editorTabs.find((tab) => tab.projectId === "p1")?.title).toBe("New");
   });

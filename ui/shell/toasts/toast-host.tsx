@@ -14,7 +14,10 @@ interface ToneLook {
 }
 
 const toneLooks: Record<string, ToneLook> = {
-  success: { icon: CircleCheck, square: "bg-emerald-100 text-emerald-700 dark:bg-emerald-500/15 dark:text-emerald-300" },
+  success: {
+    icon: CircleCheck,
+    square: "bg-emerald-100 text-emerald-700 dark:bg-emerald-500/15 dark:text-emerald-300",
+  },
   error: { icon: CircleAlert, square: "bg-rose-100 text-rose-700 dark:bg-rose-500/15 dark:text-rose-300" },
   warning: { icon: TriangleAlert, square: "bg-orange-100 text-orange-700 dark:bg-orange-500/15 dark:text-orange-300" },
 };
@@ -29,8 +32,11 @@ export function readToastDetail(detail: unknown): AppToast[] {
   if (!Array.isArray(detail)) return [];
   return detail.filter(
     (item): item is AppToast =>
-      typeof item === "object" && item !== null &&
-      typeof item.id === "string" && typeof item.title === "string" && typeof item.body === "string",
+      typeof item === "object" &&
+      item !== null &&
+      typeof item.id === "string" &&
+      typeof item.title === "string" &&
+      typeof item.body === "string",
   );
 }
 
@@ -50,15 +56,24 @@ export function ToastHost() {
     timers.current.delete(id);
   }, []);
 
-  const remove = useCallback((id: string) => {
-    stopTimer(id);
-    setToasts((shown) => shown.filter((toast) => toast.id !== id));
-  }, [stopTimer]);
+  const remove = useCallback(
+    (id: string) => {
+      stopTimer(id);
+      setToasts((shown) => shown.filter((toast) => toast.id !== id));
+    },
+    [stopTimer],
+  );
 
-  const startTimer = useCallback((toast: AppToast) => {
-    stopTimer(toast.id);
-    timers.current.set(toast.id, setTimeout(() => remove(toast.id), lifetimeOf(toast)));
-  }, [remove, stopTimer]);
+  const startTimer = useCallback(
+    (toast: AppToast) => {
+      stopTimer(toast.id);
+      timers.current.set(
+        toast.id,
+        setTimeout(() => remove(toast.id), lifetimeOf(toast)),
+      );
+    },
+    [remove, stopTimer],
+  );
 
   useEffect(() => {
     const running = timers.current;

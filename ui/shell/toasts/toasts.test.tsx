@@ -104,11 +104,23 @@ describe("errorMessageOf", () => {
 
 describe("celebrations", () => {
   it("shows a level-up as a toast and a mission as a dialog, from one event", () => {
-    render(<><CelebrationToastHost /><MissionCompleteModal /></>);
+    render(
+      <>
+        <CelebrationToastHost />
+        <MissionCompleteModal />
+      </>,
+    );
     act(() =>
       dispatchCelebrations([
         { id: "c1", title: "Level 3 reached", body: "Keep going.", tone: "success" },
-        { id: "c2", title: "Mission", presentation: "mission_modal", missionTitle: "Tune the dashboard", missionDifficulty: "easy", awardedXp: 1250 },
+        {
+          id: "c2",
+          title: "Mission",
+          presentation: "mission_modal",
+          missionTitle: "Tune the dashboard",
+          missionDifficulty: "easy",
+          awardedXp: 1250,
+        },
       ]),
     );
     expect(shownTitles()).toEqual(["Level 3 reached"]);

@@ -30,7 +30,9 @@ export function ConfirmDialog({ request, onDone }: { request: ConfirmRequest | n
     <Modal title={request.title} open onClose={close}>
       <p className="text-sm text-fg-muted">{request.message}</p>
       <div className="mt-4 flex justify-end gap-2">
-        <Button variant="secondary" disabled={running} onClick={close}>Cancel</Button>
+        <Button variant="secondary" disabled={running} onClick={close}>
+          Cancel
+        </Button>
         <Button className="bg-rose-600 hover:bg-rose-700" disabled={running} onClick={() => void confirm()}>
           {running ? request.runningLabel : request.confirmLabel}
         </Button>
@@ -39,7 +41,11 @@ export function ConfirmDialog({ request, onDone }: { request: ConfirmRequest | n
   );
 }
 
-export function FolderAppearanceDialog({ folder, onChange, onClose }: {
+export function FolderAppearanceDialog({
+  folder,
+  onChange,
+  onClose,
+}: {
   folder: { icon: string; color: string } | null;
   onChange: (changes: { icon?: string; color?: string }) => void;
   onClose: () => void;
@@ -50,11 +56,21 @@ export function FolderAppearanceDialog({ folder, onChange, onClose }: {
     <Modal title="Folder appearance" open onClose={onClose} contentClassName="space-y-4">
       <section className="space-y-2">
         <h3 className="text-sm font-semibold">Icon</h3>
-        <ProjectIconPicker unlocked={unlocks.unlockedIconIds} selected={folder.icon} showLevelBadges={false} onSelect={(icon) => onChange({ icon })} />
+        <ProjectIconPicker
+          unlocked={unlocks.unlockedIconIds}
+          selected={folder.icon}
+          showLevelBadges={false}
+          onSelect={(icon) => onChange({ icon })}
+        />
       </section>
       <section className="space-y-2">
         <h3 className="text-sm font-semibold">Color</h3>
-        <ProjectColorPicker unlocked={unlocks.unlockedColorIds} selected={folder.color} showLevelBadges={false} onSelect={(color) => onChange({ color })} />
+        <ProjectColorPicker
+          unlocked={unlocks.unlockedColorIds}
+          selected={folder.color}
+          showLevelBadges={false}
+          onSelect={(color) => onChange({ color })}
+        />
       </section>
     </Modal>
   );

@@ -4,7 +4,12 @@ import { projectIdFromSearch, shellSectionLabels } from "../../routing";
 import { pathPieces } from "../../routing/editor-tab-location";
 
 // A pinned panel is named shorter than the panel's own heading.
-const pinPanelLabels = { progress: "Progress", "news-feed": "News Feed", trends: "Trends", recommendations: "Recommendations" } as const;
+const pinPanelLabels = {
+  progress: "Progress",
+  "news-feed": "News Feed",
+  trends: "Trends",
+  recommendations: "Recommendations",
+} as const;
 
 export function waypointPinLabel(pin: WaypointPin): string {
   const label = pin.label?.trim();

@@ -4,18 +4,44 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useDraggable, useDroppable } from "@dnd-kit/core";
 import { ChevronDown, ChevronRight, GripVertical, MoreHorizontal, X } from "lucide-react";
 import { cx, ProjectIcon } from "../../components";
-import { type WaypointFolder, type WaypointLayoutEntry, waypointEntryDragId, type WaypointMoveTarget } from "../../data";
+import {
+  type WaypointFolder,
+  type WaypointLayoutEntry,
+  waypointEntryDragId,
+  type WaypointMoveTarget,
+} from "../../data";
 import { dropIntoPrefix, entryDropPrefix, folderChildrenPrefix } from "./waypoint-drag";
 
 export const indentStep = 8;
 
-export function DropLine({ target, dragId, side }: { target: WaypointMoveTarget | null; dragId: string; side: "before" | "after" }) {
+export function DropLine({
+  target,
+  dragId,
+  side,
+}: {
+  target: WaypointMoveTarget | null;
+  dragId: string;
+  side: "before" | "after";
+}) {
   if (!target || target.type !== side || target.targetId !== dragId) return null;
-  return <div className={cx("pointer-events-none absolute inset-x-1 h-0.5 rounded bg-accent", side === "before" ? "-top-px" : "-bottom-px")} />;
+  return (
+    <div
+      className={cx(
+        "pointer-events-none absolute inset-x-1 h-0.5 rounded bg-accent",
+        side === "before" ? "-top-px" : "-bottom-px",
+      )}
+    />
+  );
 }
 
 // An entry's row: droppable for before/after, with a drag handle.
-export function EntryShell({ entry, depth, label, target, children }: {
+export function EntryShell({
+  entry,
+  depth,
+  label,
+  target,
+  children,
+}: {
   entry: WaypointLayoutEntry;
   depth: number;
   label: string;
@@ -85,7 +111,13 @@ export interface FolderActions {
   remove: () => void;
 }
 
-function FolderName({ name, editing, onCommit, onCancel, onStartEditing }: {
+function FolderName({
+  name,
+  editing,
+  onCommit,
+  onCancel,
+  onStartEditing,
+}: {
   name: string;
   editing: boolean;
   onCommit: (name: string) => void;
@@ -158,18 +190,36 @@ function FolderMenu({ name, actions, onRename }: { name: string; actions: Folder
         <MoreHorizontal className="size-3.5" aria-hidden />
       </button>
       {open && (
-        <div role="menu" className="absolute right-0 top-full z-30 mt-1 w-40 rounded-lg border border-line bg-surface p-1 shadow-xl">
-          <button type="button" role="menuitem" className={item} onClick={choose(onRename)}>Rename</button>
-          <button type="button" role="menuitem" className={item} onClick={choose(actions.newSubfolder)}>New subfolder</button>
-          <button type="button" role="menuitem" className={item} onClick={choose(actions.editAppearance)}>Icon &amp; color</button>
-          <button type="button" role="menuitem" className={cx(item, "text-rose-600")} onClick={choose(actions.remove)}>Delete folder</button>
+        <div
+          role="menu"
+          className="absolute right-0 top-full z-30 mt-1 w-40 rounded-lg border border-line bg-surface p-1 shadow-xl"
+        >
+          <button type="button" role="menuitem" className={item} onClick={choose(onRename)}>
+            Rename
+          </button>
+          <button type="button" role="menuitem" className={item} onClick={choose(actions.newSubfolder)}>
+            New subfolder
+          </button>
+          <button type="button" role="menuitem" className={item} onClick={choose(actions.editAppearance)}>
+            Icon &amp; color
+          </button>
+          <button type="button" role="menuitem" className={cx(item, "text-rose-600")} onClick={choose(actions.remove)}>
+            Delete folder
+          </button>
         </div>
       )}
     </div>
   );
 }
 
-export function FolderRow({ folder, open, renaming, setRenaming, actions, handle }: {
+export function FolderRow({
+  folder,
+  open,
+  renaming,
+  setRenaming,
+  actions,
+  handle,
+}: {
   folder: WaypointFolder;
   open: boolean;
   renaming: boolean;
@@ -180,7 +230,10 @@ export function FolderRow({ folder, open, renaming, setRenaming, actions, handle
   const dropInto = useDroppable({ id: `${dropIntoPrefix}${folder.id}` });
   const Chevron = open ? ChevronDown : ChevronRight;
   return (
-    <div ref={dropInto.setNodeRef} className={cx(entryRowClasses(false), dropInto.isOver && "bg-accent/10 ring-1 ring-accent/40")}>
+    <div
+      ref={dropInto.setNodeRef}
+      className={cx(entryRowClasses(false), dropInto.isOver && "bg-accent/10 ring-1 ring-accent/40")}
+    >
       <button
         type="button"
         aria-label={open ? "Collapse folder" : "Expand folder"}
@@ -207,10 +260,22 @@ export function FolderRow({ folder, open, renaming, setRenaming, actions, handle
   );
 }
 
-export function FolderChildren({ folderId, empty, children }: { folderId: string; empty: boolean; children: ReactNode }) {
+export function FolderChildren({
+  folderId,
+  empty,
+  children,
+}: {
+  folderId: string;
+  empty: boolean;
+  children: ReactNode;
+}) {
   const droppable = useDroppable({ id: `${folderChildrenPrefix}${folderId}` });
   return (
-    <div ref={droppable.setNodeRef} className={cx("min-h-6 rounded-md", droppable.isOver && "bg-accent/5")} style={{ paddingLeft: indentStep }}>
+    <div
+      ref={droppable.setNodeRef}
+      className={cx("min-h-6 rounded-md", droppable.isOver && "bg-accent/5")}
+      style={{ paddingLeft: indentStep }}
+    >
       {empty ? <p className="px-2 py-1 text-xs text-fg-subtle">Drop waypoints here</p> : children}
     </div>
   );

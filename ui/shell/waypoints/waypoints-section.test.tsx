@@ -11,8 +11,16 @@ import { installMediaQueries, renderShell } from "../testing/render-shell";
 
 const workspace = useNativeWorkspace();
 const slow = { timeout: 20000 };
-const folder: WaypointFolder = { id: "waypoint-folder-harbour", name: "Ports", icon: "folder", color: "slate", parentId: null };
-const storedLayout: WaypointLayoutEntry[] = [{ type: "folder", folderId: folder.id, children: [{ type: "project", projectId: "p1" }] }];
+const folder: WaypointFolder = {
+  id: "waypoint-folder-harbour",
+  name: "Ports",
+  icon: "folder",
+  color: "slate",
+  parentId: null,
+};
+const storedLayout: WaypointLayoutEntry[] = [
+  { type: "folder", folderId: folder.id, children: [{ type: "project", projectId: "p1" }] },
+];
 
 beforeEach(async () => {
   resetAppStore();
@@ -22,11 +30,14 @@ beforeEach(async () => {
   await bridge.raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   const now = new Date().toISOString();
   await bridge.raw("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
     bindValues: [now, JSON.stringify({ favorite: true })],
   });
   await settingsService.updateNavigationPaneSettings({
-    waypointFolders: [folder], waypointLayout: storedLayout, waypointExpandedFolderIds: [folder.id],
+    waypointFolders: [folder],
+    waypointLayout: storedLayout,
+    waypointExpandedFolderIds: [folder.id],
   });
 });
 afterEach(() => cleanup());

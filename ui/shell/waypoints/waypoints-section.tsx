@@ -3,13 +3,30 @@
 // is saved with the folders' parents recomputed against the new tree.
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import {
-  DndContext, DragOverlay, PointerSensor, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent,
+  DndContext,
+  DragOverlay,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+  type DragMoveEvent,
+  type DragStartEvent,
 } from "@dnd-kit/core";
 import { FolderPlus } from "lucide-react";
 import {
-  waypointLimits, waypointPinKey, type NavigationPaneSettings, type WaypointLayoutEntry, addFolderEntry, createWaypointFolder,
-  moveWaypointEntry, reconcileWaypointLayout, removeWaypointFolder, updateWaypointFolder, waypointEntryDragId,
-  withFolderParents, type WaypointMoveTarget,
+  waypointLimits,
+  waypointPinKey,
+  type NavigationPaneSettings,
+  type WaypointLayoutEntry,
+  addFolderEntry,
+  createWaypointFolder,
+  moveWaypointEntry,
+  reconcileWaypointLayout,
+  removeWaypointFolder,
+  updateWaypointFolder,
+  waypointEntryDragId,
+  withFolderParents,
+  type WaypointMoveTarget,
 } from "../../data";
 import { readProjectAppearance, ProjectIcon } from "../../components";
 import { SectionHeader, sectionButtonClasses } from "../sidebar/section-header";
@@ -39,7 +56,11 @@ export function WaypointsSection() {
   const save = (patch: Partial<NavigationPaneSettings>) => {
     const layout = patch.waypointLayout ?? settings.waypointLayout;
     const folders = patch.waypointFolders ?? settings.waypointFolders;
-    return model.saveNavigation({ ...patch, waypointLayout: layout, waypointFolders: withFolderParents(folders, layout) });
+    return model.saveNavigation({
+      ...patch,
+      waypointLayout: layout,
+      waypointFolders: withFolderParents(folders, layout),
+    });
   };
 
   // Once both the settings and the projects are known, the stored tree is
@@ -51,7 +72,9 @@ export function WaypointsSection() {
     reconciled.current = true;
     const result = reconcileWaypointLayout(settings, favoriteIds);
     if (result.changed) {
-      void saveReconciled({ waypointFolders: result.waypointFolders, waypointLayout: result.waypointLayout }).catch(() => undefined);
+      void saveReconciled({ waypointFolders: result.waypointFolders, waypointLayout: result.waypointLayout }).catch(
+        () => undefined,
+      );
     }
   }, [model.settingsLoaded, model.projectsLoaded, settings, favoriteIds]);
 
@@ -67,7 +90,11 @@ export function WaypointsSection() {
     const folder = createWaypointFolder("New folder", parentId);
     const layout = addFolderEntry(settings.waypointLayout, folder.id, parentId);
     const expandedIds = parentId && !expanded.has(parentId) ? [...expanded, parentId] : [...expanded];
-    void save({ waypointFolders: [...settings.waypointFolders, folder], waypointLayout: layout, waypointExpandedFolderIds: expandedIds })
+    void save({
+      waypointFolders: [...settings.waypointFolders, folder],
+      waypointLayout: layout,
+      waypointExpandedFolderIds: expandedIds,
+    })
       .then(() => setRenamingId(folder.id))
       .catch(() => undefined);
   };
@@ -80,7 +107,8 @@ export function WaypointsSection() {
     if (folderId === hoverFolder.current) return;
     hoverFolder.current = folderId;
     if (hoverTimer.current) clearTimeout(hoverTimer.current);
-    if (folderId && !expanded.has(folderId)) hoverTimer.current = setTimeout(() => setFolderOpen(folderId, true), hoverOpenMs);
+    if (folderId && !expanded.has(folderId))
+      hoverTimer.current = setTimeout(() => setFolderOpen(folderId, true), hoverOpenMs);
   };
   const endDrag = () => {
     if (hoverTimer.current) clearTimeout(hoverTimer.current);
@@ -94,21 +122,30 @@ export function WaypointsSection() {
     if (!drop) return;
     const layout = moveWaypointEntry(settings.waypointLayout, String(event.active.id), drop);
     if (JSON.stringify(layout) === JSON.stringify(settings.waypointLayout)) return;
-    const expandedIds = drop.type === "into-folder" && !expanded.has(drop.folderId) ? [...expanded, drop.folderId] : undefined;
-    void save({ waypointLayout: layout, ...(expandedIds ? { waypointExpandedFolderIds: expandedIds } : {}) }).catch(() => undefined);
+    const expandedIds =
+      drop.type === "into-folder" && !expanded.has(drop.folderId) ? [...expanded, drop.folderId] : undefined;
+    void save({ waypointLayout: layout, ...(expandedIds ? { waypointExpandedFolderIds: expandedIds } : {}) }).catch(
+      () => undefined,
+    );
   };
 
   const pins = new Map(settings.waypointPins.map((pin) => [waypointPinKey(pin), pin]));
   const folders = new Map(settings.waypointFolders.map((folder) => [folder.id, folder]));
   const projectById = new Map(projects.map((project) => [project.id, project]));
   const favorites = new Set(favoriteIds);
-  const nothing = favoriteIds.length === 0 && settings.waypointPins.length === 0 && settings.waypointLayout.length === 0;
+  const nothing =
+    favoriteIds.length === 0 && settings.waypointPins.length === 0 && settings.waypointLayout.length === 0;
 
   const removeLayoutEntry = (entry: WaypointLayoutEntry) => {
     const id = waypointEntryDragId(entry);
     const prune = (list: WaypointLayoutEntry[]): WaypointLayoutEntry[] =>
       list.flatMap((item): WaypointLayoutEntry[] =>
-        waypointEntryDragId(item) === id ? [] : item.type === "folder" ? [{ ...item, children: prune(item.children) }] : [item]);
+        waypointEntryDragId(item) === id
+          ? []
+          : item.type === "folder"
+            ? [{ ...item, children: prune(item.children) }]
+            : [item],
+      );
     return save({ waypointLayout: prune(settings.waypointLayout) });
   };
 
@@ -131,7 +168,10 @@ export function WaypointsSection() {
                   handle={handle}
                   actions={{
                     toggleOpen: () => setFolderOpen(folder.id, !folderOpen),
-                    rename: (name) => void save({ waypointFolders: updateWaypointFolder(settings.waypointFolders, folder.id, { name }) }).catch(() => undefined),
+                    rename: (name) =>
+                      void save({
+                        waypointFolders: updateWaypointFolder(settings.waypointFolders, folder.id, { name }),
+                      }).catch(() => undefined),
                     newSubfolder: () => createFolder(folder.id),
                     editAppearance: () => setAppearanceFolderId(folder.id),
                     remove: () =>
@@ -169,15 +209,27 @@ export function WaypointsSection() {
           <EntryShell key={key} entry={entry} depth={depth} label={project.name} target={target}>
             {(handle) => (
               <div className={entryRowClasses(active)}>
-                <button type="button" className="flex min-w-0 flex-1 items-center gap-2 text-left" aria-current={active ? "page" : undefined}
-                  onClick={() => openProjectOverview(model.navigateFromWaypoints, project.id)}>
+                <button
+                  type="button"
+                  className="flex min-w-0 flex-1 items-center gap-2 text-left"
+                  aria-current={active ? "page" : undefined}
+                  onClick={() => openProjectOverview(model.navigateFromWaypoints, project.id)}
+                >
                   <ProjectIcon icon={appearance.icon} color={appearance.color} effect={appearance.effect} size="xs" />
                   <span className="truncate">{project.name}</span>
                 </button>
-                <RemoveButton label={project.name} onRemove={() => setConfirm({
-                  title: "Remove waypoint?", message: `Remove ${project.name} from Waypoints?`, confirmLabel: "Remove", runningLabel: "Removing…",
-                  run: () => model.toggleFavorite(project),
-                })} />
+                <RemoveButton
+                  label={project.name}
+                  onRemove={() =>
+                    setConfirm({
+                      title: "Remove waypoint?",
+                      message: `Remove ${project.name} from Waypoints?`,
+                      confirmLabel: "Remove",
+                      runningLabel: "Removing…",
+                      run: () => model.toggleFavorite(project),
+                    })
+                  }
+                />
                 {handle}
               </div>
             )}
@@ -192,7 +244,10 @@ export function WaypointsSection() {
               <div className={entryRowClasses(false, true)}>
                 <ProjectIcon icon="folder" color="slate" size="xs" />
                 <span className="min-w-0 flex-1 truncate">Missing waypoint</span>
-                <RemoveButton label="Missing waypoint" onRemove={() => void removeLayoutEntry(entry).catch(() => undefined)} />
+                <RemoveButton
+                  label="Missing waypoint"
+                  onRemove={() => void removeLayoutEntry(entry).catch(() => undefined)}
+                />
                 {handle}
               </div>
             )}
@@ -207,15 +262,32 @@ export function WaypointsSection() {
         <EntryShell key={key} entry={entry} depth={depth} label={label} target={target}>
           {(handle) => (
             <div className={entryRowClasses(active)}>
-              <button type="button" className="flex min-w-0 flex-1 items-center gap-2 text-left" aria-current={active ? "page" : undefined}
-                onClick={() => openWaypointPin(model.navigateFromWaypoints, pin)}>
-                <ProjectIcon icon={appearance?.icon ?? "briefcase"} color={appearance?.color ?? "indigo"} size="xs" label={project?.name} />
+              <button
+                type="button"
+                className="flex min-w-0 flex-1 items-center gap-2 text-left"
+                aria-current={active ? "page" : undefined}
+                onClick={() => openWaypointPin(model.navigateFromWaypoints, pin)}
+              >
+                <ProjectIcon
+                  icon={appearance?.icon ?? "briefcase"}
+                  color={appearance?.color ?? "indigo"}
+                  size="xs"
+                  label={project?.name}
+                />
                 <span className="truncate">{label}</span>
               </button>
-              <RemoveButton label={label} onRemove={() => setConfirm({
-                title: "Remove waypoint?", message: `Remove ${label} from Waypoints?`, confirmLabel: "Remove", runningLabel: "Removing…",
-                run: () => model.toggleWaypointPin(pin),
-              })} />
+              <RemoveButton
+                label={label}
+                onRemove={() =>
+                  setConfirm({
+                    title: "Remove waypoint?",
+                    message: `Remove ${label} from Waypoints?`,
+                    confirmLabel: "Remove",
+                    runningLabel: "Removing…",
+                    run: () => model.toggleWaypointPin(pin),
+                  })
+                }
+              />
               {handle}
             </div>
           )}
@@ -223,22 +295,37 @@ export function WaypointsSection() {
       );
     });
 
-  const appearanceFolder = appearanceFolderId ? folders.get(appearanceFolderId) ?? null : null;
+  const appearanceFolder = appearanceFolderId ? (folders.get(appearanceFolderId) ?? null) : null;
 
   return (
     <section aria-label="Waypoints">
       <SectionHeader title="Waypoints" open={open} onToggle={() => setOpen(!open)}>
-        <button type="button" aria-label="Create waypoint folder" title="Create waypoint folder" className={sectionButtonClasses} onClick={() => createFolder(null)}>
+        <button
+          type="button"
+          aria-label="Create waypoint folder"
+          title="Create waypoint folder"
+          className={sectionButtonClasses}
+          onClick={() => createFolder(null)}
+        >
           <FolderPlus className="size-4" aria-hidden />
         </button>
       </SectionHeader>
       {open && nothing && <p className="px-2 py-1 text-xs text-fg-subtle">Star a project or page to pin it here.</p>}
       {open && !nothing && (
-        <DndContext sensors={sensors} collisionDetection={innermostTarget} onDragStart={onDragStart} onDragMove={onDragMove} onDragEnd={onDragEnd} onDragCancel={endDrag}>
+        <DndContext
+          sensors={sensors}
+          collisionDetection={innermostTarget}
+          onDragStart={onDragStart}
+          onDragMove={onDragMove}
+          onDragEnd={onDragEnd}
+          onDragCancel={endDrag}
+        >
           <div className="space-y-0.5">{renderEntries(settings.waypointLayout, 1)}</div>
           <DragOverlay dropAnimation={{ duration: 180 }}>
             {dragLabel !== null && (
-              <div className="rounded-lg border border-line bg-surface px-3 py-1.5 text-sm text-fg shadow-lg">{dragLabel}</div>
+              <div className="rounded-lg border border-line bg-surface px-3 py-1.5 text-sm text-fg shadow-lg">
+                {dragLabel}
+              </div>
             )}
           </DragOverlay>
         </DndContext>
@@ -246,7 +333,12 @@ export function WaypointsSection() {
       <FolderAppearanceDialog
         folder={appearanceFolder}
         onClose={() => setAppearanceFolderId(null)}
-        onChange={(changes) => appearanceFolder && void save({ waypointFolders: updateWaypointFolder(settings.waypointFolders, appearanceFolder.id, changes) }).catch(() => undefined)}
+        onChange={(changes) =>
+          appearanceFolder &&
+          void save({
+            waypointFolders: updateWaypointFolder(settings.waypointFolders, appearanceFolder.id, changes),
+          }).catch(() => undefined)
+        }
       />
       <ConfirmDialog request={confirm} onDone={() => setConfirm(null)} />
     </section>

@@ -80,7 +80,8 @@ export function createEditorTabsSlice(set: SliceSet<EditorTabsState>): EditorTab
     setActiveEditorTabId: field("activeEditorTabId"),
     refreshEditorTabsForProject: (projectId, name) =>
       set((state) => {
-        const stale = (tab: EditorTab) => tab.projectId === projectId && tab.section === "overview" && tab.title !== name;
+        const stale = (tab: EditorTab) =>
+          tab.projectId === projectId && tab.section === "overview" && tab.title !== name;
         if (!state.editorTabs.some(stale)) return state;
         return { editorTabs: state.editorTabs.map((tab) => (stale(tab) ? { ...tab, title: name } : tab)) };
       }),

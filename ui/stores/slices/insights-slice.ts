@@ -28,7 +28,9 @@ export function createInsightsSlice(set: SliceSet<InsightsState>): InsightsActio
           (["keyword", "geo", "requestedAt", "timeframeAmount", "timeframeUnit"] as const).every(
             (key) => stored[key] === snapshot[key],
           );
-        return same ? state : { latestTrendsSnapshotByProjectId: { ...state.latestTrendsSnapshotByProjectId, [projectId]: snapshot } };
+        return same
+          ? state
+          : { latestTrendsSnapshotByProjectId: { ...state.latestTrendsSnapshotByProjectId, [projectId]: snapshot } };
       }),
     // Always a new value: a bank is replaced whole by its page.
     setLatestTrendsKeywordBank: (projectId, bank) =>

@@ -56,7 +56,8 @@ export function createSidePanelsSlice(set: SliceSet<SidePanelsState>): SidePanel
       })),
     setContextPanelNotificationsAttentionCount: field("contextPanelNotificationsAttentionCount"),
     setContextPanelNotificationsProjectFilterId: field("contextPanelNotificationsProjectFilterId"),
-    dismissContextPanelNotification: (card) => entry("contextPanelDismissedNotificationSignatures", card.id, card.signature),
+    dismissContextPanelNotification: (card) =>
+      entry("contextPanelDismissedNotificationSignatures", card.id, card.signature),
     clearAllContextPanelNotifications: (cards) =>
       set((state) => {
         if (cards.length === 0) return state;

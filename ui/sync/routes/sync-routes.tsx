@@ -4,7 +4,8 @@ import { createRoute, redirect, type AnyRoute } from "@tanstack/react-router";
 export function createSyncRoutes(parent: AnyRoute) {
   return [
     createRoute({
-      getParentRoute: () => parent, path: "/sync",
+      getParentRoute: () => parent,
+      path: "/sync",
       beforeLoad: () => {
         throw redirect({ to: "/account", search: { section: "sync" }, replace: true });
       },

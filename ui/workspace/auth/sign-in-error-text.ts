@@ -12,16 +12,29 @@ const passwordRules: readonly Rule[] = [
 ];
 
 const browserRules: readonly Rule[] = [
-  [["could not open browser"], "Tavorin could not open your default browser. Check your default browser setting and try again."],
-  [["timed out"], "Sign-in timed out before Tavorin received the callback. Retry and complete sign-in in your browser."],
-  [["already in progress"], "A sign-in request is already in progress. Finish that browser flow or wait a moment, then try again."],
-  [["invalid callback", "did not match this device request"], "Sign-in callback validation failed. Allow Tavorin callback links and try again."],
+  [
+    ["could not open browser"],
+    "Tavorin could not open your default browser. Check your default browser setting and try again.",
+  ],
+  [
+    ["timed out"],
+    "Sign-in timed out before Tavorin received the callback. Retry and complete sign-in in your browser.",
+  ],
+  [
+    ["already in progress"],
+    "A sign-in request is already in progress. Finish that browser flow or wait a moment, then try again.",
+  ],
+  [
+    ["invalid callback", "did not match this device request"],
+    "Sign-in callback validation failed. Allow Tavorin callback links and try again.",
+  ],
   [["network request failed"], networkText],
 ];
 
 export function messageOf(error: unknown): string {
   if (error instanceof Error) return error.message;
-  if (typeof error === "object" && error !== null && "message" in error) return String((error as { message: unknown }).message);
+  if (typeof error === "object" && error !== null && "message" in error)
+    return String((error as { message: unknown }).message);
   return String(error);
 }
 

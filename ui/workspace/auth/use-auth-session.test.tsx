@@ -6,8 +6,22 @@ import { ScriptedBridge } from "../../testing/scripted-bridge";
 import { friendlyBrowserSignInError, friendlySignInError } from "./sign-in-error-text";
 import { browserSignInReminderMs, useAuthSession } from "./use-auth-session";
 
-const signedIn = { signedIn: true, email: "ann@example.com", userName: "Ann", avatarUrl: null, offline: false, sessionExpired: false };
-const signedOut = { signedIn: false, email: null, userName: null, avatarUrl: null, offline: false, sessionExpired: false };
+const signedIn = {
+  signedIn: true,
+  email: "ann@example.com",
+  userName: "Ann",
+  avatarUrl: null,
+  offline: false,
+  sessionExpired: false,
+};
+const signedOut = {
+  signedIn: false,
+  email: null,
+  userName: null,
+  avatarUrl: null,
+  offline: false,
+  sessionExpired: false,
+};
 
 let bridge: ScriptedBridge;
 let toasts: AppToast[];
@@ -44,10 +58,22 @@ afterEach(() => {
 describe("the sign-in error texts", () => {
   it.each([
     ["Email or password is incorrect.", "Email or password is incorrect."],
-    ["The auth server rate limited this request. Try again later.", "Too many sign-in attempts. Wait a moment and try again."],
-    ["Network request failed: Could not connect to server", "Network error during sign-in. Check your internet connection and try again."],
-    ["The auth server returned an invalid response: Sign-in is not available on this server yet.", "Sign-in is not available yet. Try again later or contact support."],
-    ["An account with this email already exists. Sign in instead.", "An account with this email already exists. Sign in instead."],
+    [
+      "The auth server rate limited this request. Try again later.",
+      "Too many sign-in attempts. Wait a moment and try again.",
+    ],
+    [
+      "Network request failed: Could not connect to server",
+      "Network error during sign-in. Check your internet connection and try again.",
+    ],
+    [
+      "The auth server returned an invalid response: Sign-in is not available on this server yet.",
+      "Sign-in is not available yet. Try again later or contact support.",
+    ],
+    [
+      "An account with this email already exists. Sign in instead.",
+      "An account with this email already exists. Sign in instead.",
+    ],
     ["Sign in requires the Tavorin desktop app.", "Sign in requires the Tavorin desktop app."],
   ])("the password form shows %j as %j", (native, shown) => {
     expect(friendlySignInError(new Error(native))).toBe(shown);
@@ -55,10 +81,22 @@ describe("the sign-in error texts", () => {
   });
 
   it.each([
-    ["Could not open browser: no handler", "Tavorin could not open your default browser. Check your default browser setting and try again."],
-    ["The sign-in request timed out. Try signing in again.", "Sign-in timed out before Tavorin received the callback. Retry and complete sign-in in your browser."],
-    ["Authentication is already in progress.", "A sign-in request is already in progress. Finish that browser flow or wait a moment, then try again."],
-    ["The sign-in callback did not match this device request.", "Sign-in callback validation failed. Allow Tavorin callback links and try again."],
+    [
+      "Could not open browser: no handler",
+      "Tavorin could not open your default browser. Check your default browser setting and try again.",
+    ],
+    [
+      "The sign-in request timed out. Try signing in again.",
+      "Sign-in timed out before Tavorin received the callback. Retry and complete sign-in in your browser.",
+    ],
+    [
+      "Authentication is already in progress.",
+      "A sign-in request is already in progress. Finish that browser flow or wait a moment, then try again.",
+    ],
+    [
+      "The sign-in callback did not match this device request.",
+      "Sign-in callback validation failed. Allow Tavorin callback links and try again.",
+    ],
     ["The sign-in callback was invalid.", "The sign-in callback was invalid."],
     ["Network request failed: timeout", "Network error during sign-in. Check your internet connection and try again."],
   ])("the browser sign-in shows %j as %j", (native, shown) => {
@@ -71,17 +109,29 @@ describe("useAuthSession", () => {
     const { result } = await mounted();
     expect(result.current).toMatchObject({ loading: false, signedIn: false, email: null });
     bridge.on("auth_status", () => signedIn);
-    await act(async () => bridge.emit("auth://signed-in", { email: "ann@example.com", userName: "Ann", avatarUrl: null }));
+    await act(async () =>
+      bridge.emit("auth://signed-in", { email: "ann@example.com", userName: "Ann", avatarUrl: null }),
+    );
     expect(result.current).toMatchObject({ signedIn: true, email: "ann@example.com", userName: "Ann" });
 
     await act(async () => bridge.emit("auth://re-login-required", null));
-    expect(result.current).toMatchObject({ signedIn: false, email: "ann@example.com", userName: "Ann", sessionExpired: true });
+    expect(result.current).toMatchObject({
+      signedIn: false,
+      email: "ann@example.com",
+      userName: "Ann",
+      sessionExpired: true,
+    });
     expect(toasts.map((toast) => [toast.tone, toast.title, toast.body])).toEqual([
       ["info", "Session expired", "Sign in again to continue using Tavorin Velomar."],
     ]);
 
     await act(async () => bridge.emit("auth://signed-out", null));
-    expect(result.current).toMatchObject({ signedIn: false, email: null, sessionExpired: false, authFormMode: "signIn" });
+    expect(result.current).toMatchObject({
+      signedIn: false,
+      email: null,
+      sessionExpired: false,
+      authFormMode: "signIn",
+    });
   });
 
   it("ends its subscriptions when the component goes away", async () => {
@@ -99,14 +149,27 @@ describe("useAuthSession", () => {
     });
     const { result } = await mounted();
     await act(() => result.current.beginPasswordLogin(" Ann@Example.com ", " pw "));
-    expect(bridge.callsOf("auth_login_with_password")[0]!.args).toEqual({ email: " Ann@Example.com ", password: " pw " });
+    expect(bridge.callsOf("auth_login_with_password")[0]!.args).toEqual({
+      email: " Ann@Example.com ",
+      password: " pw ",
+    });
     expect(result.current.signedIn).toBe(true);
-    expect(toasts.at(-1)).toMatchObject({ tone: "success", title: "Sign-in succeeded", body: "Signed in as ann@example.com." });
+    expect(toasts.at(-1)).toMatchObject({
+      tone: "success",
+      title: "Sign-in succeeded",
+      body: "Signed in as ann@example.com.",
+    });
 
-    bridge.on("auth_register_with_password", () => Promise.reject("The auth server rate limited this request. Try again later."));
+    bridge.on("auth_register_with_password", () =>
+      Promise.reject("The auth server rate limited this request. Try again later."),
+    );
     await act(() => result.current.registerAccount("new@example.com", "long enough"));
     expect(result.current.error).toBe("Too many sign-in attempts. Wait a moment and try again.");
-    expect(toasts.at(-1)).toMatchObject({ tone: "error", title: "Could not create account", body: "Too many sign-in attempts. Wait a moment and try again." });
+    expect(toasts.at(-1)).toMatchObject({
+      tone: "error",
+      title: "Could not create account",
+      body: "Too many sign-in attempts. Wait a moment and try again.",
+    });
     expect(result.current.createAccountLoading).toBe(false);
   });
 
@@ -163,7 +226,8 @@ describe("useAuthSession", () => {
       void result.current.beginGoogleLogin();
     });
     await act(async () => ends[1]!.reject("The sign-in request timed out. Try signing in again."));
-    const advice = "Sign-in timed out before Tavorin received the callback. Retry and complete sign-in in your browser.";
+    const advice =
+      "Sign-in timed out before Tavorin received the callback. Retry and complete sign-in in your browser.";
     expect(result.current.error).toBe(advice);
     expect(toasts.map((toast) => [toast.title, toast.body])).toEqual([["Sign-in failed", advice]]);
   });

@@ -6,8 +6,19 @@
 // reaches the others through "auth://signed-in".
 import { useCallback, useEffect, useRef, useState } from "react";
 import {
-  cancelBrowserSignIn, getAuthStatus, getForgotPasswordUrl, onReLoginRequired, onSignedIn, onSignedOut, openExternalUrl,
-  registerWithPassword, signedOutStatus, signInWithPassword, signOutAccount, startBrowserSignIn, type AuthStatus,
+  cancelBrowserSignIn,
+  getAuthStatus,
+  getForgotPasswordUrl,
+  onReLoginRequired,
+  onSignedIn,
+  onSignedOut,
+  openExternalUrl,
+  registerWithPassword,
+  signedOutStatus,
+  signInWithPassword,
+  signOutAccount,
+  startBrowserSignIn,
+  type AuthStatus,
 } from "../../bridge";
 import { showToast } from "../../components";
 import { friendlyBrowserSignInError, friendlySignInError, messageOf } from "./sign-in-error-text";
@@ -43,7 +54,8 @@ export interface AuthSession {
   refresh: () => Promise<void>;
 }
 
-const signedInBody = (status: AuthStatus, fallback: string) => (status.email ? `Signed in as ${status.email}.` : fallback);
+const signedInBody = (status: AuthStatus, fallback: string) =>
+  status.email ? `Signed in as ${status.email}.` : fallback;
 
 export function useAuthSession(): AuthSession {
   const [status, setStatus] = useState<AuthStatus>(signedOutStatus);
@@ -58,7 +70,12 @@ export function useAuthSession(): AuthSession {
   // before React has rendered again.
   const busy = useRef({ password: false, google: false, create: false });
   busy.current = { password: passwordSignInLoading, google: googleSignInLoading, create: createAccountLoading };
-  const attempts = useRef({ counter: 0, current: null as number | null, cancelled: new Set<number>(), timers: new Map<number, ReturnType<typeof setTimeout>>() });
+  const attempts = useRef({
+    counter: 0,
+    current: null as number | null,
+    cancelled: new Set<number>(),
+    timers: new Map<number, ReturnType<typeof setTimeout>>(),
+  });
   const mounted = useRef(true);
 
   const refresh = useCallback(async () => {
@@ -83,17 +100,25 @@ export function useAuthSession(): AuthSession {
       void subscription.then((end) => (ended ? end() : endings.push(end)));
     };
     keep(onSignedIn(() => void refresh()));
-    keep(onSignedOut(() => {
-      setStatus(signedOutStatus);
-      setAuthFormMode("signIn");
-    }));
-    keep(onReLoginRequired(() => {
-      setStatus((previous) => ({
-        signedIn: false, email: previous.email ?? null, userName: previous.userName ?? null, avatarUrl: previous.avatarUrl ?? null,
-        offline: false, sessionExpired: true,
-      }));
-      showToast("Session expired", "Sign in again to continue using Tavorin Velomar.", "info");
-    }));
+    keep(
+      onSignedOut(() => {
+        setStatus(signedOutStatus);
+        setAuthFormMode("signIn");
+      }),
+    );
+    keep(
+      onReLoginRequired(() => {
+        setStatus((previous) => ({
+          signedIn: false,
+          email: previous.email ?? null,
+          userName: previous.userName ?? null,
+          avatarUrl: previous.avatarUrl ?? null,
+          offline: false,
+          sessionExpired: true,
+        }));
+        showToast("Session expired", "Sign in again to continue using Tavorin Velomar.", "info");
+      }),
+    );
     const timers = attempts.current.timers;
     return () => {
       ended = true;
@@ -135,15 +160,23 @@ export function useAuthSession(): AuthSession {
     busy.current = { ...flags, google: true };
     setGoogleSignInLoading(true);
     setError(null);
-    tracked.timers.set(attempt, setTimeout(() => {
-      if (tracked.cancelled.has(attempt) || tracked.current !== attempt) return;
-      showToast("Waiting for sign-in", "Complete sign-in in your browser, then return to Tavorin. If no browser opened, check your default browser settings and try again.", "info");
-    }, browserSignInReminderMs));
+    tracked.timers.set(
+      attempt,
+      setTimeout(() => {
+        if (tracked.cancelled.has(attempt) || tracked.current !== attempt) return;
+        showToast(
+          "Waiting for sign-in",
+          "Complete sign-in in your browser, then return to Tavorin. If no browser opened, check your default browser settings and try again.",
+          "info",
+        );
+      }, browserSignInReminderMs),
+    );
     try {
       await startBrowserSignIn();
       await refresh();
       const after = await getAuthStatus();
-      if (after.signedIn) showToast("Sign-in succeeded", signedInBody(after, "Your account is now connected."), "success");
+      if (after.signedIn)
+        showToast("Sign-in succeeded", signedInBody(after, "Your account is now connected."), "success");
     } catch (failure) {
       if (!tracked.cancelled.has(attempt)) {
         const message = friendlyBrowserSignInError(failure);

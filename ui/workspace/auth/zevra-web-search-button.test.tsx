@@ -20,7 +20,9 @@ describe("the web-search toggle", () => {
     [false, false, true, false, "Web Search", false],
   ])("signed in %s, own key %s, enabled %s", (signedIn, ownSearchKey, enabled, pressed, label, toggles) => {
     const onToggle = vi.fn();
-    render(<ZevraWebSearchButton enabled={enabled} onToggle={onToggle} signedIn={signedIn} ownSearchKey={ownSearchKey} />);
+    render(
+      <ZevraWebSearchButton enabled={enabled} onToggle={onToggle} signedIn={signedIn} ownSearchKey={ownSearchKey} />,
+    );
     const button = screen.getByRole("button", { name: label });
     expect(button.getAttribute("aria-pressed")).toBe(String(pressed));
     fireEvent.click(button);

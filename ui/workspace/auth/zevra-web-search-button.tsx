@@ -17,7 +17,13 @@ export interface ZevraWebSearchButtonProps {
 
 export const zevraWebSearchOnLabel = "Web search on: Zevra results will be included for this message";
 
-export function ZevraWebSearchButton({ enabled, onToggle, signedIn, ownSearchKey = false, variant = "assistant" }: ZevraWebSearchButtonProps) {
+export function ZevraWebSearchButton({
+  enabled,
+  onToggle,
+  signedIn,
+  ownSearchKey = false,
+  variant = "assistant",
+}: ZevraWebSearchButtonProps) {
   const navigate = useNavigate();
   const [offering, setOffering] = useState(false);
   const available = signedIn || ownSearchKey;
@@ -34,8 +40,13 @@ export function ZevraWebSearchButton({ enabled, onToggle, signedIn, ownSearchKey
           "flex shrink-0 items-center justify-center border transition-colors",
           variant === "assistant" ? "size-9 rounded-full" : "size-7 rounded-md",
           pressed
-            ? cx("border-accent bg-accent text-white", variant === "assistant" && "shadow-[0_0_12px_rgba(99,102,241,0.55)]")
-            : available ? "border-accent/40 text-accent/70 hover:bg-accent/10" : "border-line text-fg-muted hover:bg-surface-muted",
+            ? cx(
+                "border-accent bg-accent text-white",
+                variant === "assistant" && "shadow-[0_0_12px_rgba(99,102,241,0.55)]",
+              )
+            : available
+              ? "border-accent/40 text-accent/70 hover:bg-accent/10"
+              : "border-line text-fg-muted hover:bg-surface-muted",
         )}
       >
         <Globe className={variant === "assistant" ? "size-4" : "size-3.5"} aria-hidden />
@@ -43,11 +54,17 @@ export function ZevraWebSearchButton({ enabled, onToggle, signedIn, ownSearchKey
       <Modal open={offering} title="Sign in to search the web" onClose={() => setOffering(false)}>
         <p className="text-sm">Web search in chat runs through Zevra with your Tavorin account.</p>
         <div className="mt-4 flex justify-end gap-2">
-          <Button variant="secondary" onClick={() => setOffering(false)}>Not now</Button>
-          <Button onClick={() => {
-            setOffering(false);
-            void navigate({ to: "/account" });
-          }}>Sign in</Button>
+          <Button variant="secondary" onClick={() => setOffering(false)}>
+            Not now
+          </Button>
+          <Button
+            onClick={() => {
+              setOffering(false);
+              void navigate({ to: "/account" });
+            }}
+          >
+            Sign in
+          </Button>
         </div>
       </Modal>
     </>

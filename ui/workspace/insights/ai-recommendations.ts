@@ -1,7 +1,15 @@
 // AI recommendations of a project: the list a model wrote from the project
 // digest, kept per project in local storage, how a model's answer is read, the
 // digest and prompts it is asked with, and when a stored list is stale.
-import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type InsightsSettings, type Task, storageKeys } from "../../data";
+import {
+  dispatchWindowEvent,
+  isPlainObject,
+  readSharedStoredJson,
+  writeStoredText,
+  type InsightsSettings,
+  type Task,
+  storageKeys,
+} from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { followUpDateOf } from "../work-items/work-item-metadata";
 import { readModelJson } from "./model-json";
@@ -41,7 +49,10 @@ function readItem(value: unknown): AiRecommendation | null {
   return item;
 }
 
-export function readStoredRecommendations(value: unknown, now = new Date().toISOString()): StoredAiRecommendations | null {
+export function readStoredRecommendations(
+  value: unknown,
+  now = new Date().toISOString(),
+): StoredAiRecommendations | null {
   if (!isPlainObject(value) || !Array.isArray(value.items)) return null;
   const generatedAt = typeof value.generatedAt === "string" ? value.generatedAt : now;
   const levels: readonly ReasoningLevel[] = ["none", "low", "medium", "high"];
@@ -50,7 +61,9 @@ export function readStoredRecommendations(value: unknown, now = new Date().toISO
     items: value.items.map(readItem).filter((item): item is AiRecommendation => item !== null),
     lastGeneratedAt: typeof value.lastGeneratedAt === "string" ? value.lastGeneratedAt : generatedAt,
     modelValue: typeof value.modelValue === "string" ? value.modelValue : "",
-    reasoningLevel: levels.includes(value.reasoningLevel as ReasoningLevel) ? (value.reasoningLevel as ReasoningLevel) : "high",
+    reasoningLevel: levels.includes(value.reasoningLevel as ReasoningLevel)
+      ? (value.reasoningLevel as ReasoningLevel)
+      : "high",
   };
 }
 
@@ -73,11 +86,13 @@ export class RecommendationParseError extends Error {}
 export function parseAiRecommendations(content: string): AiRecommendation[] {
   const value = readModelJson(content);
   if (value === undefined) throw new RecommendationParseError("The model did not return valid JSON.");
-  if (typeof value !== "object" || value === null) throw new RecommendationParseError("The model returned an unexpected JSON shape.");
+  if (typeof value !== "object" || value === null)
+    throw new RecommendationParseError("The model returned an unexpected JSON shape.");
   const list = (value as Record<string, unknown>).recommendations;
   if (!Array.isArray(list)) throw new RecommendationParseError("Missing recommendations array in model output.");
   const items = list.map(readItem).filter((item): item is AiRecommendation => item !== null);
-  if (items.length === 0) throw new RecommendationParseError("No valid recommendations were parsed from the model output.");
+  if (items.length === 0)
+    throw new RecommendationParseError("No valid recommendations were parsed from the model output.");
   return items;
 }
 
@@ -98,12 +113,20 @@ export interface RecommendationDigest {
 
 export function digestText(digest: RecommendationDigest): string {
   const description = digest.projectDescription.trim();
-  const lines = ["[PROJECT]", `Name: ${digest.projectName}`, description ? `Description: ${description}` : "Description: (empty)", ""];
+  const lines = [
+    "[PROJECT]",
+    `Name: ${digest.projectName}`,
+    description ? `Description: ${description}` : "Description: (empty)",
+    "",
+  ];
   lines.push("[PLANNING NARRATIVES]");
   if (digest.planningNarratives.length === 0) lines.push("None.");
   digest.planningNarratives.forEach((narrative, index) => {
     if (index > 0) lines.push("");
-    lines.push(`### ${narrative.title} (framework ${narrative.frameworkId}, updated ${narrative.updatedAt})`, narrative.summary || "(no summary)");
+    lines.push(
+      `### ${narrative.title} (framework ${narrative.frameworkId}, updated ${narrative.updatedAt})`,
+      narrative.summary || "(no summary)",
+    );
   });
   lines.push("", "[ARTIFACTS]");
   if (digest.actionItems.length === 0) lines.push("None.");
@@ -112,16 +135,21 @@ export function digestText(digest: RecommendationDigest): string {
   if (digest.tasks.length === 0) lines.push("No tasks listed.");
   for (const task of digest.tasks) {
     const description = task.description ? task.description.slice(0, 120) : "(no description)";
-    lines.push(`- ${task.title} | status=${task.status} priority=${task.priority} due=${task.dueDate || "—"} followUp=${followUpDateOf(task) || "—"} | ${description}`);
+    lines.push(
+      `- ${task.title} | status=${task.status} priority=${task.priority} due=${task.dueDate || "—"} followUp=${followUpDateOf(task) || "—"} | ${description}`,
+    );
   }
   const words = (list: readonly string[]) => (list.length ? list.join(", ") : "(none)");
   lines.push(
-    "", "[INSIGHTS CONTEXT]",
+    "",
+    "[INSIGHTS CONTEXT]",
     `News feed sources: ${digest.newsFeedSourceCount}. Keywords: ${words(digest.newsFeedKeywords)}.`,
     `Trend keywords: ${words(digest.trendKeywords)}.`,
     `Progress notes last generated: ${digest.progressLastGeneratedAt ?? "never"}.`,
     `Analysis last generated: ${digest.analysisLastGeneratedAt ?? "never"}.`,
-    "", "[KNOWLEDGE]", `Documents: ${digest.knowledgeDocumentCount}. Notes: ${digest.notesCount}.`,
+    "",
+    "[KNOWLEDGE]",
+    `Documents: ${digest.knowledgeDocumentCount}. Notes: ${digest.notesCount}.`,
   );
   return lines.join("\n");
 }
@@ -134,12 +162,15 @@ export const recommendationSystemPrompt = [
   "For relatedInsightPanel use one of: progress, news-feed, trends, recommendations, or none.",
 ].join("\n");
 
-export const recommendationUserPrompt = (digest: RecommendationDigest) => [
-  "Produce 6–14 recommendations as JSON.",
-  "Categories should be short labels such as Strategy, Artifacts, Tasks, Insights, Knowledge.",
-  "Title must be a short headline; detail is 1–3 sentences.",
-  "", "Digest:", digestText(digest),
-].join("\n");
+export const recommendationUserPrompt = (digest: RecommendationDigest) =>
+  [
+    "Produce 6–14 recommendations as JSON.",
+    "Categories should be short labels such as Strategy, Artifacts, Tasks, Insights, Knowledge.",
+    "Title must be a short headline; detail is 1–3 sentences.",
+    "",
+    "Digest:",
+    digestText(digest),
+  ].join("\n");
 
 export const recommendationSchema = {
   type: "object",
@@ -147,13 +178,17 @@ export const recommendationSchema = {
   additionalProperties: false,
   properties: {
     recommendations: {
-      type: "array", minItems: 1, maxItems: 24,
+      type: "array",
+      minItems: 1,
+      maxItems: 24,
       items: {
         type: "object",
         required: ["category", "title", "detail"],
         additionalProperties: false,
         properties: {
-          category: { type: "string" }, title: { type: "string" }, detail: { type: "string" },
+          category: { type: "string" },
+          title: { type: "string" },
+          detail: { type: "string" },
           relatedInsightPanel: { type: "string", enum: [...panels, "none"] },
         },
       },
@@ -176,7 +211,11 @@ export function digestSteps(sourceCount: number): Array<{ label: string; percent
 }
 
 // The notice above the intro: never generated, an unreadable time, or older than the window.
-export function staleRecommendationNotice(stored: StoredAiRecommendations | null, settings: InsightsSettings, now = Date.now()): string | null {
+export function staleRecommendationNotice(
+  stored: StoredAiRecommendations | null,
+  settings: InsightsSettings,
+  now = Date.now(),
+): string | null {
   const window = revisitWindowText(settings.recommendationRefreshAmount, settings.recommendationRefreshUnit);
   if (!stored) {
     return `AI recommendations have not been generated for this project yet. Consider generating them so Suggested next steps reflects current project context. Your current refresh window is ${window}.`;
@@ -185,7 +224,11 @@ export function staleRecommendationNotice(stored: StoredAiRecommendations | null
   if (Number.isNaN(time)) {
     return "Tavorin could not verify when recommendations were last regenerated. Consider running Generate again if these next steps might be outdated.";
   }
-  const length = revisitWindowMs(settings.recommendationRefreshAmount, settings.recommendationRefreshUnit, 7 * 86_400_000);
+  const length = revisitWindowMs(
+    settings.recommendationRefreshAmount,
+    settings.recommendationRefreshUnit,
+    7 * 86_400_000,
+  );
   return now - time > length
     ? `These AI recommendations are older than your ${window} refresh window. Think about regenerating them before acting on older advice.`
     : null;

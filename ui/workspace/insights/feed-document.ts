@@ -147,7 +147,10 @@ function readRss(root: Element, feedUrl: string, fallbackTitle: string | undefin
     });
   });
   return {
-    title, siteUrl: firstText(scope, "link"), description: htmlToText(firstText(scope, "description", "subtitle")), articles,
+    title,
+    siteUrl: firstText(scope, "link"),
+    description: htmlToText(firstText(scope, "description", "subtitle")),
+    articles,
   };
 }
 
@@ -179,6 +182,7 @@ export function parseFeedDocument(text: string, feedUrl: string, fallbackTitle?:
   if (!root || document.getElementsByTagName("parsererror")[0]) throw new Error(feedNotXml);
   const rootName = bareName(root.localName);
   if (rootName === "feed" || all(root, "entry", 1).length > 0) return readAtom(root, feedUrl, fallbackTitle);
-  if (rootName === "rss" || rootName === "rdf" || first(root, ["channel", "item"])) return readRss(root, feedUrl, fallbackTitle);
+  if (rootName === "rss" || rootName === "rdf" || first(root, ["channel", "item"]))
+    return readRss(root, feedUrl, fallbackTitle);
   throw new Error(feedNotSupported);
 }

@@ -7,14 +7,21 @@ import { useAnyInsightVersion, useProjectInsightVersion } from "./insight-change
 describe("insight change versions", () => {
   it("wakes a project's reader for its own events, and every reader for another window's change", () => {
     let renders = { p1: 0, p2: 0 };
-    const first = renderHook(() => { renders.p1 += 1; return useProjectInsightVersion("p1"); });
-    const second = renderHook(() => { renders.p2 += 1; return useProjectInsightVersion("p2"); });
+    const first = renderHook(() => {
+      renders.p1 += 1;
+      return useProjectInsightVersion("p1");
+    });
+    const second = renderHook(() => {
+      renders.p2 += 1;
+      return useProjectInsightVersion("p2");
+    });
     const any = renderHook(() => useAnyInsightVersion());
     const [start1, start2, startAny] = [first.result.current, second.result.current, any.result.current];
     renders = { p1: 0, p2: 0 };
 
     act(() => {
-      for (const name of insightChangeEvents) window.dispatchEvent(new CustomEvent(name, { detail: { projectId: "p1" } }));
+      for (const name of insightChangeEvents)
+        window.dispatchEvent(new CustomEvent(name, { detail: { projectId: "p1" } }));
     });
     expect(first.result.current).not.toBe(start1);
     expect(second.result.current).toBe(start2);

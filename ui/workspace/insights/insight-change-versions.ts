@@ -50,10 +50,18 @@ function subscribe(listener: () => void) {
 }
 
 export function useProjectInsightVersion(projectId: string): string {
-  return useSyncExternalStore(subscribe, () => insightVersionOf(projectId), () => "0:0");
+  return useSyncExternalStore(
+    subscribe,
+    () => insightVersionOf(projectId),
+    () => "0:0",
+  );
 }
 
 // A number that changes on any project's insight change.
 export function useAnyInsightVersion(): number {
-  return useSyncExternalStore(subscribe, () => tick, () => 0);
+  return useSyncExternalStore(
+    subscribe,
+    () => tick,
+    () => 0,
+  );
 }

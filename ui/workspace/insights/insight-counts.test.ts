@@ -5,14 +5,28 @@ import type { Project } from "../../data";
 import { markProgressNoteSeen, progressNotesStorageKey, progressReviewIds } from "../work-items/progress-review-state";
 import { loadAiRecommendations, saveAiRecommendations } from "./ai-recommendations";
 import { artifactOf, taskOf } from "./insight-fixtures";
-import { insightChangeEvents, insightCountsOf, recommendationReviewIds, ruleRecommendationsOf, useInsightStorageVersion } from "./insight-counts";
+import {
+  insightChangeEvents,
+  insightCountsOf,
+  recommendationReviewIds,
+  ruleRecommendationsOf,
+  useInsightStorageVersion,
+} from "./insight-counts";
 import type { ProjectInsightFacts } from "./insight-facts";
 import { emptyNarrativeContext } from "./narrative-context";
 import { analysisSeenSet, markSeen, recommendationSeenSet } from "./seen-sets";
 
 const project = { id: "p", name: "Atlas", description: "", metadata: {} } as unknown as Project;
 const facts = (fields: Partial<ProjectInsightFacts> = {}): ProjectInsightFacts => ({
-  project, artifacts: [], tasks: [], documents: [], notes: [], narratives: [], context: emptyNarrativeContext, cachedArticleCount: null, ...fields,
+  project,
+  artifacts: [],
+  tasks: [],
+  documents: [],
+  notes: [],
+  narratives: [],
+  context: emptyNarrativeContext,
+  cachedArticleCount: null,
+  ...fields,
 });
 const note = { taskSummary: "a", howItRelates: "b", whyImportant: "c", risks: "d", waysToAccomplish: "e" };
 const item = (title: string) => ({ category: "Tasks", title, detail: "Do it." });
@@ -23,8 +37,14 @@ describe("insight counts", () => {
   it("counts no progress notes without artifacts, and a note per named item otherwise until it is seen", () => {
     expect(insightCountsOf(facts()).progress).toBe(0);
     const board = { ...artifactOf("b"), type: "kanban_board" as const };
-    const tasks = [taskOf("t1", { metadata: { appliedArtifactIds: ["b"] } }), taskOf("t2", { metadata: { appliedArtifactIds: ["b"] } })];
-    localStorage.setItem(progressNotesStorageKey, JSON.stringify({ p: { b: { kind: "perTask", notes: { t1: note, t2: note } } } }));
+    const tasks = [
+      taskOf("t1", { metadata: { appliedArtifactIds: ["b"] } }),
+      taskOf("t2", { metadata: { appliedArtifactIds: ["b"] } }),
+    ];
+    localStorage.setItem(
+      progressNotesStorageKey,
+      JSON.stringify({ p: { b: { kind: "perTask", notes: { t1: note, t2: note } } } }),
+    );
     const withBoard = facts({ artifacts: [board], tasks });
     expect(insightCountsOf(withBoard).progress).toBe(2);
     markProgressNoteSeen("p", progressReviewIds("p", [board], tasks)[0]!, () => undefined);
@@ -34,18 +54,34 @@ describe("insight counts", () => {
   it("raises the recommendation count by the AI items of each generation and lowers it as items are seen", () => {
     const base = insightCountsOf(facts()).recommendations;
     expect(base).toBe(ruleRecommendationsOf(facts()).length);
-    const stored = { generatedAt: "2026-01-01T00:00:00.000Z", lastGeneratedAt: null, items: [item("One"), item("Two"), item("Three")], modelValue: "", reasoningLevel: "high" as const };
+    const stored = {
+      generatedAt: "2026-01-01T00:00:00.000Z",
+      lastGeneratedAt: null,
+      items: [item("One"), item("Two"), item("Three")],
+      modelValue: "",
+      reasoningLevel: "high" as const,
+    };
     saveAiRecommendations("p", stored);
     expect(insightCountsOf(facts()).recommendations).toBe(base + 3);
-    for (const id of recommendationReviewIds("p", ruleRecommendationsOf(facts()))) markSeen(recommendationSeenSet, "p", id);
+    for (const id of recommendationReviewIds("p", ruleRecommendationsOf(facts())))
+      markSeen(recommendationSeenSet, "p", id);
     expect(insightCountsOf(facts()).recommendations).toBe(0);
-    saveAiRecommendations("p", { ...stored, generatedAt: "2026-01-02T00:00:00.000Z", items: [item("One"), item("Two")] });
+    saveAiRecommendations("p", {
+      ...stored,
+      generatedAt: "2026-01-02T00:00:00.000Z",
+      items: [item("One"), item("Two")],
+    });
     expect(loadAiRecommendations("p")!.items).toHaveLength(2);
     expect(insightCountsOf(facts()).recommendations).toBe(2);
   });
 
   it("counts analysis cards not yet seen", () => {
-    const withArtifacts = facts({ artifacts: Array.from({ length: 8 }, (_, index) => ({ ...artifactOf(`a${index}`), type: "kanban_board" as const })) });
+    const withArtifacts = facts({
+      artifacts: Array.from({ length: 8 }, (_, index) => ({
+        ...artifactOf(`a${index}`),
+        type: "kanban_board" as const,
+      })),
+    });
     expect(insightCountsOf(withArtifacts).analysis).toBe(6);
     markSeen(analysisSeenSet, "p", "artifact:a0");
     markSeen(analysisSeenSet, "p", "artifact:a7");
@@ -56,7 +92,8 @@ describe("insight counts", () => {
     const { result } = renderHook(() => useInsightStorageVersion());
     const start = result.current;
     act(() => {
-      for (const name of insightChangeEvents) window.dispatchEvent(new CustomEvent(name, { detail: { projectId: "p" } }));
+      for (const name of insightChangeEvents)
+        window.dispatchEvent(new CustomEvent(name, { detail: { projectId: "p" } }));
     });
     expect(result.current).toBe(start + insightChangeEvents.length);
   });

@@ -4,9 +4,19 @@
 // insight storage or review events fires.
 import { useEffect, useMemo, useState } from "react";
 import { isPlainObject, readSharedStoredJson, trendsStorageChangedEvent } from "../../data";
-import { progressNotesChangedEvent, progressReviewChangedEvent, unreadProgressNoteCount } from "../work-items/progress-review-state";
+import {
+  progressNotesChangedEvent,
+  progressReviewChangedEvent,
+  unreadProgressNoteCount,
+} from "../work-items/progress-review-state";
 import { loadAiRecommendations, recommendationsStorageEvent } from "./ai-recommendations";
-import { feedSummaryOf, newestUpdate, readTrendKeywords, useProjectInsightFacts, type ProjectInsightFacts } from "./insight-facts";
+import {
+  feedSummaryOf,
+  newestUpdate,
+  readTrendKeywords,
+  useProjectInsightFacts,
+  type ProjectInsightFacts,
+} from "./insight-facts";
 import { analysisCardIds, analysisGenerationKey, analysisStorageEvent } from "./project-analysis";
 import { readGenerationRecord } from "./progress-notes";
 import { progressGenerationKey } from "./progress-notes-store";
@@ -16,8 +26,14 @@ import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenI
 import { insightVersionOf, useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
 
 export const insightChangeEvents = [
-  progressNotesChangedEvent, progressReviewChangedEvent, recommendationsStorageEvent, recommendationSeenSet.event,
-  analysisSeenSet.event, analysisStorageEvent, newsFeedReviewEvent, trendsStorageChangedEvent,
+  progressNotesChangedEvent,
+  progressReviewChangedEvent,
+  recommendationsStorageEvent,
+  recommendationSeenSet.event,
+  analysisSeenSet.event,
+  analysisStorageEvent,
+  newsFeedReviewEvent,
+  trendsStorageChangedEvent,
 ] as const;
 
 watchInsightEvents(insightChangeEvents);
@@ -67,7 +83,10 @@ function buildRulesOf(facts: ProjectInsightFacts, now: Date): RuleRecommendation
 
 export function recommendationReviewIds(projectId: string, rules: readonly RuleRecommendation[]): string[] {
   const stored = loadAiRecommendations(projectId);
-  return [...rules.map(ruleReviewId), ...(stored ? stored.items.map((item, index) => aiReviewId(stored, item, index)) : [])];
+  return [
+    ...rules.map(ruleReviewId),
+    ...(stored ? stored.items.map((item, index) => aiReviewId(stored, item, index)) : []),
+  ];
 }
 
 export interface InsightCounts {
@@ -80,7 +99,10 @@ export function insightCountsOf(facts: ProjectInsightFacts, now = new Date()): I
   const id = facts.project.id;
   return {
     progress: unreadProgressNoteCount(id, facts.artifacts, facts.tasks),
-    recommendations: unreadCount(recommendationReviewIds(id, ruleRecommendationsOf(facts, now)), seenIdsOf(recommendationSeenSet, id)),
+    recommendations: unreadCount(
+      recommendationReviewIds(id, ruleRecommendationsOf(facts, now)),
+      seenIdsOf(recommendationSeenSet, id),
+    ),
     analysis: unreadCount(analysisCardIds(facts.documents, facts.artifacts), seenIdsOf(analysisSeenSet, id)),
   };
 }

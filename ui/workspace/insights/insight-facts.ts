@@ -3,7 +3,19 @@
 // documents and notes, and the planning narratives with their context.
 import { useMemo, useSyncExternalStore } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { isPlainObject, queryKeys, readSharedStoredJson, useKnowledgeDocuments, useKnowledgeNotes, useProject, type Document, type Note, type Project, type Task, storageKeys } from "../../data";
+import {
+  isPlainObject,
+  queryKeys,
+  readSharedStoredJson,
+  useKnowledgeDocuments,
+  useKnowledgeNotes,
+  useProject,
+  type Document,
+  type Note,
+  type Project,
+  type Task,
+  storageKeys,
+} from "../../data";
 import { buildPlanningNarratives } from "../planning/planning-narratives";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { readStrategyWorkspace } from "../planning/strategy-workspace";
@@ -27,13 +39,21 @@ export interface ProjectInsightFacts {
 
 export const trendsKeywordBankKey = storageKeys.trendsKeywordBank;
 
-export function readTrendKeywords(projectId: string, all: unknown = readSharedStoredJson(trendsKeywordBankKey)): string[] {
+export function readTrendKeywords(
+  projectId: string,
+  all: unknown = readSharedStoredJson(trendsKeywordBankKey),
+): string[] {
   const list = isPlainObject(all) ? all[projectId] : undefined;
   if (!Array.isArray(list)) return [];
   const seen = new Set<string>();
   const words: string[] = [];
   for (const entry of list) {
-    const raw = typeof entry === "string" ? entry : isPlainObject(entry) && typeof entry.keyword === "string" ? entry.keyword : "";
+    const raw =
+      typeof entry === "string"
+        ? entry
+        : isPlainObject(entry) && typeof entry.keyword === "string"
+          ? entry.keyword
+          : "";
     const word = raw.trim().replace(/\s+/g, " ");
     if (!word || seen.has(word.toLowerCase())) continue;
     seen.add(word.toLowerCase());
@@ -43,7 +63,10 @@ export function readTrendKeywords(projectId: string, all: unknown = readSharedSt
 }
 
 export const newestUpdate = (items: ReadonlyArray<{ updatedAt: string }>): string | null =>
-  items.reduce<string | null>((newest, item) => (newest === null || item.updatedAt > newest ? item.updatedAt : newest), null);
+  items.reduce<string | null>(
+    (newest, item) => (newest === null || item.updatedAt > newest ? item.updatedAt : newest),
+    null,
+  );
 
 export function feedSummaryOf(project: Project) {
   return { sources: readFeeds(project), keywords: readPreferences(project).savedKeywords };
@@ -59,7 +82,11 @@ export function useProjectInsightFacts(projectId: string): ProjectInsightFacts |
   const frameworks = useProjectFrameworks(projectId).data;
   const scqaEntries = useScqaEntries(projectId).data;
   const queryClient = useQueryClient();
-  const sourcesKey = project ? readFeeds(project).map((source) => source.url).join("|") : "";
+  const sourcesKey = project
+    ? readFeeds(project)
+        .map((source) => source.url)
+        .join("|")
+    : "";
   // Read from the cache only: the news-feed panel owns that query and its fetch.
   const feed = useSyncExternalStore(
     (onChange) => queryClient.getQueryCache().subscribe(onChange),
@@ -68,7 +95,11 @@ export function useProjectInsightFacts(projectId: string): ProjectInsightFacts |
   return useMemo(() => {
     if (!project) return null;
     const narratives = frameworks
-      ? buildPlanningNarratives({ frameworks, scqaEntries: scqaEntries ?? [], strategyContext: readStrategyWorkspace(project.metadata) })
+      ? buildPlanningNarratives({
+          frameworks,
+          scqaEntries: scqaEntries ?? [],
+          strategyContext: readStrategyWorkspace(project.metadata),
+        })
       : [];
     return {
       project,

@@ -5,9 +5,25 @@ import type { ProgressArtifact } from "./progress-rows";
 
 export function taskOf(id: string, fields: Partial<Task> = {}): Task {
   return {
-    id, projectId: "p", title: `Task ${id}`, description: "", status: "todo", priority: "medium", owner: "", parentId: null,
-    startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null, sortOrder: 0, groupField: "",
-    createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z", metadata: {}, ...fields,
+    id,
+    projectId: "p",
+    title: `Task ${id}`,
+    description: "",
+    status: "todo",
+    priority: "medium",
+    owner: "",
+    parentId: null,
+    startDate: null,
+    dueDate: null,
+    completedAt: null,
+    impactScore: null,
+    effortPoints: null,
+    sortOrder: 0,
+    groupField: "",
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+    metadata: {},
+    ...fields,
   };
 }
 
@@ -19,11 +35,22 @@ export function artifactOf(id: string, type = "kanban_board", title = `Artifact 
 }
 
 export function narrativeOf(id: string, narrative: string, updatedAt = "2026-03-01T00:00:00.000Z"): PlanningNarrative {
-  return { id, frameworkId: `fw-${id}`, templateId: "scqa", title: `Narrative ${id}`, summary: "", narrative, updatedAt };
+  return {
+    id,
+    frameworkId: `fw-${id}`,
+    templateId: "scqa",
+    title: `Narrative ${id}`,
+    summary: "",
+    narrative,
+    updatedAt,
+  };
 }
 
 // Sets process.env.TZ for the tests of a describe block.
-export function zoneHooks(zone: string, hooks: { beforeAll: (fn: () => void) => void; afterAll: (fn: () => void) => void }) {
+export function zoneHooks(
+  zone: string,
+  hooks: { beforeAll: (fn: () => void) => void; afterAll: (fn: () => void) => void },
+) {
   let previous: string | undefined;
   hooks.beforeAll(() => {
     previous = process.env.TZ;

@@ -3,8 +3,8 @@
 import { splitReasoning } from "../../ai";
 
 export function stripModelAnswer(content: string): string {
-  return splitReasoning(content).answerText
-    .replace(/^```(?:json)?\s*/i, "")
+  return splitReasoning(content)
+    .answerText.replace(/^```(?:json)?\s*/i, "")
     .replace(/\s*```$/, "")
     .trim();
 }

@@ -28,7 +28,11 @@ export function cutText(text: string, n: number): string {
 }
 
 export function sentencesOf(text: string): string[] {
-  return text.replace(/\s+/g, " ").trim().split(/(?<=[.!?])\s+/).filter(Boolean);
+  return text
+    .replace(/\s+/g, " ")
+    .trim()
+    .split(/(?<=[.!?])\s+/)
+    .filter(Boolean);
 }
 
 export function finishSentence(sentence: string): string {
@@ -51,12 +55,20 @@ function cuedSentences(sentences: readonly string[], cues: readonly string[]): s
 }
 
 export const emptyNarrativeContext: NarrativeContext = {
-  hasNarratives: false, projectScope: "", keyRisks: "", keyRecommendations: "", combinedNarrative: "", narrativeTitles: [],
+  hasNarratives: false,
+  projectScope: "",
+  keyRisks: "",
+  keyRecommendations: "",
+  combinedNarrative: "",
+  narrativeTitles: [],
 };
 
 export function buildNarrativeContext(narratives: readonly PlanningNarrative[]): NarrativeContext {
   if (narratives.length === 0) return emptyNarrativeContext;
-  const combinedNarrative = narratives.map((narrative) => plainText(narrative.narrative)).join(" ").slice(0, 3000);
+  const combinedNarrative = narratives
+    .map((narrative) => plainText(narrative.narrative))
+    .join(" ")
+    .slice(0, 3000);
   const sentences = sentencesOf(combinedNarrative);
   return {
     hasNarratives: true,
@@ -69,17 +81,24 @@ export function buildNarrativeContext(narratives: readonly PlanningNarrative[]):
 }
 
 const stopWords = new Set(
-  ("the and for are but not you all can her was one our out has have had will with this that from they been said each which "
-    + "their what about would make like just over such also into than them very when come could more some time these other "
-    + "there does should project based").split(" "),
+  (
+    "the and for are but not you all can her was one our out has have had will with this that from they been said each which " +
+    "their what about would make like just over such also into than them very when come could more some time these other " +
+    "there does should project based"
+  ).split(" "),
 );
 
 function wordPairs(text: string): string[] {
-  const words = text.toLowerCase().replace(/[^a-z0-9\s]/g, " ").split(/\s+/).filter(Boolean);
+  const words = text
+    .toLowerCase()
+    .replace(/[^a-z0-9\s]/g, " ")
+    .split(/\s+/)
+    .filter(Boolean);
   const pairs: string[] = [];
   for (let index = 0; index + 1 < words.length; index += 1) {
     const [first, second] = [words[index]!, words[index + 1]!];
-    if (first.length > 3 && second.length > 3 && !stopWords.has(first) && !stopWords.has(second)) pairs.push(`${first} ${second}`);
+    if (first.length > 3 && second.length > 3 && !stopWords.has(first) && !stopWords.has(second))
+      pairs.push(`${first} ${second}`);
   }
   return pairs;
 }

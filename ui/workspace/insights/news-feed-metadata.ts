@@ -38,13 +38,19 @@ export function normalizeFeedUrl(value: string): string {
   }
 }
 
-export const sameFeedUrl = (a: string, b: string) => normalizeFeedUrl(a).toLowerCase() === normalizeFeedUrl(b).toLowerCase();
+export const sameFeedUrl = (a: string, b: string) =>
+  normalizeFeedUrl(a).toLowerCase() === normalizeFeedUrl(b).toLowerCase();
 
 export const collapseKeyword = (value: string) => value.trim().replace(/\s+/g, " ");
 
 export function createNewsFeedSource(url: string, title?: string, now = new Date()): NewsFeedSource {
   const trimmedTitle = title?.trim();
-  return { id: createId("feed"), url: normalizeFeedUrl(url), ...(trimmedTitle ? { title: trimmedTitle } : {}), addedAt: now.toISOString() };
+  return {
+    id: createId("feed"),
+    url: normalizeFeedUrl(url),
+    ...(trimmedTitle ? { title: trimmedTitle } : {}),
+    addedAt: now.toISOString(),
+  };
 }
 
 const isObject = (value: unknown): value is Record<string, unknown> =>
@@ -104,17 +110,23 @@ export function normalizePreferences(value: unknown): NewsFeedPreferences {
   return {
     autoRefresh: source.autoRefresh === true,
     savedKeywords,
-    selectedKeywordFilters: keywordList(source.selectedKeywordFilters).filter((keyword) => saved.has(keyword.toLowerCase())),
+    selectedKeywordFilters: keywordList(source.selectedKeywordFilters).filter((keyword) =>
+      saved.has(keyword.toLowerCase()),
+    ),
     selectedSourceIds: idList(source.selectedSourceIds),
     timeframeMode: source.timeframeMode === "custom" ? "custom" : "relative",
-    timeframeAmount: typeof amount === "number" && Number.isFinite(amount) ? Math.min(999, Math.max(1, Math.round(amount))) : 1,
-    timeframeUnit: timeframeUnits.includes(source.timeframeUnit as TimeframeUnit) ? (source.timeframeUnit as TimeframeUnit) : "weeks",
+    timeframeAmount:
+      typeof amount === "number" && Number.isFinite(amount) ? Math.min(999, Math.max(1, Math.round(amount))) : 1,
+    timeframeUnit: timeframeUnits.includes(source.timeframeUnit as TimeframeUnit)
+      ? (source.timeframeUnit as TimeframeUnit)
+      : "weeks",
     customStartDate: calendarDate(source.customStartDate),
     customEndDate: calendarDate(source.customEndDate),
   };
 }
 
-export const readPreferences = (project: Pick<Project, "metadata"> | null | undefined) => normalizePreferences(newsFeedOf(project));
+export const readPreferences = (project: Pick<Project, "metadata"> | null | undefined) =>
+  normalizePreferences(newsFeedOf(project));
 
 export const hasStoredSourceSelection = (project: Pick<Project, "metadata"> | null | undefined) =>
   Object.prototype.hasOwnProperty.call(newsFeedOf(project), "selectedSourceIds");
@@ -134,34 +146,44 @@ export function updateNewsFeed(
   store: NewsFeedMetadataStore = projectService,
 ): Promise<Project> {
   const previous = queues.get(projectId) ?? Promise.resolve();
-  const next = previous.catch(() => undefined).then(async () => {
-    const project = await store.getProject(projectId);
-    if (!project) throw new Error(`Project ${projectId} not found`);
-    const newsFeed = change({ ...newsFeedOf(project) });
-    return store.updateProject(projectId, { metadata: { ...project.metadata, newsFeed: newsFeed as JsonObject } });
-  });
+  const next = previous
+    .catch(() => undefined)
+    .then(async () => {
+      const project = await store.getProject(projectId);
+      if (!project) throw new Error(`Project ${projectId} not found`);
+      const newsFeed = change({ ...newsFeedOf(project) });
+      return store.updateProject(projectId, { metadata: { ...project.metadata, newsFeed: newsFeed as JsonObject } });
+    });
   queues.set(projectId, next);
-  void next.finally(() => {
-    if (queues.get(projectId) === next) queues.delete(projectId);
-  }).catch(() => undefined);
+  void next
+    .finally(() => {
+      if (queues.get(projectId) === next) queues.delete(projectId);
+    })
+    .catch(() => undefined);
   return next;
 }
 
 // Sets top-level metadata keys of the project (the progress notes and their
 // run record) through the same queue, over the project read afresh.
 export function writeProjectMetadataKeys(
-  projectId: string, keys: JsonObject, store: NewsFeedMetadataStore = projectService,
+  projectId: string,
+  keys: JsonObject,
+  store: NewsFeedMetadataStore = projectService,
 ): Promise<Project> {
   const previous = queues.get(projectId) ?? Promise.resolve();
-  const next = previous.catch(() => undefined).then(async () => {
-    const project = await store.getProject(projectId);
-    if (!project) throw new Error(`Project ${projectId} not found`);
-    return store.updateProject(projectId, { metadata: { ...project.metadata, ...keys } });
-  });
+  const next = previous
+    .catch(() => undefined)
+    .then(async () => {
+      const project = await store.getProject(projectId);
+      if (!project) throw new Error(`Project ${projectId} not found`);
+      return store.updateProject(projectId, { metadata: { ...project.metadata, ...keys } });
+    });
   queues.set(projectId, next);
-  void next.finally(() => {
-    if (queues.get(projectId) === next) queues.delete(projectId);
-  }).catch(() => undefined);
+  void next
+    .finally(() => {
+      if (queues.get(projectId) === next) queues.delete(projectId);
+    })
+    .catch(() => undefined);
   return next;
 }
 
@@ -173,11 +195,17 @@ export const writeFeeds = (projectId: string, feeds: NewsFeedSource[], store?: N
 // A new feed goes first; when the project keeps an explicit source selection,
 // the feed joins it in the same write.
 export const addFeed = (projectId: string, source: NewsFeedSource, store?: NewsFeedMetadataStore) =>
-  updateNewsFeed(projectId, (newsFeed) => {
-    const current = readFeeds({ metadata: { newsFeed: newsFeed as JsonObject } });
-    const selection = Array.isArray(newsFeed.selectedSourceIds) ? { selectedSourceIds: [...newsFeed.selectedSourceIds, source.id] } : {};
-    return { ...newsFeed, ...selection, feeds: [source, ...current] };
-  }, store);
+  updateNewsFeed(
+    projectId,
+    (newsFeed) => {
+      const current = readFeeds({ metadata: { newsFeed: newsFeed as JsonObject } });
+      const selection = Array.isArray(newsFeed.selectedSourceIds)
+        ? { selectedSourceIds: [...newsFeed.selectedSourceIds, source.id] }
+        : {};
+      return { ...newsFeed, ...selection, feeds: [source, ...current] };
+    },
+    store,
+  );
 
 export const writePreferences = (projectId: string, preferences: NewsFeedPreferences, store?: NewsFeedMetadataStore) =>
   updateNewsFeed(projectId, (newsFeed) => ({ ...newsFeed, ...normalizePreferences(preferences) }), store);
@@ -186,20 +214,28 @@ export const writePreferences = (projectId: string, preferences: NewsFeedPrefere
 // addresses and addresses already present or earlier in the batch (in any
 // letter case) are skipped. Answers the project and the sources added.
 export function addFeeds(
-  projectId: string, feeds: ReadonlyArray<{ url: string; title?: string }>, store?: NewsFeedMetadataStore, now = new Date(),
+  projectId: string,
+  feeds: ReadonlyArray<{ url: string; title?: string }>,
+  store?: NewsFeedMetadataStore,
+  now = new Date(),
 ): Promise<{ project: Project; added: NewsFeedSource[] }> {
   let added: NewsFeedSource[] = [];
-  return updateNewsFeed(projectId, (newsFeed) => {
-    const current = readFeeds({ metadata: { newsFeed: newsFeed as JsonObject } });
-    const taken = new Set(current.map((source) => normalizeFeedUrl(source.url).toLowerCase()));
-    added = feeds.flatMap((feed) => {
-      const key = normalizeFeedUrl(feed.url).toLowerCase();
-      if (!key || taken.has(key)) return [];
-      taken.add(key);
-      return [createNewsFeedSource(feed.url, feed.title, now)];
-    });
-    const selection = Array.isArray(newsFeed.selectedSourceIds)
-      ? { selectedSourceIds: [...newsFeed.selectedSourceIds, ...added.map((source) => source.id)] } : {};
-    return { ...newsFeed, ...selection, feeds: [...added, ...current] };
-  }, store).then((project) => ({ project, added }));
+  return updateNewsFeed(
+    projectId,
+    (newsFeed) => {
+      const current = readFeeds({ metadata: { newsFeed: newsFeed as JsonObject } });
+      const taken = new Set(current.map((source) => normalizeFeedUrl(source.url).toLowerCase()));
+      added = feeds.flatMap((feed) => {
+        const key = normalizeFeedUrl(feed.url).toLowerCase();
+        if (!key || taken.has(key)) return [];
+        taken.add(key);
+        return [createNewsFeedSource(feed.url, feed.title, now)];
+      });
+      const selection = Array.isArray(newsFeed.selectedSourceIds)
+        ? { selectedSourceIds: [...newsFeed.selectedSourceIds, ...added.map((source) => source.id)] }
+        : {};
+      return { ...newsFeed, ...selection, feeds: [...added, ...current] };
+    },
+    store,
+  ).then((project) => ({ project, added }));
 }

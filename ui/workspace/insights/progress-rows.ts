@@ -62,12 +62,17 @@ export function countStatuses(tasks: readonly Pick<Task, "status">[]): StatusCou
   return counts;
 }
 
-export function buildArtifactProgressRows(artifacts: readonly ProgressArtifact[], tasks: readonly Task[]): ArtifactProgressRow[] {
+export function buildArtifactProgressRows(
+  artifacts: readonly ProgressArtifact[],
+  tasks: readonly Task[],
+): ArtifactProgressRow[] {
   const idsByTask = new Map(tasks.map((task) => [task.id, artifactIdsOfTask(task)]));
   const anyMapped = tasks.some((task) => artifacts.some((artifact) => idsByTask.get(task.id)!.has(artifact.id)));
   const offerAll = !anyMapped && artifacts.length === 1;
   return artifacts.map((artifact) => {
-    const mapped = tasks.filter((task) => (offerAll || idsByTask.get(task.id)!.has(artifact.id)) && fitsArtifact(task, artifact));
+    const mapped = tasks.filter(
+      (task) => (offerAll || idsByTask.get(task.id)!.has(artifact.id)) && fitsArtifact(task, artifact),
+    );
     const statusCounts = countStatuses(mapped);
     const taskRecords = mapped.slice(0, maxTaskRecords);
     return {
@@ -75,7 +80,12 @@ export function buildArtifactProgressRows(artifacts: readonly ProgressArtifact[]
       statusCounts,
       completionPercent: statusCounts.total ? Math.round((statusCounts.done / statusCounts.total) * 100) : 0,
       taskRecords,
-      tasks: taskRecords.map((task) => ({ id: task.id, title: task.title, description: task.description, status: normalizedStatus(task.status) })),
+      tasks: taskRecords.map((task) => ({
+        id: task.id,
+        title: task.title,
+        description: task.description,
+        status: normalizedStatus(task.status),
+      })),
     };
   });
 }
@@ -104,7 +114,9 @@ export function severityLikelihood(value: unknown): (typeof likelihoodRows)[numb
   if (value === "almost_certain") return "extremely_likely";
   if (value === "high") return "likely";
   if (value === "low") return "unlikely";
-  return (likelihoodRows as readonly unknown[]).includes(value) ? (value as (typeof likelihoodRows)[number]) : "possible";
+  return (likelihoodRows as readonly unknown[]).includes(value)
+    ? (value as (typeof likelihoodRows)[number])
+    : "possible";
 }
 
 export function riskSeverity(task: Pick<Task, "impactScore" | "metadata">): SeverityBand {

@@ -4,7 +4,15 @@
 // is asked to rewrite them from, and how its answer is read. An answer that
 // cannot be used is an AnalysisGenerationParseError: the caller keeps the rule
 // texts and records no run.
-import { dispatchWindowEvent, isPlainObject, readSharedStoredJson, writeStoredText, type Document, type Task, storageKeys } from "../../data";
+import {
+  dispatchWindowEvent,
+  isPlainObject,
+  readSharedStoredJson,
+  writeStoredText,
+  type Document,
+  type Task,
+  storageKeys,
+} from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { objectSpan, stripModelAnswer } from "./model-json";
 import { finishSentence, narrativeOverlap, plainText, sentencesOf, type NarrativeContext } from "./narrative-context";
@@ -52,59 +60,106 @@ export function short(text: string, n: number): string {
 }
 
 export function join(parts: readonly string[], n = 340): string {
-  const joined = parts.map((part) => part.trim()).filter(Boolean).join(" ");
+  const joined = parts
+    .map((part) => part.trim())
+    .filter(Boolean)
+    .join(" ");
   return joined.length > n ? `${joined.slice(0, n)}...` : joined;
 }
 
 const termStopWords = new Set(
-  "the and for with that this from have has will into they their them are was were about project planning analysis".split(" "),
+  "the and for with that this from have has will into they their them are was were about project planning analysis".split(
+    " ",
+  ),
 );
 
 export function keyTerms(text: string): string[] {
   const counts = new Map<string, number>();
-  for (const word of text.toLowerCase().replace(/[^a-z0-9\s]/g, " ").split(/\s+/)) {
+  for (const word of text
+    .toLowerCase()
+    .replace(/[^a-z0-9\s]/g, " ")
+    .split(/\s+/)) {
     if (word.length < 4 || !/^[a-z]+$/.test(word) || termStopWords.has(word)) continue;
     counts.set(word, (counts.get(word) ?? 0) + 1);
   }
   // Map keeps first-appearance order, and the sort is stable.
-  return [...counts.entries()].sort((a, b) => b[1] - a[1]).slice(0, 3).map(([word]) => word);
+  return [...counts.entries()]
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 3)
+    .map(([word]) => word);
 }
 
 function knowledgeCard(document: Document, context: NarrativeContext): AnalysisCard {
   const a = plainText(document.summary) || plainText(document.extractedText);
   const sentences = sentencesOf(a);
   const terms = keyTerms(a);
-  const summary = join([
-    sentences.slice(0, 2).map((sentence) => short(sentence, 120)).join(" "),
-    terms.length ? `Key terms: ${terms.join(", ")}.` : "",
-  ], 290) || `"${document.name}" is reference material for this project.`;
+  const summary =
+    join(
+      [
+        sentences
+          .slice(0, 2)
+          .map((sentence) => short(sentence, 120))
+          .join(" "),
+        terms.length ? `Key terms: ${terms.join(", ")}.` : "",
+      ],
+      290,
+    ) || `"${document.name}" is reference material for this project.`;
   let interpretation: string;
   if (!context.hasNarratives) {
-    interpretation = "Alignment cannot be scored yet because no strategy narrative exists. Add a framework to compare this document against scope and priorities.";
+    interpretation =
+      "Alignment cannot be scored yet because no strategy narrative exists. Add a framework to compare this document against scope and priorities.";
   } else {
     const overlap = narrativeOverlap(a, context.combinedNarrative);
     interpretation = overlap.length
-      ? join([`Alignment is strong via shared themes: ${overlap.slice(0, 3).join(", ")}.`,
-        context.projectScope ? `Scope checkpoint: ${short(context.projectScope, 110)}` : "Use this as evidence to validate current strategy assumptions."])
-      : join([`Alignment is weak against ${context.narrativeTitles.join(", ")}.`,
-        terms.length ? `Document emphasis (${terms.join(", ")}) may represent a strategy blind spot.` : "Review manually to confirm if this content is out-of-scope or missing from strategy."]);
+      ? join([
+          `Alignment is strong via shared themes: ${overlap.slice(0, 3).join(", ")}.`,
+          context.projectScope
+            ? `Scope checkpoint: ${short(context.projectScope, 110)}`
+            : "Use this as evidence to validate current strategy assumptions.",
+        ])
+      : join([
+          `Alignment is weak against ${context.narrativeTitles.join(", ")}.`,
+          terms.length
+            ? `Document emphasis (${terms.join(", ")}) may represent a strategy blind spot.`
+            : "Review manually to confirm if this content is out-of-scope or missing from strategy.",
+        ]);
   }
-  const risks = context.hasNarratives && context.keyRisks
-    ? join([`Narrative risks include ${short(context.keyRisks, 130)}.`,
-      terms[0] ? `If ${terms[0]} is not reflected in active mitigations, exposure may be understated.` : "If this document is not translated into tasks, mitigations may be incomplete."])
-    : "Critical constraints in this document may be missing from execution tasks, creating hidden delivery risk.";
-  const opportunities = context.hasNarratives && context.keyRecommendations
-    ? join([`Use this document to pressure-test recommendations: ${short(context.keyRecommendations, 130)}.`,
-      sentences.length ? "Promote 1-2 concrete statements into tasks with owners and due dates." : "Extract 1-3 actionable findings and link each to a milestone."])
-    : "Capture 1-3 decision-ready findings from this document and link them to tasks so insights turn into execution.";
+  const risks =
+    context.hasNarratives && context.keyRisks
+      ? join([
+          `Narrative risks include ${short(context.keyRisks, 130)}.`,
+          terms[0]
+            ? `If ${terms[0]} is not reflected in active mitigations, exposure may be understated.`
+            : "If this document is not translated into tasks, mitigations may be incomplete.",
+        ])
+      : "Critical constraints in this document may be missing from execution tasks, creating hidden delivery risk.";
+  const opportunities =
+    context.hasNarratives && context.keyRecommendations
+      ? join([
+          `Use this document to pressure-test recommendations: ${short(context.keyRecommendations, 130)}.`,
+          sentences.length
+            ? "Promote 1-2 concrete statements into tasks with owners and due dates."
+            : "Extract 1-3 actionable findings and link each to a milestone.",
+        ])
+      : "Capture 1-3 decision-ready findings from this document and link them to tasks so insights turn into execution.";
   return {
-    id: `knowledge:${document.id}`, source: "knowledge", groupTitle: "Knowledge base documents", title: document.name,
-    summary, interpretation, risks, opportunities, analysisContext: a, updatedAt: document.updatedAt,
+    id: `knowledge:${document.id}`,
+    source: "knowledge",
+    groupTitle: "Knowledge base documents",
+    title: document.name,
+    summary,
+    interpretation,
+    risks,
+    opportunities,
+    analysisContext: a,
+    updatedAt: document.updatedAt,
   };
 }
 
 function artifactCard(artifact: ProgressArtifact, tasks: readonly Task[], context: NarrativeContext): AnalysisCard {
-  const linked = tasks.filter((task) => Array.isArray(task.metadata.appliedArtifactIds) && task.metadata.appliedArtifactIds.includes(artifact.id));
+  const linked = tasks.filter(
+    (task) => Array.isArray(task.metadata.appliedArtifactIds) && task.metadata.appliedArtifactIds.includes(artifact.id),
+  );
   const statuses = linked.map((task) => normalizedStatus(task.status));
   const completed = statuses.filter((status) => status === "done").length;
   const inProgress = statuses.filter((status) => status === "in_progress").length;
@@ -114,35 +169,81 @@ function artifactCard(artifact: ProgressArtifact, tasks: readonly Task[], contex
   const type = artifact.type.replace(/_/g, " ");
   const c = plainText(artifact.description) || artifact.title;
   const titles = context.narrativeTitles.join(", ");
-  const summary = join([`"${artifact.title}" is a ${type} used to run delivery work.`, c ? short(c, 120) : "",
-    total > 0 ? `${total} linked tasks: ${completed} done, ${inProgress} in progress, ${open} open (${percent}% complete).` : "No linked tasks yet."], 300);
+  const summary = join(
+    [
+      `"${artifact.title}" is a ${type} used to run delivery work.`,
+      c ? short(c, 120) : "",
+      total > 0
+        ? `${total} linked tasks: ${completed} done, ${inProgress} in progress, ${open} open (${percent}% complete).`
+        : "No linked tasks yet.",
+    ],
+    300,
+  );
   const interpretation = context.hasNarratives
-    ? join([`This ${type} should map narrative goals into trackable work.`,
-      context.projectScope ? `Scope reference: ${short(context.projectScope, 110)}` : `Use ${titles} as the alignment baseline.`,
-      total > 0 ? `Review ${open} open tasks to confirm recommendation coverage.` : "Seed tasks from the narrative before execution starts."])
+    ? join([
+        `This ${type} should map narrative goals into trackable work.`,
+        context.projectScope
+          ? `Scope reference: ${short(context.projectScope, 110)}`
+          : `Use ${titles} as the alignment baseline.`,
+        total > 0
+          ? `Review ${open} open tasks to confirm recommendation coverage.`
+          : "Seed tasks from the narrative before execution starts.",
+      ])
     : `This ${type} tracks work, but alignment is weak without a strategy narrative. Add one so priorities and constraints can be validated.`;
-  const risks = total > 0
-    ? join([`${open} tasks remain open and ${inProgress} are in progress.`,
-      context.hasNarratives && context.keyRisks ? `Coverage risk: narrative flags ${short(context.keyRisks, 120)}.` : "Risk coverage is unclear without narrative baselines.",
-      `Re-check ${completed} completed tasks for strategic drift.`])
-    : context.hasNarratives ? "No linked tasks means planned risks and priorities are not operationalized yet."
-      : "No narrative and no tasks means strategy cannot be traced to execution.";
-  const opportunities = context.hasNarratives && context.keyRecommendations
-    ? join([`Convert recommendations into work: ${short(context.keyRecommendations, 130)}.`,
-      total > 0 ? `Backfill gaps in the ${open} open tasks with clear acceptance criteria.` : "Seed initial tasks directly from those recommendations."])
-    : join([total > 0 ? `Prioritize high-value outcomes across ${open} open and ${inProgress} in-progress tasks.` : "Seed this artifact with core deliverable tasks.",
-      "Add acceptance criteria and ownership to improve execution quality.",
-      context.hasNarratives ? "" : "Create a strategy narrative to drive better prioritization."]);
-  const analysisContext = join([c, total > 0
-    ? `Linked task summary: ${completed} done, ${inProgress} in progress, ${open} open out of ${total}.` : "No linked tasks yet."], 900);
+  const risks =
+    total > 0
+      ? join([
+          `${open} tasks remain open and ${inProgress} are in progress.`,
+          context.hasNarratives && context.keyRisks
+            ? `Coverage risk: narrative flags ${short(context.keyRisks, 120)}.`
+            : "Risk coverage is unclear without narrative baselines.",
+          `Re-check ${completed} completed tasks for strategic drift.`,
+        ])
+      : context.hasNarratives
+        ? "No linked tasks means planned risks and priorities are not operationalized yet."
+        : "No narrative and no tasks means strategy cannot be traced to execution.";
+  const opportunities =
+    context.hasNarratives && context.keyRecommendations
+      ? join([
+          `Convert recommendations into work: ${short(context.keyRecommendations, 130)}.`,
+          total > 0
+            ? `Backfill gaps in the ${open} open tasks with clear acceptance criteria.`
+            : "Seed initial tasks directly from those recommendations.",
+        ])
+      : join([
+          total > 0
+            ? `Prioritize high-value outcomes across ${open} open and ${inProgress} in-progress tasks.`
+            : "Seed this artifact with core deliverable tasks.",
+          "Add acceptance criteria and ownership to improve execution quality.",
+          context.hasNarratives ? "" : "Create a strategy narrative to drive better prioritization.",
+        ]);
+  const analysisContext = join(
+    [
+      c,
+      total > 0
+        ? `Linked task summary: ${completed} done, ${inProgress} in progress, ${open} open out of ${total}.`
+        : "No linked tasks yet.",
+    ],
+    900,
+  );
   return {
-    id: `artifact:${artifact.id}`, source: "artifact", groupTitle: "Artifacts", title: artifact.title,
-    summary, interpretation, risks, opportunities, analysisContext, updatedAt: artifact.createdAt,
+    id: `artifact:${artifact.id}`,
+    source: "artifact",
+    groupTitle: "Artifacts",
+    title: artifact.title,
+    summary,
+    interpretation,
+    risks,
+    opportunities,
+    analysisContext,
+    updatedAt: artifact.createdAt,
   };
 }
 
 export function recentDocuments(documents: readonly Document[]): Document[] {
-  return [...documents].sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0)).slice(0, maxCardsPerSource);
+  return [...documents]
+    .sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0))
+    .slice(0, maxCardsPerSource);
 }
 
 export function analysisCardIds(documents: readonly Document[], artifacts: readonly ProgressArtifact[]): string[] {
@@ -153,17 +254,29 @@ export function analysisCardIds(documents: readonly Document[], artifacts: reado
 }
 
 export function buildAnalysisCards(input: {
-  documents: readonly Document[]; artifacts: readonly ProgressArtifact[]; tasks: readonly Task[]; context: NarrativeContext;
+  documents: readonly Document[];
+  artifacts: readonly ProgressArtifact[];
+  tasks: readonly Task[];
+  context: NarrativeContext;
   results?: Record<string, AnalysisResult>;
 }): AnalysisCard[] {
   const cards = [
     ...recentDocuments(input.documents).map((document) => knowledgeCard(document, input.context)),
-    ...input.artifacts.slice(0, maxCardsPerSource).map((artifact) => artifactCard(artifact, input.tasks, input.context)),
+    ...input.artifacts
+      .slice(0, maxCardsPerSource)
+      .map((artifact) => artifactCard(artifact, input.tasks, input.context)),
   ];
   return cards.map((card) => {
     const result = input.results?.[card.id];
     return result
-      ? { ...card, summary: result.summary, interpretation: result.alignment, risks: result.risks, opportunities: result.opportunities, generatedAt: result.generatedAt }
+      ? {
+          ...card,
+          summary: result.summary,
+          interpretation: result.alignment,
+          risks: result.risks,
+          opportunities: result.opportunities,
+          generatedAt: result.generatedAt,
+        }
       : card;
   });
 }
@@ -179,37 +292,52 @@ export const analysisSystemPrompt = [
 ].join("\n");
 
 export function analysisUserPrompt(input: {
-  projectName: string; projectDescription: string; tasks: readonly Task[]; narratives: readonly PlanningNarrative[]; cards: readonly AnalysisCard[];
+  projectName: string;
+  projectDescription: string;
+  tasks: readonly Task[];
+  narratives: readonly PlanningNarrative[];
+  cards: readonly AnalysisCard[];
 }): string {
   const statuses = input.tasks.map((task) => normalizedStatus(task.status));
   const count = (status: string) => statuses.filter((value) => value === status).length;
   const lines = [
     "Return JSON in this exact shape:",
     '{"items":[{"id":"source id","summary":"2-3 sentence executive readout","alignment":"2-3 sentence strategy alignment assessment","risks":"2-3 concrete risk sentences","opportunities":"2-3 actionable opportunity sentences"}]}',
-    "", "Quality rules:",
+    "",
+    "Quality rules:",
     "- Summary: what the source says and why it matters now.",
     "- Alignment: how it supports, conflicts with, or leaves gaps in strategy context.",
     "- Risks: concrete strategy or delivery risks, not generic warnings.",
     "- Opportunities: next actions tied to tasks, decisions, owners, or strategy updates.",
     "- Keep each field concise and decision-oriented.",
-    "", "[PROJECT]",
+    "",
+    "[PROJECT]",
     `Name: ${input.projectName || "Current project"}`,
     input.projectDescription.trim() ? `Description: ${input.projectDescription.trim()}` : "Description: (empty)",
     `Tasks: ${input.tasks.length}; ${count("done")} done, ${count("in_progress")} in progress, ${count("todo")} open.`,
-    "", "[PLANNING CONTEXT]",
+    "",
+    "[PLANNING CONTEXT]",
   ];
   if (input.narratives.length === 0) lines.push("No strategy frameworks available.");
   for (const narrative of input.narratives.slice(0, 6)) {
-    lines.push(`- ${narrative.title} (${narrative.frameworkId}, updated ${narrative.updatedAt})`, `  Summary: ${cut(narrative.summary || narrative.narrative, 700)}`);
+    lines.push(
+      `- ${narrative.title} (${narrative.frameworkId}, updated ${narrative.updatedAt})`,
+      `  Summary: ${cut(narrative.summary || narrative.narrative, 700)}`,
+    );
   }
   lines.push("", "[SOURCES TO ANALYZE]");
   if (input.cards.length === 0) lines.push("No sources available.");
   input.cards.forEach((card, index) => {
     if (index > 0) lines.push("");
     lines.push(
-      `SOURCE ID: ${card.id}`, `Title: ${card.title}`, `Type: ${card.groupTitle} / ${card.source === "knowledge" ? "KB" : "Artifact"}`,
-      `Source context: ${cut(card.analysisContext || card.summary, 1000)}`, `Current summary: ${cut(card.summary, 700)}`,
-      `Current alignment: ${cut(card.interpretation, 500)}`, `Current risks: ${cut(card.risks, 500)}`, `Current opportunities: ${cut(card.opportunities, 500)}`,
+      `SOURCE ID: ${card.id}`,
+      `Title: ${card.title}`,
+      `Type: ${card.groupTitle} / ${card.source === "knowledge" ? "KB" : "Artifact"}`,
+      `Source context: ${cut(card.analysisContext || card.summary, 1000)}`,
+      `Current summary: ${cut(card.summary, 700)}`,
+      `Current alignment: ${cut(card.interpretation, 500)}`,
+      `Current risks: ${cut(card.risks, 500)}`,
+      `Current opportunities: ${cut(card.opportunities, 500)}`,
     );
   });
   return lines.join("\n");
@@ -221,11 +349,18 @@ export const analysisSchema = {
   additionalProperties: false,
   properties: {
     items: {
-      type: "array", minItems: 1,
+      type: "array",
+      minItems: 1,
       items: {
-        type: "object", required: ["id", "summary", "alignment", "risks", "opportunities"], additionalProperties: false,
+        type: "object",
+        required: ["id", "summary", "alignment", "risks", "opportunities"],
+        additionalProperties: false,
         properties: {
-          id: { type: "string" }, summary: { type: "string" }, alignment: { type: "string" }, risks: { type: "string" }, opportunities: { type: "string" },
+          id: { type: "string" },
+          summary: { type: "string" },
+          alignment: { type: "string" },
+          risks: { type: "string" },
+          opportunities: { type: "string" },
         },
       },
     },
@@ -259,8 +394,14 @@ export function parseAnalysisAnswer(content: string, cardIds: readonly string[])
 
 // The results to store after a usable answer: the answered cards only, so the
 // others keep showing their rule texts with no "Generated" label.
-export function analysisResultsOf(answer: Record<string, AnswerItem>, run: { generatedAt: string; modelValue: string; reasoningLevel: ReasoningLevel }) {
-  return Object.fromEntries(Object.entries(answer).map(([id, item]) => [id, { ...item, ...run }])) as Record<string, AnalysisResult>;
+export function analysisResultsOf(
+  answer: Record<string, AnswerItem>,
+  run: { generatedAt: string; modelValue: string; reasoningLevel: ReasoningLevel },
+) {
+  return Object.fromEntries(Object.entries(answer).map(([id, item]) => [id, { ...item, ...run }])) as Record<
+    string,
+    AnalysisResult
+  >;
 }
 
 function readAll(key: string): Record<string, unknown> {
@@ -273,9 +414,16 @@ export function loadAnalysisResults(projectId: string, now = new Date().toISOStr
   if (!isPlainObject(project)) return {};
   const results: Record<string, AnalysisResult> = {};
   for (const [id, entry] of Object.entries(project)) {
-    if (!isPlainObject(entry) || !answerFields.every((field) => typeof entry[field] === "string" && (entry[field] as string).trim())) continue;
+    if (
+      !isPlainObject(entry) ||
+      !answerFields.every((field) => typeof entry[field] === "string" && (entry[field] as string).trim())
+    )
+      continue;
     results[id] = {
-      summary: entry.summary as string, alignment: entry.alignment as string, risks: entry.risks as string, opportunities: entry.opportunities as string,
+      summary: entry.summary as string,
+      alignment: entry.alignment as string,
+      risks: entry.risks as string,
+      opportunities: entry.opportunities as string,
       generatedAt: typeof entry.generatedAt === "string" ? entry.generatedAt : now,
       modelValue: typeof entry.modelValue === "string" ? entry.modelValue : "",
       reasoningLevel: readGenerationRecord({ reasoningLevel: entry.reasoningLevel }).reasoningLevel,
@@ -287,7 +435,11 @@ export function loadAnalysisResults(projectId: string, now = new Date().toISOStr
 export const loadAnalysisGeneration = (projectId: string): GenerationRecord =>
   readGenerationRecord(readAll(analysisGenerationKey)[projectId]);
 
-export function saveAnalysisRun(projectId: string, results: Record<string, AnalysisResult>, record: GenerationRecord): void {
+export function saveAnalysisRun(
+  projectId: string,
+  results: Record<string, AnalysisResult>,
+  record: GenerationRecord,
+): void {
   writeStoredText(analysisResultsKey, JSON.stringify({ ...readAll(analysisResultsKey), [projectId]: results }));
   writeStoredText(analysisGenerationKey, JSON.stringify({ ...readAll(analysisGenerationKey), [projectId]: record }));
   dispatchWindowEvent(analysisStorageEvent, { projectId });

@@ -2,9 +2,26 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { normalizeInsightsSettings } from "../../data";
 import {
-  aiRecommendationReviewId, analysisSeenIds, contentHash, isNewsFeedDue, isTrendsDue, markAnalysisSeen, markAnalysisUnseen, markNewsFeedVisited,
-  markRecommendationSeen, markRecommendationUnseen, markTrendsUnread, markTrendsVisited, newsFeedReviewEvent, newsFeedReviewKey,
-  readTrendsAnalysisReview, revisitWindowMs, revisitWindowText, ruleRecommendationReviewId, seenRecommendationIds, trendsAnalysisReviewEvent,
+  aiRecommendationReviewId,
+  analysisSeenIds,
+  contentHash,
+  isNewsFeedDue,
+  isTrendsDue,
+  markAnalysisSeen,
+  markAnalysisUnseen,
+  markNewsFeedVisited,
+  markRecommendationSeen,
+  markRecommendationUnseen,
+  markTrendsUnread,
+  markTrendsVisited,
+  newsFeedReviewEvent,
+  newsFeedReviewKey,
+  readTrendsAnalysisReview,
+  revisitWindowMs,
+  revisitWindowText,
+  ruleRecommendationReviewId,
+  seenRecommendationIds,
+  trendsAnalysisReviewEvent,
 } from "./review-states";
 
 const day = 86_400_000;
@@ -14,12 +31,20 @@ describe("news feed review state", () => {
   afterEach(() => localStorage.clear());
 
   it.each([
-    [1.4, "days", day], [0, "days", day], [2, "weeks", 14 * day], [1, "months", 30 * day], [1, "years", 365 * day], [3, "hours", 2 * day],
+    [1.4, "days", day],
+    [0, "days", day],
+    [2, "weeks", 14 * day],
+    [1, "months", 30 * day],
+    [1, "years", 365 * day],
+    [3, "hours", 2 * day],
   ])("takes %s %s as its window", (amount, unit, ms) => {
     expect(revisitWindowMs(amount, unit, 2 * day)).toBe(ms);
   });
 
-  it.each([[2, "days", "2 days"], [1, "weeks", "1 week"]])("writes %s %s as %j", (amount, unit, text) => {
+  it.each([
+    [2, "days", "2 days"],
+    [1, "weeks", "1 week"],
+  ])("writes %s %s as %j", (amount, unit, text) => {
     expect(revisitWindowText(amount, unit)).toBe(text);
   });
 
@@ -70,10 +95,16 @@ describe("trends, analysis and recommendation review states", () => {
     expect(contentHash("")).toBe("0");
     expect(contentHash("a")).toBe((97).toString(36));
     expect(contentHash("ab")).toBe((97 * 31 + 98).toString(36));
-    expect(contentHash("x".repeat(40))).toBe(Array.from("x".repeat(40)).reduce((h, c) => (Math.imul(h, 31) + c.charCodeAt(0)) >>> 0, 0).toString(36));
+    expect(contentHash("x".repeat(40))).toBe(
+      Array.from("x".repeat(40))
+        .reduce((h, c) => (Math.imul(h, 31) + c.charCodeAt(0)) >>> 0, 0)
+        .toString(36),
+    );
     const rule = { title: "Add a feed", body: "No sources yet", approach: "Open Links" };
     expect(ruleRecommendationReviewId("no-feeds", rule)).toBe(ruleRecommendationReviewId("no-feeds", { ...rule }));
-    expect(ruleRecommendationReviewId("no-feeds", rule)).not.toBe(ruleRecommendationReviewId("no-feeds", { ...rule, body: "No source yet" }));
+    expect(ruleRecommendationReviewId("no-feeds", rule)).not.toBe(
+      ruleRecommendationReviewId("no-feeds", { ...rule, body: "No source yet" }),
+    );
     const item = { category: "risk", title: "Buffer", detail: "Two weeks", relatedInsightPanel: "" };
     const id = aiRecommendationReviewId({ lastGeneratedAt: null, generatedAt: "2026-03-01T00:00:00Z" }, 2, item);
     expect(id).toBe(`ai:2026-03-01T00:00:00Z:2:${contentHash("risk|Buffer|Two weeks|none")}`);

@@ -34,12 +34,16 @@ function readAll(): Record<string, unknown> {
 
 export function newsFeedLastVisitedAt(projectId: string): string | null {
   const entry = readAll()[projectId];
-  const visited = typeof entry === "object" && entry !== null ? (entry as Record<string, unknown>).lastVisitedAt : undefined;
+  const visited =
+    typeof entry === "object" && entry !== null ? (entry as Record<string, unknown>).lastVisitedAt : undefined;
   return typeof visited === "string" ? visited : null;
 }
 
 export function markNewsFeedVisited(projectId: string, time = new Date().toISOString()): void {
-  writeStoredText(newsFeedReviewKey, JSON.stringify({ ...readAll(), [projectId]: { lastVisitedAt: time, updatedAt: new Date().toISOString() } }));
+  writeStoredText(
+    newsFeedReviewKey,
+    JSON.stringify({ ...readAll(), [projectId]: { lastVisitedAt: time, updatedAt: new Date().toISOString() } }),
+  );
   dispatchWindowEvent(newsFeedReviewEvent, { projectId });
 }
 
@@ -69,7 +73,8 @@ const objectAt = (key: string): Record<string, unknown> => {
   const value = readStoredJson(key);
   return typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
 };
-const textList = (value: unknown) => (Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : []);
+const textList = (value: unknown) =>
+  Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : [];
 
 export function readTrendsAnalysisReview(projectId: string): TrendsAnalysisReview {
   const entry = objectAt(trendsAnalysisReviewKey)[projectId];
@@ -131,7 +136,10 @@ export const seenRecommendationIds = (projectId: string): string[] => {
 
 function writeSeenRecommendations(projectId: string, seenIds: string[]): void {
   const entry = { seenIds, updatedAt: new Date().toISOString() };
-  writeStoredText(recommendationReviewKey, JSON.stringify({ ...objectAt(recommendationReviewKey), [projectId]: entry }));
+  writeStoredText(
+    recommendationReviewKey,
+    JSON.stringify({ ...objectAt(recommendationReviewKey), [projectId]: entry }),
+  );
   dispatchWindowEvent(recommendationReviewEvent, { projectId });
 }
 
@@ -141,7 +149,10 @@ export function markRecommendationSeen(projectId: string, reviewId: string): voi
 }
 
 export const markRecommendationUnseen = (projectId: string, reviewId: string) =>
-  writeSeenRecommendations(projectId, seenRecommendationIds(projectId).filter((id) => id !== reviewId));
+  writeSeenRecommendations(
+    projectId,
+    seenRecommendationIds(projectId).filter((id) => id !== reviewId),
+  );
 
 export const ruleRecommendationReviewId = (ruleId: string, item: { title: string; body: string; approach?: string }) =>
   `rule:${ruleId}:${contentHash([item.title, item.body, item.approach ?? ""].join("|"))}`;

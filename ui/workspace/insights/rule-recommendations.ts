@@ -55,10 +55,14 @@ const upcomingDays = 7;
 export function recommendationHref(projectId: string, link: RecommendationLink): string {
   const base = `/projects/${encodeURIComponent(projectId)}`;
   switch (link.kind) {
-    case "section": return `${base}/${link.section}`;
-    case "planning": return `${base}/planning/${encodeURIComponent(link.frameworkId)}`;
-    case "artifact": return `${base}/actions/${encodeURIComponent(link.artifactId)}`;
-    case "insights": return `${base}/insights/${link.panel}`;
+    case "section":
+      return `${base}/${link.section}`;
+    case "planning":
+      return `${base}/planning/${encodeURIComponent(link.frameworkId)}`;
+    case "artifact":
+      return `${base}/actions/${encodeURIComponent(link.artifactId)}`;
+    case "insights":
+      return `${base}/insights/${link.panel}`;
   }
 }
 
@@ -70,15 +74,26 @@ const plural = (count: number, word: string) => `${count} ${word}(s)`;
 
 export function buildTaskApproach(task: Task, context: NarrativeContext): string {
   const parts: string[] = [];
-  if (normalizedStatus(task.status) === "blocked") parts.push("Unblock first: name the dependency, assign an owner, and set a short deadline to resolve the constraint.");
-  if (task.priority === "critical" || task.priority === "high") parts.push("Protect calendar time for this item: define one clear outcome per work block and limit context switching.");
+  if (normalizedStatus(task.status) === "blocked")
+    parts.push(
+      "Unblock first: name the dependency, assign an owner, and set a short deadline to resolve the constraint.",
+    );
+  if (task.priority === "critical" || task.priority === "high")
+    parts.push(
+      "Protect calendar time for this item: define one clear outcome per work block and limit context switching.",
+    );
   const description = task.description.trim();
-  if (description.length > 400) parts.push("If execution keeps stalling, split this into smaller tasks with separate owners or checkpoints.");
+  if (description.length > 400)
+    parts.push("If execution keeps stalling, split this into smaller tasks with separate owners or checkpoints.");
   else if (!description) parts.push("Add a brief description with acceptance criteria so “done” is objective.");
   if (context.hasNarratives && context.keyRecommendations) {
-    const recs = context.keyRecommendations.length > 180 ? `${context.keyRecommendations.slice(0, 180).trim()}...` : context.keyRecommendations;
+    const recs =
+      context.keyRecommendations.length > 180
+        ? `${context.keyRecommendations.slice(0, 180).trim()}...`
+        : context.keyRecommendations;
     parts.push(`Align work with strategy direction: ${recs}`);
-  } else if (context.hasNarratives) parts.push("Cross-check the strategy narrative for the objective that best matches this task.");
+  } else if (context.hasNarratives)
+    parts.push("Cross-check the strategy narrative for the objective that best matches this task.");
   else parts.push("Capture intent in strategy so this task stays tied to project priorities.");
   return parts.join(" ");
 }
@@ -100,47 +115,81 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
   const analysisHint = " Open Trends & Analysis and switch to the Analysis tab.";
 
   if (!input.projectDescription.trim()) {
-    out.push({ id: "project-description", category: "project", severity: "notice", title: "Add a project description",
+    out.push({
+      id: "project-description",
+      category: "project",
+      severity: "notice",
+      title: "Add a project description",
       body: "A short description helps recommendations, search, and AI context stay aligned with what this project is for.",
-      link: { kind: "section", section: "planning" } });
+      link: { kind: "section", section: "planning" },
+    });
   }
   if (input.narratives.length === 0) {
-    out.push({ id: "planning-missing", category: "planning", severity: "warning", title: "Create a strategy narrative",
+    out.push({
+      id: "planning-missing",
+      category: "planning",
+      severity: "warning",
+      title: "Create a strategy narrative",
       body: "Strategy narratives anchor tasks, artifacts, and insights. Add a framework such as SCQA or OPORD to capture intent.",
-      link: { kind: "section", section: "planning" } });
+      link: { kind: "section", section: "planning" },
+    });
   }
   for (const narrative of input.narratives) {
     const updated = timeOf(narrative.updatedAt);
     if (updated === null) continue;
     const days = wholeDaysSince(updated, nowMs);
     if (days < staleDays.narrative) continue;
-    out.push({ id: `planning-stale-${narrative.id}`, category: "planning", severity: days >= staleDays.narrativeWarning ? "warning" : "notice",
+    out.push({
+      id: `planning-stale-${narrative.id}`,
+      category: "planning",
+      severity: days >= staleDays.narrativeWarning ? "warning" : "notice",
       title: "Review strategy narrative",
       body: `“${narrative.title}” was last updated ${days} days ago. Review assumptions, risks, and next steps so execution stays credible.`,
-      link: { kind: "planning", frameworkId: narrative.frameworkId } });
+      link: { kind: "planning", frameworkId: narrative.frameworkId },
+    });
   }
 
   if (input.artifacts.length === 0) {
-    out.push({ id: "artifacts-missing", category: "artifacts", severity: "notice", title: "Add an execution artifact",
+    out.push({
+      id: "artifacts-missing",
+      category: "artifacts",
+      severity: "notice",
+      title: "Add an execution artifact",
       body: "Add a Kanban board or Gantt chart so tasks and delivery map to something visible in Progress and Analysis.",
-      link: { kind: "section", section: "actions" } });
+      link: { kind: "section", section: "actions" },
+    });
   }
   const stacks = new Map(input.tasks.map((task) => [task.id, stackAssignments(task)]));
-  const anyMapped = input.tasks.some((task) => input.artifacts.some((artifact) => stacks.get(task.id)![artifact.id] !== undefined));
+  const anyMapped = input.tasks.some((task) =>
+    input.artifacts.some((artifact) => stacks.get(task.id)![artifact.id] !== undefined),
+  );
   const allToOne = !anyMapped && input.artifacts.length === 1;
   for (const artifact of input.artifacts) {
     const mapped = input.tasks.filter((task) => allToOne || stacks.get(task.id)![artifact.id] !== undefined);
     const link: RecommendationLink = { kind: "artifact", artifactId: artifact.id };
     if (mapped.length === 0) {
-      out.push({ id: `artifact-no-tasks-${artifact.id}`, category: "artifacts", severity: "warning", title: "Map tasks to artifact",
+      out.push({
+        id: `artifact-no-tasks-${artifact.id}`,
+        category: "artifacts",
+        severity: "warning",
+        title: "Map tasks to artifact",
         body: `“${artifact.title}” has no mapped tasks. Seed work items so progress and due dates are meaningful.`,
-        approach: "Start from your strategy next steps: create 3–5 tasks with owners and dates, then map them to this artifact.", link });
+        approach:
+          "Start from your strategy next steps: create 3–5 tasks with owners and dates, then map them to this artifact.",
+        link,
+      });
       continue;
     }
     const counts = countStatuses(mapped);
     if (counts.done < counts.total && counts.todo > counts.done + counts.inProgress) {
-      out.push({ id: `artifact-backlog-${artifact.id}`, category: "artifacts", severity: "notice", title: "Rebalance artifact workload",
-        body: `“${artifact.title}” has ${counts.todo} todo items vs ${counts.done} done. Tighten priorities so WIP matches narrative goals.`, link });
+      out.push({
+        id: `artifact-backlog-${artifact.id}`,
+        category: "artifacts",
+        severity: "notice",
+        title: "Rebalance artifact workload",
+        body: `“${artifact.title}” has ${counts.todo} todo items vs ${counts.done} done. Tighten priorities so WIP matches narrative goals.`,
+        link,
+      });
     }
   }
 
@@ -151,75 +200,175 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
     const approachText = () => (written ??= buildTaskApproach(task, input.context));
     const due = daysUntil(task.dueDate, now);
     if (due !== null && due < 0) {
-      out.push({ id: `task-past-due-${task.id}`, category: "tasks", severity: "warning", title: `Overdue: ${task.title}`,
-        body: `Past due (${plural(-due, "day")} ago). Update the date if scope changed, or close it out if work finished.`, approach: approachText() });
+      out.push({
+        id: `task-past-due-${task.id}`,
+        category: "tasks",
+        severity: "warning",
+        title: `Overdue: ${task.title}`,
+        body: `Past due (${plural(-due, "day")} ago). Update the date if scope changed, or close it out if work finished.`,
+        approach: approachText(),
+      });
     } else if (due !== null && due <= upcomingDays) {
-      out.push({ id: `task-due-soon-${task.id}`, category: "tasks", severity: due === 0 ? "warning" : "notice", title: `Due soon: ${task.title}`,
-        body: `${due === 0 ? "Due today." : `Due in ${plural(due, "day")}.`} Confirm scope and block time if it is still committed.`, approach: approachText() });
+      out.push({
+        id: `task-due-soon-${task.id}`,
+        category: "tasks",
+        severity: due === 0 ? "warning" : "notice",
+        title: `Due soon: ${task.title}`,
+        body: `${due === 0 ? "Due today." : `Due in ${plural(due, "day")}.`} Confirm scope and block time if it is still committed.`,
+        approach: approachText(),
+      });
     }
     const followUp = daysUntil(followUpDateOf(task)?.trim() || null, now);
     if (followUp !== null && followUp < 0) {
-      out.push({ id: `task-followup-past-${task.id}`, category: "tasks", severity: "notice", title: `Follow up overdue: ${task.title}`,
-        body: "Follow-up date passed. Check status with stakeholders and set the next touchpoint.", approach: approachText() });
+      out.push({
+        id: `task-followup-past-${task.id}`,
+        category: "tasks",
+        severity: "notice",
+        title: `Follow up overdue: ${task.title}`,
+        body: "Follow-up date passed. Check status with stakeholders and set the next touchpoint.",
+        approach: approachText(),
+      });
     } else if (followUp !== null && followUp <= upcomingDays) {
-      out.push({ id: `task-followup-soon-${task.id}`, category: "tasks", severity: "info", title: `Follow up coming: ${task.title}`,
-        body: `${followUp === 0 ? "Follow-up is today." : `Follow-up in ${plural(followUp, "day")}.`} Use it to unblock or confirm direction.`, approach: approachText() });
+      out.push({
+        id: `task-followup-soon-${task.id}`,
+        category: "tasks",
+        severity: "info",
+        title: `Follow up coming: ${task.title}`,
+        body: `${followUp === 0 ? "Follow-up is today." : `Follow-up in ${plural(followUp, "day")}.`} Use it to unblock or confirm direction.`,
+        approach: approachText(),
+      });
     }
   }
 
   if (input.newsSourceCount === 0) {
-    out.push({ id: "insights-news-empty", category: "insights", severity: "info", title: "Configure News Feed sources",
-      body: "Subscribe to RSS feeds to monitor external changes that could affect your plan.", link: { kind: "insights", panel: "news-feed" } });
+    out.push({
+      id: "insights-news-empty",
+      category: "insights",
+      severity: "info",
+      title: "Configure News Feed sources",
+      body: "Subscribe to RSS feeds to monitor external changes that could affect your plan.",
+      link: { kind: "insights", panel: "news-feed" },
+    });
   } else {
-    const articles = input.cachedArticleCount === null ? " Open the feed to scan headlines." : ` ${plural(input.cachedArticleCount, "article")} in the current cached feed.`;
+    const articles =
+      input.cachedArticleCount === null
+        ? " Open the feed to scan headlines."
+        : ` ${plural(input.cachedArticleCount, "article")} in the current cached feed.`;
     const keywords = input.newsKeywords.length ? ` Saved keywords: ${listed(input.newsKeywords, 5)}.` : "";
-    out.push({ id: "insights-news-review", category: "insights", severity: "info", title: "Skim News Feed for project-relevant signal",
-      body: `You have ${plural(input.newsSourceCount, "feed source")}.${articles}${keywords}`, link: { kind: "insights", panel: "news-feed" } });
+    out.push({
+      id: "insights-news-review",
+      category: "insights",
+      severity: "info",
+      title: "Skim News Feed for project-relevant signal",
+      body: `You have ${plural(input.newsSourceCount, "feed source")}.${articles}${keywords}`,
+      link: { kind: "insights", panel: "news-feed" },
+    });
   }
   if (input.trendKeywords.length === 0) {
-    out.push({ id: "insights-trends-keywords", category: "insights", severity: "info", title: "Set up Trends keywords",
-      body: "Add trend keywords to monitor search interest over time alongside your narrative.", link: { kind: "insights", panel: "trends" } });
+    out.push({
+      id: "insights-trends-keywords",
+      category: "insights",
+      severity: "info",
+      title: "Set up Trends keywords",
+      body: "Add trend keywords to monitor search interest over time alongside your narrative.",
+      link: { kind: "insights", panel: "trends" },
+    });
   } else {
-    out.push({ id: "insights-trends-review", category: "insights", severity: "info", title: "Review Trends and Analysis",
-      body: `Keywords saved: ${listed(input.trendKeywords, 6)}. Refresh charts periodically.`, link: { kind: "insights", panel: "trends" } });
+    out.push({
+      id: "insights-trends-review",
+      category: "insights",
+      severity: "info",
+      title: "Review Trends and Analysis",
+      body: `Keywords saved: ${listed(input.trendKeywords, 6)}. Refresh charts periodically.`,
+      link: { kind: "insights", panel: "trends" },
+    });
   }
 
-  const runRule = (last: string | null, panel: InsightPanelId, never: RuleRecommendation, staleId: string, staleTitle: string, hint: string) => {
+  const runRule = (
+    last: string | null,
+    panel: InsightPanelId,
+    never: RuleRecommendation,
+    staleId: string,
+    staleTitle: string,
+    hint: string,
+  ) => {
     const time = timeOf(last);
     if (last === null) out.push(never);
     else if (time !== null && wholeDaysSince(time, nowMs) >= staleDays.runs) {
-      out.push({ id: staleId, category: "insights", severity: "notice", title: staleTitle,
+      out.push({
+        id: staleId,
+        category: "insights",
+        severity: "notice",
+        title: staleTitle,
         body: `Last run was ${wholeDaysSince(time, nowMs)} days ago. Refreshing helps catch drift between strategy and execution.${hint}`,
-        link: { kind: "insights", panel } });
+        link: { kind: "insights", panel },
+      });
     }
   };
-  runRule(input.progressLastGeneratedAt, "progress", {
-    id: "insights-progress-never", category: "insights", severity: "notice", title: "Run Progress notes",
-    body: "Progress notes has not been generated for this project yet. Running it once establishes a baseline you can revisit.",
-    link: { kind: "insights", panel: "progress" },
-  }, "insights-progress-stale", "Refresh Progress notes", "");
-  runRule(input.analysisLastGeneratedAt, "trends", {
-    id: "insights-analysis-never", category: "insights", severity: "notice", title: "Run Project analysis",
-    body: `Project analysis has not been generated for this project yet. Running it once establishes a baseline you can revisit.${analysisHint}`,
-    link: { kind: "insights", panel: "trends" },
-  }, "insights-analysis-stale", "Refresh Project analysis", analysisHint);
+  runRule(
+    input.progressLastGeneratedAt,
+    "progress",
+    {
+      id: "insights-progress-never",
+      category: "insights",
+      severity: "notice",
+      title: "Run Progress notes",
+      body: "Progress notes has not been generated for this project yet. Running it once establishes a baseline you can revisit.",
+      link: { kind: "insights", panel: "progress" },
+    },
+    "insights-progress-stale",
+    "Refresh Progress notes",
+    "",
+  );
+  runRule(
+    input.analysisLastGeneratedAt,
+    "trends",
+    {
+      id: "insights-analysis-never",
+      category: "insights",
+      severity: "notice",
+      title: "Run Project analysis",
+      body: `Project analysis has not been generated for this project yet. Running it once establishes a baseline you can revisit.${analysisHint}`,
+      link: { kind: "insights", panel: "trends" },
+    },
+    "insights-analysis-stale",
+    "Refresh Project analysis",
+    analysisHint,
+  );
 
   if (input.documentCount === 0 && input.noteCount === 0) {
-    out.push({ id: "knowledge-empty", category: "knowledge", severity: "notice", title: "Populate the Knowledge Base",
-      body: "Upload documents or add notes so decisions and evidence are not trapped in chat or email.", link: { kind: "section", section: "knowledge" } });
+    out.push({
+      id: "knowledge-empty",
+      category: "knowledge",
+      severity: "notice",
+      title: "Populate the Knowledge Base",
+      body: "Upload documents or add notes so decisions and evidence are not trapped in chat or email.",
+      link: { kind: "section", section: "knowledge" },
+    });
   } else {
     const newest = Math.max(timeOf(input.documentsUpdatedAt) ?? -Infinity, timeOf(input.notesUpdatedAt) ?? -Infinity);
     if (Number.isFinite(newest) && wholeDaysSince(newest, nowMs) >= staleDays.knowledge) {
-      out.push({ id: "knowledge-stale", category: "knowledge", severity: "info", title: "Review Knowledge Base freshness",
+      out.push({
+        id: "knowledge-stale",
+        category: "knowledge",
+        severity: "info",
+        title: "Review Knowledge Base freshness",
         body: `No knowledge updates in about ${wholeDaysSince(newest, nowMs)} days. Refresh key references as the plan evolves.`,
-        link: { kind: "section", section: "knowledge" } });
+        link: { kind: "section", section: "knowledge" },
+      });
     }
   }
 
   const blocked = openTasks.filter((task) => task.status === "blocked").length;
   if (blocked > 0) {
-    out.push({ id: "tasks-blocked-summary", category: "tasks", severity: "warning", title: "Address blocked tasks",
-      body: `${plural(blocked, "task")} are blocked. Clearing blockers often unlocks multiple downstream items.`, link: { kind: "section", section: "actions" } });
+    out.push({
+      id: "tasks-blocked-summary",
+      category: "tasks",
+      severity: "warning",
+      title: "Address blocked tasks",
+      body: `${plural(blocked, "task")} are blocked. Clearing blockers often unlocks multiple downstream items.`,
+      link: { kind: "section", section: "actions" },
+    });
   }
   return out;
 }

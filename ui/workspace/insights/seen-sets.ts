@@ -2,7 +2,14 @@
 // project under one local-storage key, announced with a window event. The
 // analysis cards keep theirs beside the trends view's last visit, so a write
 // keeps the other fields of the project's entry.
-import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, writeStoredText, storageKeys } from "../../data";
+import {
+  dispatchWindowEvent,
+  isPlainObject,
+  nowIso,
+  readSharedStoredJson,
+  writeStoredText,
+  storageKeys,
+} from "../../data";
 import { contentHash } from "./content-hash";
 import type { AiRecommendation, StoredAiRecommendations } from "./ai-recommendations";
 import type { RuleRecommendation } from "./rule-recommendations";
@@ -14,10 +21,14 @@ export interface SeenSet {
 }
 
 export const recommendationSeenSet: SeenSet = {
-  key: storageKeys.recommendationReview, field: "seenIds", event: "tavorin:insights-recommendation-review-state-changed",
+  key: storageKeys.recommendationReview,
+  field: "seenIds",
+  event: "tavorin:insights-recommendation-review-state-changed",
 };
 export const analysisSeenSet: SeenSet = {
-  key: storageKeys.trendsAnalysisReview, field: "analysisSeenIds", event: "tavorin:insights-trends-analysis-review-state-changed",
+  key: storageKeys.trendsAnalysisReview,
+  field: "analysisSeenIds",
+  event: "tavorin:insights-trends-analysis-review-state-changed",
 };
 
 const readAll = (set: SeenSet): Record<string, unknown> => {
@@ -34,7 +45,10 @@ export function seenIdsOf(set: SeenSet, projectId: string, all: Record<string, u
 function writeSeen(set: SeenSet, projectId: string, ids: string[]): void {
   const all = readAll(set);
   const entry = isPlainObject(all[projectId]) ? (all[projectId] as Record<string, unknown>) : {};
-  writeStoredText(set.key, JSON.stringify({ ...all, [projectId]: { ...entry, [set.field]: ids, updatedAt: nowIso() } }));
+  writeStoredText(
+    set.key,
+    JSON.stringify({ ...all, [projectId]: { ...entry, [set.field]: ids, updatedAt: nowIso() } }),
+  );
   dispatchWindowEvent(set.event, { projectId });
 }
 
@@ -45,13 +59,22 @@ export function markSeen(set: SeenSet, projectId: string, id: string): void {
 
 export function markUnseen(set: SeenSet, projectId: string, id: string): void {
   const ids = seenIdsOf(set, projectId);
-  if (ids.includes(id)) writeSeen(set, projectId, ids.filter((seen) => seen !== id));
+  if (ids.includes(id))
+    writeSeen(
+      set,
+      projectId,
+      ids.filter((seen) => seen !== id),
+    );
 }
 
 export const ruleReviewId = (item: RuleRecommendation) =>
   `rule:${item.id}:${contentHash([item.title, item.body, item.approach ?? ""].join("|"))}`;
 
-export const aiReviewId = (stored: Pick<StoredAiRecommendations, "lastGeneratedAt" | "generatedAt">, item: AiRecommendation, index: number) =>
+export const aiReviewId = (
+  stored: Pick<StoredAiRecommendations, "lastGeneratedAt" | "generatedAt">,
+  item: AiRecommendation,
+  index: number,
+) =>
   `ai:${stored.lastGeneratedAt ?? stored.generatedAt ?? "none"}:${index}:${contentHash([item.category, item.title, item.detail, item.relatedInsightPanel ?? "none"].join("|"))}`;
 
 export function unreadCount(reviewIds: readonly string[], seen: readonly string[]): number {

@@ -4,7 +4,10 @@
 // deleted framework drops out and a new one goes last.
 import { storageKeys } from "../../data";
 import {
-  readPlanningFrameworkOrder, removePlanningFrameworkOrder, usePlanningFrameworkOrder, writePlanningFrameworkOrder,
+  readPlanningFrameworkOrder,
+  removePlanningFrameworkOrder,
+  usePlanningFrameworkOrder,
+  writePlanningFrameworkOrder,
 } from "../../stores";
 import type { ProjectFramework } from "./planning-types";
 
@@ -20,7 +23,10 @@ export const removeFrameworkOrder = removePlanningFrameworkOrder;
 
 // Saved ids that still exist, in saved order and each once, then the others in
 // the order given (oldest first, as the data layer lists them).
-export function reconcileFrameworkOrder(savedIds: readonly string[], frameworks: readonly ProjectFramework[]): string[] {
+export function reconcileFrameworkOrder(
+  savedIds: readonly string[],
+  frameworks: readonly ProjectFramework[],
+): string[] {
   const present = frameworks.map((framework) => framework.instance.id);
   const known = new Set(present);
   const kept = new Set<string>();
@@ -28,7 +34,10 @@ export function reconcileFrameworkOrder(savedIds: readonly string[], frameworks:
   return [...kept, ...present.filter((id) => !kept.has(id))];
 }
 
-export function orderFrameworks(frameworks: readonly ProjectFramework[], savedIds: readonly string[]): ProjectFramework[] {
+export function orderFrameworks(
+  frameworks: readonly ProjectFramework[],
+  savedIds: readonly string[],
+): ProjectFramework[] {
   const byId = new Map(frameworks.map((framework) => [framework.instance.id, framework]));
   return reconcileFrameworkOrder(savedIds, frameworks).map((id) => byId.get(id)!);
 }

@@ -4,7 +4,12 @@
 // momentum reads, which the edits feed.
 import type { MutationOptions, QueryClient, QueryKey, UseQueryOptions } from "@tanstack/react-query";
 import {
-  momentumKeyPrefixes, queryKeys, type FrameworkSection, type FrameworkTemplate, type ScqaEntry, type UpdateScqaEntryInput,
+  momentumKeyPrefixes,
+  queryKeys,
+  type FrameworkSection,
+  type FrameworkTemplate,
+  type ScqaEntry,
+  type UpdateScqaEntryInput,
 } from "../../data";
 import type { FrameworkService } from "./framework-service";
 import type { ScqaService } from "./scqa-service";
@@ -22,7 +27,8 @@ export function frameworkTemplatesQuery(service: FrameworkService): UseQueryOpti
 }
 
 export function projectFrameworksQuery(
-  service: FrameworkService, projectId: string | null | undefined,
+  service: FrameworkService,
+  projectId: string | null | undefined,
 ): UseQueryOptions<ProjectFramework[]> {
   return {
     queryKey: queryKeys.frameworkInstances(projectId ?? ""),
@@ -32,27 +38,36 @@ export function projectFrameworksQuery(
 }
 
 export function projectFrameworkQuery(
-  service: FrameworkService, projectId: string | null | undefined, instanceId: string | null | undefined,
+  service: FrameworkService,
+  projectId: string | null | undefined,
+  instanceId: string | null | undefined,
 ): UseQueryOptions<ProjectFramework | null> {
   return {
     queryKey: queryKeys.frameworkInstance(projectId ?? "", instanceId ?? ""),
-    queryFn: () => (projectId && instanceId ? service.getProjectFramework(projectId, instanceId) : Promise.resolve(null)),
+    queryFn: () =>
+      projectId && instanceId ? service.getProjectFramework(projectId, instanceId) : Promise.resolve(null),
     enabled: Boolean(projectId && instanceId),
   };
 }
 
 // Reading creates a missing entry.
 export function scqaEntryQuery(
-  service: ScqaService, projectId: string | null | undefined, instanceId: string | null | undefined,
+  service: ScqaService,
+  projectId: string | null | undefined,
+  instanceId: string | null | undefined,
 ): UseQueryOptions<ScqaEntry | null> {
   return {
     queryKey: queryKeys.scqaEntry(instanceId ?? ""),
-    queryFn: () => (projectId && instanceId ? service.ensureFrameworkEntry(projectId, instanceId) : Promise.resolve(null)),
+    queryFn: () =>
+      projectId && instanceId ? service.ensureFrameworkEntry(projectId, instanceId) : Promise.resolve(null),
     enabled: Boolean(projectId && instanceId),
   };
 }
 
-export function scqaEntriesQuery(service: ScqaService, projectId: string | null | undefined): UseQueryOptions<ScqaEntry[]> {
+export function scqaEntriesQuery(
+  service: ScqaService,
+  projectId: string | null | undefined,
+): UseQueryOptions<ScqaEntry[]> {
   return {
     queryKey: scqaSnapshotKey(projectId ?? ""),
     queryFn: () => (projectId ? service.listProjectEntries(projectId) : Promise.resolve([])),
@@ -66,13 +81,19 @@ export interface SaveSectionVariables {
 }
 
 export function saveSectionMutation(
-  queryClient: QueryClient, service: FrameworkService, projectId: string, instanceId: string,
+  queryClient: QueryClient,
+  service: FrameworkService,
+  projectId: string,
+  instanceId: string,
 ): MutationOptions<FrameworkSection, unknown, SaveSectionVariables> {
   return {
     mutationFn: ({ sectionId, content }) => service.updateSection(sectionId, content),
-    onSuccess: () => invalidateAll(queryClient, [
-      queryKeys.frameworkInstance(projectId, instanceId), queryKeys.frameworkInstances(projectId), ...momentumKeys,
-    ]),
+    onSuccess: () =>
+      invalidateAll(queryClient, [
+        queryKeys.frameworkInstance(projectId, instanceId),
+        queryKeys.frameworkInstances(projectId),
+        ...momentumKeys,
+      ]),
   };
 }
 
@@ -82,25 +103,35 @@ export interface CreateFrameworkVariables {
 }
 
 export function createFrameworkMutation(
-  queryClient: QueryClient, service: FrameworkService, projectId: string,
+  queryClient: QueryClient,
+  service: FrameworkService,
+  projectId: string,
 ): MutationOptions<ProjectFramework, unknown, CreateFrameworkVariables> {
   return {
     mutationFn: ({ templateId, title }) => service.createProjectFramework({ projectId, templateId, title }),
-    onSuccess: (framework) => invalidateAll(queryClient, [
-      queryKeys.frameworkInstances(projectId), queryKeys.frameworkInstance(projectId, framework.instance.id),
-      scqaSnapshotKey(projectId), ...momentumKeys,
-    ]),
+    onSuccess: (framework) =>
+      invalidateAll(queryClient, [
+        queryKeys.frameworkInstances(projectId),
+        queryKeys.frameworkInstance(projectId, framework.instance.id),
+        scqaSnapshotKey(projectId),
+        ...momentumKeys,
+      ]),
   };
 }
 
 export function deleteFrameworkMutation(
-  queryClient: QueryClient, service: FrameworkService, projectId: string,
+  queryClient: QueryClient,
+  service: FrameworkService,
+  projectId: string,
 ): MutationOptions<void, unknown, string> {
   return {
     mutationFn: (instanceId) => service.deleteInstance(instanceId),
-    onSuccess: () => invalidateAll(queryClient, [
-      queryKeys.frameworkInstances(projectId), scqaSnapshotKey(projectId), ...momentumKeys,
-    ]),
+    onSuccess: () =>
+      invalidateAll(queryClient, [
+        queryKeys.frameworkInstances(projectId),
+        scqaSnapshotKey(projectId),
+        ...momentumKeys,
+      ]),
   };
 }
 
@@ -111,14 +142,18 @@ export interface SaveScqaEntryVariables {
 
 // The answered entry goes straight into the cache; nothing is refetched.
 export function saveScqaEntryMutation(
-  queryClient: QueryClient, service: ScqaService, projectId: string, instanceId: string,
+  queryClient: QueryClient,
+  service: ScqaService,
+  projectId: string,
+  instanceId: string,
 ): MutationOptions<ScqaEntry, unknown, SaveScqaEntryVariables> {
   return {
     mutationFn: ({ entryId, input }) => service.updateEntry(entryId, input),
     onSuccess: (entry) => {
       queryClient.setQueryData<ScqaEntry | null>(queryKeys.scqaEntry(instanceId), entry);
       queryClient.setQueryData<ScqaEntry[]>(scqaSnapshotKey(projectId), (entries) =>
-        entries?.map((candidate) => (candidate.id === entry.id ? entry : candidate)));
+        entries?.map((candidate) => (candidate.id === entry.id ? entry : candidate)),
+      );
     },
   };
 }
@@ -129,13 +164,19 @@ export interface RestoreVersionVariables {
 }
 
 export function restoreVersionMutation(
-  queryClient: QueryClient, service: FrameworkService, projectId: string,
+  queryClient: QueryClient,
+  service: FrameworkService,
+  projectId: string,
 ): MutationOptions<ProjectFramework, unknown, RestoreVersionVariables> {
   return {
     mutationFn: ({ framework, versionId }) => service.restoreVersion(framework, versionId),
-    onSuccess: (framework) => invalidateAll(queryClient, [
-      queryKeys.frameworkInstance(projectId, framework.instance.id), queryKeys.frameworkInstances(projectId),
-      queryKeys.scqaEntry(framework.instance.id), scqaSnapshotKey(projectId), ...momentumKeys,
-    ]),
+    onSuccess: (framework) =>
+      invalidateAll(queryClient, [
+        queryKeys.frameworkInstance(projectId, framework.instance.id),
+        queryKeys.frameworkInstances(projectId),
+        queryKeys.scqaEntry(framework.instance.id),
+        scqaSnapshotKey(projectId),
+        ...momentumKeys,
+      ]),
   };
 }

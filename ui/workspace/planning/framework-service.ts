@@ -9,13 +9,24 @@
 // one statement, and a framework whose sections or SCQA entry could not be
 // written is removed again, so no framework is left without its sections.
 import {
-  FrameworkRepository, ScqaRepository, reportAction, scqaTextFields, type ActionRecorder, type FrameworkSection,
-  type FrameworkSectionWrite, type FrameworkTemplate, type UpdateScqaEntryInput, flattenSectionFields,
+  FrameworkRepository,
+  ScqaRepository,
+  reportAction,
+  scqaTextFields,
+  type ActionRecorder,
+  type FrameworkSection,
+  type FrameworkSectionWrite,
+  type FrameworkTemplate,
+  type UpdateScqaEntryInput,
+  flattenSectionFields,
 } from "../../data";
 import type { FrameworkKind, FrameworkVersion, FrameworkVersionSource, ProjectFramework } from "./planning-types";
 import { normalizeFrameworkTitle } from "./framework-names";
 import {
-  addFrameworkVersion, frameworkKindOf, readVersionHistory, setActiveFrameworkVersion,
+  addFrameworkVersion,
+  frameworkKindOf,
+  readVersionHistory,
+  setActiveFrameworkVersion,
 } from "./framework-versions";
 import { legacyOpordKeyMap } from "./legacy-opord-keys";
 import { ScqaService } from "./scqa-service";
@@ -86,11 +97,18 @@ export class FrameworkService {
     const template = await this.repository.getTemplateById(input.templateId);
     if (!template) throw new Error(templateNotFound(input.templateId));
     const title = normalizeFrameworkTitle(input.title);
-    const instance = await this.repository.createInstance({ templateId: template.id, projectId: input.projectId, title });
+    const instance = await this.repository.createInstance({
+      templateId: template.id,
+      projectId: input.projectId,
+      title,
+    });
     let created: ProjectFramework | null;
     try {
       const fields = flattenSectionFields(template.schema.sections);
-      await this.repository.createSections(instance.id, fields.map((field, index) => ({ sectionKey: field.key, sortOrder: index })));
+      await this.repository.createSections(
+        instance.id,
+        fields.map((field, index) => ({ sectionKey: field.key, sortOrder: index })),
+      );
       if (template.id === "template-scqa") {
         await this.scqaRepository.create({ frameworkInstanceId: instance.id, projectId: input.projectId });
       }
@@ -140,9 +158,9 @@ export class FrameworkService {
     // Behind another sync of the same framework, start from what it wrote.
     const start = previous
       ? previous.then(
-        async () => (await this.repository.getInstanceById(id)) ?? framework,
-        async () => (await this.repository.getInstanceById(id)) ?? framework,
-      )
+          async () => (await this.repository.getInstanceById(id)) ?? framework,
+          async () => (await this.repository.getInstanceById(id)) ?? framework,
+        )
       : Promise.resolve(framework);
     const run = start.then((current) => this.syncNow(current));
     this.syncs.set(id, run);
@@ -159,17 +177,26 @@ export class FrameworkService {
   // their text, so a current field cleared later is filled again on the next
   // load.
   async migrateLegacyOpordContent(
-    sections: readonly FrameworkSection[], byKey: Map<string, FrameworkSection>,
+    sections: readonly FrameworkSection[],
+    byKey: Map<string, FrameworkSection>,
   ): Promise<FrameworkSection[] | null> {
     const pending = new Map<string, FrameworkSection>();
     for (const [legacyKey, currentKey] of legacyOpordKeyMap) {
       const legacy = byKey.get(legacyKey);
       const current = pending.get(currentKey) ?? byKey.get(currentKey);
       if (!legacy || !current || !legacy.content.trim() || current.content.trim()) continue;
-      pending.set(currentKey, { ...current, content: legacy.content, metadata: { ...current.metadata, migratedFrom: legacyKey } });
+      pending.set(currentKey, {
+        ...current,
+        content: legacy.content,
+        metadata: { ...current.metadata, migratedFrom: legacyKey },
+      });
     }
     if (pending.size === 0) return null;
-    const writes: FrameworkSectionWrite[] = [...pending.values()].map(({ id, content, metadata }) => ({ id, content, metadata }));
+    const writes: FrameworkSectionWrite[] = [...pending.values()].map(({ id, content, metadata }) => ({
+      id,
+      content,
+      metadata,
+    }));
     const written = new Map((await this.repository.updateSections(writes)).map((section) => [section.id, section]));
     for (const section of written.values()) byKey.set(section.sectionKey, section);
     return sections.map((section) => written.get(section.id) ?? section);
@@ -180,7 +207,8 @@ export class FrameworkService {
     const kind = this.kindOf(framework);
     const source = input.source ?? "manual";
     const draftsByKey = await this.storedTexts(kind, framework);
-    const label = input.label ?? frameworkVersionLabel(source, readVersionHistory(kind, framework.instance.id).versions);
+    const label =
+      input.label ?? frameworkVersionLabel(source, readVersionHistory(kind, framework.instance.id).versions);
     return addFrameworkVersion(kind, framework.instance.id, { draftsByKey, label, source });
   }
 
@@ -219,7 +247,8 @@ export class FrameworkService {
     const next = framework.sections.reduce((highest, section) => Math.max(highest, section.sortOrder), -1) + 1;
     const missing = fields.filter((field) => !byKey.has(field.key));
     const created = await this.repository.createSections(
-      framework.instance.id, missing.map((field, index) => ({ sectionKey: field.key, sortOrder: next + index })),
+      framework.instance.id,
+      missing.map((field, index) => ({ sectionKey: field.key, sortOrder: next + index })),
     );
     for (const section of created) byKey.set(section.sectionKey, section);
     let sections = [...framework.sections, ...created];
@@ -261,7 +290,11 @@ export class FrameworkService {
       {
         action: "planning_narrative_updated",
         entityId: section.id,
-        metadata: { contentLength: trimmed.length, normalizedContent: trimmed.toLowerCase(), title: section.sectionKey },
+        metadata: {
+          contentLength: trimmed.length,
+          normalizedContent: trimmed.toLowerCase(),
+          title: section.sectionKey,
+        },
         occurredAt: section.updatedAt,
         projectId,
       },

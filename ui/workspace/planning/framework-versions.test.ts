@@ -2,17 +2,33 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FrameworkVersion } from "./planning-types";
 import {
-  addFrameworkVersion, autosaveChangedEvent, deleteFrameworkVersion, readFrameworkAutosave, readVersionHistory,
-  removeVersionHistories, setActiveFrameworkVersion, updateFrameworkVersionDrafts, versionsChangedEvent,
-  versionsStorageKey, writeFrameworkAutosave, writeVersionHistory,
+  addFrameworkVersion,
+  autosaveChangedEvent,
+  deleteFrameworkVersion,
+  readFrameworkAutosave,
+  readVersionHistory,
+  removeVersionHistories,
+  setActiveFrameworkVersion,
+  updateFrameworkVersionDrafts,
+  versionsChangedEvent,
+  versionsStorageKey,
+  writeFrameworkAutosave,
+  writeVersionHistory,
 } from "./framework-versions";
 import { formatVersionTimestamp, frameworkVersionCopyLabel, frameworkVersionLabel } from "./version-labels";
 
 const version = (id: string, createdAt: string, extra: Partial<FrameworkVersion> = {}): FrameworkVersion => ({
-  id, label: id, source: "manual", createdAt, updatedAt: createdAt, draftsByKey: {}, ...extra,
+  id,
+  label: id,
+  source: "manual",
+  createdAt,
+  updatedAt: createdAt,
+  draftsByKey: {},
+  ...extra,
 });
 const store = (value: unknown) => localStorage.setItem(versionsStorageKey("swot"), JSON.stringify(value));
-const ids = (kind: "swot" | "opord", instanceId: string) => readVersionHistory(kind, instanceId).versions.map((entry) => entry.id);
+const ids = (kind: "swot" | "opord", instanceId: string) =>
+  readVersionHistory(kind, instanceId).versions.map((entry) => entry.id);
 
 afterEach(() => {
   localStorage.clear();
@@ -33,7 +49,9 @@ describe("reading a version history", () => {
       f1: {
         activeVersionId: "v-old",
         versions: [
-          version("v-old", "2026-01-01T00:00:00.000Z", { draftsByKey: { "strengths.advantages": "Brand", n: 3 } as never }),
+          version("v-old", "2026-01-01T00:00:00.000Z", {
+            draftsByKey: { "strengths.advantages": "Brand", n: 3 } as never,
+          }),
           { id: "no-drafts", label: "x", createdAt: "2026-02-01T00:00:00.000Z", updatedAt: "x" },
           { ...version("bad-label", "2026-02-01T00:00:00.000Z"), label: 7 },
           "junk",
@@ -44,12 +62,18 @@ describe("reading a version history", () => {
     const history = readVersionHistory("swot", "f1");
     expect(history.activeVersionId).toBe("v-old");
     expect(history.versions.map((entry) => [entry.id, entry.source, entry.draftsByKey])).toEqual([
-      ["v-new", "manual", {}], ["v-old", "manual", { "strengths.advantages": "Brand" }],
+      ["v-new", "manual", {}],
+      ["v-old", "manual", { "strengths.advantages": "Brand" }],
     ]);
   });
 
   it("activates the first stored version when the stored active id names none", () => {
-    store({ f1: { activeVersionId: "v-gone", versions: [version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z")] } });
+    store({
+      f1: {
+        activeVersionId: "v-gone",
+        versions: [version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z")],
+      },
+    });
     expect(readVersionHistory("swot", "f1").activeVersionId).toBe("v2");
     store({ f1: { activeVersionId: 5, versions: [version("v1", "2026-01-01T00:00:00.000Z")] } });
     expect(readVersionHistory("swot", "f1").activeVersionId).toBe("v1");
@@ -60,10 +84,23 @@ describe("writing versions", () => {
   it("adds versions first and active, keeps kinds and frameworks apart, and announces each write", () => {
     const heard = vi.fn();
     window.addEventListener(versionsChangedEvent("swot"), heard);
-    const first = addFrameworkVersion("swot", "f1", { draftsByKey: { a: "1" }, label: "Version 1", source: "manual",
-      createdAt: "2026-01-01T00:00:00.000Z" });
-    const second = addFrameworkVersion("swot", "f1", { draftsByKey: { a: "2" }, label: "Version 2 · Generated", source: "generate" });
-    addFrameworkVersion("opord", "f1", { draftsByKey: {}, label: "Version 1 · Initial", source: "manual", id: "opord-v" });
+    const first = addFrameworkVersion("swot", "f1", {
+      draftsByKey: { a: "1" },
+      label: "Version 1",
+      source: "manual",
+      createdAt: "2026-01-01T00:00:00.000Z",
+    });
+    const second = addFrameworkVersion("swot", "f1", {
+      draftsByKey: { a: "2" },
+      label: "Version 2 · Generated",
+      source: "generate",
+    });
+    addFrameworkVersion("opord", "f1", {
+      draftsByKey: {},
+      label: "Version 1 · Initial",
+      source: "manual",
+      id: "opord-v",
+    });
     expect(first.id).toMatch(/^swot-version-[0-9a-f-]{36}$/);
     expect(readVersionHistory("swot", "f1")).toEqual({ activeVersionId: second.id, versions: [second, first] });
     expect(ids("opord", "f1")).toEqual(["opord-v"]);
@@ -80,16 +117,30 @@ describe("writing versions", () => {
   });
 
   it("updates one version's drafts and time and leaves the active one", () => {
-    store({ f1: { activeVersionId: "v2", versions: [version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z")] } });
+    store({
+      f1: {
+        activeVersionId: "v2",
+        versions: [version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z")],
+      },
+    });
     updateFrameworkVersionDrafts("swot", "f1", "v1", { a: "edited" });
     const history = readVersionHistory("swot", "f1");
     expect(history.activeVersionId).toBe("v2");
-    expect(history.versions[1]).toMatchObject({ id: "v1", draftsByKey: { a: "edited" }, createdAt: "2026-01-01T00:00:00.000Z" });
+    expect(history.versions[1]).toMatchObject({
+      id: "v1",
+      draftsByKey: { a: "edited" },
+      createdAt: "2026-01-01T00:00:00.000Z",
+    });
     expect(history.versions[1]!.updatedAt > "2026-01-01T00:00:00.000Z").toBe(true);
   });
 
   it("activates a named version, or the newest when the id names none", () => {
-    store({ f1: { activeVersionId: "v2", versions: [version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z")] } });
+    store({
+      f1: {
+        activeVersionId: "v2",
+        versions: [version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z")],
+      },
+    });
     setActiveFrameworkVersion("swot", "f1", "v1");
     expect(readVersionHistory("swot", "f1").activeVersionId).toBe("v1");
     setActiveFrameworkVersion("swot", "f1", "v-none");
@@ -99,9 +150,16 @@ describe("writing versions", () => {
   });
 
   it("activates the newest remaining version when the active one is deleted, and none after the last", () => {
-    store({ f1: { activeVersionId: "v2", versions: [
-      version("v3", "2026-03-01T00:00:00.000Z"), version("v2", "2026-02-01T00:00:00.000Z"), version("v1", "2026-01-01T00:00:00.000Z"),
-    ] } });
+    store({
+      f1: {
+        activeVersionId: "v2",
+        versions: [
+          version("v3", "2026-03-01T00:00:00.000Z"),
+          version("v2", "2026-02-01T00:00:00.000Z"),
+          version("v1", "2026-01-01T00:00:00.000Z"),
+        ],
+      },
+    });
     deleteFrameworkVersion("swot", "f1", "v1");
     expect(readVersionHistory("swot", "f1").activeVersionId).toBe("v2");
     deleteFrameworkVersion("swot", "f1", "v2");
@@ -117,7 +175,9 @@ describe("writing versions", () => {
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new DOMException("full", "QuotaExceededError");
     });
-    expect(() => addFrameworkVersion("swot", "f1", { draftsByKey: {}, label: "Version 2", source: "manual" })).not.toThrow();
+    expect(() =>
+      addFrameworkVersion("swot", "f1", { draftsByKey: {}, label: "Version 2", source: "manual" }),
+    ).not.toThrow();
     vi.restoreAllMocks();
     expect(readVersionHistory("swot", "f1")).toEqual({ activeVersionId: kept.id, versions: [kept] });
     expect(heard).toHaveBeenCalledTimes(1);
@@ -137,12 +197,17 @@ describe("writing versions", () => {
 });
 
 describe("the autosave switch", () => {
-  it.each([[null, true], ["true", true], ["false", false], ["False", true], ["", true], ["0", true]])(
-    "reads the stored %j as %j", (stored, enabled) => {
-      if (stored !== null) localStorage.setItem("tavorin-swot-autosave", stored);
-      expect(readFrameworkAutosave("swot")).toBe(enabled);
-    },
-  );
+  it.each([
+    [null, true],
+    ["true", true],
+    ["false", false],
+    ["False", true],
+    ["", true],
+    ["0", true],
+  ])("reads the stored %j as %j", (stored, enabled) => {
+    if (stored !== null) localStorage.setItem("tavorin-swot-autosave", stored);
+    expect(readFrameworkAutosave("swot")).toBe(enabled);
+  });
 
   it("stores the switch per kind and announces it", () => {
     const heard = vi.fn();
@@ -156,7 +221,8 @@ describe("the autosave switch", () => {
 });
 
 describe("version labels and times", () => {
-  const versions = (count: number) => Array.from({ length: count }, (_, index) => version(`v${index}`, "2026-01-01T00:00:00.000Z"));
+  const versions = (count: number) =>
+    Array.from({ length: count }, (_, index) => version(`v${index}`, "2026-01-01T00:00:00.000Z"));
 
   it.each([
     ["generate", 2, "Version 3 · Generated"],
@@ -168,10 +234,22 @@ describe("version labels and times", () => {
   });
 
   it("numbers from the count, so a deletion repeats a label, and marks copies", () => {
-    addFrameworkVersion("swot", "f1", { draftsByKey: {}, label: frameworkVersionLabel("manual", []), source: "manual" });
+    addFrameworkVersion("swot", "f1", {
+      draftsByKey: {},
+      label: frameworkVersionLabel("manual", []),
+      source: "manual",
+    });
     const history = () => readVersionHistory("swot", "f1").versions;
-    addFrameworkVersion("swot", "f1", { draftsByKey: {}, label: frameworkVersionLabel("manual", history()), source: "manual" });
-    const third = addFrameworkVersion("swot", "f1", { draftsByKey: {}, label: frameworkVersionLabel("generate", history()), source: "generate" });
+    addFrameworkVersion("swot", "f1", {
+      draftsByKey: {},
+      label: frameworkVersionLabel("manual", history()),
+      source: "manual",
+    });
+    const third = addFrameworkVersion("swot", "f1", {
+      draftsByKey: {},
+      label: frameworkVersionLabel("generate", history()),
+      source: "generate",
+    });
     expect(third.label).toBe("Version 3 · Generated");
     deleteFrameworkVersion("swot", "f1", history()[2]!.id);
     expect(frameworkVersionLabel("manual", history())).toBe("Version 3");

@@ -4,9 +4,21 @@
 // framework and writes the whole object back, then fires the kind's event so
 // every open page re-reads. Stored data is read defensively: a damaged store
 // reads as empty, a damaged version is skipped.
-import { createId, dispatchWindowEvent, isPlainObject, nowIso, readStoredJson, readStoredText, writeStoredText, storageKeys } from "../../data";
+import {
+  createId,
+  dispatchWindowEvent,
+  isPlainObject,
+  nowIso,
+  readStoredJson,
+  readStoredText,
+  writeStoredText,
+  storageKeys,
+} from "../../data";
 import type {
-  FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource,
+  FrameworkKind,
+  FrameworkVersion,
+  FrameworkVersionHistory,
+  FrameworkVersionSource,
 } from "./planning-types";
 
 export const frameworkKinds: readonly FrameworkKind[] = ["scqa", "opord", "swot"];
@@ -16,7 +28,9 @@ export const versionsChangedEvent = (kind: FrameworkKind) => `tavorin:${kind}-ve
 export const autosaveChangedEvent = (kind: FrameworkKind) => `tavorin:${kind}-autosave-changed`;
 
 const templateKinds: Record<string, FrameworkKind> = {
-  "template-scqa": "scqa", "template-opord": "opord", "template-swot": "swot",
+  "template-scqa": "scqa",
+  "template-opord": "opord",
+  "template-swot": "swot",
 };
 
 // The kind of a built-in template; other templates keep no versions.
@@ -30,7 +44,12 @@ const emptyHistory = (): FrameworkVersionHistory => ({ activeVersionId: null, ve
 function readVersion(value: unknown): FrameworkVersion | null {
   if (!isPlainObject(value) || !isPlainObject(value.draftsByKey)) return null;
   const { id, label, createdAt, updatedAt, source } = value;
-  if (typeof id !== "string" || typeof label !== "string" || typeof createdAt !== "string" || typeof updatedAt !== "string") {
+  if (
+    typeof id !== "string" ||
+    typeof label !== "string" ||
+    typeof createdAt !== "string" ||
+    typeof updatedAt !== "string"
+  ) {
     return null;
   }
   const draftsByKey: Record<string, string> = {};
@@ -46,7 +65,9 @@ function readHistory(value: unknown): FrameworkVersionHistory {
   const versions = stored.map(readVersion).filter((version): version is FrameworkVersion => version !== null);
   const active = value.activeVersionId;
   const activeVersionId =
-    typeof active === "string" && versions.some((version) => version.id === active) ? active : (versions[0]?.id ?? null);
+    typeof active === "string" && versions.some((version) => version.id === active)
+      ? active
+      : (versions[0]?.id ?? null);
   return { activeVersionId, versions };
 }
 
@@ -97,7 +118,11 @@ export interface NewFrameworkVersion {
 }
 
 // Puts the version first and makes it the active one.
-export function addFrameworkVersion(kind: FrameworkKind, instanceId: string, input: NewFrameworkVersion): FrameworkVersion {
+export function addFrameworkVersion(
+  kind: FrameworkKind,
+  instanceId: string,
+  input: NewFrameworkVersion,
+): FrameworkVersion {
   const now = nowIso();
   const version: FrameworkVersion = {
     createdAt: input.createdAt ?? now,
@@ -113,7 +138,10 @@ export function addFrameworkVersion(kind: FrameworkKind, instanceId: string, inp
 }
 
 export function updateFrameworkVersionDrafts(
-  kind: FrameworkKind, instanceId: string, versionId: string, draftsByKey: Record<string, string>,
+  kind: FrameworkKind,
+  instanceId: string,
+  versionId: string,
+  draftsByKey: Record<string, string>,
 ): void {
   const history = readVersionHistory(kind, instanceId);
   if (!history.versions.some((version) => version.id === versionId)) return;
@@ -121,7 +149,8 @@ export function updateFrameworkVersionDrafts(
   writeVersionHistory(kind, instanceId, {
     activeVersionId: history.activeVersionId,
     versions: history.versions.map((version) =>
-      version.id === versionId ? { ...version, draftsByKey: { ...draftsByKey }, updatedAt } : version),
+      version.id === versionId ? { ...version, draftsByKey: { ...draftsByKey }, updatedAt } : version,
+    ),
   });
 }
 

@@ -6,10 +6,20 @@
 // version store; which one is used is the caller's preference, never the active
 // version of the page.
 import {
-  scqaTextFields, type FrameworkSectionDefinition, type ScqaEntry, type ScqaTextField, flattenSectionFields, isGroupSection,
+  scqaTextFields,
+  type FrameworkSectionDefinition,
+  type ScqaEntry,
+  type ScqaTextField,
+  flattenSectionFields,
+  isGroupSection,
 } from "../../data";
 import type {
-  FrameworkVersion, FrameworkVersionOption, PlanningNarrative, ProjectFramework, StrategyWorkspace, VersionPreference,
+  FrameworkVersion,
+  FrameworkVersionOption,
+  PlanningNarrative,
+  ProjectFramework,
+  StrategyWorkspace,
+  VersionPreference,
 } from "./planning-types";
 import { frameworkDisplayName } from "./framework-names";
 import { frameworkKindOf, readVersionHistory } from "./framework-versions";
@@ -31,10 +41,19 @@ export interface PlanningNarrativeInput {
 }
 
 const scqaTemplateId = "template-scqa";
-const scqaNotesFields: readonly ScqaTextField[] = ["situationNotes", "complicationNotes", "questionNotes", "answerNotes"];
+const scqaNotesFields: readonly ScqaTextField[] = [
+  "situationNotes",
+  "complicationNotes",
+  "questionNotes",
+  "answerNotes",
+];
 const scqaContentFields = scqaTextFields.filter((field) => !scqaNotesFields.includes(field));
 const scqaSummaryFields: readonly ScqaTextField[] = [
-  "executiveSummary", "recommendation", "coreQuestion", "currentState", "context",
+  "executiveSummary",
+  "recommendation",
+  "coreQuestion",
+  "currentState",
+  "context",
 ];
 
 const nonBlank = (text: string | undefined) => (text ?? "").trim() !== "";
@@ -46,13 +65,15 @@ function frameworkVersions(framework: ProjectFramework): FrameworkVersion[] {
 }
 
 export function pickNarrativeVersion(
-  framework: ProjectFramework, preference?: VersionPreference | null,
+  framework: ProjectFramework,
+  preference?: VersionPreference | null,
 ): PickedVersion | null {
   const versions = frameworkVersions(framework);
   if (versions.length === 0) return null;
   const chosenId = preference?.selectedVersionIdsByFrameworkId?.[framework.instance.id];
   const chosen =
-    versions.find((version) => version.id === chosenId) ?? (preference?.defaultMode === "latest" ? versions[0] : undefined);
+    versions.find((version) => version.id === chosenId) ??
+    (preference?.defaultMode === "latest" ? versions[0] : undefined);
   if (!chosen) return null;
   return { draftsByKey: chosen.draftsByKey, id: chosen.id, label: chosen.label, updatedAt: chosen.updatedAt };
 }
@@ -63,7 +84,10 @@ function sectionText(framework: ProjectFramework, key: string, drafts?: Record<s
 }
 
 function renderDefinition(
-  framework: ProjectFramework, definition: FrameworkSectionDefinition, depth: number, drafts?: Record<string, string>,
+  framework: ProjectFramework,
+  definition: FrameworkSectionDefinition,
+  depth: number,
+  drafts?: Record<string, string>,
 ): string {
   const heading = depth === 0 ? `[${definition.label.toUpperCase()}]` : definition.label;
   if (!isGroupSection(definition)) {
@@ -85,43 +109,56 @@ export function renderFrameworkNarrative(framework: ProjectFramework, drafts?: R
 }
 
 function scqaNarrative(
-  entry: ScqaEntry, framework: ProjectFramework, version: PickedVersion | null, strategy: StrategyWorkspace | null,
+  entry: ScqaEntry,
+  framework: ProjectFramework,
+  version: PickedVersion | null,
+  strategy: StrategyWorkspace | null,
 ): PlanningNarrative | null {
   const texts: Record<string, string> = {};
   for (const field of scqaTextFields) texts[field] = version?.draftsByKey[field] ?? entry[field];
   if (!scqaContentFields.some((field) => nonBlank(texts[field]))) return null;
   const summary = scqaSummaryFields.map((field) => (texts[field] ?? "").trim()).find(Boolean) ?? "";
-  return withVersion({
-    id: entry.id,
-    frameworkId: framework.instance.id,
-    templateId: framework.template.id,
-    title: frameworkDisplayName(framework),
-    summary,
-    narrative: joinNonBlank([buildStrategyContextText(strategy), buildScqaNarrativeText(texts)]),
-    updatedAt: version?.updatedAt ?? entry.updatedAt,
-  }, version);
+  return withVersion(
+    {
+      id: entry.id,
+      frameworkId: framework.instance.id,
+      templateId: framework.template.id,
+      title: frameworkDisplayName(framework),
+      summary,
+      narrative: joinNonBlank([buildStrategyContextText(strategy), buildScqaNarrativeText(texts)]),
+      updatedAt: version?.updatedAt ?? entry.updatedAt,
+    },
+    version,
+  );
 }
 
 function frameworkNarrative(
-  framework: ProjectFramework, version: PickedVersion | null, strategy: StrategyWorkspace | null,
+  framework: ProjectFramework,
+  version: PickedVersion | null,
+  strategy: StrategyWorkspace | null,
 ): PlanningNarrative | null {
   const drafts = version?.draftsByKey;
   const body = renderFrameworkNarrative(framework, drafts);
-  const summary = flattenSectionFields(framework.template.schema.sections)
-    .map((field) => sectionText(framework, field.key, drafts).trim())
-    .find(Boolean) ?? "";
+  const summary =
+    flattenSectionFields(framework.template.schema.sections)
+      .map((field) => sectionText(framework, field.key, drafts).trim())
+      .find(Boolean) ?? "";
   if (!body || !summary) return null;
-  const latest = [framework.instance.updatedAt, ...framework.sections.map((section) => section.updatedAt)]
-    .reduce((a, b) => (b > a ? b : a));
-  return withVersion({
-    id: framework.instance.id,
-    frameworkId: framework.instance.id,
-    templateId: framework.template.id,
-    title: frameworkDisplayName(framework),
-    summary,
-    narrative: joinNonBlank([buildStrategyContextText(strategy), body]),
-    updatedAt: version?.updatedAt ?? latest,
-  }, version);
+  const latest = [framework.instance.updatedAt, ...framework.sections.map((section) => section.updatedAt)].reduce(
+    (a, b) => (b > a ? b : a),
+  );
+  return withVersion(
+    {
+      id: framework.instance.id,
+      frameworkId: framework.instance.id,
+      templateId: framework.template.id,
+      title: frameworkDisplayName(framework),
+      summary,
+      narrative: joinNonBlank([buildStrategyContextText(strategy), body]),
+      updatedAt: version?.updatedAt ?? latest,
+    },
+    version,
+  );
 }
 
 function withVersion(narrative: PlanningNarrative, version: PickedVersion | null): PlanningNarrative {
@@ -137,7 +174,9 @@ export function buildPlanningNarratives(input: PlanningNarrativeInput): Planning
   for (const entry of input.scqaEntries ?? []) {
     const framework = byId.get(entry.frameworkInstanceId);
     if (!framework || framework.template.id !== scqaTemplateId) continue;
-    narratives.push(scqaNarrative(entry, framework, pickNarrativeVersion(framework, input.versionPreference), strategy));
+    narratives.push(
+      scqaNarrative(entry, framework, pickNarrativeVersion(framework, input.versionPreference), strategy),
+    );
   }
   for (const framework of frameworks) {
     if (framework.template.id === scqaTemplateId) continue;
@@ -153,11 +192,13 @@ export function listFrameworkVersionOptions(frameworks: readonly ProjectFramewor
   return frameworks.flatMap((framework) => {
     const versions = frameworkVersions(framework);
     if (versions.length === 0) return [];
-    return [{
-      frameworkId: framework.instance.id,
-      templateId: framework.template.id,
-      title: frameworkDisplayName(framework),
-      options: versions.map((version) => ({ id: version.id, label: version.label, updatedAt: version.updatedAt })),
-    }];
+    return [
+      {
+        frameworkId: framework.instance.id,
+        templateId: framework.template.id,
+        title: frameworkDisplayName(framework),
+        options: versions.map((version) => ({ id: version.id, label: version.label, updatedAt: version.updatedAt })),
+      },
+    ];
   });
 }

@@ -16,14 +16,25 @@ interface Block {
 const blocks: readonly Block[] = [
   {
     heading: "[SITUATION]",
-    pieces: ["context", "currentState", ["Stakeholders", "stakeholders"], ["Scope", "scope"],
-      ["Constraints", "constraints"], ["Timeline", "timeline"]],
+    pieces: [
+      "context",
+      "currentState",
+      ["Stakeholders", "stakeholders"],
+      ["Scope", "scope"],
+      ["Constraints", "constraints"],
+      ["Timeline", "timeline"],
+    ],
     fallback: "Add context, current state, and stakeholders to build the opening narrative.",
   },
   {
     heading: "[COMPLICATION]",
-    pieces: ["problems", ["Risks", "risks"], ["Unknowns", "unknowns"], ["Dependencies", "dependencies"],
-      ["Tradeoffs", "tradeoffs"]],
+    pieces: [
+      "problems",
+      ["Risks", "risks"],
+      ["Unknowns", "unknowns"],
+      ["Dependencies", "dependencies"],
+      ["Tradeoffs", "tradeoffs"],
+    ],
     fallback: "Document the problems, risks, and unknowns shaping the decision.",
   },
   {
@@ -51,7 +62,10 @@ function pieceText(texts: ScqaTexts, piece: Piece): string {
 export function buildScqaNarrativeText(texts: ScqaTexts): string {
   return blocks
     .map((block) => {
-      const body = block.pieces.map((piece) => pieceText(texts, piece)).filter(Boolean).join("\n\n");
+      const body = block.pieces
+        .map((piece) => pieceText(texts, piece))
+        .filter(Boolean)
+        .join("\n\n");
       return `${block.heading}\n${body || block.fallback}`;
     })
     .join("\n\n");

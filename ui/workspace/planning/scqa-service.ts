@@ -1,7 +1,12 @@
 // The SCQA entries of SCQA frameworks: one entry per framework, holding its 26
 // texts. Edits are reported to the momentum service without waiting.
 import {
-  ScqaRepository, reportAction, scqaTextFields, type ActionRecorder, type ScqaEntry, type ScqaTextField,
+  ScqaRepository,
+  reportAction,
+  scqaTextFields,
+  type ActionRecorder,
+  type ScqaEntry,
+  type ScqaTextField,
   type UpdateScqaEntryInput,
 } from "../../data";
 

@@ -1,11 +1,23 @@
 import { describe, expect, it } from "vitest";
 import type { StrategyWorkspace } from "./planning-types";
 import {
-  buildStrategyContextText, emptyStrategyWorkspace, listStrategyEntries, readStrategyWorkspace, strategyHasContent,
-  strategyIsComplete, strategySectionHasContent, strategySections, strategyToBrief, writeStrategyWorkspace,
+  buildStrategyContextText,
+  emptyStrategyWorkspace,
+  listStrategyEntries,
+  readStrategyWorkspace,
+  strategyHasContent,
+  strategyIsComplete,
+  strategySectionHasContent,
+  strategySections,
+  strategyToBrief,
+  writeStrategyWorkspace,
 } from "./strategy-workspace";
 
-type Texts = { intent?: Record<string, string>; situation?: Record<string, string>; gapsNeeds?: Record<string, string> };
+type Texts = {
+  intent?: Record<string, string>;
+  situation?: Record<string, string>;
+  gapsNeeds?: Record<string, string>;
+};
 const brief = (texts: Texts): StrategyWorkspace => {
   const empty = emptyStrategyWorkspace();
   return {
@@ -25,7 +37,9 @@ describe("reading the strategy brief", () => {
     );
     expect(Object.values({ ...empty.intent, ...empty.situation, ...empty.gapsNeeds })).toEqual(Array(18).fill(""));
     expect(strategySections.map((section) => [section.title, section.eyebrow, section.cta])).toEqual([
-      ["Intent", "Intent", "Save"], ["Situation", "Situation", "Save"], ["Gaps & Needs", "Gaps & Needs", "Save"],
+      ["Intent", "Intent", "Save"],
+      ["Situation", "Situation", "Save"],
+      ["Gaps & Needs", "Gaps & Needs", "Save"],
     ]);
   });
 
@@ -67,7 +81,12 @@ describe("content of the brief", () => {
     ["nothing", {}, false, false],
     ["only blanks", { intent: { goals: "  \n" } }, false, false],
     ["Intent and Situation", { intent: { goals: "Grow" }, situation: { progress: "Pilot done" } }, true, false],
-    ["all three sections", { intent: { goals: "Grow" }, situation: { progress: "Pilot" }, gapsNeeds: { blockers: "Cash" } }, true, true],
+    [
+      "all three sections",
+      { intent: { goals: "Grow" }, situation: { progress: "Pilot" }, gapsNeeds: { blockers: "Cash" } },
+      true,
+      true,
+    ],
   ])("a brief with %s has content %s and is complete %s", (_, texts, hasContent, complete) => {
     expect(strategyHasContent(brief(texts))).toBe(hasContent);
     expect(strategyIsComplete(brief(texts))).toBe(complete);
@@ -75,24 +94,37 @@ describe("content of the brief", () => {
 
   it("tells sections apart and treats a missing brief as empty", () => {
     const partial = brief({ gapsNeeds: { neededResources: "A designer" } });
-    expect(strategySections.map((section) => strategySectionHasContent(partial, section.id))).toEqual([false, false, true]);
+    expect(strategySections.map((section) => strategySectionHasContent(partial, section.id))).toEqual([
+      false,
+      false,
+      true,
+    ]);
     expect(strategyHasContent(null)).toBe(false);
     expect(buildStrategyContextText(undefined)).toBe("");
   });
 
   it("builds the context text of a brief holding only its goals as four lines", () => {
     expect(buildStrategyContextText(brief({ intent: { goals: "  Open a third store  " } })).split("\n")).toEqual([
-      "[STRATEGY CONTEXT]", "INTENT", "", "Goals: Open a third store",
+      "[STRATEGY CONTEXT]",
+      "INTENT",
+      "",
+      "Goals: Open a third store",
     ]);
   });
 
   it("builds the context text section by section with the labelled non-blank fields", () => {
-    const text = buildStrategyContextText(brief({
-      intent: { goals: "Grow", purpose: "Jobs" },
-      gapsNeeds: { risks: "Flour prices", blockers: " " },
-    }));
-    expect(text).toBe("[STRATEGY CONTEXT]\nINTENT\n\nGoals: Grow\nPurpose: Jobs\n\nGAPS & NEEDS\n\nRisks: Flour prices");
-    expect(listStrategyEntries(brief({ intent: { purpose: "Jobs", goals: "Grow" }, gapsNeeds: { risks: " Flour " } }))).toEqual([
+    const text = buildStrategyContextText(
+      brief({
+        intent: { goals: "Grow", purpose: "Jobs" },
+        gapsNeeds: { risks: "Flour prices", blockers: " " },
+      }),
+    );
+    expect(text).toBe(
+      "[STRATEGY CONTEXT]\nINTENT\n\nGoals: Grow\nPurpose: Jobs\n\nGAPS & NEEDS\n\nRisks: Flour prices",
+    );
+    expect(
+      listStrategyEntries(brief({ intent: { purpose: "Jobs", goals: "Grow" }, gapsNeeds: { risks: " Flour " } })),
+    ).toEqual([
       { sectionId: "intent", sectionTitle: "Intent", label: "Goals", text: "Grow" },
       { sectionId: "intent", sectionTitle: "Intent", label: "Purpose", text: "Jobs" },
       { sectionId: "gapsNeeds", sectionTitle: "Gaps & Needs", label: "Risks", text: " Flour " },
@@ -105,16 +137,25 @@ describe("strategyToBrief", () => {
 
   it.each([
     ["an empty brief", {}, none],
-    ["stakeholders and purpose", { intent: { stakeholders: " Owners ", purpose: "Keep the bakery open" } },
-      { ...none, who: "Owners", why: "Keep the bakery open" }],
-    ["fields that share an answer", {
-      intent: { goals: "Grow", desiredOutcome: "Three stores", constraints: "No debt" },
-      situation: { currentState: "Two stores", knownFacts: "Margins 8%", assumptions: "Demand holds" },
-      gapsNeeds: { blockers: "  ", neededResources: "A manager", missingInformation: "Rent levels" },
-    }, {
-      ...none, what: "Grow\n\nThree stores\n\nTwo stores", how: "No debt\n\nA manager",
-      misc: "Margins 8%\n\nDemand holds\n\nRent levels",
-    }],
+    [
+      "stakeholders and purpose",
+      { intent: { stakeholders: " Owners ", purpose: "Keep the bakery open" } },
+      { ...none, who: "Owners", why: "Keep the bakery open" },
+    ],
+    [
+      "fields that share an answer",
+      {
+        intent: { goals: "Grow", desiredOutcome: "Three stores", constraints: "No debt" },
+        situation: { currentState: "Two stores", knownFacts: "Margins 8%", assumptions: "Demand holds" },
+        gapsNeeds: { blockers: "  ", neededResources: "A manager", missingInformation: "Rent levels" },
+      },
+      {
+        ...none,
+        what: "Grow\n\nThree stores\n\nTwo stores",
+        how: "No debt\n\nA manager",
+        misc: "Margins 8%\n\nDemand holds\n\nRent levels",
+      },
+    ],
   ])("answers the wizard's questions from %s", (_, texts, answers) => {
     expect(strategyToBrief(brief(texts))).toEqual(answers);
   });

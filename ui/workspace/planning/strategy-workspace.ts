@@ -24,7 +24,11 @@ export interface StrategySection {
 
 type Row = [key: string, label: string, placeholder: string];
 const section = (id: StrategySectionId, title: string, description: string, rows: Row[]): StrategySection => ({
-  id, title, eyebrow: title, description, cta: "Save",
+  id,
+  title,
+  eyebrow: title,
+  description,
+  cta: "Save",
   fields: rows.map(([key, label, placeholder]) => ({ key, label, placeholder })),
 });
 
@@ -37,22 +41,32 @@ export const strategySections: readonly StrategySection[] = [
     ["stakeholders", "Stakeholders", "Who matters to the outcome or decision?"],
     ["constraints", "Constraints", "What boundaries, limits, or non-negotiables apply?"],
   ]),
-  section("situation", "Situation", "Capture what is true, known right now, and what resources are readily available.", [
-    ["currentState", "Current State", "What is happening now?"],
-    ["knownFacts", "Known Facts", "What facts are already established?"],
-    ["availableResources", "Available Resources", "What resources, people, budget, or assets are available?"],
-    ["existingKnowledge", "Existing Knowledge", "What research, notes, or institutional knowledge already exists?"],
-    ["progress", "Progress", "What has already been completed or learned?"],
-    ["assumptions", "Assumptions", "What assumptions are shaping the plan?"],
-  ]),
-  section("gapsNeeds", "Gaps & Needs", "Identify what is missing, risky, undecided, or needed before the strategy can move.", [
-    ["missingInformation", "Missing Information", "What information is still missing?"],
-    ["blockers", "Blockers", "What is preventing progress?"],
-    ["risks", "Risks", "What could undermine the strategy?"],
-    ["dependencies", "Dependencies", "What does this depend on?"],
-    ["openDecisions", "Open Decisions", "What decisions still need to be made?"],
-    ["neededResources", "Needed Resources", "What resources are needed next?"],
-  ]),
+  section(
+    "situation",
+    "Situation",
+    "Capture what is true, known right now, and what resources are readily available.",
+    [
+      ["currentState", "Current State", "What is happening now?"],
+      ["knownFacts", "Known Facts", "What facts are already established?"],
+      ["availableResources", "Available Resources", "What resources, people, budget, or assets are available?"],
+      ["existingKnowledge", "Existing Knowledge", "What research, notes, or institutional knowledge already exists?"],
+      ["progress", "Progress", "What has already been completed or learned?"],
+      ["assumptions", "Assumptions", "What assumptions are shaping the plan?"],
+    ],
+  ),
+  section(
+    "gapsNeeds",
+    "Gaps & Needs",
+    "Identify what is missing, risky, undecided, or needed before the strategy can move.",
+    [
+      ["missingInformation", "Missing Information", "What information is still missing?"],
+      ["blockers", "Blockers", "What is preventing progress?"],
+      ["risks", "Risks", "What could undermine the strategy?"],
+      ["dependencies", "Dependencies", "What does this depend on?"],
+      ["openDecisions", "Open Decisions", "What decisions still need to be made?"],
+      ["neededResources", "Needed Resources", "What resources are needed next?"],
+    ],
+  ),
 ];
 
 type SectionTexts = Record<string, string>;
@@ -88,8 +102,12 @@ export function readStrategyWorkspace(metadata: JsonObject | null | undefined): 
 export function writeStrategyWorkspace(metadata: JsonObject, brief: StrategyWorkspace): JsonObject {
   return {
     ...metadata,
-    [strategyWorkspaceKey]: { version: 1, intent: { ...brief.intent }, situation: { ...brief.situation },
-      gapsNeeds: { ...brief.gapsNeeds } },
+    [strategyWorkspaceKey]: {
+      version: 1,
+      intent: { ...brief.intent },
+      situation: { ...brief.situation },
+      gapsNeeds: { ...brief.gapsNeeds },
+    },
   };
 }
 
@@ -123,7 +141,12 @@ export function listStrategyEntries(brief: StrategyWorkspace | null | undefined)
     const texts = sectionTexts(brief, definition.id);
     return definition.fields
       .filter((field) => (texts?.[field.key] ?? "").trim() !== "")
-      .map((field) => ({ sectionId: definition.id, sectionTitle: definition.title, label: field.label, text: texts[field.key]! }));
+      .map((field) => ({
+        sectionId: definition.id,
+        sectionTitle: definition.title,
+        label: field.label,
+        text: texts[field.key]!,
+      }));
   });
 }
 
@@ -157,14 +180,23 @@ const briefSources: Record<keyof ProjectBrief, readonly string[]> = {
 // The Generate wizards' answers prefilled from the brief.
 export function strategyToBrief(brief: StrategyWorkspace | null | undefined): ProjectBrief {
   const all: Record<string, string> = brief
-    ? { ...brief.intent, ...brief.situation, ...brief.gapsNeeds } as unknown as Record<string, string>
+    ? ({ ...brief.intent, ...brief.situation, ...brief.gapsNeeds } as unknown as Record<string, string>)
     : {};
   const has = strategyHasContent(brief);
   const answer = (keys: readonly string[]) =>
-    has ? keys.map((key) => (all[key] ?? "").trim()).filter(Boolean).join("\n\n") : "";
+    has
+      ? keys
+          .map((key) => (all[key] ?? "").trim())
+          .filter(Boolean)
+          .join("\n\n")
+      : "";
   return {
-    who: answer(briefSources.who), what: answer(briefSources.what), where: answer(briefSources.where),
-    when: answer(briefSources.when), why: answer(briefSources.why), how: answer(briefSources.how),
+    who: answer(briefSources.who),
+    what: answer(briefSources.what),
+    where: answer(briefSources.where),
+    when: answer(briefSources.when),
+    why: answer(briefSources.why),
+    how: answer(briefSources.how),
     misc: answer(briefSources.misc),
   };
 }

@@ -6,8 +6,15 @@ import { readVersionHistory, versionsChangedEvent } from "./framework-versions";
 import { scqaService } from "./scqa-service";
 import type { FrameworkKind, FrameworkVersionHistory } from "./planning-types";
 import {
-  createFrameworkMutation, deleteFrameworkMutation, frameworkTemplatesQuery, projectFrameworkQuery,
-  projectFrameworksQuery, restoreVersionMutation, saveScqaEntryMutation, saveSectionMutation, scqaEntriesQuery,
+  createFrameworkMutation,
+  deleteFrameworkMutation,
+  frameworkTemplatesQuery,
+  projectFrameworkQuery,
+  projectFrameworksQuery,
+  restoreVersionMutation,
+  saveScqaEntryMutation,
+  saveSectionMutation,
+  scqaEntriesQuery,
   scqaEntryQuery,
 } from "./framework-queries";
 
@@ -18,7 +25,8 @@ export const useProjectFramework = (projectId: string | null | undefined, instan
   useQuery(projectFrameworkQuery(frameworkService, projectId, instanceId));
 export const useScqaEntry = (projectId: string | null | undefined, instanceId: string | null | undefined) =>
   useQuery(scqaEntryQuery(scqaService, projectId, instanceId));
-export const useScqaEntries = (projectId: string | null | undefined) => useQuery(scqaEntriesQuery(scqaService, projectId));
+export const useScqaEntries = (projectId: string | null | undefined) =>
+  useQuery(scqaEntriesQuery(scqaService, projectId));
 
 export const useSaveFrameworkSection = (projectId: string, instanceId: string) =>
   useMutation(saveSectionMutation(useQueryClient(), frameworkService, projectId, instanceId));
@@ -35,13 +43,20 @@ const emptyHistory: FrameworkVersionHistory = { activeVersionId: null, versions:
 
 // The framework's history, re-read whenever any page writes the kind's store.
 // The snapshot is the stored text, so an unchanged store keeps its value.
-export function useFrameworkVersionHistory(kind: FrameworkKind, instanceId: string | null | undefined): FrameworkVersionHistory {
-  const subscribe = useCallback((onChange: () => void) => {
-    const name = versionsChangedEvent(kind);
-    window.addEventListener(name, onChange);
-    return () => window.removeEventListener(name, onChange);
-  }, [kind]);
+export function useFrameworkVersionHistory(
+  kind: FrameworkKind,
+  instanceId: string | null | undefined,
+): FrameworkVersionHistory {
+  const subscribe = useCallback(
+    (onChange: () => void) => {
+      const name = versionsChangedEvent(kind);
+      window.addEventListener(name, onChange);
+      return () => window.removeEventListener(name, onChange);
+    },
+    [kind],
+  );
   const snapshot = useSyncExternalStore(subscribe, () =>
-    instanceId ? JSON.stringify(readVersionHistory(kind, instanceId)) : "");
+    instanceId ? JSON.stringify(readVersionHistory(kind, instanceId)) : "",
+  );
   return useMemo(() => (snapshot ? (JSON.parse(snapshot) as FrameworkVersionHistory) : emptyHistory), [snapshot]);
 }

@@ -1,14 +1,31 @@
 import { describe, expect, it } from "vitest";
 import type { Task } from "../../data";
-import { createActionItem, readActionItems, replaceActionItem, storedActionItems, withActionItems, type ActionItem } from "./artifacts";
+import {
+  createActionItem,
+  readActionItems,
+  replaceActionItem,
+  storedActionItems,
+  withActionItems,
+  type ActionItem,
+} from "./artifacts";
 import { defaultKanbanColumns, kanbanColumnIdOfTask, readKanbanColumns, statusForColumn } from "./kanban-columns";
 import { belongsToArtifact, listsArtifactExplicitly, readUpdates, shownDueDate } from "./work-item-metadata";
 
-const entry = { id: "action-1", title: "Board", description: "d", createdAt: "2024-01-01T00:00:00.000Z", type: "kanban_board" };
+const entry = {
+  id: "action-1",
+  title: "Board",
+  description: "d",
+  createdAt: "2024-01-01T00:00:00.000Z",
+  type: "kanban_board",
+};
 const board: ActionItem = { ...entry, type: "kanban_board" };
 const otherBoard: ActionItem = { ...board, id: "action-2" };
 const register: ActionItem = { ...entry, id: "action-3", type: "risk_register" };
-const task = (metadata: Task["metadata"] = {}, status: Task["status"] = "todo") => ({ status, metadata, dueDate: null });
+const task = (metadata: Task["metadata"] = {}, status: Task["status"] = "todo") => ({
+  status,
+  metadata,
+  dueDate: null,
+});
 
 describe("reading artifacts", () => {
   it.each([
@@ -18,19 +35,28 @@ describe("reading artifacts", () => {
     ["an entry without createdAt", { actionItems: [{ ...entry, createdAt: undefined }] }, []],
     ["an unknown type", { actionItems: [{ ...entry, type: "mind_map" }] }, []],
     ["metadata that is not an object", { actionItems: [{ ...entry, metadata: [] }] }, []],
-    ["a mix, in order", { actionItems: [null, { ...entry, id: "b" }, 3, entry] }, ["b:kanban_board", "action-1:kanban_board"]],
+    [
+      "a mix, in order",
+      { actionItems: [null, { ...entry, id: "b" }, 3, entry] },
+      ["b:kanban_board", "action-1:kanban_board"],
+    ],
   ])("%s", (_, metadata, expected) => {
     expect(readActionItems(metadata).map((item) => `${item.id}:${item.type}`)).toEqual(expected);
   });
 
   it("creates each kind with its defaults and keeps the list's other keys and positions", () => {
     const created = createActionItem("unknown", "  ", "2024-02-02T00:00:00.000Z");
-    expect(created).toMatchObject({ id: expect.stringMatching(/^action-/), title: "Kanban Board", type: "kanban_board" });
+    expect(created).toMatchObject({
+      id: expect.stringMatching(/^action-/),
+      title: "Kanban Board",
+      type: "kanban_board",
+    });
     expect(created.metadata?.kanbanColumns).toEqual(defaultKanbanColumns());
     expect(createActionItem("gantt_chart", " Plan ")).toMatchObject({ title: "Plan", type: "gantt_chart" });
     expect(createActionItem("gantt_chart", "").metadata).toBeUndefined();
     expect(createActionItem("risk_register", "").metadata).toMatchObject({
-      kanbanVisibleTaskFields: ["impact", "effort", "description"], kanbanTaskFieldOrder: ["impact", "effort", "description"],
+      kanbanVisibleTaskFields: ["impact", "effort", "description"],
+      kanbanTaskFieldOrder: ["impact", "effort", "description"],
     });
     const replaced = replaceActionItem([board, otherBoard, register], { ...otherBoard, title: "Renamed" });
     expect(replaced.map((item) => item.title)).toEqual(["Board", "Renamed", "Board"]);
@@ -61,16 +87,50 @@ describe("writing the artifact list back", () => {
 
 describe("reading kanban columns", () => {
   it.each([
-    ["no list", undefined, ["todo|To Do|todo|blue|default", "in_progress|In Progress|in_progress|yellow|default", "done|Done|done|green|default"]],
-    ["an empty list", [], ["todo|To Do|todo|blue|default", "in_progress|In Progress|in_progress|yellow|default", "done|Done|done|green|default"]],
-    ["a full custom column", [{ id: "stack-1", title: "QA", parentStatus: "in_progress", color: "teal", hidden: true, isDefault: false }], ["stack-1|QA|in_progress|teal|custom"]],
+    [
+      "no list",
+      undefined,
+      [
+        "todo|To Do|todo|blue|default",
+        "in_progress|In Progress|in_progress|yellow|default",
+        "done|Done|done|green|default",
+      ],
+    ],
+    [
+      "an empty list",
+      [],
+      [
+        "todo|To Do|todo|blue|default",
+        "in_progress|In Progress|in_progress|yellow|default",
+        "done|Done|done|green|default",
+      ],
+    ],
+    [
+      "a full custom column",
+      [{ id: "stack-1", title: "QA", parentStatus: "in_progress", color: "teal", hidden: true, isDefault: false }],
+      ["stack-1|QA|in_progress|teal|custom"],
+    ],
     ["a bare blocked column", [{ id: "blocked", title: "Stuck" }], ["blocked|Stuck|in_progress|yellow|custom"]],
     ["a bare todo column", [{ id: "todo", title: "Backlog" }], ["todo|Backlog|todo|blue|default"]],
-    ["a bare column of no status", [{ id: "stack-9", title: "X" }], ["todo|To Do|todo|blue|default", "in_progress|In Progress|in_progress|yellow|default", "done|Done|done|green|default"]],
-    ["a bad colour on a bare status column", [{ id: "cancelled", title: "Dropped", color: "plaid" }], ["cancelled|Dropped|todo|blue|custom"]],
+    [
+      "a bare column of no status",
+      [{ id: "stack-9", title: "X" }],
+      [
+        "todo|To Do|todo|blue|default",
+        "in_progress|In Progress|in_progress|yellow|default",
+        "done|Done|done|green|default",
+      ],
+    ],
+    [
+      "a bad colour on a bare status column",
+      [{ id: "cancelled", title: "Dropped", color: "plaid" }],
+      ["cancelled|Dropped|todo|blue|custom"],
+    ],
   ])("%s", (_, kanbanColumns, expected) => {
-    const columns = readKanbanColumns({ metadata: kanbanColumns === undefined ? {} : { kanbanColumns } as never });
-    expect(columns.map((c) => [c.id, c.title, c.parentStatus, c.color, c.isDefault ? "default" : "custom"].join("|"))).toEqual(expected);
+    const columns = readKanbanColumns({ metadata: kanbanColumns === undefined ? {} : ({ kanbanColumns } as never) });
+    expect(
+      columns.map((c) => [c.id, c.title, c.parentStatus, c.color, c.isDefault ? "default" : "custom"].join("|")),
+    ).toEqual(expected);
   });
 
   it("puts a task in its assigned column of this board only, else its parent status", () => {
@@ -82,8 +142,12 @@ describe("reading kanban columns", () => {
   });
 
   it.each([
-    ["blocked", "in_progress", "blocked"], ["in_review", "in_progress", "in_review"], ["cancelled", "todo", "cancelled"],
-    ["blocked", "done", "done"], ["todo", "in_progress", "in_progress"], ["done", "done", "done"],
+    ["blocked", "in_progress", "blocked"],
+    ["in_review", "in_progress", "in_review"],
+    ["cancelled", "todo", "cancelled"],
+    ["blocked", "done", "done"],
+    ["todo", "in_progress", "in_progress"],
+    ["done", "done", "done"],
   ] as const)("a %s task moved under %s is stored as %s", (stored, target, expected) => {
     expect(statusForColumn(stored, target)).toBe(expected);
   });
@@ -96,7 +160,9 @@ describe("artifact membership", () => {
     ["a list of one", { appliedArtifactIds: ["action-2", 7] }, [false, true, false]],
     ["a risk without a list", { workItemType: "risk" }, [false, false, true]],
   ])("appliedArtifactIds %s", (_, metadata, expected) => {
-    expect([board, otherBoard, register].map((artifact) => belongsToArtifact(task(metadata), artifact))).toEqual(expected);
+    expect([board, otherBoard, register].map((artifact) => belongsToArtifact(task(metadata), artifact))).toEqual(
+      expected,
+    );
   });
 
   it("counts an item for progress notes only when it names the artifact", () => {
@@ -117,7 +183,9 @@ describe("work-item metadata", () => {
 
   it("reads updates newest first and ignores malformed entries", () => {
     const updates = [
-      { id: "a", message: "old", createdAt: "2024-01-01T00:00:00.000Z" }, "junk", { id: "b", message: 3, createdAt: "x" },
+      { id: "a", message: "old", createdAt: "2024-01-01T00:00:00.000Z" },
+      "junk",
+      { id: "b", message: 3, createdAt: "x" },
       { id: "c", message: "new", createdAt: "2024-02-01T00:00:00.000Z", extra: 1 },
     ];
     expect(readUpdates({ metadata: { updates } }).map((update) => update.message)).toEqual(["new", "old"]);

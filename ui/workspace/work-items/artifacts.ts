@@ -89,13 +89,19 @@ export function readActionItems(projectMetadata: JsonObject | null | undefined):
 
 export function createActionItem(type: string, title: string, now: string = nowIso()): ActionItem {
   const entry = catalogueEntry(type);
-  const base = { id: createId("action"), title: title.trim() || entry.label, description: entry.description, createdAt: now };
+  const base = {
+    id: createId("action"),
+    title: title.trim() || entry.label,
+    description: entry.description,
+    createdAt: now,
+  };
   if (entry.type === "kanban_board") {
     return { ...base, type: entry.type, metadata: { kanbanColumns: defaultKanbanColumns() } };
   }
   if (entry.type === "risk_register") {
     return {
-      ...base, type: entry.type,
+      ...base,
+      type: entry.type,
       metadata: {
         kanbanColumns: defaultKanbanColumns(),
         kanbanVisibleTaskFields: ["impact", "effort", "description"],

@@ -11,7 +11,16 @@ export type ParentStatus = (typeof parentStatuses)[number];
 export const taskStatuses: readonly TaskStatus[] = ["todo", "in_progress", "in_review", "done", "blocked", "cancelled"];
 
 export const kanbanColors = [
-  "blue", "yellow", "green", "red", "orange", "teal", "purple", "pink", "indigo", "gray",
+  "blue",
+  "yellow",
+  "green",
+  "red",
+  "orange",
+  "teal",
+  "purple",
+  "pink",
+  "indigo",
+  "gray",
 ] as const;
 export type KanbanColor = (typeof kanbanColors)[number];
 
@@ -49,8 +58,12 @@ export function defaultColumnColor(status: string): KanbanColor {
 
 export function defaultKanbanColumns(): KanbanColumn[] {
   return parentStatuses.map((status) => ({
-    id: status, title: taskStatusLabels[status], parentStatus: status, color: defaultColumnColor(status),
-    hidden: false, isDefault: true,
+    id: status,
+    title: taskStatusLabels[status],
+    parentStatus: status,
+    color: defaultColumnColor(status),
+    hidden: false,
+    isDefault: true,
   }));
 }
 
@@ -58,14 +71,20 @@ function readColumn(entry: unknown): KanbanColumn | null {
   if (!isPlainObject(entry) || typeof entry.id !== "string" || typeof entry.title !== "string") return null;
   const { id, title, parentStatus, color, hidden, isDefault } = entry;
   const fullShape =
-    isParentStatus(parentStatus) && (color === undefined || isKanbanColor(color)) &&
-    (hidden === undefined || typeof hidden === "boolean") && (isDefault === undefined || typeof isDefault === "boolean");
+    isParentStatus(parentStatus) &&
+    (color === undefined || isKanbanColor(color)) &&
+    (hidden === undefined || typeof hidden === "boolean") &&
+    (isDefault === undefined || typeof isDefault === "boolean");
   if (fullShape) return entry as unknown as KanbanColumn;
   // An older board stored bare {id, title} stacks named after a status.
   if (!isTaskStatus(id)) return null;
   const parent = parentStatusOf(id) as ParentStatus;
   return {
-    id, title, parentStatus: parent, color: defaultColumnColor(parent), hidden: false,
+    id,
+    title,
+    parentStatus: parent,
+    color: defaultColumnColor(parent),
+    hidden: false,
     isDefault: (parentStatuses as readonly string[]).includes(id),
   };
 }
@@ -82,13 +101,17 @@ export function readKanbanColumns(artifact: { metadata?: { kanbanColumns?: unkno
 export function stackAssignments(task: Pick<Task, "metadata">): Record<string, string> {
   const stored = task.metadata.kanbanStackAssignments;
   if (!isPlainObject(stored)) return {};
-  return Object.fromEntries(Object.entries(stored).filter((entry): entry is [string, string] => typeof entry[1] === "string"));
+  return Object.fromEntries(
+    Object.entries(stored).filter((entry): entry is [string, string] => typeof entry[1] === "string"),
+  );
 }
 
 // The column named for this board when the board still has it, else the column
 // of the task's parent status.
 export function kanbanColumnIdOfTask(
-  task: Pick<Task, "status" | "metadata">, artifactId: string, columns: readonly KanbanColumn[],
+  task: Pick<Task, "status" | "metadata">,
+  artifactId: string,
+  columns: readonly KanbanColumn[],
 ): string {
   const assigned = stackAssignments(task)[artifactId];
   if (assigned && columns.some((column) => column.id === assigned)) return assigned;

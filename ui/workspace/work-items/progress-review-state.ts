@@ -4,7 +4,17 @@
 // item and a hash of its five texts, so an edited note counts as unread again.
 // Seen ids live under "tavorin-insights-progress-review-state" as
 // {projectId: {seenIds, updatedAt}}. Unreadable storage reads as empty.
-import { dispatchWindowEvent, isPlainObject, nowIso, readSharedStoredJson, reportAction, writeStoredText, type ActionRecorder, type Task, storageKeys } from "../../data";
+import {
+  dispatchWindowEvent,
+  isPlainObject,
+  nowIso,
+  readSharedStoredJson,
+  reportAction,
+  writeStoredText,
+  type ActionRecorder,
+  type Task,
+  storageKeys,
+} from "../../data";
 import type { ActionItem } from "./artifacts";
 import { listsArtifactExplicitly } from "./work-item-metadata";
 
@@ -41,12 +51,17 @@ function storedNotesOf(projectId: string): Record<string, unknown> {
   return isPlainObject(project) ? project : {};
 }
 
-export function progressReviewIds(projectId: string, artifacts: readonly ActionItem[], tasks: readonly Task[]): string[] {
+export function progressReviewIds(
+  projectId: string,
+  artifacts: readonly ActionItem[],
+  tasks: readonly Task[],
+): string[] {
   const notes = storedNotesOf(projectId);
   return artifacts.flatMap((artifact) => {
     const entry = notes[artifact.id];
     if (!isPlainObject(entry)) return [];
-    if (entry.kind === "single") return isNote(entry.note) ? [`progress:${artifact.id}:single:${progressNoteHash(entry.note)}`] : [];
+    if (entry.kind === "single")
+      return isNote(entry.note) ? [`progress:${artifact.id}:single:${progressNoteHash(entry.note)}`] : [];
     if ((entry.kind !== "perTask" && entry.kind !== "perRisk") || !isPlainObject(entry.notes)) return [];
     const perItem = entry.notes;
     const part = entry.kind === "perTask" ? "task" : "risk";
@@ -86,38 +101,65 @@ export function markProgressNoteSeen(projectId: string, reviewId: string, record
   const seen = seenProgressReviewIds(projectId);
   if (!seen.includes(reviewId)) seen.push(reviewId);
   writeSeen(projectId, seen);
-  reportAction({
-    action: "progress_note_reviewed", entityId: reviewId, projectId, occurredAt: nowIso(),
-    metadata: { normalizedContent: reviewId.toLowerCase(), title: "Progress note reviewed" },
-  }, recorder);
+  reportAction(
+    {
+      action: "progress_note_reviewed",
+      entityId: reviewId,
+      projectId,
+      occurredAt: nowIso(),
+      metadata: { normalizedContent: reviewId.toLowerCase(), title: "Progress note reviewed" },
+    },
+    recorder,
+  );
 }
 
 export function markProgressNoteUnseen(projectId: string, reviewId: string): void {
-  writeSeen(projectId, seenProgressReviewIds(projectId).filter((id) => id !== reviewId));
+  writeSeen(
+    projectId,
+    seenProgressReviewIds(projectId).filter((id) => id !== reviewId),
+  );
 }
 
 // Several notes at once, in one write (an artifact's read toggle); each note
 // newly read is reported as reviewed.
-export function markProgressNotesSeen(projectId: string, reviewIds: readonly string[], recorder?: ActionRecorder): void {
+export function markProgressNotesSeen(
+  projectId: string,
+  reviewIds: readonly string[],
+  recorder?: ActionRecorder,
+): void {
   const seen = seenProgressReviewIds(projectId);
   const fresh = [...new Set(reviewIds)].filter((id) => !seen.includes(id));
   if (!fresh.length) return;
   writeSeen(projectId, [...seen, ...fresh]);
   for (const reviewId of fresh) {
-    reportAction({
-      action: "progress_note_reviewed", entityId: reviewId, projectId, occurredAt: nowIso(),
-      metadata: { normalizedContent: reviewId.toLowerCase(), title: "Progress note reviewed" },
-    }, recorder);
+    reportAction(
+      {
+        action: "progress_note_reviewed",
+        entityId: reviewId,
+        projectId,
+        occurredAt: nowIso(),
+        metadata: { normalizedContent: reviewId.toLowerCase(), title: "Progress note reviewed" },
+      },
+      recorder,
+    );
   }
 }
 
 export function markProgressNotesUnseen(projectId: string, reviewIds: readonly string[]): void {
   const dropped = new Set(reviewIds);
   const seen = seenProgressReviewIds(projectId);
-  if (seen.some((id) => dropped.has(id))) writeSeen(projectId, seen.filter((id) => !dropped.has(id)));
+  if (seen.some((id) => dropped.has(id)))
+    writeSeen(
+      projectId,
+      seen.filter((id) => !dropped.has(id)),
+    );
 }
 
-export function unreadProgressNoteCount(projectId: string, artifacts: readonly ActionItem[], tasks: readonly Task[]): number {
+export function unreadProgressNoteCount(
+  projectId: string,
+  artifacts: readonly ActionItem[],
+  tasks: readonly Task[],
+): number {
   const seen = new Set(seenProgressReviewIds(projectId));
   return progressReviewIds(projectId, artifacts, tasks).filter((id) => !seen.has(id)).length;
 }

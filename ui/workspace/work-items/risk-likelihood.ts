@@ -19,7 +19,11 @@ export const riskLikelihoodLabels: Record<RiskLikelihood, string> = {
 };
 
 export const riskLikelihoodPoints: Record<RiskLikelihood, number> = {
-  rare: 1, unlikely: 2, possible: 3, likely: 4, extremely_likely: 5,
+  rare: 1,
+  unlikely: 2,
+  possible: 3,
+  likely: 4,
+  extremely_likely: 5,
 };
 
 const legacyWords: Record<string, RiskLikelihood> = {

@@ -3,8 +3,16 @@ import type { Task } from "../../data";
 import { readRiskLikelihood, riskLikelihoodChip, storedRiskLikelihood } from "./risk-likelihood";
 import { computeRiskRating, impactCategoryOfScore, initialRiskRating, residualRiskRating } from "./risk-model";
 
-const risk = (fields: Partial<Pick<Task, "impactScore" | "effortPoints" | "description">>, metadata: Task["metadata"] = {}) =>
-  ({ impactScore: null, effortPoints: null, description: "", ...fields, metadata: { workItemType: "risk", ...metadata } });
+const risk = (
+  fields: Partial<Pick<Task, "impactScore" | "effortPoints" | "description">>,
+  metadata: Task["metadata"] = {},
+) => ({
+  impactScore: null,
+  effortPoints: null,
+  description: "",
+  ...fields,
+  metadata: { workItemType: "risk", ...metadata },
+});
 
 describe("the risk rating matrix", () => {
   const impacts = ["insignificant", "minor", "moderate", "major", "severe"];
@@ -16,7 +24,8 @@ describe("the risk rating matrix", () => {
     ["extremely_likely", ["Medium", "High", "Very High", "Very High", "Very High"]],
   ];
   const cells = rows.flatMap(([likelihood, ratings]) =>
-    ratings.map((rating, column) => [likelihood, impacts[column]!, rating] as const));
+    ratings.map((rating, column) => [likelihood, impacts[column]!, rating] as const),
+  );
 
   it.each(cells)("%s x %s rates %s", (likelihood, impact, rating) => {
     expect(computeRiskRating(impact, likelihood)).toBe(rating);
@@ -31,8 +40,18 @@ describe("the risk rating matrix", () => {
 
 describe("reading a risk", () => {
   it.each([
-    [null, "moderate"], [1, "insignificant"], [2, "insignificant"], [3, "minor"], [4, "minor"], [5, "moderate"],
-    [6, "moderate"], [7, "major"], [8, "major"], [8.5, "severe"], [9, "severe"], [10, "severe"],
+    [null, "moderate"],
+    [1, "insignificant"],
+    [2, "insignificant"],
+    [3, "minor"],
+    [4, "minor"],
+    [5, "moderate"],
+    [6, "moderate"],
+    [7, "major"],
+    [8, "major"],
+    [8.5, "severe"],
+    [9, "severe"],
+    [10, "severe"],
   ])("impact score %s reads as %s", (score, category) => {
     expect(impactCategoryOfScore(score)).toBe(category);
   });
@@ -66,7 +85,10 @@ describe("reading a risk", () => {
   it("prefers stored ratings and falls back to the residual pair", () => {
     expect(initialRiskRating(risk({ impactScore: 9, effortPoints: 5 }, { initialRiskRating: "Low" }))).toBe("Low");
     expect(initialRiskRating(risk({ impactScore: 9, effortPoints: 5 }, { initialRiskRating: "  " }))).toBe("Very High");
-    const reduced = risk({ impactScore: 9, effortPoints: 5 }, { residualRiskImpactScore: 1, residualRiskLikelihood: "rare" });
+    const reduced = risk(
+      { impactScore: 9, effortPoints: 5 },
+      { residualRiskImpactScore: 1, residualRiskLikelihood: "rare" },
+    );
     expect(residualRiskRating(reduced)).toBe("Low");
     const unchanged = risk({ impactScore: 9, effortPoints: 5 }, { residualRiskLikelihood: "almost_certain" });
     expect(residualRiskRating(unchanged)).toBe("Very High");

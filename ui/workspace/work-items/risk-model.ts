@@ -2,19 +2,25 @@
 // 7, 9), five likelihoods (risk-likelihood.ts) and the 5 x 5 rating matrix, plus
 // the readers for the initial and residual ratings and the risk texts.
 import type { Task } from "../../data";
-import {
-  isRiskLikelihood, readRiskLikelihood, riskLikelihoods, type RiskLikelihood,
-} from "./risk-likelihood";
+import { isRiskLikelihood, readRiskLikelihood, riskLikelihoods, type RiskLikelihood } from "./risk-likelihood";
 
 export const impactCategories = ["insignificant", "minor", "moderate", "major", "severe"] as const;
 export type ImpactCategory = (typeof impactCategories)[number];
 
 export const impactLabels: Record<ImpactCategory, string> = {
-  insignificant: "Insignificant", minor: "Minor", moderate: "Moderate", major: "Major", severe: "Severe",
+  insignificant: "Insignificant",
+  minor: "Minor",
+  moderate: "Moderate",
+  major: "Major",
+  severe: "Severe",
 };
 
 export const impactScores: Record<ImpactCategory, number> = {
-  insignificant: 1, minor: 3, moderate: 5, major: 7, severe: 9,
+  insignificant: 1,
+  minor: 3,
+  moderate: 5,
+  major: 7,
+  severe: 9,
 };
 
 export type RiskRating = "Low" | "Medium" | "High" | "Very High";
@@ -55,7 +61,9 @@ type RiskFields = Pick<Task, "metadata" | "effortPoints" | "impactScore" | "desc
 export const impactCategoryOf = (task: Pick<Task, "impactScore">) => impactCategoryOfScore(task.impactScore);
 
 export function initialRiskRating(task: RiskFields): string {
-  return nonBlank(task.metadata.initialRiskRating) ?? computeRiskRating(impactCategoryOf(task), readRiskLikelihood(task));
+  return (
+    nonBlank(task.metadata.initialRiskRating) ?? computeRiskRating(impactCategoryOf(task), readRiskLikelihood(task))
+  );
 }
 
 export function residualImpactOf(task: RiskFields): ImpactCategory {
@@ -70,7 +78,9 @@ export function residualLikelihoodOf(task: RiskFields): RiskLikelihood {
 }
 
 export function residualRiskRating(task: RiskFields): string {
-  return nonBlank(task.metadata.residualRiskRating) ?? computeRiskRating(residualImpactOf(task), residualLikelihoodOf(task));
+  return (
+    nonBlank(task.metadata.residualRiskRating) ?? computeRiskRating(residualImpactOf(task), residualLikelihoodOf(task))
+  );
 }
 
 export const riskDescriptionOf = (task: RiskFields) => nonBlank(task.metadata.riskDescription) ?? task.description;

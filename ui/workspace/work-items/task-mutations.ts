@@ -4,7 +4,12 @@
 // project list and the momentum reads are refreshed.
 import type { MutationOptions, QueryClient } from "@tanstack/react-query";
 import {
-  momentumKeyPrefixes, queryKeyPrefixes, queryKeys, type CreateTaskInput, type Task, type UpdateTaskInput,
+  momentumKeyPrefixes,
+  queryKeyPrefixes,
+  queryKeys,
+  type CreateTaskInput,
+  type Task,
+  type UpdateTaskInput,
 } from "../../data";
 import type { WorkItemType } from "./artifacts";
 import type { TaskService } from "./task-service";
@@ -27,25 +32,38 @@ export interface TaskHistoryEvent {
 export type TaskHistoryRecorder = (event: TaskHistoryEvent) => void;
 
 const refreshedKeys = (projectId: string): readonly (readonly unknown[])[] => [
-  taskQueryKeys.project(projectId), queryKeyPrefixes.projects, ...momentumKeyPrefixes,
+  taskQueryKeys.project(projectId),
+  queryKeyPrefixes.projects,
+  ...momentumKeyPrefixes,
 ];
 
 async function afterWrite(
-  client: QueryClient, record: TaskHistoryRecorder, action: TaskHistoryEvent["action"], tasks: readonly Task[],
+  client: QueryClient,
+  record: TaskHistoryRecorder,
+  action: TaskHistoryEvent["action"],
+  tasks: readonly Task[],
 ): Promise<void> {
   for (const task of tasks) {
     record({
-      action, entityType: "task", entityId: task.id, projectId: task.projectId, title: task.title,
+      action,
+      entityType: "task",
+      entityId: task.id,
+      projectId: task.projectId,
+      title: task.title,
       timestamp: action === "created" ? task.createdAt : task.updatedAt,
     });
   }
   const projects = [...new Set(tasks.map((task) => task.projectId))];
-  const keys = projects.flatMap((projectId, index) => (index === 0 ? refreshedKeys(projectId) : [taskQueryKeys.project(projectId)]));
+  const keys = projects.flatMap((projectId, index) =>
+    index === 0 ? refreshedKeys(projectId) : [taskQueryKeys.project(projectId)],
+  );
   await Promise.all(keys.map((queryKey) => client.invalidateQueries({ queryKey })));
 }
 
 export function createTaskMutation(
-  client: QueryClient, service: TaskService, record: TaskHistoryRecorder,
+  client: QueryClient,
+  service: TaskService,
+  record: TaskHistoryRecorder,
 ): MutationOptions<Task, unknown, CreateTaskInput> {
   return {
     mutationFn: (input) => service.createTask(input),
@@ -55,7 +73,9 @@ export function createTaskMutation(
 
 // All created at once; an empty list creates nothing.
 export function createTasksMutation(
-  client: QueryClient, service: TaskService, record: TaskHistoryRecorder,
+  client: QueryClient,
+  service: TaskService,
+  record: TaskHistoryRecorder,
 ): MutationOptions<Task[], unknown, CreateTaskInput[]> {
   return {
     mutationFn: (inputs) => Promise.all(inputs.map((input) => service.createTask(input))),
@@ -69,7 +89,9 @@ export interface UpdateTaskVariables {
 }
 
 export function updateTaskMutation(
-  client: QueryClient, service: TaskService, record: TaskHistoryRecorder,
+  client: QueryClient,
+  service: TaskService,
+  record: TaskHistoryRecorder,
 ): MutationOptions<Task, unknown, UpdateTaskVariables> {
   return {
     mutationFn: ({ taskId, input }) => service.updateTask(taskId, input),

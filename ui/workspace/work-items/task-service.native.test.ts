@@ -18,14 +18,31 @@ describe("TaskService", () => {
     const { actions, service, projectId, settle } = await setUp();
     await expect(service.createTask({ projectId, title: "   " })).rejects.toThrow(taskTitleRequired);
     const task = await service.createTask({
-      projectId, title: "  Ship It ", description: "Release NOTES", metadata: { difficulty: "extreme", generatedTask: true },
+      projectId,
+      title: "  Ship It ",
+      description: "Release NOTES",
+      metadata: { difficulty: "extreme", generatedTask: true },
     });
-    expect(task).toMatchObject({ title: "Ship It", metadata: { difficulty: "medium", difficultyUpdatedAt: expect.any(String) } });
+    expect(task).toMatchObject({
+      title: "Ship It",
+      metadata: { difficulty: "medium", difficultyUpdatedAt: expect.any(String) },
+    });
     await settle();
-    expect(actions).toEqual([{
-      action: "task_created", entityId: task.id, projectId, occurredAt: task.createdAt,
-      metadata: { aiGenerated: true, difficulty: "medium", normalizedContent: "ship it\nrelease notes", priority: "medium", title: "Ship It" },
-    }]);
+    expect(actions).toEqual([
+      {
+        action: "task_created",
+        entityId: task.id,
+        projectId,
+        occurredAt: task.createdAt,
+        metadata: {
+          aiGenerated: true,
+          difficulty: "medium",
+          normalizedContent: "ship it\nrelease notes",
+          priority: "medium",
+          title: "Ship It",
+        },
+      },
+    ]);
   });
 
   it("reports a completion, stamps a reopening and marks a quick second completion", async () => {
@@ -55,17 +72,26 @@ describe("TaskService", () => {
     clock = new Date().toISOString();
     await service.updateTask(task.id, { status: "done" });
     await settle();
-    expect(actions.filter((action) => action.action === "task_completed").map((action) => action.metadata?.recentlyReopened))
-      .toEqual([false, false]);
+    expect(
+      actions.filter((action) => action.action === "task_completed").map((action) => action.metadata?.recentlyReopened),
+    ).toEqual([false, false]);
   });
 
   it("overlays patch metadata and stamps a difficulty change", async () => {
     const { service, projectId } = await setUp(() => "2030-01-01T00:00:00.000Z");
-    const task = await service.createTask({ projectId, title: "T", metadata: { difficulty: "easy", difficultyUpdatedAt: "x", keep: 1 } });
+    const task = await service.createTask({
+      projectId,
+      title: "T",
+      metadata: { difficulty: "easy", difficultyUpdatedAt: "x", keep: 1 },
+    });
     const same = await service.updateTask(task.id, { metadata: { difficulty: "easy", note: "n" } });
     expect(same.metadata).toMatchObject({ difficulty: "easy", difficultyUpdatedAt: "x", keep: 1, note: "n" });
     const harder = await service.updateTask(task.id, { metadata: { difficulty: "hard" } });
-    expect(harder.metadata).toMatchObject({ difficulty: "hard", difficultyUpdatedAt: "2030-01-01T00:00:00.000Z", keep: 1 });
+    expect(harder.metadata).toMatchObject({
+      difficulty: "hard",
+      difficultyUpdatedAt: "2030-01-01T00:00:00.000Z",
+      keep: 1,
+    });
   });
 
   it("moves a task, reports the move and keeps the completion time of a move within Done", async () => {
@@ -78,8 +104,11 @@ describe("TaskService", () => {
     const reordered = await service.moveTask(task.id, "done", 20);
     expect(reordered).toMatchObject({ sortOrder: 20, completedAt: done.completedAt });
     await settle();
-    expect(actions.filter((action) => action.action === "work_item_moved").map((action) => action.metadata?.normalizedContent))
-      .toEqual([`${task.id}|todo|done`, `${task.id}|done|done`]);
+    expect(
+      actions
+        .filter((action) => action.action === "work_item_moved")
+        .map((action) => action.metadata?.normalizedContent),
+    ).toEqual([`${task.id}|todo|done`, `${task.id}|done|done`]);
     expect(actions.filter((action) => action.action === "task_completed")).toHaveLength(1);
   });
 
@@ -89,8 +118,15 @@ describe("TaskService", () => {
     await service.createTask({ projectId, title: "A", status: "blocked", sortOrder: 1 });
     await service.createTask({ projectId, title: "C", status: "todo" });
     const groups = await service.getTasksForKanban(projectId);
-    expect(groups.map((group) => `${group.id}:${group.title}:${group.tasks.map((task) => task.title).join("")}`)).toEqual([
-      "todo:To Do:C", "in_progress:In Progress:", "in_review:In Review:", "done:Done:", "blocked:Blocked:AB", "cancelled:Cancelled:",
+    expect(
+      groups.map((group) => `${group.id}:${group.title}:${group.tasks.map((task) => task.title).join("")}`),
+    ).toEqual([
+      "todo:To Do:C",
+      "in_progress:In Progress:",
+      "in_review:In Review:",
+      "done:Done:",
+      "blocked:Blocked:AB",
+      "cancelled:Cancelled:",
     ]);
   });
 });

@@ -6,8 +6,17 @@
 // keeps its stored completion time (a reorder within Done must not rewrite it);
 // leaving done clears it and stamps metadata.lastReopenedAt.
 import {
-  hasField, nowIso, reportAction, TaskRepository, type ActionRecorder, type ActionRequest, type CreateTaskInput,
-  type JsonObject, type Task, type TaskStatus, type UpdateTaskInput,
+  hasField,
+  nowIso,
+  reportAction,
+  TaskRepository,
+  type ActionRecorder,
+  type ActionRequest,
+  type CreateTaskInput,
+  type JsonObject,
+  type Task,
+  type TaskStatus,
+  type UpdateTaskInput,
 } from "../../data";
 import { statusLabel, taskStatuses } from "./kanban-columns";
 import { readDifficulty, workItemTypeOf } from "./work-item-metadata";
@@ -56,10 +65,16 @@ export class TaskService {
     };
     const task = await this.repository.create({ ...input, title, metadata });
     this.report({
-      action: "task_created", entityId: task.id, projectId: task.projectId, occurredAt: task.createdAt,
+      action: "task_created",
+      entityId: task.id,
+      projectId: task.projectId,
+      occurredAt: task.createdAt,
       metadata: {
-        aiGenerated: task.metadata.generatedTask === true, difficulty: readDifficulty(task.metadata.difficulty),
-        normalizedContent: normalizedContent(task), priority: task.priority, title: task.title,
+        aiGenerated: task.metadata.generatedTask === true,
+        difficulty: readDifficulty(task.metadata.difficulty),
+        normalizedContent: normalizedContent(task),
+        priority: task.priority,
+        title: task.title,
       },
     });
     return task;
@@ -70,7 +85,9 @@ export class TaskService {
     if (!stored) throw new Error(taskNotFound(taskId));
     const now = this.now();
     const reopened = stored.status === "done" && typeof patch.status === "string" && patch.status !== "done";
-    const difficultyChanged = Boolean(patch.metadata) && hasField(patch.metadata!, "difficulty") &&
+    const difficultyChanged =
+      Boolean(patch.metadata) &&
+      hasField(patch.metadata!, "difficulty") &&
       patch.metadata!.difficulty !== stored.metadata.difficulty;
     let metadata: JsonObject | undefined;
     if (patch.metadata) {
@@ -83,9 +100,15 @@ export class TaskService {
     const status = patch.status ?? stored.status;
     const completedAt = hasField(patch, "completedAt")
       ? (patch.completedAt ?? null)
-      : status === "done" ? (stored.status === "done" ? (stored.completedAt ?? now) : now) : null;
+      : status === "done"
+        ? stored.status === "done"
+          ? (stored.completedAt ?? now)
+          : now
+        : null;
     const task = await this.repository.update(taskId, {
-      ...patch, ...(metadata ? { metadata } : {}), completedAt,
+      ...patch,
+      ...(metadata ? { metadata } : {}),
+      completedAt,
     });
     this.reportCompletion(stored, task);
     return task;
@@ -96,11 +119,15 @@ export class TaskService {
     if (!stored) throw new Error(taskNotFound(taskId));
     const task = await this.repository.moveToStatus(taskId, status, sortOrder);
     this.report({
-      action: "work_item_moved", entityId: task.id, projectId: task.projectId, occurredAt: task.updatedAt,
+      action: "work_item_moved",
+      entityId: task.id,
+      projectId: task.projectId,
+      occurredAt: task.updatedAt,
       metadata: {
         fromStatus: stored.status ?? null,
         normalizedContent: `${task.id}|${stored.status || "unknown"}|${status}`,
-        title: task.title, toStatus: status,
+        title: task.title,
+        toStatus: status,
       },
     });
     this.reportCompletion(stored, task);
@@ -122,17 +149,21 @@ export class TaskService {
     const finishedAt = task.completedAt ?? task.updatedAt;
     const type = workItemTypeOf(task);
     this.report({
-      action: "task_completed", entityId: task.id, projectId: task.projectId, occurredAt: finishedAt,
+      action: "task_completed",
+      entityId: task.id,
+      projectId: task.projectId,
+      occurredAt: finishedAt,
       metadata: {
         aiGenerated: task.metadata.generatedTask === true,
         createdAt: task.createdAt,
         difficulty: readDifficulty(task.metadata.difficulty),
-        difficultyUpdatedAt: typeof task.metadata.difficultyUpdatedAt === "string" ? task.metadata.difficultyUpdatedAt : null,
+        difficultyUpdatedAt:
+          typeof task.metadata.difficultyUpdatedAt === "string" ? task.metadata.difficultyUpdatedAt : null,
         dueDate: task.dueDate ?? null,
         normalizedContent: normalizedContent(task),
         priority: task.priority,
-        recentlyReopened: typeof reopenedAt === "string" &&
-          Date.parse(task.updatedAt) - Date.parse(reopenedAt) < reopenWindowMs,
+        recentlyReopened:
+          typeof reopenedAt === "string" && Date.parse(task.updatedAt) - Date.parse(reopenedAt) < reopenWindowMs,
         taskAgeMs: Date.parse(finishedAt) - Date.parse(task.createdAt),
         title: task.title,
         workItemType: type,
@@ -140,7 +171,10 @@ export class TaskService {
     });
     if (type === "risk") {
       this.report({
-        action: "risk_reduced", entityId: task.id, projectId: task.projectId, occurredAt: finishedAt,
+        action: "risk_reduced",
+        entityId: task.id,
+        projectId: task.projectId,
+        occurredAt: finishedAt,
         metadata: { normalizedContent: normalizedContent(task), title: task.title },
       });
     }

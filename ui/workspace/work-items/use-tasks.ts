@@ -8,9 +8,7 @@ import { recordHistoryEvent } from "../../stores";
 import { taskService } from "./task-service";
 import type { WorkItemType } from "./artifacts";
 import { workItemTypeOf } from "./work-item-metadata";
-import {
-  createTaskMutation, createTasksMutation, updateTaskMutation, type WorkItemKind,
-} from "./task-mutations";
+import { createTaskMutation, createTasksMutation, updateTaskMutation, type WorkItemKind } from "./task-mutations";
 
 // One filter per kind, made once, so a filtered list changes only with the tasks.
 const ofKind = new Map<WorkItemType, (tasks: Task[]) => Task[]>();

@@ -41,7 +41,9 @@ export function belongsToArtifact(task: WithMetadata, artifact: Pick<ActionItem,
 
 // Only an item that names the artifact itself; the progress notes count these.
 export function listsArtifactExplicitly(task: WithMetadata, artifact: Pick<ActionItem, "id" | "type">): boolean {
-  return workItemTypeOf(task) === workItemTypeOfArtifact(artifact) && (appliedArtifactIds(task) ?? []).includes(artifact.id);
+  return (
+    workItemTypeOf(task) === workItemTypeOfArtifact(artifact) && (appliedArtifactIds(task) ?? []).includes(artifact.id)
+  );
 }
 
 export const bySortOrder = <T extends Pick<Task, "sortOrder">>(items: readonly T[]): T[] =>
@@ -65,7 +67,10 @@ export function shownDueDate(task: Pick<Task, "metadata" | "dueDate">): string |
 }
 
 const isReadableUpdate = (entry: unknown): entry is WorkItemUpdate & Record<string, unknown> =>
-  isPlainObject(entry) && typeof entry.id === "string" && typeof entry.message === "string" && typeof entry.createdAt === "string";
+  isPlainObject(entry) &&
+  typeof entry.id === "string" &&
+  typeof entry.message === "string" &&
+  typeof entry.createdAt === "string";
 
 // When an update was added; a time that does not parse counts as absent.
 export function updateTime(entry: Pick<WorkItemUpdate, "createdAt">): Date | null {
@@ -81,7 +86,10 @@ const newestFirst = (a: WorkItemUpdate, b: WorkItemUpdate) =>
 export function readUpdates(task: WithMetadata): WorkItemUpdate[] {
   const stored = task.metadata.updates;
   if (!Array.isArray(stored)) return [];
-  return stored.filter(isReadableUpdate).map(({ id, message, createdAt }) => ({ id, message, createdAt })).sort(newestFirst);
+  return stored
+    .filter(isReadableUpdate)
+    .map(({ id, message, createdAt }) => ({ id, message, createdAt }))
+    .sort(newestFirst);
 }
 
 // The updates to store with `entry` added first: the readable ones newest

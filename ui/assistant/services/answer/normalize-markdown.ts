@@ -51,7 +51,11 @@ const enumerationMarker = /\(([a-z])\)/gi;
 function enumerationRun(text: string): string | null {
   const markers = [...text.matchAll(enumerationMarker)];
   if (markers.length < 2 || markers[0]!.index === 0) return null;
-  const intro = text.slice(0, markers[0]!.index).replace(/[,\s]+$/, "").replace(/\s+(?:and|or)$/i, "").replace(/[,\s]+$/, "");
+  const intro = text
+    .slice(0, markers[0]!.index)
+    .replace(/[,\s]+$/, "")
+    .replace(/\s+(?:and|or)$/i, "")
+    .replace(/[,\s]+$/, "");
   const items = markers
     .map((marker, at) => {
       const end = at + 1 < markers.length ? markers[at + 1]!.index : text.length;
@@ -70,7 +74,10 @@ function enumerationRun(text: string): string | null {
 
 function semicolonRun(text: string): string | null {
   if (text.includes("://")) return null;
-  const pieces = text.split(/;\s+/).map((piece) => piece.replace(/[.;,\s]+$/, "")).filter(Boolean);
+  const pieces = text
+    .split(/;\s+/)
+    .map((piece) => piece.replace(/[.;,\s]+$/, ""))
+    .filter(Boolean);
   if (pieces.length < 3 || pieces.some((piece) => piece.length > 160)) return null;
   return bulletList(pieces);
 }
@@ -131,13 +138,18 @@ function formatPart(part: string[], manyParts: boolean): string {
 
 function reshapeParagraph(paragraph: string): string {
   if (hasStructure(paragraph)) return paragraph;
-  const filled = lines(paragraph).map((line) => line.trim()).filter(Boolean);
+  const filled = lines(paragraph)
+    .map((line) => line.trim())
+    .filter(Boolean);
   const parts: string[][] = [];
   for (const line of filled) {
     if (parts.length === 0 || (filled.length >= 3 && looksLikeHeading(line))) parts.push([line]);
     else parts.at(-1)!.push(line);
   }
-  return parts.map((part) => formatPart(part, parts.length > 1)).filter(Boolean).join("\n\n");
+  return parts
+    .map((part) => formatPart(part, parts.length > 1))
+    .filter(Boolean)
+    .join("\n\n");
 }
 
 function reshapeProse(prose: string): string {

@@ -41,22 +41,32 @@ const plural = (count: number, one: string, many: string) => `${count} ${count =
 
 function filesCard(attachments: ChatFlowInput["attachments"]): ChatFlowCard | null {
   if (attachments.length === 0) return null;
-  const text = attachments.length === 1 ? (attachments[0]?.name ?? "").trim() || "1 file attached" : `${attachments.length} files attached`;
+  const text =
+    attachments.length === 1
+      ? (attachments[0]?.name ?? "").trim() || "1 file attached"
+      : `${attachments.length} files attached`;
   return { title: attachments.length === 1 ? "File" : "Files", text: cutText(text, 48), bullets: [] };
 }
 
 function projectCard(project: ChatFlowProject): ChatFlowCard {
   const { modes } = project;
-  const strategy = modes.planning === "off"
-    ? "Strategy narratives excluded"
-    : project.narratives > 0 ? `Using ${plural(project.narratives, "strategy narrative", "strategy narratives")}` : `${sourceLabels.planning} on — no narratives yet`;
+  const strategy =
+    modes.planning === "off"
+      ? "Strategy narratives excluded"
+      : project.narratives > 0
+        ? `Using ${plural(project.narratives, "strategy narrative", "strategy narratives")}`
+        : `${sourceLabels.planning} on — no narratives yet`;
   return {
     title: project.name,
     text: project.loading ? "Loading project context..." : "Project added for context.",
     bullets: [
       strategy,
-      modes.knowledge === "off" ? "Knowledge base excluded" : `Considering ${plural(project.knowledgeItems, "item", "items")} in KB`,
-      modes.artifacts === "off" ? "Artifacts excluded" : `Reviewing ${plural(project.artifacts, "project artifact", "project artifacts")}`,
+      modes.knowledge === "off"
+        ? "Knowledge base excluded"
+        : `Considering ${plural(project.knowledgeItems, "item", "items")} in KB`,
+      modes.artifacts === "off"
+        ? "Artifacts excluded"
+        : `Reviewing ${plural(project.artifacts, "project artifact", "project artifacts")}`,
       `${sourceLabels.insights} ${modes.insights === "off" ? "excluded" : "added to context"}`,
     ],
   };
@@ -79,17 +89,26 @@ export function chatFlowLanes(input: ChatFlowInput): ChatFlowLane[] {
     {
       title: "Processing",
       cards: [
-        { title: "Model", text: input.model ? cutText(input.model.label, 40) : "Choose a model to run the prompt.", bullets: modelBullets },
+        {
+          title: "Model",
+          text: input.model ? cutText(input.model.label, 40) : "Choose a model to run the prompt.",
+          bullets: modelBullets,
+        },
         ...(input.project ? [projectCard(input.project)] : []),
       ],
     },
     {
       title: "Output",
-      cards: [{
-        title: "Response",
-        text: "Reply to the query.",
-        bullets: [`Detail: ${choiceLabel(detailChoices, input.detail)}`, `Format: ${choiceLabel(outputFormatChoices, input.format)}`],
-      }],
+      cards: [
+        {
+          title: "Response",
+          text: "Reply to the query.",
+          bullets: [
+            `Detail: ${choiceLabel(detailChoices, input.detail)}`,
+            `Format: ${choiceLabel(outputFormatChoices, input.format)}`,
+          ],
+        },
+      ],
     },
   ];
 }

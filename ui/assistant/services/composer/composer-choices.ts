@@ -36,15 +36,22 @@ export function modelChoicePatch(option: ModelOption): AssistantSettingsPatch {
 }
 
 export const reasoningChoices: readonly { value: ReasoningLevel; label: string }[] = [
-  { value: "none", label: "None" }, { value: "low", label: "Low" }, { value: "medium", label: "Medium" }, { value: "high", label: "High" },
+  { value: "none", label: "None" },
+  { value: "low", label: "Low" },
+  { value: "medium", label: "Medium" },
+  { value: "high", label: "High" },
 ];
 
 export const detailChoices: readonly { value: VerbosityLevel; label: string }[] = [
-  { value: "low", label: "Low" }, { value: "medium", label: "Medium" }, { value: "high", label: "High" },
+  { value: "low", label: "Low" },
+  { value: "medium", label: "Medium" },
+  { value: "high", label: "High" },
 ];
 
 export const outputFormatChoices: readonly { value: OutputFormat; label: string }[] = [
-  { value: "sentences", label: "Sentences" }, { value: "hybrid", label: "Hybrid" }, { value: "tables-lists", label: "Tables & Lists" },
+  { value: "sentences", label: "Sentences" },
+  { value: "hybrid", label: "Hybrid" },
+  { value: "tables-lists", label: "Tables & Lists" },
 ];
 
 export const choiceLabel = <T extends string>(choices: readonly { value: T; label: string }[], value: T) =>

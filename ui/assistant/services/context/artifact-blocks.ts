@@ -43,7 +43,8 @@ function timeOf(value: string | null): number {
   }
   return time;
 }
-const priorityRank = (task: Task) => ({ critical: 4, high: 3, medium: 2 } as Record<string, number>)[task.priority] ?? 1;
+const priorityRank = (task: Task) =>
+  (({ critical: 4, high: 3, medium: 2 }) as Record<string, number>)[task.priority] ?? 1;
 
 export function byPriority(tasks: readonly Task[]): Task[] {
   return [...tasks].sort((a, b) => priorityRank(b) - priorityRank(a));
@@ -77,7 +78,8 @@ function taskFacts(tasks: readonly Task[]): TaskFacts {
   const known = factsOfTasks.get(tasks);
   if (known) return known;
   const open = tasks.filter(isOpen);
-  const withTime = (list: readonly Task[], time: (task: Task) => number) => list.filter((task) => !Number.isNaN(time(task)));
+  const withTime = (list: readonly Task[], time: (task: Task) => number) =>
+    list.filter((task) => !Number.isNaN(time(task)));
   const due = (task: Task) => timeOf(task.dueDate);
   const updated = (task: Task) => timeOf(task.updatedAt);
   const counts = new Map<string, number>();
@@ -108,7 +110,8 @@ const cut = (text: string, limit: number) => (text.length <= limit ? text : `${t
 export function fullArtifactsBlock(tasks: readonly Task[], metadata: JsonObject, budget = 9000): ContextBlock {
   const artifacts = configuredArtifacts(metadata);
   const lines = ["[ARTIFACTS]"];
-  if (artifacts.length === 0) lines.push("No artifacts (boards, charts, or registers) are configured for this project yet.");
+  if (artifacts.length === 0)
+    lines.push("No artifacts (boards, charts, or registers) are configured for this project yet.");
   for (const artifact of artifacts) {
     lines.push(`— ${artifact.title} (${artifact.type.replace(/_/g, " ")})`);
     if (artifact.description.trim()) lines.push(cut(artifact.description.trim(), 360));
@@ -157,7 +160,10 @@ function leadingRun(sorted: readonly Task[], holds: (task: Task) => boolean): nu
 
 export function overdueTasks(tasks: readonly Task[], now: number): Task[] {
   const { openByDue } = taskFacts(tasks);
-  return openByDue.slice(0, leadingRun(openByDue, (task) => timeOf(task.dueDate) < now));
+  return openByDue.slice(
+    0,
+    leadingRun(openByDue, (task) => timeOf(task.dueDate) < now),
+  );
 }
 
 function selectorLines(selector: string, tasks: readonly Task[], now: number): string[] {
@@ -174,12 +180,26 @@ function selectorLines(selector: string, tasks: readonly Task[], now: number): s
       return lines("Due soon", facts.openByDue.slice(from, to));
     }
     case "recent_changes":
-      return lines("Updated", facts.byUpdatedNewest.slice(0, leadingRun(facts.byUpdatedNewest, (task) => timeOf(task.updatedAt) >= now - 7 * day)));
+      return lines(
+        "Updated",
+        facts.byUpdatedNewest.slice(
+          0,
+          leadingRun(facts.byUpdatedNewest, (task) => timeOf(task.updatedAt) >= now - 7 * day),
+        ),
+      );
     case "owners_waiting":
-      return facts.blocked.filter((task) => task.owner.trim() !== "").slice(0, 5)
+      return facts.blocked
+        .filter((task) => task.owner.trim() !== "")
+        .slice(0, 5)
         .map((task) => `${task.owner.trim()}: ${task.title}`);
     case "stale_items":
-      return lines("Stale", facts.openByUpdated.slice(0, leadingRun(facts.openByUpdated, (task) => timeOf(task.updatedAt) < now - 14 * day)));
+      return lines(
+        "Stale",
+        facts.openByUpdated.slice(
+          0,
+          leadingRun(facts.openByUpdated, (task) => timeOf(task.updatedAt) < now - 14 * day),
+        ),
+      );
     case "priority_focus":
       return lines("Priority", facts.openByPriority);
     default:
@@ -190,8 +210,10 @@ function selectorLines(selector: string, tasks: readonly Task[], now: number): s
 function deliveryStatus(tasks: readonly Task[], metadata: JsonObject, now: number): string {
   const { activeCount, doneCount, blocked } = taskFacts(tasks);
   const percent = activeCount === 0 ? 0 : Math.round((doneCount / activeCount) * 100);
-  return `${percent}% of active tasks are complete. ${blocked.length} blocked, ${overdueTasks(tasks, now).length} overdue, `
-    + `${configuredArtifacts(metadata).length} configured artifacts.`;
+  return (
+    `${percent}% of active tasks are complete. ${blocked.length} blocked, ${overdueTasks(tasks, now).length} overdue, ` +
+    `${configuredArtifacts(metadata).length} configured artifacts.`
+  );
 }
 
 export function retrieveArtifacts(request: {
@@ -207,10 +229,13 @@ export function retrieveArtifacts(request: {
   return request.selectors.flatMap((selector): ContextBlock[] => {
     const title = selectorTitles[selector];
     if (!title) return [];
-    const content = selector === "completion_rate"
-      ? deliveryStatus(request.tasks, request.metadata, now)
-      : selectorLines(selector, request.tasks, now).join("\n");
+    const content =
+      selector === "completion_rate"
+        ? deliveryStatus(request.tasks, request.metadata, now)
+        : selectorLines(selector, request.tasks, now).join("\n");
     if (!content) return [];
-    return [{ source: "artifacts", title, content: cutKeepingLines(content, request.budget ?? 9000), metadata: { selector } }];
+    return [
+      { source: "artifacts", title, content: cutKeepingLines(content, request.budget ?? 9000), metadata: { selector } },
+    ];
   });
 }

@@ -17,7 +17,11 @@ export function totalCharacters(contextWindowSize: number): number {
   return Math.max(4096, contextWindowSize * 4);
 }
 
-export function computeContextBudgets(contextWindowSize: number, reasoningLevel: ReasoningLevel | string, historyCharacters: number): ContextBudgets {
+export function computeContextBudgets(
+  contextWindowSize: number,
+  reasoningLevel: ReasoningLevel | string,
+  historyCharacters: number,
+): ContextBudgets {
   const total = totalCharacters(contextWindowSize);
   const reserveShare = reasoningLevel === "high" ? 0.4 : reasoningLevel === "medium" ? 0.3 : 0.25;
   const reserve = Math.floor(total * reserveShare);
@@ -62,19 +66,34 @@ export function resolveAssistantTuning(request: TuningRequest): AssistantTuning 
   const followUpSetting = local ? request.localFollowUpTimeoutMs : request.cloudFollowUpTimeoutMs;
   const tier = getModelTier(request.modelId);
   const followUpDefault = local
-    ? (sections >= 4 ? 4000 : sections === 3 ? 5000 : 6000)
-    : (tier === "ultra" ? 10000 : tier === "advanced" ? 9000 : 8000);
+    ? sections >= 4
+      ? 4000
+      : sections === 3
+        ? 5000
+        : 6000
+    : tier === "ultra"
+      ? 10000
+      : tier === "advanced"
+        ? 9000
+        : 8000;
   return {
     contextCompressionRatio: clamp((base * percent) / 100, 0.6, 1),
     ragTimeoutMs: given(request.ragTimeoutMs) ? clamp(request.ragTimeoutMs, 400, 10000) : 10000,
     webSearchTimeoutMs: given(request.webSearchTimeoutMs)
       ? clamp(request.webSearchTimeoutMs, 600, 15000)
-      : (sections >= 4 ? 1800 : sections === 3 ? 2000 : 2200),
+      : sections >= 4
+        ? 1800
+        : sections === 3
+          ? 2000
+          : 2200,
     followUpTimeoutMs: given(followUpSetting) ? clamp(followUpSetting, 1500, 30000) : followUpDefault,
   };
 }
 
-export function compressContextBudgets(budgets: ContextBudgets, tuning: Pick<AssistantTuning, "contextCompressionRatio">): ContextBudgets {
+export function compressContextBudgets(
+  budgets: ContextBudgets,
+  tuning: Pick<AssistantTuning, "contextCompressionRatio">,
+): ContextBudgets {
   const ratio = clamp(tuning.contextCompressionRatio, 0.6, 1);
   return {
     knowledge: Math.max(900, Math.floor(budgets.knowledge * ratio)),
@@ -85,7 +104,11 @@ export function compressContextBudgets(budgets: ContextBudgets, tuning: Pick<Ass
   };
 }
 
-export function ollamaContextCaps(options: { provider: string; hasProjectContext: boolean; contextSectionCount: number }): RetrievalBudgets | null {
+export function ollamaContextCaps(options: {
+  provider: string;
+  hasProjectContext: boolean;
+  contextSectionCount: number;
+}): RetrievalBudgets | null {
   if (options.provider !== "ollama" || !options.hasProjectContext) return null;
   if (options.contextSectionCount >= 4) return { planning: 1200, knowledge: 1000, artifacts: 850, insights: 700 };
   if (options.contextSectionCount === 3) return { planning: 1800, knowledge: 1500, artifacts: 1100, insights: 900 };
@@ -94,6 +117,12 @@ export function ollamaContextCaps(options: { provider: string; hasProjectContext
 
 // What each retriever is handed: the compressed budget, under the local cap.
 export function retrievalBudgets(compressed: ContextBudgets, caps: RetrievalBudgets | null): RetrievalBudgets {
-  const capped = (source: keyof RetrievalBudgets) => (caps ? Math.min(compressed[source], caps[source]) : compressed[source]);
-  return { planning: capped("planning"), knowledge: capped("knowledge"), artifacts: capped("artifacts"), insights: capped("insights") };
+  const capped = (source: keyof RetrievalBudgets) =>
+    caps ? Math.min(compressed[source], caps[source]) : compressed[source];
+  return {
+    planning: capped("planning"),
+    knowledge: capped("knowledge"),
+    artifacts: capped("artifacts"),
+    insights: capped("insights"),
+  };
 }

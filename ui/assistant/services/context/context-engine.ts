@@ -8,7 +8,12 @@ import type { IntentClassification } from "../intent/intent-types";
 import { openTasksByPriority, retrieveArtifacts } from "./artifact-blocks";
 import { buildContextTrace } from "./context-trace";
 import {
-  contextSources, type ContextBlock, type ContextSearchIndex, type ContextSource, type ProjectContextRequest, type RetrievalPlan,
+  contextSources,
+  type ContextBlock,
+  type ContextSearchIndex,
+  type ContextSource,
+  type ProjectContextRequest,
+  type RetrievalPlan,
   type SelectedSource,
 } from "./context-types";
 import { readInsightData } from "./insight-data";
@@ -26,24 +31,40 @@ const defaultSelectors: Record<ContextSource, string[]> = {
   insights: ["recommendations", "attention"],
 };
 
-export function selectSources(request: Pick<ProjectContextRequest, "modes">, intent: IntentClassification): Record<ContextSource, SelectedSource> {
+export function selectSources(
+  request: Pick<ProjectContextRequest, "modes">,
+  intent: IntentClassification,
+): Record<ContextSource, SelectedSource> {
   const pick = (source: ContextSource): SelectedSource => {
     const mode = request.modes[source];
     if (mode !== "smart" || source === "knowledge") return { enabled: mode !== "off", mode, selectors: [] };
-    const suggested = source === "planning" ? intent.suggestedSources.planning
-      : source === "artifacts" ? intent.suggestedSources.artifacts : intent.suggestedSources.insights;
+    const suggested =
+      source === "planning"
+        ? intent.suggestedSources.planning
+        : source === "artifacts"
+          ? intent.suggestedSources.artifacts
+          : intent.suggestedSources.insights;
     const unique = [...new Set(suggested ?? [])];
     return { enabled: true, mode, selectors: unique.length ? unique : defaultSelectors[source] };
   };
-  return Object.fromEntries(contextSources.map((source) => [source, pick(source)])) as Record<ContextSource, SelectedSource>;
+  return Object.fromEntries(contextSources.map((source) => [source, pick(source)])) as Record<
+    ContextSource,
+    SelectedSource
+  >;
 }
 
-async function bounded(source: ContextSource, signal: AbortSignal | undefined, run: () => Promise<ContextBlock[]>): Promise<ContextBlock[]> {
+async function bounded(
+  source: ContextSource,
+  signal: AbortSignal | undefined,
+  run: () => Promise<ContextBlock[]>,
+): Promise<ContextBlock[]> {
   if (signal?.aborted) return [];
   let timer: ReturnType<typeof setTimeout> | undefined;
   const overrun = new Promise<ContextBlock[]>((resolve) => {
     timer = setTimeout(() => {
-      console.warn(`[contextEngine] ${source} retriever exceeded ${retrieverTimeoutMs}ms budget; returning partial context.`);
+      console.warn(
+        `[contextEngine] ${source} retriever exceeded ${retrieverTimeoutMs}ms budget; returning partial context.`,
+      );
       resolve([]);
     }, retrieverTimeoutMs);
   });
@@ -66,41 +87,76 @@ export interface ContextEngineDependencies {
   now?: () => number;
 }
 
-export async function retrieveProjectContext(request: ProjectContextRequest, dependencies: ContextEngineDependencies): Promise<RetrievalPlan> {
+export async function retrieveProjectContext(
+  request: ProjectContextRequest,
+  dependencies: ContextEngineDependencies,
+): Promise<RetrievalPlan> {
   // A keyword match is known at once, so the retrievers start in this same
   // turn and their calls to the core go out before the page redraws.
-  const intent = classifyWithoutModel(request.query) ?? await classifyChatIntent(request.query, request.classifier, dependencies.chat);
+  const intent =
+    classifyWithoutModel(request.query) ??
+    (await classifyChatIntent(request.query, request.classifier, dependencies.chat));
   const selectedSources = selectSources(request, intent);
   const project = request.project;
   if (!request.projectId || !project) {
     return { intent, modes: request.modes, selectedSources, blocks: [], trace: buildContextTrace([], intent) };
   }
-  const { budgets, index, embedding } = { budgets: request.budgets, index: dependencies.index, embedding: request.embedding };
+  const { budgets, index, embedding } = {
+    budgets: request.budgets,
+    index: dependencies.index,
+    embedding: request.embedding,
+  };
   const mode = (source: ContextSource) => selectedSources[source].mode as "smart" | "full";
   const runners: Record<ContextSource, () => Promise<ContextBlock[]>> = {
-    planning: () => retrievePlanning({
-      mode: mode("planning"), selectors: selectedSources.planning.selectors, projectId: request.projectId!, query: request.query,
-      frameworks: request.frameworks, scqaEntries: request.scqaEntries, narratives: request.planningNarratives,
-      budget: budgets.planning, index, embedding,
-    }),
-    knowledge: () => retrieveKnowledge({
-      mode: mode("knowledge"), projectId: request.projectId!, query: request.query, notes: request.notes, documents: request.documents,
-      budget: budgets.knowledge, index, embedding,
-    }),
-    artifacts: async () => retrieveArtifacts({
-      mode: mode("artifacts"), selectors: selectedSources.artifacts.selectors, tasks: request.tasks, metadata: request.metadata,
-      budget: budgets.artifacts, now: dependencies.now?.(),
-    }),
-    insights: async () => retrieveInsights({
-      mode: mode("insights"), selectors: selectedSources.insights.selectors, data: readInsightData(request.projectId!, request.metadata),
-      budget: budgets.insights,
-    }),
+    planning: () =>
+      retrievePlanning({
+        mode: mode("planning"),
+        selectors: selectedSources.planning.selectors,
+        projectId: request.projectId!,
+        query: request.query,
+        frameworks: request.frameworks,
+        scqaEntries: request.scqaEntries,
+        narratives: request.planningNarratives,
+        budget: budgets.planning,
+        index,
+        embedding,
+      }),
+    knowledge: () =>
+      retrieveKnowledge({
+        mode: mode("knowledge"),
+        projectId: request.projectId!,
+        query: request.query,
+        notes: request.notes,
+        documents: request.documents,
+        budget: budgets.knowledge,
+        index,
+        embedding,
+      }),
+    artifacts: async () =>
+      retrieveArtifacts({
+        mode: mode("artifacts"),
+        selectors: selectedSources.artifacts.selectors,
+        tasks: request.tasks,
+        metadata: request.metadata,
+        budget: budgets.artifacts,
+        now: dependencies.now?.(),
+      }),
+    insights: async () =>
+      retrieveInsights({
+        mode: mode("insights"),
+        selectors: selectedSources.insights.selectors,
+        data: readInsightData(request.projectId!, request.metadata),
+        budget: budgets.insights,
+      }),
   };
   // The knowledge search starts first, so its calls to the core are on their
   // way while the other retrievers work through the project's data.
   const started = new Map<ContextSource, Promise<ContextBlock[]>>();
   for (const source of ["knowledge", "planning", "artifacts", "insights"] as const) {
-    started.set(source, selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]));
+    started.set(
+      source,
+      selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]),
+    );
   }
   const memory = projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks);
   const results = await Promise.all(contextSources.map((source) => started.get(source)!));
@@ -111,7 +167,10 @@ export async function retrieveProjectContext(request: ProjectContextRequest, dep
 // Works out ahead what every send reads of a project's frameworks and tasks
 // the same way (kept with the lists the project's context query answered), so
 // that a send, the first one too, is left only the work its question needs.
-export function prepareProjectRetrieval(data: { frameworks: readonly FrameworkBundle[]; tasks: readonly Task[] }): void {
+export function prepareProjectRetrieval(data: {
+  frameworks: readonly FrameworkBundle[];
+  tasks: readonly Task[];
+}): void {
   prepareSectionMatches(data.frameworks);
   openTasksByPriority(data.tasks);
 }
@@ -125,8 +184,13 @@ export function emptyRetrievalPlan(modes: RetrievalPlan["modes"]): RetrievalPlan
     selectedSources: { planning: off, knowledge: off, artifacts: off, insights: off },
     blocks: [],
     trace: {
-      intent: "general_project_chat", classifier: "default", sourcesUsed: [], blockCount: 0, tokenEstimate: 0,
-      summary: "Using context: none", details: [],
+      intent: "general_project_chat",
+      classifier: "default",
+      sourcesUsed: [],
+      blockCount: 0,
+      tokenEstimate: 0,
+      summary: "Using context: none",
+      details: [],
     },
   };
 }

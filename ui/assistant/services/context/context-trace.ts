@@ -9,10 +9,19 @@ export function orderedSourceBlocks(blocks: readonly ContextBlock[]): ContextBlo
 
 export function buildContextTrace(blocks: readonly ContextBlock[], intent: IntentClassification): ContextTrace {
   const details = orderedSourceBlocks(blocks).map((block, position) => ({
-    index: position + 1, source: block.source, title: block.title, subtitle: block.subtitle, excerpt: block.content,
+    index: position + 1,
+    source: block.source,
+    title: block.title,
+    subtitle: block.subtitle,
+    excerpt: block.content,
   }));
-  const sourcesUsed = details.slice(0, 4).map((detail) =>
-    [sourceLabels[detail.source as keyof typeof sourceLabels], detail.title, detail.subtitle].filter(Boolean).join(" · "));
+  const sourcesUsed = details
+    .slice(0, 4)
+    .map((detail) =>
+      [sourceLabels[detail.source as keyof typeof sourceLabels], detail.title, detail.subtitle]
+        .filter(Boolean)
+        .join(" · "),
+    );
   const characters = blocks.reduce((sum, block) => sum + block.content.length, 0);
   return {
     intent: intent.intent,

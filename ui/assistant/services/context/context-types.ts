@@ -11,7 +11,12 @@ export const contextSources = ["planning", "knowledge", "artifacts", "insights"]
 export type ContextSource = (typeof contextSources)[number];
 export type SourceModes = Record<ContextSource, SourceMode>;
 
-export const defaultSourceModes = (): SourceModes => ({ planning: "smart", knowledge: "smart", artifacts: "smart", insights: "smart" });
+export const defaultSourceModes = (): SourceModes => ({
+  planning: "smart",
+  knowledge: "smart",
+  artifacts: "smart",
+  insights: "smart",
+});
 
 export const sourceLabels: Record<ContextSource | "memory", string> = {
   memory: "Project Memory",
@@ -100,8 +105,18 @@ export interface PlanningHit {
 
 // The vector searches retrieval needs of the knowledge index.
 export interface ContextSearchIndex {
-  searchForChat(projectId: string, query: string, options?: EmbeddingOptions, filters?: { maxResults?: number }): Promise<KnowledgeChatHit[]>;
-  searchPlanning(projectId: string, query: string, options?: EmbeddingOptions, sectionKeys?: readonly string[]): Promise<PlanningHit[]>;
+  searchForChat(
+    projectId: string,
+    query: string,
+    options?: EmbeddingOptions,
+    filters?: { maxResults?: number },
+  ): Promise<KnowledgeChatHit[]>;
+  searchPlanning(
+    projectId: string,
+    query: string,
+    options?: EmbeddingOptions,
+    sectionKeys?: readonly string[],
+  ): Promise<PlanningHit[]>;
 }
 
 export interface ProjectContextRequest {

@@ -4,7 +4,12 @@
 // the news feed settings of the project metadata and the last generation
 // runs. Damaged or partial values read as nothing.
 import {
-  isPlainObject, readStoredJson, readStoredRecommendations, storageKeys, type InsightRecommendation, type JsonObject,
+  isPlainObject,
+  readStoredJson,
+  readStoredRecommendations,
+  storageKeys,
+  type InsightRecommendation,
+  type JsonObject,
 } from "../../../data";
 
 export interface ProgressNote {
@@ -16,8 +21,7 @@ export interface ProgressNote {
 }
 
 export type ProgressRecord =
-  | { kind: "single"; note: ProgressNote }
-  | { kind: "perRisk" | "perTask"; notes: Record<string, ProgressNote> };
+  { kind: "single"; note: ProgressNote } | { kind: "perRisk" | "perTask"; notes: Record<string, ProgressNote> };
 
 export interface TrendQuery {
   keyword: string;
@@ -42,11 +46,12 @@ export interface InsightData {
 
 function projectEntry(key: string, projectId: string): unknown {
   const parsed = readStoredJson(key);
-  return isPlainObject(parsed) ? parsed[projectId] ?? null : null;
+  return isPlainObject(parsed) ? (parsed[projectId] ?? null) : null;
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-const texts = (value: unknown) => (Array.isArray(value) ? value.filter((item) => typeof item === "string" && item.trim() !== "") as string[] : []);
+const texts = (value: unknown) =>
+  Array.isArray(value) ? (value.filter((item) => typeof item === "string" && item.trim() !== "") as string[]) : [];
 const noteFields = ["taskSummary", "howItRelates", "whyImportant", "risks", "waysToAccomplish"] as const;
 
 function readNote(value: unknown): ProgressNote | null {
@@ -78,7 +83,9 @@ function readKeywords(projectId: string): string[] {
   const entry = projectEntry(storageKeys.trendsKeywordBank, projectId);
   const seen = new Set<string>();
   return (Array.isArray(entry) ? entry : []).flatMap((item) => {
-    const keyword = text(isPlainObject(item) ? item.keyword : "").replace(/\s+/g, " ").trim();
+    const keyword = text(isPlainObject(item) ? item.keyword : "")
+      .replace(/\s+/g, " ")
+      .trim();
     if (!keyword || seen.has(keyword.toLowerCase())) return [];
     seen.add(keyword.toLowerCase());
     return [keyword];
@@ -90,10 +97,18 @@ function readLastQuery(projectId: string): TrendQuery | null {
   if (!isPlainObject(entry)) return null;
   const keyword = text(entry.keyword).replace(/\s+/g, " ").trim();
   if (!keyword || Number.isNaN(Date.parse(text(entry.requestedAt)))) return null;
-  const amount = typeof entry.timeframeAmount === "number" && entry.timeframeAmount >= 1 && entry.timeframeAmount <= 999
-    ? Math.round(entry.timeframeAmount) : 1;
+  const amount =
+    typeof entry.timeframeAmount === "number" && entry.timeframeAmount >= 1 && entry.timeframeAmount <= 999
+      ? Math.round(entry.timeframeAmount)
+      : 1;
   const unit = ["weeks", "months", "years"].includes(text(entry.timeframeUnit)) ? text(entry.timeframeUnit) : "months";
-  return { keyword, requestedAt: text(entry.requestedAt), timeframeAmount: amount, timeframeUnit: unit, geo: text(entry.geo) === "US" ? "US" : "" };
+  return {
+    keyword,
+    requestedAt: text(entry.requestedAt),
+    timeframeAmount: amount,
+    timeframeUnit: unit,
+    geo: text(entry.geo) === "US" ? "US" : "",
+  };
 }
 
 function lastRun(key: string, projectId: string): string | null {
@@ -105,7 +120,10 @@ export function readInsightData(projectId: string, metadata: JsonObject): Insigh
   const stored = readStoredRecommendations(projectId);
   const newsFeed = isPlainObject(metadata.newsFeed) ? metadata.newsFeed : {};
   const feeds = (Array.isArray(newsFeed.feeds) ? newsFeed.feeds : []).flatMap((feed) =>
-    isPlainObject(feed) && (text(feed.url) || text(feed.title)) ? [{ title: text(feed.title), url: text(feed.url) }] : []);
+    isPlainObject(feed) && (text(feed.url) || text(feed.title))
+      ? [{ title: text(feed.title), url: text(feed.url) }]
+      : [],
+  );
   return {
     recommendations: stored?.items ?? [],
     recommendationsGeneratedAt: stored?.lastGeneratedAt ?? stored?.generatedAt ?? null,

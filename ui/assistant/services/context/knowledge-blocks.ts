@@ -5,23 +5,36 @@ import { collapseWhitespace, cutText } from "../text-cut";
 import type { ContextBlock, ContextSearchIndex, EmbeddingOptions } from "./context-types";
 
 // Very small limits keep the text's start without the ellipsis.
-const knowledgeCut = (text: string, limit: number) => (limit <= 16 ? collapseWhitespace(text).slice(0, limit) : cutText(text, limit));
+const knowledgeCut = (text: string, limit: number) =>
+  limit <= 16 ? collapseWhitespace(text).slice(0, limit) : cutText(text, limit);
 
 export const emptyKnowledgeText = "No knowledge base notes or documents are available yet.";
 
-export function fullKnowledgeBlock(notes: readonly Note[], documents: readonly Document[], budget = 3200): ContextBlock {
+export function fullKnowledgeBlock(
+  notes: readonly Note[],
+  documents: readonly Document[],
+  budget = 3200,
+): ContextBlock {
   if (notes.length === 0 && documents.length === 0) {
     return { source: "knowledge", title: "Knowledge Base", content: `[KNOWLEDGE BASE]\n${emptyKnowledgeText}` };
   }
   const entries = [
     ...notes.slice(0, 8).map((note) => `Note: ${note.title || "Untitled note"}\n${knowledgeCut(note.content, 360)}`),
-    ...documents.slice(0, 6).map((document) => [
-      `Document: ${document.name}`,
-      `Summary: ${knowledgeCut(document.summary || document.extractedText, 260)}`,
-      `Excerpt: ${knowledgeCut(document.extractedText, 360)}`,
-    ].join("\n")),
+    ...documents
+      .slice(0, 6)
+      .map((document) =>
+        [
+          `Document: ${document.name}`,
+          `Summary: ${knowledgeCut(document.summary || document.extractedText, 260)}`,
+          `Excerpt: ${knowledgeCut(document.extractedText, 360)}`,
+        ].join("\n"),
+      ),
   ];
-  return { source: "knowledge", title: "Knowledge Base", content: knowledgeCut(["[KNOWLEDGE BASE]", ...entries].join("\n\n"), budget) };
+  return {
+    source: "knowledge",
+    title: "Knowledge Base",
+    content: knowledgeCut(["[KNOWLEDGE BASE]", ...entries].join("\n\n"), budget),
+  };
 }
 
 export async function retrieveKnowledge(request: {
@@ -35,7 +48,9 @@ export async function retrieveKnowledge(request: {
   embedding?: EmbeddingOptions;
 }): Promise<ContextBlock[]> {
   if (request.mode === "full") return [fullKnowledgeBlock(request.notes, request.documents, request.budget)];
-  const hits = await request.index.searchForChat(request.projectId, request.query, request.embedding, { maxResults: 3 });
+  const hits = await request.index.searchForChat(request.projectId, request.query, request.embedding, {
+    maxResults: 3,
+  });
   return hits.map((hit, index) => ({
     source: "knowledge",
     title: hit.title || `Knowledge source ${index + 1}`,

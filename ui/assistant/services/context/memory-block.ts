@@ -6,7 +6,11 @@ import { openTasksByPriority } from "./artifact-blocks";
 import type { ContextBlock } from "./context-types";
 import { matchingSections, scqaFieldText, scqaSelectorFields } from "./planning-blocks";
 
-function objectiveOf(project: Project, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[]): string {
+function objectiveOf(
+  project: Project,
+  frameworks: readonly FrameworkBundle[],
+  scqaEntries: readonly ScqaEntry[],
+): string {
   for (const bundle of frameworks) {
     const section = matchingSections(bundle, "objective")[0];
     if (section) return cutText(section.content, 220);
@@ -21,10 +25,16 @@ function objectiveOf(project: Project, frameworks: readonly FrameworkBundle[], s
 }
 
 export function projectMemoryBlock(
-  project: Project, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], tasks: readonly Task[],
+  project: Project,
+  frameworks: readonly FrameworkBundle[],
+  scqaEntries: readonly ScqaEntry[],
+  tasks: readonly Task[],
 ): ContextBlock {
   const objective = objectiveOf(project, frameworks, scqaEntries);
-  const priorities = openTasksByPriority(tasks).slice(0, 2).map((task) => task.title.trim()).filter(Boolean);
+  const priorities = openTasksByPriority(tasks)
+    .slice(0, 2)
+    .map((task) => task.title.trim())
+    .filter(Boolean);
   const parts = [`Project ${project.name}.`];
   if (objective) parts.push(`Objective: ${cutText(objective, 120)}`);
   if (priorities.length) parts.push(`Top priorities: ${cutText(priorities.join("; "), 96)}`);

@@ -1,7 +1,13 @@
 // Planning context: framework sections and SCQA fields picked by the
 // question's selectors, topped up from the planning index when fewer than four
 // are found; or, in full mode, one narrative per framework.
-import { flattenSectionFields, sectionPathLabel, type FrameworkBundle, type ScqaEntry, type ScqaTextField } from "../../../data";
+import {
+  flattenSectionFields,
+  sectionPathLabel,
+  type FrameworkBundle,
+  type ScqaEntry,
+  type ScqaTextField,
+} from "../../../data";
 import { cutText } from "../text-cut";
 import type { ContextBlock, ContextSearchIndex, EmbeddingOptions, NarrativeSource } from "./context-types";
 
@@ -70,7 +76,8 @@ export function matchingSections(bundle: FrameworkBundle, selector: string): rea
 
 // Matches every framework against every selector ahead of a send.
 export function prepareSectionMatches(frameworks: readonly FrameworkBundle[]): void {
-  for (const bundle of frameworks) for (const selector of Object.keys(sectionKeywords)) matchingSections(bundle, selector);
+  for (const bundle of frameworks)
+    for (const selector of Object.keys(sectionKeywords)) matchingSections(bundle, selector);
 }
 
 function findMatchingSections(bundle: FrameworkBundle, selector: string): SectionMatch[] {
@@ -91,27 +98,37 @@ export function scqaFieldText(entry: ScqaEntry, field: ScqaTextField): string {
 }
 
 function selectorBlocks(
-  frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], selectors: readonly string[], budget: number,
+  frameworks: readonly FrameworkBundle[],
+  scqaEntries: readonly ScqaEntry[],
+  selectors: readonly string[],
+  budget: number,
 ): ContextBlock[] {
   const blocks: ContextBlock[] = [];
   for (const bundle of frameworks) {
     for (const selector of selectors) {
       for (const section of matchingSections(bundle, selector)) {
         blocks.push({
-          source: "planning", title: bundle.instance.title, subtitle: section.label, content: cutText(section.content, budget),
+          source: "planning",
+          title: bundle.instance.title,
+          subtitle: section.label,
+          content: cutText(section.content, budget),
           metadata: { sectionKey: section.key, selector },
         });
       }
     }
   }
   for (const entry of scqaEntries) {
-    const title = frameworks.find((bundle) => bundle.instance.id === entry.frameworkInstanceId)?.instance.title || "SCQA";
+    const title =
+      frameworks.find((bundle) => bundle.instance.id === entry.frameworkInstanceId)?.instance.title || "SCQA";
     for (const selector of selectors) {
       for (const field of scqaSelectorFields[selector] ?? []) {
         const text = scqaFieldText(entry, field);
         if (!text) continue;
         blocks.push({
-          source: "planning", title, subtitle: `SCQA ${field}`, content: cutText(text, budget),
+          source: "planning",
+          title,
+          subtitle: `SCQA ${field}`,
+          content: cutText(text, budget),
           metadata: { sectionKey: `scqa.${field}`, selector },
         });
       }
@@ -149,18 +166,25 @@ export interface PlanningRetrieval {
 export async function retrievePlanning(request: PlanningRetrieval): Promise<ContextBlock[]> {
   if (request.mode === "full") {
     return request.narratives.slice(0, 6).map((narrative) => ({
-      source: "planning", title: narrative.title, subtitle: narrative.versionLabel,
+      source: "planning",
+      title: narrative.title,
+      subtitle: narrative.versionLabel,
       content: cutText(narrative.narrative, request.budget ?? 1400),
     }));
   }
   const budget = request.budget ?? 560;
   const blocks = selectorBlocks(request.frameworks, request.scqaEntries, request.selectors, budget);
   if (blocks.length >= 4) return firstFiveDistinct(blocks);
-  const keys = [...new Set(blocks.map((block) => block.metadata?.sectionKey).filter((key): key is string => Boolean(key)))];
+  const keys = [
+    ...new Set(blocks.map((block) => block.metadata?.sectionKey).filter((key): key is string => Boolean(key))),
+  ];
   const hits = await request.index.searchPlanning(request.projectId, request.query, request.embedding, keys);
   for (const hit of hits) {
     blocks.push({
-      source: "planning", title: hit.title, subtitle: hit.sectionLabel, content: cutText(hit.snippet, budget),
+      source: "planning",
+      title: hit.title,
+      subtitle: hit.sectionLabel,
+      content: cutText(hit.snippet, budget),
       metadata: { distance: Math.round(hit.distance * 10000) / 10000, sectionKey: hit.sectionKey },
     });
   }

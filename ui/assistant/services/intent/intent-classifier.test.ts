@@ -1,20 +1,34 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AssistantMessage } from "../../../ai";
 import {
-  classificationCacheLimit, classifierSystemPrompt, classifyChatIntent, clearClassificationCache, defaultClassificationReasoning,
-  parseClassifierReply, questionHash, type ClassifierChat, type ClassifierConfig,
+  classificationCacheLimit,
+  classifierSystemPrompt,
+  classifyChatIntent,
+  clearClassificationCache,
+  defaultClassificationReasoning,
+  parseClassifierReply,
+  questionHash,
+  type ClassifierChat,
+  type ClassifierConfig,
 } from "./intent-classifier";
 import { intentRules } from "./intent-rules";
 
 const cloud: ClassifierConfig = {
-  apiKeys: { openai: "sk-test", anthropic: "", gemini: "", perplexity: "" }, baseUrl: "", model: "gpt-5.4-mini", provider: "openai",
+  apiKeys: { openai: "sk-test", anthropic: "", gemini: "", perplexity: "" },
+  baseUrl: "",
+  model: "gpt-5.4-mini",
+  provider: "openai",
 };
 
 function countingChat(answer: (call: number) => Promise<string> | string) {
   const calls: { messages: AssistantMessage[]; reasoningLevel: string; contextWindowSize?: number }[] = [];
   const chat: ClassifierChat = {
     async sendMessage(options) {
-      calls.push({ messages: options.messages, reasoningLevel: options.reasoningLevel, contextWindowSize: options.contextWindowSize });
+      calls.push({
+        messages: options.messages,
+        reasoningLevel: options.reasoningLevel,
+        contextWindowSize: options.contextWindowSize,
+      });
       const content = await answer(calls.length);
       return { id: "reply", role: "assistant", content, createdAt: "" };
     },
@@ -55,15 +69,25 @@ describe("the keyword rules", () => {
     ["How is the program", "general_project_chat", "low"],
   ])("%s → %s", async (question, intent, confidence) => {
     const classified = await classifyChatIntent(question, null);
-    expect(classified).toMatchObject({ intent, confidence, via: "heuristic", reasoning: "Matched heuristic intent rule." });
+    expect(classified).toMatchObject({
+      intent,
+      confidence,
+      via: "heuristic",
+      reasoning: "Matched heuristic intent rule.",
+    });
   });
 
   it("has the twenty-two rules with their sources, knowledge only where listed", async () => {
     expect(intentRules).toHaveLength(22);
     expect((await classifyChatIntent("risk review")).suggestedSources).toEqual({
-      planning: ["risks", "assumptions"], artifacts: ["blocked", "overdue", "stale_items"], insights: ["attention", "progress"],
+      planning: ["risks", "assumptions"],
+      artifacts: ["blocked", "overdue", "stale_items"],
+      insights: ["attention", "progress"],
     });
-    expect((await classifyChatIntent("what do we know")).suggestedSources).toEqual({ knowledge: true, planning: ["objective"] });
+    expect((await classifyChatIntent("what do we know")).suggestedSources).toEqual({
+      knowledge: true,
+      planning: ["objective"],
+    });
   });
 
   it("gives a rule's sources as a copy, so a caller's change does not leak into the next send", async () => {
@@ -75,7 +99,11 @@ describe("the keyword rules", () => {
   it("classifies a blank question as empty without a model", async () => {
     const { chat, calls } = countingChat(() => "{}");
     expect(await classifyChatIntent("   ", cloud, chat)).toEqual({
-      intent: "empty", confidence: "low", suggestedSources: {}, reasoning: "No query text was provided.", via: "default",
+      intent: "empty",
+      confidence: "low",
+      suggestedSources: {},
+      reasoning: "No query text was provided.",
+      via: "default",
     });
     expect(calls).toHaveLength(0);
   });
@@ -84,14 +112,24 @@ describe("the keyword rules", () => {
 describe("the model classifier", () => {
   it("is not asked for a local model: the default classification applies", async () => {
     const { chat, calls } = countingChat(() => "{}");
-    const classified = await classifyChatIntent("Tell me everything", { ...cloud, provider: "ollama", model: "llama3" }, chat);
-    expect(classified).toMatchObject({ intent: "general_project_chat", via: "default", reasoning: defaultClassificationReasoning });
+    const classified = await classifyChatIntent(
+      "Tell me everything",
+      { ...cloud, provider: "ollama", model: "llama3" },
+      chat,
+    );
+    expect(classified).toMatchObject({
+      intent: "general_project_chat",
+      via: "default",
+      reasoning: defaultClassificationReasoning,
+    });
     expect(classified.suggestedSources.knowledge).toBe(true);
     expect(calls).toHaveLength(0);
   });
 
   it("asks a cloud model once and answers a repeat in any letter case from the cache", async () => {
-    const { chat, calls } = countingChat(() => '{"intent":"exploration","confidence":"medium","planning":["objective"],"knowledge":true}');
+    const { chat, calls } = countingChat(
+      () => '{"intent":"exploration","confidence":"medium","planning":["objective"],"knowledge":true}',
+    );
     const first = await classifyChatIntent("Tell me everything", cloud, chat);
     const again = await classifyChatIntent("  TELL ME EVERYTHING ", cloud, chat);
     expect(first).toMatchObject({ intent: "exploration", confidence: "medium", via: "llm" });
@@ -104,7 +142,9 @@ describe("the model classifier", () => {
   });
 
   it("falls back to the default for unusable replies and caches none of them", async () => {
-    const { chat, calls } = countingChat((call) => (call === 1 ? "<think>hmm</think>{}" : call === 2 ? "not json" : "[1, 2]"));
+    const { chat, calls } = countingChat((call) =>
+      call === 1 ? "<think>hmm</think>{}" : call === 2 ? "not json" : "[1, 2]",
+    );
     for (let attempt = 0; attempt < 3; attempt += 1) {
       expect((await classifyChatIntent("Tell me everything", cloud, chat)).via).toBe("default");
     }
@@ -126,7 +166,8 @@ describe("the model classifier", () => {
 
   it("keeps a bounded cache, dropping the oldest question first", async () => {
     const { chat, calls } = countingChat(() => '{"intent":"x"}');
-    for (let index = 0; index <= classificationCacheLimit; index += 1) await classifyChatIntent(`question number ${index}`, cloud, chat);
+    for (let index = 0; index <= classificationCacheLimit; index += 1)
+      await classifyChatIntent(`question number ${index}`, cloud, chat);
     await classifyChatIntent(`question number ${classificationCacheLimit}`, cloud, chat);
     expect(calls).toHaveLength(classificationCacheLimit + 1);
     await classifyChatIntent("question number 0", cloud, chat);
@@ -137,8 +178,11 @@ describe("the model classifier", () => {
 describe("reading a classifier reply", () => {
   it("reads a fenced reply holding only an intent with empty lists and knowledge off", () => {
     expect(parseClassifierReply('```JSON\n{"intent":" planning_review "}\n```')).toEqual({
-      intent: "planning_review", confidence: "low", suggestedSources: { planning: [], knowledge: false, artifacts: [], insights: [] },
-      reasoning: "LLM fallback classification.", via: "llm",
+      intent: "planning_review",
+      confidence: "low",
+      suggestedSources: { planning: [], knowledge: false, artifacts: [], insights: [] },
+      reasoning: "LLM fallback classification.",
+      via: "llm",
     });
   });
 
@@ -151,7 +195,9 @@ describe("reading a classifier reply", () => {
   });
 
   it("keeps text entries of the lists, trimmed, and any given confidence of the three", () => {
-    const parsed = parseClassifierReply('{"intent":"","confidence":"high","planning":[" risks ","",3,"custom"],"insights":"news"}');
+    const parsed = parseClassifierReply(
+      '{"intent":"","confidence":"high","planning":[" risks ","",3,"custom"],"insights":"news"}',
+    );
     expect(parsed).toMatchObject({ intent: "general_project_chat", confidence: "high" });
     expect(parsed.suggestedSources).toMatchObject({ planning: ["risks", "custom"], insights: [] });
   });

@@ -75,16 +75,26 @@ function remember(key: string, value: IntentClassification): void {
 }
 
 const textList = (value: unknown): string[] =>
-  Array.isArray(value) ? value.filter((item) => typeof item === "string").map((item: string) => item.trim()).filter(Boolean) : [];
+  Array.isArray(value)
+    ? value
+        .filter((item) => typeof item === "string")
+        .map((item: string) => item.trim())
+        .filter(Boolean)
+    : [];
 
 export function parseClassifierReply(content: string): IntentClassification {
-  const unfenced = content.trim().replace(/^```json\s*/i, "").replace(/```$/, "");
+  const unfenced = content
+    .trim()
+    .replace(/^```json\s*/i, "")
+    .replace(/```$/, "");
   const parsed: unknown = JSON.parse(unfenced);
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) throw new Error("The classifier reply was not an object.");
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed))
+    throw new Error("The classifier reply was not an object.");
   const reply = parsed as Record<string, unknown>;
   const trimmed = (value: unknown) => (typeof value === "string" ? value.trim() : "");
   const confidence: IntentConfidence = ["low", "medium", "high"].includes(reply.confidence as string)
-    ? (reply.confidence as IntentConfidence) : "low";
+    ? (reply.confidence as IntentConfidence)
+    : "low";
   return {
     intent: trimmed(reply.intent) || "general_project_chat",
     confidence,
@@ -100,26 +110,36 @@ export function parseClassifierReply(content: string): IntentClassification {
   };
 }
 
-async function classifyWithModel(question: string, config: ClassifierConfig, chat: ClassifierChat): Promise<IntentClassification | null> {
+async function classifyWithModel(
+  question: string,
+  config: ClassifierConfig,
+  chat: ClassifierChat,
+): Promise<IntentClassification | null> {
   const key = questionHash(question.toLowerCase());
   const cached = cache.get(key);
   if (cached) return cached;
   const linked = linkSignals([config.signal], classifierTimeoutMs);
   const message = (role: AssistantMessage["role"], content: string): AssistantMessage => ({
-    id: createId("assistant-message"), role, content, createdAt: nowIso(),
+    id: createId("assistant-message"),
+    role,
+    content,
+    createdAt: nowIso(),
   });
   try {
-    const reply = await abortable(chat.sendMessage({
-      apiKeys: config.apiKeys,
-      baseUrl: config.baseUrl,
-      contextWindowSize: 4096,
-      messages: [message("system", classifierSystemPrompt), message("user", question)],
-      model: config.model,
-      provider: config.provider,
-      reasoningLevel: "low",
-      verbosityLevel: "low",
-      signal: linked.signal,
-    }), linked.signal);
+    const reply = await abortable(
+      chat.sendMessage({
+        apiKeys: config.apiKeys,
+        baseUrl: config.baseUrl,
+        contextWindowSize: 4096,
+        messages: [message("system", classifierSystemPrompt), message("user", question)],
+        model: config.model,
+        provider: config.provider,
+        reasoningLevel: "low",
+        verbosityLevel: "low",
+        signal: linked.signal,
+      }),
+      linked.signal,
+    );
     const classification = parseClassifierReply(reply.content);
     remember(key, classification);
     return classification;
@@ -135,7 +155,13 @@ async function classifyWithModel(question: string, config: ClassifierConfig, cha
 export function classifyWithoutModel(question: string): IntentClassification | null {
   const trimmed = question.trim();
   if (trimmed === "") {
-    return { intent: "empty", confidence: "low", suggestedSources: {}, reasoning: "No query text was provided.", via: "default" };
+    return {
+      intent: "empty",
+      confidence: "low",
+      suggestedSources: {},
+      reasoning: "No query text was provided.",
+      via: "default",
+    };
   }
   const matched = matchIntentRule(trimmed);
   if (!matched) return null;
@@ -149,7 +175,9 @@ export function classifyWithoutModel(question: string): IntentClassification | n
 }
 
 export async function classifyChatIntent(
-  question: string, config?: ClassifierConfig | null, chat: ClassifierChat = assistantChatService,
+  question: string,
+  config?: ClassifierConfig | null,
+  chat: ClassifierChat = assistantChatService,
 ): Promise<IntentClassification> {
   const known = classifyWithoutModel(question);
   if (known) return known;

@@ -4,10 +4,25 @@
 export type IntentConfidence = "low" | "medium" | "high";
 
 export const planningSelectors = [
-  "objective", "assumptions", "risks", "milestones", "dependencies", "execution", "priorities", "status", "question",
+  "objective",
+  "assumptions",
+  "risks",
+  "milestones",
+  "dependencies",
+  "execution",
+  "priorities",
+  "status",
+  "question",
 ] as const;
 export const artifactSelectors = [
-  "overdue", "blocked", "upcoming_milestones", "completion_rate", "recent_changes", "owners_waiting", "stale_items", "priority_focus",
+  "overdue",
+  "blocked",
+  "upcoming_milestones",
+  "completion_rate",
+  "recent_changes",
+  "owners_waiting",
+  "stale_items",
+  "priority_focus",
 ] as const;
 export const insightSelectors = ["recommendations", "progress", "trends", "news", "attention"] as const;
 

@@ -10,7 +10,9 @@ export const deadlineGraceMs = 1500;
 
 export function followUpTimeoutOf(message: AssistantMessage, settings: AssistantSettings): number {
   const local = message.modelProvider === "ollama";
-  const setting = local ? settings.assistantAdvancedLocalFollowUpTimeoutMs : settings.assistantAdvancedCloudFollowUpTimeoutMs;
+  const setting = local
+    ? settings.assistantAdvancedLocalFollowUpTimeoutMs
+    : settings.assistantAdvancedCloudFollowUpTimeoutMs;
   return Number.isFinite(setting) ? clamp(setting, 1500, 30000) : local ? 6000 : 8000;
 }
 
@@ -26,18 +28,27 @@ export interface PendingFollowUpStep {
 }
 
 const waiting = (message: AssistantMessage) =>
-  message.role === "assistant" && message.content.trim() !== "" && !(message.followUpPrompts?.length) && !message.interrupted;
+  message.role === "assistant" &&
+  message.content.trim() !== "" &&
+  !message.followUpPrompts?.length &&
+  !message.interrupted;
 
 // One message at a time, as the page handles them; `handled` are the ids this
 // page has already settled or seen settled.
 export function nextPendingFollowUp(
-  messages: readonly AssistantMessage[], settings: AssistantSettings, handled: ReadonlySet<string>, now: number,
+  messages: readonly AssistantMessage[],
+  settings: AssistantSettings,
+  handled: ReadonlySet<string>,
+  now: number,
 ): PendingFollowUpStep {
   let nextCheckAt: number | null = null;
   for (let index = 0; index < messages.length; index += 1) {
     const message = messages[index]!;
     if (!waiting(message) || handled.has(message.id)) continue;
-    const asked = messages.slice(0, index).reverse().find((earlier) => earlier.role === "user");
+    const asked = messages
+      .slice(0, index)
+      .reverse()
+      .find((earlier) => earlier.role === "user");
     if (!asked || asked.content.trim() === "") continue;
     const deadline = followUpDeadline(message, settings);
     if (message.followUpPromptsPending && deadline > now) {
@@ -48,7 +59,13 @@ export function nextPendingFollowUp(
     const patch: Partial<AssistantMessage> = extracted.followUpPrompts.length
       ? { content: extracted.cleanedContent, followUpPrompts: extracted.followUpPrompts }
       : { followUpPrompts: cannedFollowUpPrompts({ userRequest: asked.content, assistantResponse: message.content }) };
-    return { settle: { messageId: message.id, patch: { ...patch, followUpPromptsPending: false, followUpPromptsError: false } }, nextCheckAt };
+    return {
+      settle: {
+        messageId: message.id,
+        patch: { ...patch, followUpPromptsPending: false, followUpPromptsError: false },
+      },
+      nextCheckAt,
+    };
   }
   return { settle: null, nextCheckAt };
 }

@@ -1,7 +1,14 @@
 // Thread titles: the fallback a new thread starts with (its first words, else
 // its files), and the short title the background model writes after the
 // first exchange.
-import { assistantChatService, isAbortError, requestOllamaJson, type ApiKeys, type AssistantAttachment, type ChatProviderId } from "../../../ai";
+import {
+  assistantChatService,
+  isAbortError,
+  requestOllamaJson,
+  type ApiKeys,
+  type AssistantAttachment,
+  type ChatProviderId,
+} from "../../../ai";
 import { isPlainObject } from "../../../data";
 import { collapseWhitespace, cutText } from "../text-cut";
 
@@ -22,7 +29,10 @@ export const titleSystemPrompt = [
 
 export function cleanTitle(answer: string): string {
   const unquoted = answer.replace(/^["'`“”‘’]+|["'`“”‘’]+$/g, "");
-  return collapseWhitespace(unquoted).slice(0, 60).replace(/[.:,;!?-]+$/, "").trim();
+  return collapseWhitespace(unquoted)
+    .slice(0, 60)
+    .replace(/[.:,;!?-]+$/, "")
+    .trim();
 }
 
 export interface TitleRequest {
@@ -37,7 +47,10 @@ export interface TitleRequest {
 
 export async function generateThreadTitle(request: TitleRequest, chat = assistantChatService): Promise<string> {
   if (request.model.trim() === "") throw new Error(backgroundModelMissing);
-  const userPrompt = [`User request: ${cutText(request.userText, 220)}`, `Assistant response: ${cutText(request.answerText, 360)}`].join("\n");
+  const userPrompt = [
+    `User request: ${cutText(request.userText, 220)}`,
+    `Assistant response: ${cutText(request.answerText, 360)}`,
+  ].join("\n");
   if (request.provider === "ollama") {
     try {
       const answer = await requestOllamaJson({
@@ -47,7 +60,10 @@ export async function generateThreadTitle(request: TitleRequest, chat = assistan
           model: request.model,
           stream: false,
           options: { num_predict: 24, temperature: 0.2 },
-          messages: [{ role: "system", content: titleSystemPrompt }, { role: "user", content: userPrompt }],
+          messages: [
+            { role: "system", content: titleSystemPrompt },
+            { role: "user", content: userPrompt },
+          ],
         },
         signal: request.signal,
       });
@@ -59,8 +75,15 @@ export async function generateThreadTitle(request: TitleRequest, chat = assistan
       return "";
     }
   }
-  return cleanTitle(await chat.sendBackgroundAgentTask({
-    apiKeys: request.apiKeys, baseUrl: request.baseUrl, model: request.model, provider: request.provider,
-    signal: request.signal, systemPrompt: titleSystemPrompt, userPrompt,
-  }));
+  return cleanTitle(
+    await chat.sendBackgroundAgentTask({
+      apiKeys: request.apiKeys,
+      baseUrl: request.baseUrl,
+      model: request.model,
+      provider: request.provider,
+      signal: request.signal,
+      systemPrompt: titleSystemPrompt,
+      userPrompt,
+    }),
+  );
 }

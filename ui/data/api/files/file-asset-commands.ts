@@ -22,11 +22,15 @@ export async function writeDocumentBlob(write: DocumentBlobWrite): Promise<void>
 }
 
 export async function readDocumentBytes(assetId: string): Promise<Uint8Array<ArrayBuffer>> {
-  return bytesOf((await invokeChecked("read_document_blob", { assetId }, bytesSchema)) as Uint8Array<ArrayBuffer> | number[]);
+  return bytesOf(
+    (await invokeChecked("read_document_blob", { assetId }, bytesSchema)) as Uint8Array<ArrayBuffer> | number[],
+  );
 }
 
 export async function readRecordingWavBytes(assetId: string): Promise<Uint8Array<ArrayBuffer>> {
-  return bytesOf((await invokeChecked("read_recording_wav_bytes", { assetId }, bytesSchema)) as Uint8Array<ArrayBuffer> | number[]);
+  return bytesOf(
+    (await invokeChecked("read_recording_wav_bytes", { assetId }, bytesSchema)) as Uint8Array<ArrayBuffer> | number[],
+  );
 }
 
 // Rejects when the files database holds no asset of that id.

@@ -42,9 +42,9 @@ export class DocumentRepository {
 
   async list(projectId: string): Promise<Document[]> {
     const db = await this.executorFactory();
-    const rows = await db.select(
-      `SELECT ${columns} FROM documents WHERE project_id = $1 ORDER BY updated_at DESC`, [projectId],
-    );
+    const rows = await db.select(`SELECT ${columns} FROM documents WHERE project_id = $1 ORDER BY updated_at DESC`, [
+      projectId,
+    ]);
     return rows.map(mapDocument);
   }
 
@@ -59,8 +59,16 @@ export class DocumentRepository {
     const id = createId("document");
     const now = nowIso();
     await db.execute(`INSERT INTO documents (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)`, [
-      id, input.projectId, input.name, input.filePath, input.mimeType, input.kind, input.extractedText,
-      input.summary ?? "", now, now,
+      id,
+      input.projectId,
+      input.name,
+      input.filePath,
+      input.mimeType,
+      input.kind,
+      input.extractedText,
+      input.summary ?? "",
+      now,
+      now,
     ]);
     const rows = await db.select(byId, [id]);
     if (!rows[0]) throw new Error("Failed to create document record");
@@ -76,9 +84,16 @@ export class DocumentRepository {
       `UPDATE documents SET name = $2, file_path = $3, mime_type = $4, kind = $5, extracted_text = $6, summary = $7,
               updated_at = $8
         WHERE id = $1`,
-      [id, patch.name ?? current.name, patch.filePath ?? current.filePath, patch.mimeType ?? current.mimeType,
-        patch.kind ?? current.kind, patch.extractedText ?? current.extractedText, patch.summary ?? current.summary,
-        nowIso()],
+      [
+        id,
+        patch.name ?? current.name,
+        patch.filePath ?? current.filePath,
+        patch.mimeType ?? current.mimeType,
+        patch.kind ?? current.kind,
+        patch.extractedText ?? current.extractedText,
+        patch.summary ?? current.summary,
+        nowIso(),
+      ],
     );
     const after = await db.select(byId, [id]);
     if (!after[0]) throw new Error(`Document ${id} could not be reloaded after update`);

@@ -45,7 +45,13 @@ export class LinkRepository {
     const db = await this.executorFactory();
     const id = createId("link");
     await db.execute(`INSERT INTO links (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)`, [
-      id, input.sourceType, input.sourceId, input.targetType, input.targetId, input.linkType ?? "reference", nowIso(),
+      id,
+      input.sourceType,
+      input.sourceId,
+      input.targetType,
+      input.targetId,
+      input.linkType ?? "reference",
+      nowIso(),
       stringifyJson(input.metadata ?? {}),
     ]);
     const rows = await db.select(`SELECT ${columns} FROM links WHERE id = $1 LIMIT 1`, [id]);

@@ -2,7 +2,14 @@
 // metadata is replaced whole on update; the knowledge base owns its keys.
 import type { Note } from "../../types/records";
 import {
-  createId, hasField, nowIso, parseJsonObject, stringifyJson, textOr, textOrNull, type JsonObject,
+  createId,
+  hasField,
+  nowIso,
+  parseJsonObject,
+  stringifyJson,
+  textOr,
+  textOrNull,
+  type JsonObject,
 } from "../conventions";
 import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
@@ -58,7 +65,13 @@ export class NoteRepository {
     const id = createId("note");
     const now = nowIso();
     await db.execute(`INSERT INTO notes (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7)`, [
-      id, input.title, input.content ?? "", input.projectId ?? null, now, now, stringifyJson(input.metadata ?? {}),
+      id,
+      input.title,
+      input.content ?? "",
+      input.projectId ?? null,
+      now,
+      now,
+      stringifyJson(input.metadata ?? {}),
     ]);
     const rows = await db.select(byId, [id]);
     if (!rows[0]) throw new Error("Failed to create note");
@@ -72,9 +85,14 @@ export class NoteRepository {
     const current = mapNote(before[0]);
     await db.execute(
       "UPDATE notes SET title = $2, content = $3, project_id = $4, metadata = $5, updated_at = $6 WHERE id = $1",
-      [id, patch.title ?? current.title, patch.content ?? current.content,
+      [
+        id,
+        patch.title ?? current.title,
+        patch.content ?? current.content,
         hasField(patch, "projectId") ? (patch.projectId ?? null) : current.projectId,
-        stringifyJson(patch.metadata ?? current.metadata), nowIso()],
+        stringifyJson(patch.metadata ?? current.metadata),
+        nowIso(),
+      ],
     );
     const after = await db.select(byId, [id]);
     if (!after[0]) throw new Error(`Note ${id} could not be reloaded after update`);

@@ -55,7 +55,8 @@ export function mapTranscript(row: DbRow): MeetingNoteTranscript {
     updatedAt: textOr(row.updated_at),
   };
   for (const [field, column] of flags) transcript[field] = readFlag(row[column]);
-  if (typeof row.raw_transcript_started_at === "string") transcript.rawTranscriptStartedAt = row.raw_transcript_started_at;
+  if (typeof row.raw_transcript_started_at === "string")
+    transcript.rawTranscriptStartedAt = row.raw_transcript_started_at;
   if (typeof row.selected_transcription_model === "string") {
     transcript.selectedTranscriptionModel = row.selected_transcription_model;
   }
@@ -69,7 +70,8 @@ export class MeetingNoteRepository {
   async listSessions(projectId: string): Promise<MeetingNoteSession[]> {
     const db = await this.executorFactory();
     const rows = await db.select(
-      `SELECT ${sessionColumns} FROM meeting_note_sessions WHERE project_id = $1 ORDER BY updated_at DESC`, [projectId],
+      `SELECT ${sessionColumns} FROM meeting_note_sessions WHERE project_id = $1 ORDER BY updated_at DESC`,
+      [projectId],
     );
     return rows.map(mapSession);
   }
@@ -83,7 +85,10 @@ export class MeetingNoteRepository {
   async createSession(input: CreateMeetingNoteSessionInput): Promise<MeetingNoteSession> {
     const db = await this.executorFactory();
     await db.execute(`INSERT INTO meeting_note_sessions (${sessionColumns}) VALUES ($1, $2, $3, $4, $4)`, [
-      input.id, input.projectId, input.title, nowIso(),
+      input.id,
+      input.projectId,
+      input.title,
+      nowIso(),
     ]);
     const rows = await db.select(sessionById, [input.projectId, input.id]);
     if (!rows[0]) throw new Error("Failed to create meeting note session");
@@ -94,7 +99,10 @@ export class MeetingNoteRepository {
     const db = await this.executorFactory();
     if ((await db.select(sessionById, [projectId, id])).length === 0) return null;
     await db.execute("UPDATE meeting_note_sessions SET title = $3, updated_at = $4 WHERE project_id = $1 AND id = $2", [
-      projectId, id, title, nowIso(),
+      projectId,
+      id,
+      title,
+      nowIso(),
     ]);
     const rows = await db.select(sessionById, [projectId, id]);
     return rows[0] ? mapSession(rows[0]) : null;
@@ -129,7 +137,11 @@ export class MeetingNoteRepository {
       nowIso(),
     ];
     const placeholders = values.map((_, index) => `$${index + 1}`).join(", ");
-    const updates = transcriptColumns.split(", ").slice(1).map((column) => `${column} = excluded.${column}`).join(", ");
+    const updates = transcriptColumns
+      .split(", ")
+      .slice(1)
+      .map((column) => `${column} = excluded.${column}`)
+      .join(", ");
     await db.execute(
       `INSERT INTO meeting_note_transcripts (${transcriptColumns}) VALUES (${placeholders})
        ON CONFLICT(session_id) DO UPDATE SET ${updates}`,
@@ -142,7 +154,8 @@ export class MeetingNoteRepository {
 
   private async transcriptOn(db: WorkspaceDbExecutor, sessionId: string): Promise<MeetingNoteTranscript | null> {
     const rows = await db.select(
-      `SELECT ${transcriptColumns} FROM meeting_note_transcripts WHERE session_id = $1 LIMIT 1`, [sessionId],
+      `SELECT ${transcriptColumns} FROM meeting_note_transcripts WHERE session_id = $1 LIMIT 1`,
+      [sessionId],
     );
     return rows[0] ? mapTranscript(rows[0]) : null;
   }

@@ -14,7 +14,10 @@ export interface BuiltinFrameworkTemplate {
 }
 
 const field = (key: string, label: string, hint: string): FrameworkSectionDefinition => ({
-  key, label, hint, required: true,
+  key,
+  label,
+  hint,
+  required: true,
 });
 
 export const scqaTemplateSchema: FrameworkSchema = {
@@ -30,38 +33,163 @@ export const scqaTemplateSchema: FrameworkSchema = {
 // [key, label, hint (the helper), required (not advanced), placeholder]
 type SwotField = [string, string, string, boolean, string];
 const swotQuadrant = (key: string, label: string, hint: string, fields: SwotField[]): FrameworkSectionDefinition => ({
-  key, label, hint, required: true, type: "group",
+  key,
+  label,
+  hint,
+  required: true,
+  type: "group",
   children: fields.map(([childKey, childLabel, childHint, required, placeholder]) => ({
-    key: `${key}.${childKey}`, label: childLabel, hint: childHint, required, placeholder, input: "textarea",
+    key: `${key}.${childKey}`,
+    label: childLabel,
+    hint: childHint,
+    required,
+    placeholder,
+    input: "textarea",
   })),
 });
 
 export const swotTemplateSchema: FrameworkSchema = {
   sections: [
-    swotQuadrant("strengths", "Strengths", "Capture the internal capabilities, assets, and advantages you can already lean on.", [
-      ["advantages", "Core Advantages", "Call out the capabilities, assets, or reputation that strengthen your position.", true, "What capabilities or assets give you leverage?"],
-      ["customer_value", "Customer Value", "Describe the value you already deliver better than available alternatives.", true, "Why do stakeholders choose you over alternatives?"],
-      ["proof_points", "Proof Points", "Use metrics, examples, or outcomes that prove these strengths are real.", false, "What evidence validates these strengths?"],
-      ["notes", "Notes", "Add supporting context that sharpens how to use these strengths.", false, "Any nuance, dependencies, or caveats?"],
-    ]),
-    swotQuadrant("weaknesses", "Weaknesses", "Name the internal gaps, bottlenecks, and liabilities that could slow execution.", [
-      ["gaps", "Internal Gaps", "Identify the most important gaps that weaken delivery or confidence.", true, "What capabilities, resources, or processes are missing?"],
-      ["constraints", "Execution Constraints", "Document the limits that affect execution, focus, or reliability.", true, "What limits speed, consistency, or quality?"],
-      ["root_causes", "Root Causes", "Note the underlying reasons these weaknesses continue to show up.", false, "Why do these weaknesses exist?"],
-      ["notes", "Notes", "Capture detail that informs how these weaknesses should be addressed.", false, "What nuance should shape mitigation plans?"],
-    ]),
-    swotQuadrant("opportunities", "Opportunities", "Spot the external openings, favorable shifts, and strategic moves available right now.", [
-      ["openings", "Market Openings", "Describe the outside conditions that create timing, growth, or positioning advantages.", true, "What external trends or changes create upside?"],
-      ["moves", "Strategic Moves", "Highlight the moves that could turn external change into practical advantage.", true, "What deliberate moves could unlock the most value?"],
-      ["quick_wins", "Quick Wins", "Capture fast, realistic moves that could build momentum quickly.", false, "What near-term wins are available?"],
-      ["notes", "Notes", "Add detail that helps sequence or sharpen the opportunity set.", false, "What nuance affects prioritization?"],
-    ]),
-    swotQuadrant("threats", "Threats", "Surface the external pressures, competitors, and risks that could erode momentum.", [
-      ["risks", "External Risks", "List the environmental, market, policy, or customer risks that matter most.", true, "What outside forces could hurt execution or outcomes?"],
-      ["pressure", "Competitive Pressure", "Describe the rivals, substitutes, or alternatives that threaten differentiation.", true, "Where are competitors or substitutes creating pressure?"],
-      ["signals", "Early Warning Signals", "Identify the signals that tell you a threat is intensifying.", false, "What signs should you monitor closely?"],
-      ["notes", "Notes", "Capture extra detail that should shape contingency planning.", false, "What nuance matters for mitigation or contingency planning?"],
-    ]),
+    swotQuadrant(
+      "strengths",
+      "Strengths",
+      "Capture the internal capabilities, assets, and advantages you can already lean on.",
+      [
+        [
+          "advantages",
+          "Core Advantages",
+          "Call out the capabilities, assets, or reputation that strengthen your position.",
+          true,
+          "What capabilities or assets give you leverage?",
+        ],
+        [
+          "customer_value",
+          "Customer Value",
+          "Describe the value you already deliver better than available alternatives.",
+          true,
+          "Why do stakeholders choose you over alternatives?",
+        ],
+        [
+          "proof_points",
+          "Proof Points",
+          "Use metrics, examples, or outcomes that prove these strengths are real.",
+          false,
+          "What evidence validates these strengths?",
+        ],
+        [
+          "notes",
+          "Notes",
+          "Add supporting context that sharpens how to use these strengths.",
+          false,
+          "Any nuance, dependencies, or caveats?",
+        ],
+      ],
+    ),
+    swotQuadrant(
+      "weaknesses",
+      "Weaknesses",
+      "Name the internal gaps, bottlenecks, and liabilities that could slow execution.",
+      [
+        [
+          "gaps",
+          "Internal Gaps",
+          "Identify the most important gaps that weaken delivery or confidence.",
+          true,
+          "What capabilities, resources, or processes are missing?",
+        ],
+        [
+          "constraints",
+          "Execution Constraints",
+          "Document the limits that affect execution, focus, or reliability.",
+          true,
+          "What limits speed, consistency, or quality?",
+        ],
+        [
+          "root_causes",
+          "Root Causes",
+          "Note the underlying reasons these weaknesses continue to show up.",
+          false,
+          "Why do these weaknesses exist?",
+        ],
+        [
+          "notes",
+          "Notes",
+          "Capture detail that informs how these weaknesses should be addressed.",
+          false,
+          "What nuance should shape mitigation plans?",
+        ],
+      ],
+    ),
+    swotQuadrant(
+      "opportunities",
+      "Opportunities",
+      "Spot the external openings, favorable shifts, and strategic moves available right now.",
+      [
+        [
+          "openings",
+          "Market Openings",
+          "Describe the outside conditions that create timing, growth, or positioning advantages.",
+          true,
+          "What external trends or changes create upside?",
+        ],
+        [
+          "moves",
+          "Strategic Moves",
+          "Highlight the moves that could turn external change into practical advantage.",
+          true,
+          "What deliberate moves could unlock the most value?",
+        ],
+        [
+          "quick_wins",
+          "Quick Wins",
+          "Capture fast, realistic moves that could build momentum quickly.",
+          false,
+          "What near-term wins are available?",
+        ],
+        [
+          "notes",
+          "Notes",
+          "Add detail that helps sequence or sharpen the opportunity set.",
+          false,
+          "What nuance affects prioritization?",
+        ],
+      ],
+    ),
+    swotQuadrant(
+      "threats",
+      "Threats",
+      "Surface the external pressures, competitors, and risks that could erode momentum.",
+      [
+        [
+          "risks",
+          "External Risks",
+          "List the environmental, market, policy, or customer risks that matter most.",
+          true,
+          "What outside forces could hurt execution or outcomes?",
+        ],
+        [
+          "pressure",
+          "Competitive Pressure",
+          "Describe the rivals, substitutes, or alternatives that threaten differentiation.",
+          true,
+          "Where are competitors or substitutes creating pressure?",
+        ],
+        [
+          "signals",
+          "Early Warning Signals",
+          "Identify the signals that tell you a threat is intensifying.",
+          false,
+          "What signs should you monitor closely?",
+        ],
+        [
+          "notes",
+          "Notes",
+          "Capture extra detail that should shape contingency planning.",
+          false,
+          "What nuance matters for mitigation or contingency planning?",
+        ],
+      ],
+    ),
   ],
   allowCustomSections: false,
 };

@@ -19,7 +19,9 @@ describe("FrameworkRepository templates", () => {
   it("brings the seeded rows in line with the built-in table on first read", async () => {
     const seeded = await templateRows();
     expect(seeded.map((row) => [row.id, row.name])).toEqual([
-      ["template-opord", "OPORD"], ["template-scqa", "SCQA"], ["template-swot", "SWOT Analysis"],
+      ["template-opord", "OPORD"],
+      ["template-scqa", "SCQA"],
+      ["template-swot", "SWOT Analysis"],
     ]);
 
     const listed = await frameworks.listTemplates();
@@ -30,7 +32,10 @@ describe("FrameworkRepository templates", () => {
     for (const builtin of builtinFrameworkTemplates) {
       const row = rows.find((candidate) => candidate.id === builtin.id);
       expect(row, builtin.id).toMatchObject({
-        name: builtin.name, description: builtin.description, schema: JSON.stringify(builtin.schema), is_builtin: 1,
+        name: builtin.name,
+        description: builtin.description,
+        schema: JSON.stringify(builtin.schema),
+        is_builtin: 1,
       });
     }
 
@@ -57,7 +62,10 @@ describe("FrameworkRepository templates", () => {
 
     const listed = await frameworks.listTemplates();
     expect(listed.map((template) => template.name)).toEqual([
-      "OPORD (Operations Order)", "SCQA Framework", "SWOT Analysis", "Alpha",
+      "OPORD (Operations Order)",
+      "SCQA Framework",
+      "SWOT Analysis",
+      "Alpha",
     ]);
     expect(listed[3]).toMatchObject({ isBuiltin: false, schema: { sections: [], allowCustomSections: true } });
     expect((await templateRows()).some((row) => row.id === "template-swot")).toBe(true);
@@ -77,7 +85,11 @@ describe("FrameworkRepository instances and sections", () => {
 
   it("assembles bundles with their template and sections in order", async () => {
     const project = await new ProjectRepository().create({ name: "P" });
-    const instance = await frameworks.createInstance({ templateId: "template-swot", projectId: project.id, title: "Launch" });
+    const instance = await frameworks.createInstance({
+      templateId: "template-swot",
+      projectId: project.id,
+      title: "Launch",
+    });
     expect(instance).toMatchObject({ id: expect.stringMatching(/^framework-/), noteId: null, title: "Launch" });
     const second = await frameworks.createSection(instance.id, "strengths.customer_value", 1);
     const first = await frameworks.createSection(instance.id, "strengths.advantages", 0);
@@ -112,17 +124,23 @@ describe("FrameworkRepository section batches", () => {
     const instance = await frameworks.createInstance({ templateId: "template-swot", projectId: project.id });
     const [existing] = await frameworks.createSections(instance.id, [{ sectionKey: "strengths.notes", sortOrder: 0 }]);
     const written = await frameworks.createSections(instance.id, [
-      { sectionKey: "strengths.advantages", sortOrder: 2 }, { sectionKey: "strengths.notes", sortOrder: 3 },
-      { sectionKey: "strengths.advantages", sortOrder: 4 }, { sectionKey: "threats.risks", sortOrder: 1 },
+      { sectionKey: "strengths.advantages", sortOrder: 2 },
+      { sectionKey: "strengths.notes", sortOrder: 3 },
+      { sectionKey: "strengths.advantages", sortOrder: 4 },
+      { sectionKey: "threats.risks", sortOrder: 1 },
     ]);
     expect(written.map((section) => [section.sectionKey, section.sortOrder])).toEqual([
-      ["threats.risks", 1], ["strengths.advantages", 2],
+      ["threats.risks", 1],
+      ["strengths.advantages", 2],
     ]);
     expect((await frameworks.getInstanceById(instance.id))?.sections.map((section) => section.id)).toEqual([
-      existing!.id, written[0]!.id, written[1]!.id,
+      existing!.id,
+      written[0]!.id,
+      written[1]!.id,
     ]);
-    await expect(frameworks.createSections("framework-missing", [{ sectionKey: "a", sortOrder: 0 }]))
-      .rejects.toThrow("FOREIGN KEY constraint failed");
+    await expect(frameworks.createSections("framework-missing", [{ sectionKey: "a", sortOrder: 0 }])).rejects.toThrow(
+      "FOREIGN KEY constraint failed",
+    );
     expect(await frameworks.createSections(instance.id, [])).toEqual([]);
   });
 
@@ -130,14 +148,17 @@ describe("FrameworkRepository section batches", () => {
     const project = await new ProjectRepository().create({ name: "P" });
     const instance = await frameworks.createInstance({ templateId: "template-swot", projectId: project.id });
     const [a, b] = await frameworks.createSections(instance.id, [
-      { sectionKey: "strengths.advantages", sortOrder: 0 }, { sectionKey: "strengths.notes", sortOrder: 1 },
+      { sectionKey: "strengths.advantages", sortOrder: 0 },
+      { sectionKey: "strengths.notes", sortOrder: 1 },
     ]);
     const text = 'Line "one"\nü \u{1F680} \\ $1';
     const updated = await frameworks.updateSections([
-      { id: b!.id, content: "", metadata: { migratedFrom: "strengths" } }, { id: a!.id, content: text, metadata: {} },
+      { id: b!.id, content: "", metadata: { migratedFrom: "strengths" } },
+      { id: a!.id, content: text, metadata: {} },
     ]);
     expect(updated.map((section) => [section.id, section.content, section.metadata])).toEqual([
-      [b!.id, "", { migratedFrom: "strengths" }], [a!.id, text, {}],
+      [b!.id, "", { migratedFrom: "strengths" }],
+      [a!.id, text, {}],
     ]);
     await expect(frameworks.updateSections([{ id: "section-gone", content: "x", metadata: {} }])).rejects.toThrow(
       "Framework section section-gone not found",
@@ -161,7 +182,12 @@ describe("opordTemplateSchema", () => {
     expect(fields[0]?.key).toBe("header.references");
     expect(fields.at(-1)?.key).toBe("command_signal.signal.reporting_procedures");
     expect(opordTemplateSchema.sections.map((section) => section.key)).toEqual([
-      "header", "situation", "mission", "execution", "sustainment", "command_signal",
+      "header",
+      "situation",
+      "mission",
+      "execution",
+      "sustainment",
+      "command_signal",
     ]);
   });
 });

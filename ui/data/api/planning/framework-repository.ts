@@ -6,11 +6,26 @@
 // the table's texts. A user template's schema is its parsed column; a schema
 // that is no JSON fails the read that maps it.
 import type {
-  FrameworkBundle, FrameworkInstance, FrameworkSchema, FrameworkSection, FrameworkTemplate,
+  FrameworkBundle,
+  FrameworkInstance,
+  FrameworkSchema,
+  FrameworkSection,
+  FrameworkTemplate,
 } from "../../types/records";
-import { builtinFrameworkTemplates, builtinTemplateById, type BuiltinFrameworkTemplate } from "./builtin-framework-templates";
 import {
-  createId, nowIso, parseJsonObject, readFlag, stringifyJson, textOr, textOrNull, type JsonObject,
+  builtinFrameworkTemplates,
+  builtinTemplateById,
+  type BuiltinFrameworkTemplate,
+} from "./builtin-framework-templates";
+import {
+  createId,
+  nowIso,
+  parseJsonObject,
+  readFlag,
+  stringifyJson,
+  textOr,
+  textOrNull,
+  type JsonObject,
 } from "../conventions";
 import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory, type WorkspaceDbExecutor } from "../executor";
 
@@ -94,7 +109,9 @@ export class FrameworkRepository {
     const targets = id === undefined ? builtinFrameworkTemplates : builtinFrameworkTemplates.filter((t) => t.id === id);
     for (const builtin of targets) {
       const schemaText = JSON.stringify(builtin.schema);
-      const rows = await db.select(`SELECT ${templateColumns} FROM framework_templates WHERE id = $1 LIMIT 1`, [builtin.id]);
+      const rows = await db.select(`SELECT ${templateColumns} FROM framework_templates WHERE id = $1 LIMIT 1`, [
+        builtin.id,
+      ]);
       const row = rows[0];
       const now = nowIso();
       if (!row) {
@@ -104,7 +121,9 @@ export class FrameworkRepository {
           [builtin.id, builtin.name, builtin.description, schemaText, now],
         );
       } else if (
-        row.name !== builtin.name || row.description !== builtin.description || row.schema !== schemaText ||
+        row.name !== builtin.name ||
+        row.description !== builtin.description ||
+        row.schema !== schemaText ||
         Number(row.is_builtin) !== 1
       ) {
         await db.execute(
@@ -118,9 +137,12 @@ export class FrameworkRepository {
   async listTemplates(): Promise<FrameworkTemplate[]> {
     const db = await this.executorFactory();
     await this.syncBuiltinTemplates(db);
-    const rows = await db.select(`SELECT ${templateColumns} FROM framework_templates ORDER BY is_builtin DESC, name ASC`);
+    const rows = await db.select(
+      `SELECT ${templateColumns} FROM framework_templates ORDER BY is_builtin DESC, name ASC`,
+    );
     const byId = new Map(rows.map((row) => [String(row.id), mapTemplate(row)]));
-    for (const builtin of builtinFrameworkTemplates) if (!byId.has(builtin.id)) byId.set(builtin.id, fromBuiltin(builtin));
+    for (const builtin of builtinFrameworkTemplates)
+      if (!byId.has(builtin.id)) byId.set(builtin.id, fromBuiltin(builtin));
     return [...byId.values()].sort((a, b) =>
       a.isBuiltin === b.isBuiltin ? a.name.localeCompare(b.name) : a.isBuiltin ? -1 : 1,
     );
@@ -133,7 +155,8 @@ export class FrameworkRepository {
   async listInstancesByProject(projectId: string): Promise<FrameworkBundle[]> {
     const db = await this.executorFactory();
     const rows = await db.select(
-      `SELECT ${instanceColumns} FROM framework_instances WHERE project_id = $1 ORDER BY created_at ASC`, [projectId],
+      `SELECT ${instanceColumns} FROM framework_instances WHERE project_id = $1 ORDER BY created_at ASC`,
+      [projectId],
     );
     return Promise.all(rows.map((row) => this.bundle(db, mapInstance(row))));
   }
@@ -159,7 +182,12 @@ export class FrameworkRepository {
     const id = createId("framework");
     const now = nowIso();
     await db.execute(`INSERT INTO framework_instances (${instanceColumns}) VALUES ($1, $2, $3, $4, $5, $6, $6)`, [
-      id, input.templateId, input.projectId ?? null, input.noteId ?? null, input.title ?? "", now,
+      id,
+      input.templateId,
+      input.projectId ?? null,
+      input.noteId ?? null,
+      input.title ?? "",
+      now,
     ]);
     const rows = await db.select(`SELECT ${instanceColumns} FROM framework_instances WHERE id = $1 LIMIT 1`, [id]);
     if (!rows[0]) throw new Error("Failed to create framework instance");
@@ -171,7 +199,11 @@ export class FrameworkRepository {
     const id = createId("section");
     const now = nowIso();
     await db.execute(`INSERT INTO framework_sections (${sectionColumns}) VALUES ($1, $2, $3, '', $4, '{}', $5, $5)`, [
-      id, instanceId, sectionKey, sortOrder, now,
+      id,
+      instanceId,
+      sectionKey,
+      sortOrder,
+      now,
     ]);
     const rows = await db.select(`SELECT ${sectionColumns} FROM framework_sections WHERE id = $1 LIMIT 1`, [id]);
     if (!rows[0]) throw new Error("Failed to create framework section");
@@ -211,7 +243,11 @@ export class FrameworkRepository {
   async updateSections(writes: readonly FrameworkSectionWrite[]): Promise<FrameworkSection[]> {
     if (writes.length === 0) return [];
     const db = await this.executorFactory();
-    const payload = writes.map((write) => ({ id: write.id, content: write.content, metadata: stringifyJson(write.metadata) }));
+    const payload = writes.map((write) => ({
+      id: write.id,
+      content: write.content,
+      metadata: stringifyJson(write.metadata),
+    }));
     await db.execute(
       `UPDATE framework_sections
           SET content = json_extract(w.value, '$.content'), metadata = json_extract(w.value, '$.metadata'), updated_at = $1
@@ -234,7 +270,10 @@ export class FrameworkRepository {
   async updateSection(id: string, patch: UpdateFrameworkSectionInput): Promise<FrameworkSection> {
     const db = await this.executorFactory();
     await db.execute("UPDATE framework_sections SET content = $2, metadata = $3, updated_at = $4 WHERE id = $1", [
-      id, patch.content, stringifyJson(patch.metadata ?? {}), nowIso(),
+      id,
+      patch.content,
+      stringifyJson(patch.metadata ?? {}),
+      nowIso(),
     ]);
     const rows = await db.select(`SELECT ${sectionColumns} FROM framework_sections WHERE id = $1 LIMIT 1`, [id]);
     if (!rows[0]) throw new Error(`Framework section ${id} not found`);

@@ -66,10 +66,11 @@ export class ScqaRepository {
     if (!before[0]) throw new Error(`SCQA entry ${id} not found`);
     const current = mapScqaEntry(before[0]);
     const assignments = textColumns.map((column, index) => `${column} = $${index + 2}`).join(", ");
-    await db.execute(
-      `UPDATE scqa_entries SET ${assignments}, updated_at = $${textColumns.length + 2} WHERE id = $1`,
-      [id, ...scqaTextFields.map((field) => patch[field] ?? current[field]), nowIso()],
-    );
+    await db.execute(`UPDATE scqa_entries SET ${assignments}, updated_at = $${textColumns.length + 2} WHERE id = $1`, [
+      id,
+      ...scqaTextFields.map((field) => patch[field] ?? current[field]),
+      nowIso(),
+    ]);
     const after = await db.select(byId, [id]);
     if (!after[0]) throw new Error(`SCQA entry ${id} not found after update`);
     return mapScqaEntry(after[0]);

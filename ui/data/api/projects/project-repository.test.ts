@@ -33,10 +33,17 @@ describe("ProjectRepository", () => {
     expect(await projects.getById(created.id)).toEqual(created);
 
     const updated = await projects.update(created.id, {
-      name: "Apollo II", status: "completed", experienceMode: "momentum", description: null, metadata: { icon: "star" },
+      name: "Apollo II",
+      status: "completed",
+      experienceMode: "momentum",
+      description: null,
+      metadata: { icon: "star" },
     });
     expect(updated).toMatchObject({
-      name: "Apollo II", description: "", status: "completed", experienceMode: "momentum",
+      name: "Apollo II",
+      description: "",
+      status: "completed",
+      experienceMode: "momentum",
       metadata: { favorite: true, icon: "star" },
     });
     expect(updated.updatedAt >= created.updatedAt).toBe(true);
@@ -46,7 +53,9 @@ describe("ProjectRepository", () => {
   });
 
   it("answers the prescribed sentences for a missing project", async () => {
-    await expect(projects.update("project-missing", { name: "x" })).rejects.toThrow("Project project-missing not found");
+    await expect(projects.update("project-missing", { name: "x" })).rejects.toThrow(
+      "Project project-missing not found",
+    );
     expect(await projects.getById("project-missing")).toBeNull();
   });
 
@@ -105,8 +114,12 @@ describe("ProjectRepository", () => {
     const note = await new NoteRepository().create({ title: "Kept", projectId: project.id });
     const task = await new TaskRepository().create({ title: "Gone", projectId: project.id });
     await new DocumentRepository().create({
-      projectId: project.id, name: "a.md", filePath: "tavorin-files://document/d1", mimeType: "text/markdown",
-      kind: "md", extractedText: "",
+      projectId: project.id,
+      name: "a.md",
+      filePath: "tavorin-files://document/d1",
+      mimeType: "text/markdown",
+      kind: "md",
+      extractedText: "",
     });
     const frameworks = new FrameworkRepository();
     const instance = await frameworks.createInstance({ templateId: "template-scqa", projectId: project.id });
@@ -114,21 +127,40 @@ describe("ProjectRepository", () => {
     const meetings = new MeetingNoteRepository();
     await meetings.createSession({ id: "meeting-1", projectId: project.id, title: "Kick-off" });
     await meetings.upsertTranscript("meeting-1", { refinedTranscript: "hello" });
-    await new NewsArticleRepository().upsertRetainedArticles(project.id, [
-      { id: "a1", title: "T", link: "https://example.test/a", summary: "", feedTitle: "F", feedUrl: "https://example.test/f" },
-    ], "2024-05-01T00:00:00.000Z");
+    await new NewsArticleRepository().upsertRetainedArticles(
+      project.id,
+      [
+        {
+          id: "a1",
+          title: "T",
+          link: "https://example.test/a",
+          summary: "",
+          feedTitle: "F",
+          feedUrl: "https://example.test/f",
+        },
+      ],
+      "2024-05-01T00:00:00.000Z",
+    );
     const link = await new LinkRepository().create({
-      sourceType: "note", sourceId: note.id, targetType: "project", targetId: project.id,
+      sourceType: "note",
+      sourceId: note.id,
+      targetType: "project",
+      targetId: project.id,
     });
     await new TaskRepository().create({ title: "Other", projectId: other.id });
 
     await projects.delete(project.id);
 
     const db = await getWorkspaceDbExecutor();
-    const count = async (table: string) =>
-      (await db.select(`SELECT COUNT(*) AS n FROM ${table}`))[0]?.n;
+    const count = async (table: string) => (await db.select(`SELECT COUNT(*) AS n FROM ${table}`))[0]?.n;
     expect(await count("tasks")).toBe(1);
-    for (const table of ["documents", "scqa_entries", "meeting_note_sessions", "meeting_note_transcripts", "news_articles"]) {
+    for (const table of [
+      "documents",
+      "scqa_entries",
+      "meeting_note_sessions",
+      "meeting_note_transcripts",
+      "news_articles",
+    ]) {
       expect(await count(table), table).toBe(0);
     }
     expect(await new TaskRepository().getById(task.id)).toBeNull();
@@ -140,11 +172,17 @@ describe("ProjectRepository", () => {
 
 describe("streakActiveWeekdays", () => {
   it.each([
-    [[6, 0, 0, 9, 2.5], [0, 6]],
+    [
+      [6, 0, 0, 9, 2.5],
+      [0, 6],
+    ],
     [[], [1, 2, 3, 4, 5]],
     ["1,2", [1, 2, 3, 4, 5]],
     [undefined, [1, 2, 3, 4, 5]],
-    [[3, 1], [1, 3]],
+    [
+      [3, 1],
+      [1, 3],
+    ],
   ])("%j reads as %j", (stored, expected) => {
     expect(streakActiveWeekdays({ momentumStreakActiveWeekdays: stored })).toEqual(expected);
   });

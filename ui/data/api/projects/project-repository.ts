@@ -3,9 +3,7 @@
 // its keys, so an update overlays a metadata patch on the stored object instead
 // of replacing it.
 import type { ExperienceMode, Project, ProjectStatus } from "../../types/records";
-import {
-  createId, nowIso, parseJsonObject, stringifyJson, textOr, type JsonObject,
-} from "../conventions";
+import { createId, nowIso, parseJsonObject, stringifyJson, textOr, type JsonObject } from "../conventions";
 import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
 export interface CreateProjectInput {
@@ -69,11 +67,16 @@ export class ProjectRepository {
     const db = await this.executorFactory();
     const id = createId("project");
     const now = nowIso();
-    await db.execute(
-      `INSERT INTO projects (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)`,
-      [id, input.name, input.description ?? "", input.status ?? "active", input.experienceMode ?? "standard",
-        now, now, stringifyJson(input.metadata ?? {})],
-    );
+    await db.execute(`INSERT INTO projects (${columns}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)`, [
+      id,
+      input.name,
+      input.description ?? "",
+      input.status ?? "active",
+      input.experienceMode ?? "standard",
+      now,
+      now,
+      stringifyJson(input.metadata ?? {}),
+    ]);
     const rows = await db.select(`SELECT ${columns} FROM projects WHERE id = $1 LIMIT 1`, [id]);
     if (!rows[0]) throw new Error("Failed to create project");
     return mapProject(rows[0]);
@@ -90,8 +93,15 @@ export class ProjectRepository {
       `UPDATE projects SET name = $2, description = $3, status = $4, experience_mode = $5, metadata = $6,
               updated_at = $7
         WHERE id = $1`,
-      [id, patch.name ?? current.name, patch.description ?? current.description, patch.status ?? current.status,
-        patch.experienceMode ?? current.experienceMode, stringifyJson(metadata), nowIso()],
+      [
+        id,
+        patch.name ?? current.name,
+        patch.description ?? current.description,
+        patch.status ?? current.status,
+        patch.experienceMode ?? current.experienceMode,
+        stringifyJson(metadata),
+        nowIso(),
+      ],
     );
     const after = await db.select(select, [id]);
     if (!after[0]) throw new Error(`Project ${id} could not be reloaded after update`);

@@ -13,9 +13,19 @@ describe("TaskRepository", () => {
     const before = Date.now();
     const task = await tasks.create({ projectId, title: "Write", status: "done", metadata: { difficulty: "hard" } });
     expect(task).toMatchObject({
-      id: expect.stringMatching(/^task-/), description: "", status: "done", priority: "medium", owner: "",
-      parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null,
-      groupField: "", metadata: { difficulty: "hard" },
+      id: expect.stringMatching(/^task-/),
+      description: "",
+      status: "done",
+      priority: "medium",
+      owner: "",
+      parentId: null,
+      startDate: null,
+      dueDate: null,
+      completedAt: null,
+      impactScore: null,
+      effortPoints: null,
+      groupField: "",
+      metadata: { difficulty: "hard" },
     });
     expect(task.sortOrder).toBeGreaterThanOrEqual(before);
     expect(await tasks.getById(task.id)).toEqual(task);
@@ -56,8 +66,18 @@ describe("TaskRepository", () => {
     }
     const titles = (await tasks.listByProject(projectId)).map((task) => task.title);
     expect(titles).toEqual([
-      "blocked-a", "blocked-b", "cancelled-a", "cancelled-b", "done-a", "done-b",
-      "in_progress-a", "in_progress-b", "in_review-a", "in_review-b", "todo-a", "todo-b",
+      "blocked-a",
+      "blocked-b",
+      "cancelled-a",
+      "cancelled-b",
+      "done-a",
+      "done-b",
+      "in_progress-a",
+      "in_progress-b",
+      "in_review-a",
+      "in_review-b",
+      "todo-a",
+      "todo-b",
     ]);
     expect(await tasks.listByProject()).toHaveLength(12);
   });
@@ -65,8 +85,13 @@ describe("TaskRepository", () => {
 
 describe("boardColumnOfStatus", () => {
   it.each([
-    ["todo", "todo"], ["in_progress", "in_progress"], ["in_review", "in_progress"], ["done", "done"],
-    ["blocked", "in_progress"], ["cancelled", "todo"], ["someday", "someday"],
+    ["todo", "todo"],
+    ["in_progress", "in_progress"],
+    ["in_review", "in_progress"],
+    ["done", "done"],
+    ["blocked", "in_progress"],
+    ["cancelled", "todo"],
+    ["someday", "someday"],
   ])("puts status %s in board column %s", (status, column) => {
     expect(boardColumnOfStatus(status)).toBe(column);
   });

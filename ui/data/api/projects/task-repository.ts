@@ -4,7 +4,15 @@
 // clears it.
 import type { Task, TaskPriority, TaskStatus } from "../../types/records";
 import {
-  createId, hasField, nowIso, numberOrNull, parseJsonObject, stringifyJson, textOr, textOrNull, type JsonObject,
+  createId,
+  hasField,
+  nowIso,
+  numberOrNull,
+  parseJsonObject,
+  stringifyJson,
+  textOr,
+  textOrNull,
+  type JsonObject,
 } from "../conventions";
 import { getWorkspaceDbExecutor, type DbRow, type ExecutorFactory } from "../executor";
 
@@ -84,9 +92,24 @@ export function mapTask(row: DbRow): Task {
 
 function taskValues(task: Task) {
   return [
-    task.id, task.projectId, task.title, task.description, task.status, task.priority, task.owner, task.parentId,
-    task.startDate, task.dueDate, task.completedAt, task.impactScore, task.effortPoints, task.sortOrder,
-    task.groupField, task.createdAt, task.updatedAt, stringifyJson(task.metadata),
+    task.id,
+    task.projectId,
+    task.title,
+    task.description,
+    task.status,
+    task.priority,
+    task.owner,
+    task.parentId,
+    task.startDate,
+    task.dueDate,
+    task.completedAt,
+    task.impactScore,
+    task.effortPoints,
+    task.sortOrder,
+    task.groupField,
+    task.createdAt,
+    task.updatedAt,
+    stringifyJson(task.metadata),
   ];
 }
 
@@ -115,14 +138,28 @@ export class TaskRepository {
     const db = await this.executorFactory();
     const now = nowIso();
     const task: Task = {
-      id: createId("task"), projectId: input.projectId, title: input.title, description: input.description ?? "",
-      status: input.status ?? "todo", priority: input.priority ?? "medium", owner: input.owner ?? "",
-      parentId: input.parentId ?? null, startDate: input.startDate ?? null, dueDate: input.dueDate ?? null,
-      completedAt: null, impactScore: input.impactScore ?? null, effortPoints: input.effortPoints ?? null,
-      sortOrder: input.sortOrder ?? Date.now(), groupField: input.groupField ?? "", createdAt: now, updatedAt: now,
+      id: createId("task"),
+      projectId: input.projectId,
+      title: input.title,
+      description: input.description ?? "",
+      status: input.status ?? "todo",
+      priority: input.priority ?? "medium",
+      owner: input.owner ?? "",
+      parentId: input.parentId ?? null,
+      startDate: input.startDate ?? null,
+      dueDate: input.dueDate ?? null,
+      completedAt: null,
+      impactScore: input.impactScore ?? null,
+      effortPoints: input.effortPoints ?? null,
+      sortOrder: input.sortOrder ?? Date.now(),
+      groupField: input.groupField ?? "",
+      createdAt: now,
+      updatedAt: now,
       metadata: input.metadata ?? {},
     };
-    const placeholders = taskValues(task).map((_, index) => `$${index + 1}`).join(", ");
+    const placeholders = taskValues(task)
+      .map((_, index) => `$${index + 1}`)
+      .join(", ");
     await db.execute(`INSERT INTO tasks (${columns}) VALUES (${placeholders})`, taskValues(task));
     const rows = await db.select(byId, [task.id]);
     if (!rows[0]) throw new Error("Failed to create task");
@@ -150,7 +187,9 @@ export class TaskRepository {
     const status = patch.status ?? current.status;
     const completedAt = hasField(patch, "completedAt")
       ? (patch.completedAt ?? null)
-      : status === "done" ? (current.completedAt ?? now) : null;
+      : status === "done"
+        ? (current.completedAt ?? now)
+        : null;
     const given = <K extends keyof UpdateTaskInput>(key: K, fallback: Task[K]) =>
       (hasField(patch, key) ? (patch[key] ?? null) : fallback) as Task[K];
     const next: Task = {
@@ -176,9 +215,24 @@ export class TaskRepository {
               start_date = $8, due_date = $9, completed_at = $10, impact_score = $11, effort_points = $12,
               sort_order = $13, group_field = $14, updated_at = $15, metadata = $16
         WHERE id = $1`,
-      [id, next.title, next.description, next.status, next.priority, next.owner, next.parentId, next.startDate,
-        next.dueDate, next.completedAt, next.impactScore, next.effortPoints, next.sortOrder, next.groupField, now,
-        stringifyJson(next.metadata)],
+      [
+        id,
+        next.title,
+        next.description,
+        next.status,
+        next.priority,
+        next.owner,
+        next.parentId,
+        next.startDate,
+        next.dueDate,
+        next.completedAt,
+        next.impactScore,
+        next.effortPoints,
+        next.sortOrder,
+        next.groupField,
+        now,
+        stringifyJson(next.metadata),
+      ],
     );
     const after = await db.select(byId, [id]);
     if (!after[0]) throw new Error(`Task ${id} could not be reloaded after update`);

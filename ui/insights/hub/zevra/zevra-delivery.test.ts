@@ -11,13 +11,22 @@ import { runZevraCheck, saveSchedule, sendNow, type ZevraContext, type ZevraDeli
 import { normalizeZevraSchedule, type ZevraEmailSchedule } from "./zevra-schedule";
 
 const projectOf = (id: string, name: string): Project => ({
-  id, name, description: "", status: "active", experienceMode: "standard",
-  createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-12-15T08:00:00.000Z", metadata: {},
+  id,
+  name,
+  description: "",
+  status: "active",
+  experienceMode: "standard",
+  createdAt: "2026-01-01T00:00:00.000Z",
+  updatedAt: "2026-12-15T08:00:00.000Z",
+  metadata: {},
 });
 
 const context: ZevraContext = {
   projects: [projectOf("p1", "Harbor"), projectOf("p2", "Quay")],
-  tasks: [taskRecord("t1", { projectId: "p1", title: "Ship the pilot", priority: "high" }), taskRecord("t2", { projectId: "p2", title: "Call the port" })],
+  tasks: [
+    taskRecord("t1", { projectId: "p1", title: "Ship the pilot", priority: "high" }),
+    taskRecord("t2", { projectId: "p2", title: "Call the port" }),
+  ],
 };
 
 interface Booking {
@@ -37,7 +46,12 @@ function hostedService(bridge: ScriptedBridge) {
     .on("velomar_zevra_email_schedule", ({ body }) => {
       if (refuseBookings) throw "Network request failed: connection refused";
       const given = body as { requestId: string; scheduleAt: string; subject: string };
-      bookings.set(given.requestId, { requestId: given.requestId, scheduleAt: given.scheduleAt, subject: given.subject, delivered: false });
+      bookings.set(given.requestId, {
+        requestId: given.requestId,
+        scheduleAt: given.scheduleAt,
+        subject: given.subject,
+        delivered: false,
+      });
       return { scheduled: true };
     })
     .on("velomar_zevra_email_send", ({ body }) => {
@@ -45,8 +59,11 @@ function hostedService(bridge: ScriptedBridge) {
       return { accepted: true };
     });
   return {
-    outbox, bookings,
-    refuse: (on: boolean) => { refuseBookings = on; },
+    outbox,
+    bookings,
+    refuse: (on: boolean) => {
+      refuseBookings = on;
+    },
     deliverUntil: (now: Date) => {
       for (const booking of bookings.values()) {
         if (booking.delivered || new Date(booking.scheduleAt).getTime() > now.getTime()) continue;
@@ -80,15 +97,31 @@ describe("the summary e-mail's delivery", () => {
   beforeEach(() => {
     bridge = new ScriptedBridge().install();
     service = hostedService(bridge);
-    stored = normalizeZevraSchedule({ enabled: true, recipients: ["lead@example.com"], cadence: "weekly", sendTimeLocal: "09:00" });
+    stored = normalizeZevraSchedule({
+      enabled: true,
+      recipients: ["lead@example.com"],
+      cadence: "weekly",
+      sendTimeLocal: "09:00",
+    });
   });
   afterEach(() => bridge.uninstall());
 
   it("books exactly one e-mail per window over three windows of repeated openings, each under its own id, and sends none twice", async () => {
     const openings = [
-      at(16, 10), at(16, 10, 5), at(18, 15), at(20, 20), at(21, 8, 59),
-      at(21, 9, 30), at(21, 17), at(24, 12), at(27, 22), at(28, 10), at(28, 10, 1),
-      at(31, 9), at(35, 9, 15), at(35, 11),
+      at(16, 10),
+      at(16, 10, 5),
+      at(18, 15),
+      at(20, 20),
+      at(21, 8, 59),
+      at(21, 9, 30),
+      at(21, 17),
+      at(24, 12),
+      at(27, 22),
+      at(28, 10),
+      at(28, 10, 1),
+      at(31, 9),
+      at(35, 9, 15),
+      at(35, 11),
     ];
     for (const time of openings) await open(time);
     service.deliverUntil(at(40, 0));
@@ -151,10 +184,15 @@ describe("the summary e-mail's delivery", () => {
     expect((await sendNow(stored, draft, context, deps)).message).toBe("Zevra summary sent.");
     clock = at(16, 10, 1);
     await sendNow(stored, draft, context, deps);
-    const ids = bridge.callsOf("velomar_zevra_email_send").map((call) => (call.args.body as { requestId: string }).requestId);
+    const ids = bridge
+      .callsOf("velomar_zevra_email_send")
+      .map((call) => (call.args.body as { requestId: string }).requestId);
     expect(new Set(ids).size).toBe(2);
     expect(bridge.callsOf("velomar_zevra_email_send")[0]!.args.body).toEqual({
-      to: ["lead@example.com"], subject: "Zevra · 2 projects", body: "Body", requestId: `zevra:weekly_summary:clients:p1,p2:${at(16, 10).toISOString()}`,
+      to: ["lead@example.com"],
+      subject: "Zevra · 2 projects",
+      body: "Body",
+      requestId: `zevra:weekly_summary:clients:p1,p2:${at(16, 10).toISOString()}`,
     });
   });
 
@@ -163,10 +201,18 @@ describe("the summary e-mail's delivery", () => {
       throw "Please sign in again.";
     });
     const draft = { subject: "S", body: "B" };
-    expect(await sendNow(stored, draft, context, deps)).toMatchObject({ message: "Please sign in again.", tone: "error" });
-    expect((await sendNow({ ...stored, options: { ...stored.options, sections: [] } }, draft, context, deps)).message)
-      .toBe("Enable at least one content section.");
-    expect((await sendNow(stored, draft, { projects: [], tasks: [] }, deps)).message).toBe("Select at least one project before sending.");
-    expect((await saveSchedule(stored, draft, { projects: [], tasks: [] }, deps)).message).toBe("Select at least one project before scheduling.");
+    expect(await sendNow(stored, draft, context, deps)).toMatchObject({
+      message: "Please sign in again.",
+      tone: "error",
+    });
+    expect(
+      (await sendNow({ ...stored, options: { ...stored.options, sections: [] } }, draft, context, deps)).message,
+    ).toBe("Enable at least one content section.");
+    expect((await sendNow(stored, draft, { projects: [], tasks: [] }, deps)).message).toBe(
+      "Select at least one project before sending.",
+    );
+    expect((await saveSchedule(stored, draft, { projects: [], tasks: [] }, deps)).message).toBe(
+      "Select at least one project before scheduling.",
+    );
   });
 });

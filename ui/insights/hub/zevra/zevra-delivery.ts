@@ -11,7 +11,11 @@
 import type { Project, Task } from "../../../data";
 import { buildZevraDraft, projectSummaryOf, type ZevraDraft } from "./zevra-draft";
 import {
-  effectiveProjectIds, nextSendTime, nextSendTimeAfterSend, windowAfter, withCurrentSelection,
+  effectiveProjectIds,
+  nextSendTime,
+  nextSendTimeAfterSend,
+  windowAfter,
+  withCurrentSelection,
   type ZevraEmailSchedule,
 } from "./zevra-schedule";
 
@@ -67,26 +71,51 @@ const windowRequestId = (record: ZevraEmailSchedule, context: ZevraContext, at: 
 
 export function draftOf(record: ZevraEmailSchedule, context: ZevraContext, now: Date): ZevraDraft {
   const ids = new Set(effectiveProjectIds(record, projectIdsOf(context)));
-  const summaries = context.projects.filter((project) => ids.has(project.id)).map((project) => projectSummaryOf(project, context.tasks, now));
+  const summaries = context.projects
+    .filter((project) => ids.has(project.id))
+    .map((project) => projectSummaryOf(project, context.tasks, now));
   return buildZevraDraft(summaries, record.options, now);
 }
 
-async function book(record: ZevraEmailSchedule, context: ZevraContext, draft: ZevraDraft, at: string, deps: ZevraDeliveryDeps) {
+async function book(
+  record: ZevraEmailSchedule,
+  context: ZevraContext,
+  draft: ZevraDraft,
+  at: string,
+  deps: ZevraDeliveryDeps,
+) {
   const requestId = windowRequestId(record, context, at);
-  await deps.commands.schedule({ to: record.recipients, subject: draft.subject, body: draft.body, scheduleAt: at, requestId });
+  await deps.commands.schedule({
+    to: record.recipients,
+    subject: draft.subject,
+    body: draft.body,
+    scheduleAt: at,
+    requestId,
+  });
   return deps.save({ ...record, scheduledWindow: { scheduleAt: at, requestId } });
 }
 
 // "Send now" with the dialog's preferences and its (possibly edited) text.
-export async function sendNow(prefs: ZevraEmailSchedule, draft: ZevraDraft, context: ZevraContext, deps: ZevraDeliveryDeps): Promise<ZevraOutcome> {
+export async function sendNow(
+  prefs: ZevraEmailSchedule,
+  draft: ZevraDraft,
+  context: ZevraContext,
+  deps: ZevraDeliveryDeps,
+): Promise<ZevraOutcome> {
   if (effectiveProjectIds(prefs, projectIdsOf(context)).length === 0) {
     return { record: prefs, message: "Select at least one project before sending.", tone: "error" };
   }
-  if (prefs.options.sections.length === 0) return { record: prefs, message: "Enable at least one content section.", tone: "error" };
+  if (prefs.options.sections.length === 0)
+    return { record: prefs, message: "Enable at least one content section.", tone: "error" };
   const record = deps.save(prefs);
   const at = deps.now().toISOString();
   try {
-    await deps.commands.send({ to: record.recipients, subject: draft.subject, body: draft.body, requestId: requestIdOf(record, context, at) });
+    await deps.commands.send({
+      to: record.recipients,
+      subject: draft.subject,
+      body: draft.body,
+      requestId: requestIdOf(record, context, at),
+    });
     return { record, message: "Zevra summary sent.", tone: "success" };
   } catch (error) {
     return { record, message: messageOf(error, "Send failed."), tone: "error" };
@@ -94,11 +123,22 @@ export async function sendNow(prefs: ZevraEmailSchedule, draft: ZevraDraft, cont
 }
 
 const localTimeText = (iso: string) =>
-  new Date(iso).toLocaleString("en-US", { month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit" });
+  new Date(iso).toLocaleString("en-US", {
+    month: "short",
+    day: "numeric",
+    year: "numeric",
+    hour: "numeric",
+    minute: "2-digit",
+  });
 
 // "Save schedule": the preferences with the next send time when recurring is
 // on, and that window booked with the dialog's text.
-export async function saveSchedule(prefs: ZevraEmailSchedule, draft: ZevraDraft, context: ZevraContext, deps: ZevraDeliveryDeps): Promise<ZevraOutcome> {
+export async function saveSchedule(
+  prefs: ZevraEmailSchedule,
+  draft: ZevraDraft,
+  context: ZevraContext,
+  deps: ZevraDeliveryDeps,
+): Promise<ZevraOutcome> {
   if (effectiveProjectIds(prefs, projectIdsOf(context)).length === 0) {
     return { record: prefs, message: "Select at least one project before scheduling.", tone: "error" };
   }
@@ -115,7 +155,11 @@ export async function saveSchedule(prefs: ZevraEmailSchedule, draft: ZevraDraft,
 
 // The automatic check. Failures leave the stored record as the last step that
 // succeeded left it; they are not shown (the card was only looked at).
-async function checkOnce(given: ZevraEmailSchedule, context: ZevraContext, deps: ZevraDeliveryDeps): Promise<ZevraOutcome> {
+async function checkOnce(
+  given: ZevraEmailSchedule,
+  context: ZevraContext,
+  deps: ZevraDeliveryDeps,
+): Promise<ZevraOutcome> {
   const quiet = (record: ZevraEmailSchedule): ZevraOutcome => ({ record, message: null, tone: "info" });
   if (!given.enabled || given.recipients.length === 0 || context.projects.length === 0) return quiet(given);
   let record = given;
@@ -135,7 +179,8 @@ async function checkOnce(given: ZevraEmailSchedule, context: ZevraContext, deps:
       return quiet(record);
     }
     if (now.getTime() < due.getTime()) {
-      if (due.getTime() - now.getTime() <= lookAheadMs) record = await book(record, context, draftOf(record, context, now), record.nextSendAt, deps);
+      if (due.getTime() - now.getTime() <= lookAheadMs)
+        record = await book(record, context, draftOf(record, context, now), record.nextSendAt, deps);
       return quiet(record);
     }
     if (record.scheduledWindow?.scheduleAt === record.nextSendAt) {
@@ -146,7 +191,12 @@ async function checkOnce(given: ZevraEmailSchedule, context: ZevraContext, deps:
     }
     const at = now.toISOString();
     const draft = draftOf(record, context, now);
-    await deps.commands.send({ to: record.recipients, subject: draft.subject, body: draft.body, requestId: requestIdOf(record, context, at) });
+    await deps.commands.send({
+      to: record.recipients,
+      subject: draft.subject,
+      body: draft.body,
+      requestId: requestIdOf(record, context, at),
+    });
     const next = nextSendTimeAfterSend(record.cadence, record.sendTimeLocal, now).toISOString();
     record = deps.save({ ...record, lastSentAt: at, nextSendAt: next });
     const sent: ZevraOutcome = { record, message: "Recurring Zevra summary sent.", tone: "success" };
@@ -165,7 +215,11 @@ async function checkOnce(given: ZevraEmailSchedule, context: ZevraContext, deps:
 // one window's e-mail twice.
 let running: Promise<ZevraOutcome> | null = null;
 
-export function runZevraCheck(record: () => ZevraEmailSchedule, context: ZevraContext, deps: ZevraDeliveryDeps): Promise<ZevraOutcome> {
+export function runZevraCheck(
+  record: () => ZevraEmailSchedule,
+  context: ZevraContext,
+  deps: ZevraDeliveryDeps,
+): Promise<ZevraOutcome> {
   if (running) return running;
   const started = checkOnce(record(), context, deps).finally(() => {
     running = null;

@@ -7,13 +7,24 @@ import { buildZevraDraft, projectSummaryOf, type ProjectSummary } from "./zevra-
 import { normalizeZevraOptions, type ZevraEmailOptions } from "./zevra-schedule";
 
 const projectOf = (id: string, name: string): Project => ({
-  id, name, description: "", status: "active", experienceMode: "standard",
-  createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-12-15T08:00:00.000Z", metadata: {},
+  id,
+  name,
+  description: "",
+  status: "active",
+  experienceMode: "standard",
+  createdAt: "2026-01-01T00:00:00.000Z",
+  updatedAt: "2026-12-15T08:00:00.000Z",
+  metadata: {},
 });
 
 const summaryOf = (name: string, patch: Partial<ProjectSummary> = {}): ProjectSummary => ({
-  projectName: name, priorities: ["Ship the pilot", "Call the port (overdue)"], momentumLabel: "flat",
-  overdueCount: 1, inProgressCount: 2, completedThisWeek: 3, ...patch,
+  projectName: name,
+  priorities: ["Ship the pilot", "Call the port (overdue)"],
+  momentumLabel: "flat",
+  overdueCount: 1,
+  inProgressCount: 2,
+  completedThisWeek: 3,
+  ...patch,
 });
 
 const options = (patch: Partial<ZevraEmailOptions> = {}) => ({ ...normalizeZevraOptions({}), ...patch });
@@ -32,44 +43,57 @@ describe("the summary e-mail draft", () => {
       "### Project Snapshot",
       "- Momentum: flat",
     ]);
-    expect(draft.body).toContain("### Recommendations\n- Prioritize: Ship the pilot\n- Prioritize: Call the port (overdue)");
+    expect(draft.body).toContain(
+      "### Recommendations\n- Prioritize: Ship the pilot\n- Prioritize: Call the port (overdue)",
+    );
     expect(draft.body.endsWith("(no extra Zevra searches queued).")).toBe(true);
   });
 
   it("consolidates several projects under their own headings with cross-project highlights", () => {
     const draft = buildZevraDraft(
       [summaryOf("Harbor", { momentumLabel: "rising" }), summaryOf("Quay", { overdueCount: 0, priorities: [] })],
-      options({ tone: "direct", objective: "flag_risk", sections: ["risks_watchlist", "quick_wins"], outputFormat: "bullets" }),
+      options({
+        tone: "direct",
+        objective: "flag_risk",
+        sections: ["risks_watchlist", "quick_wins"],
+        outputFormat: "bullets",
+      }),
       now(),
     );
     expect(draft.subject).toBe("Zevra · 2 projects · Dec 16, 2026");
-    expect(draft.body).toBe([
-      "Direct update: This risk-focused update covers 2 active projects. 6 tasks completed this week; 1 items need attention.",
-      "",
-      "## Cross-project highlights",
-      "• 1 project has overdue work",
-      "• Momentum rising on Harbor",
-      "",
-      "## Harbor",
-      "### Risks & Watchlist",
-      "• 1 overdue task requires attention",
-      "",
-      "### Quick Wins",
-      "• Quick win candidate: Ship the pilot",
-      "• Quick win candidate: Call the port (overdue)",
-      "",
-      "",
-      "## Quay",
-      "### Risks & Watchlist",
-      "• No critical overdue risks detected",
-      "",
-      "### Quick Wins",
-      "• Identify one low-effort task to close today",
-    ].join("\n"));
+    expect(draft.body).toBe(
+      [
+        "Direct update: This risk-focused update covers 2 active projects. 6 tasks completed this week; 1 items need attention.",
+        "",
+        "## Cross-project highlights",
+        "• 1 project has overdue work",
+        "• Momentum rising on Harbor",
+        "",
+        "## Harbor",
+        "### Risks & Watchlist",
+        "• 1 overdue task requires attention",
+        "",
+        "### Quick Wins",
+        "• Quick win candidate: Ship the pilot",
+        "• Quick win candidate: Call the port (overdue)",
+        "",
+        "",
+        "## Quay",
+        "### Risks & Watchlist",
+        "• No critical overdue risks detected",
+        "",
+        "### Quick Wins",
+        "• Identify one low-effort task to close today",
+      ].join("\n"),
+    );
   });
 
   it("joins a section's items into one paragraph and leaves out the executive summary when asked", () => {
-    const draft = buildZevraDraft([summaryOf("Harbor")], options({ includeExecutiveSummary: false, sections: ["project_snapshot"], outputFormat: "paragraphs" }), now());
+    const draft = buildZevraDraft(
+      [summaryOf("Harbor")],
+      options({ includeExecutiveSummary: false, sections: ["project_snapshot"], outputFormat: "paragraphs" }),
+      now(),
+    );
     expect(draft.body).toBe("### Project Snapshot\nMomentum: flat In progress: 2 Completed this week: 3 Overdue: 1");
   });
 
@@ -82,7 +106,10 @@ describe("the summary e-mail draft", () => {
   });
 
   it("has a fixed text without projects", () => {
-    expect(buildZevraDraft([], options(), now())).toEqual({ subject: "Zevra summary", body: "No project context available for this summary." });
+    expect(buildZevraDraft([], options(), now())).toEqual({
+      subject: "Zevra summary",
+      body: "No project context available for this summary.",
+    });
   });
 
   it("reads a project's priorities and momentum from its own tasks only", () => {
@@ -93,8 +120,12 @@ describe("the summary e-mail draft", () => {
       taskRecord("other", { projectId: "p2", title: "Elsewhere", priority: "critical" }),
     ];
     expect(projectSummaryOf(projectOf("p1", "Harbor"), tasks, now())).toEqual({
-      projectName: "Harbor", priorities: ["Late filing (overdue)", "Next step"], momentumLabel: "rising",
-      overdueCount: 1, inProgressCount: 1, completedThisWeek: 1,
+      projectName: "Harbor",
+      priorities: ["Late filing (overdue)", "Next step"],
+      momentumLabel: "rising",
+      overdueCount: 1,
+      inProgressCount: 1,
+      completedThisWeek: 1,
     });
   });
 });

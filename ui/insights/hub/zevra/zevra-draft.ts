@@ -4,7 +4,13 @@
 // are preferences kept for the service; they do not change the text here.
 import type { Project, Task } from "../../../data";
 import { momentumOf, nextMoves } from "../hub-model";
-import { intelScopeOptions, labelOf, sectionOptions, type ZevraEmailOptions, type ZevraSection } from "./zevra-schedule";
+import {
+  intelScopeOptions,
+  labelOf,
+  sectionOptions,
+  type ZevraEmailOptions,
+  type ZevraSection,
+} from "./zevra-schedule";
 
 export interface ProjectSummary {
   projectName: string;
@@ -20,7 +26,9 @@ export function projectSummaryOf(project: Project, tasks: readonly Task[], now: 
   const momentum = momentumOf(own, now);
   return {
     projectName: project.name,
-    priorities: nextMoves(own, [project], now).map((move) => (move.overdue ? `${move.task.title} (overdue)` : move.task.title)),
+    priorities: nextMoves(own, [project], now).map((move) =>
+      move.overdue ? `${move.task.title} (overdue)` : move.task.title,
+    ),
     momentumLabel: momentum.trend,
     overdueCount: momentum.overdue,
     inProgressCount: momentum.inProgress,
@@ -36,10 +44,16 @@ export interface ZevraDraft {
 const lengthLimits = { concise: 900, standard: 1800, detailed: 3600 } as const;
 
 const leads: Partial<Record<ZevraEmailOptions["tone"], string>> = {
-  executive_brief: "Executive brief:", casual: "Quick zevra:", direct: "Direct update:", critical: "Attention required:",
+  executive_brief: "Executive brief:",
+  casual: "Quick zevra:",
+  direct: "Direct update:",
+  critical: "Attention required:",
 };
 const objectivePhrases: Partial<Record<ZevraEmailOptions["objective"], string>> = {
-  drive_action: "action-oriented update", flag_risk: "risk-focused update", stakeholder_update: "stakeholder update", inform: "status update",
+  drive_action: "action-oriented update",
+  flag_risk: "risk-focused update",
+  stakeholder_update: "stakeholder update",
+  inform: "status update",
 };
 
 const plural = (count: number, one: string, many: string) => (count === 1 ? one : many);
@@ -53,32 +67,55 @@ function formatItems(items: readonly string[], format: ZevraEmailOptions["output
 function sectionItems(section: ZevraSection, summary: ProjectSummary, options: ZevraEmailOptions): string[] {
   switch (section) {
     case "project_snapshot":
-      return [`Momentum: ${summary.momentumLabel}`, `In progress: ${summary.inProgressCount}`,
-        `Completed this week: ${summary.completedThisWeek}`, `Overdue: ${summary.overdueCount}`];
+      return [
+        `Momentum: ${summary.momentumLabel}`,
+        `In progress: ${summary.inProgressCount}`,
+        `Completed this week: ${summary.completedThisWeek}`,
+        `Overdue: ${summary.overdueCount}`,
+      ];
     case "progress_since_last":
-      return [summary.completedThisWeek > 0 ? `${summary.completedThisWeek} tasks completed since the last update` : "Limited completed work since the last update"];
+      return [
+        summary.completedThisWeek > 0
+          ? `${summary.completedThisWeek} tasks completed since the last update`
+          : "Limited completed work since the last update",
+      ];
     case "sustains_improves":
-      return [summary.momentumLabel === "rising" ? "Delivery pace is improving week over week" : "Maintain current cadence to sustain progress"];
+      return [
+        summary.momentumLabel === "rising"
+          ? "Delivery pace is improving week over week"
+          : "Maintain current cadence to sustain progress",
+      ];
     case "risks_watchlist":
-      return [summary.overdueCount > 0
-        ? `${summary.overdueCount} overdue ${plural(summary.overdueCount, "task requires", "tasks require")} attention`
-        : "No critical overdue risks detected"];
+      return [
+        summary.overdueCount > 0
+          ? `${summary.overdueCount} overdue ${plural(summary.overdueCount, "task requires", "tasks require")} attention`
+          : "No critical overdue risks detected",
+      ];
     case "recommendations":
-      return summary.priorities.length ? summary.priorities.map((title) => `Prioritize: ${title}`) : ["Review active tasks and assign owners for the top items"];
+      return summary.priorities.length
+        ? summary.priorities.map((title) => `Prioritize: ${title}`)
+        : ["Review active tasks and assign owners for the top items"];
     case "quick_wins":
       return summary.priorities.length
         ? summary.priorities.slice(0, 2).map((title) => `Quick win candidate: ${title}`)
         : ["Identify one low-effort task to close today"];
     case "intel":
-      return [`Intel scope: ${labelOf(intelScopeOptions, options.intelScope)}`,
-        "Signals drawn from Zivezed priorities and project activity (no extra Zevra searches queued)."];
+      return [
+        `Intel scope: ${labelOf(intelScopeOptions, options.intelScope)}`,
+        "Signals drawn from Zivezed priorities and project activity (no extra Zevra searches queued).",
+      ];
   }
 }
 
 const shortDate = (now: Date) => now.toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" });
 
-export function buildZevraDraft(summaries: readonly ProjectSummary[], options: ZevraEmailOptions, now: Date): ZevraDraft {
-  if (summaries.length === 0) return { subject: "Zevra summary", body: "No project context available for this summary." };
+export function buildZevraDraft(
+  summaries: readonly ProjectSummary[],
+  options: ZevraEmailOptions,
+  now: Date,
+): ZevraDraft {
+  if (summaries.length === 0)
+    return { subject: "Zevra summary", body: "No project context available for this summary." };
   const consolidated = summaries.length > 1;
   const subject = consolidated
     ? `Zevra · ${summaries.length} projects · ${shortDate(now)}`
@@ -88,21 +125,39 @@ export function buildZevraDraft(summaries: readonly ProjectSummary[], options: Z
     const completed = summaries.reduce((sum, summary) => sum + summary.completedThisWeek, 0);
     const overdue = summaries.reduce((sum, summary) => sum + summary.overdueCount, 0);
     const scope = consolidated ? `${summaries.length} active projects` : summaries[0]!.projectName || "your project";
-    lines.push(`${leads[options.tone] ?? "Summary:"} This ${objectivePhrases[options.objective] ?? "weekly summary"} covers ${scope}. `
-      + `${completed} tasks completed this week${overdue ? `; ${overdue} items need attention` : ""}.`, "");
+    lines.push(
+      `${leads[options.tone] ?? "Summary:"} This ${objectivePhrases[options.objective] ?? "weekly summary"} covers ${scope}. ` +
+        `${completed} tasks completed this week${overdue ? `; ${overdue} items need attention` : ""}.`,
+      "",
+    );
   }
   if (consolidated) {
     const late = summaries.filter((summary) => summary.overdueCount > 0).length;
-    const rising = summaries.filter((summary) => summary.momentumLabel === "rising").map((summary) => summary.projectName);
-    lines.push("## Cross-project highlights", ...formatItems([
-      late ? `${late} ${plural(late, "project has", "projects have")} overdue work` : "No overdue work across scoped projects",
-      rising.length ? `Momentum rising on ${rising.join(", ")}` : "Momentum is steady or mixed across projects",
-    ], options.outputFormat), "");
+    const rising = summaries
+      .filter((summary) => summary.momentumLabel === "rising")
+      .map((summary) => summary.projectName);
+    lines.push(
+      "## Cross-project highlights",
+      ...formatItems(
+        [
+          late
+            ? `${late} ${plural(late, "project has", "projects have")} overdue work`
+            : "No overdue work across scoped projects",
+          rising.length ? `Momentum rising on ${rising.join(", ")}` : "Momentum is steady or mixed across projects",
+        ],
+        options.outputFormat,
+      ),
+      "",
+    );
   }
   for (const summary of summaries) {
     if (consolidated) lines.push(`## ${summary.projectName}`);
     for (const section of options.sections) {
-      lines.push(`### ${labelOf(sectionOptions, section)}`, ...formatItems(sectionItems(section, summary, options), options.outputFormat), "");
+      lines.push(
+        `### ${labelOf(sectionOptions, section)}`,
+        ...formatItems(sectionItems(section, summary, options), options.outputFormat),
+        "",
+      );
     }
     lines.push("");
   }

@@ -3,7 +3,12 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { zoneHooks } from "../../../workspace/insights/insight-fixtures";
 import {
-  effectiveProjectIds, nextSendTime, nextSendTimeAfterSend, normalizeZevraSchedule, parseRecipients, windowAfter,
+  effectiveProjectIds,
+  nextSendTime,
+  nextSendTimeAfterSend,
+  normalizeZevraSchedule,
+  parseRecipients,
+  windowAfter,
   withCurrentSelection,
 } from "./zevra-schedule";
 
@@ -20,7 +25,9 @@ describe("next send time", () => {
     ["biweekly after 09:00 waits for next Wednesday", "biweekly", [16, 10], [23, 9]],
     ["daily after the time is tomorrow", "daily", [16, 9.5], [17, 9]],
   ] as const)("%s", (_name, cadence, [fromDay, fromHour], [day, hour]) => {
-    expect(nextSendTime(cadence, "09:00", local(fromDay, Math.floor(fromHour), (fromHour % 1) * 60))).toEqual(local(day, hour));
+    expect(nextSendTime(cadence, "09:00", local(fromDay, Math.floor(fromHour), (fromHour % 1) * 60))).toEqual(
+      local(day, hour),
+    );
   });
 
   it("reads an unreadable time of day as 09:00", () => {
@@ -42,9 +49,17 @@ describe("next send time", () => {
 
 describe("recipients", () => {
   it.each([
-    ["case duplicates across a semicolon and a comma", "Ana@Example.com; bo@example.com, ana@example.com", ["Ana@Example.com", "bo@example.com"]],
+    [
+      "case duplicates across a semicolon and a comma",
+      "Ana@Example.com; bo@example.com, ana@example.com",
+      ["Ana@Example.com", "bo@example.com"],
+    ],
     ["line breaks and blanks", " a@x.io \n\n b@x.io ,, ", ["a@x.io", "b@x.io"]],
-    ["more than ten", Array.from({ length: 12 }, (_, i) => `p${i}@x.io`).join(","), Array.from({ length: 10 }, (_, i) => `p${i}@x.io`)],
+    [
+      "more than ten",
+      Array.from({ length: 12 }, (_, i) => `p${i}@x.io`).join(","),
+      Array.from({ length: 10 }, (_, i) => `p${i}@x.io`),
+    ],
   ])("%s", (_name, text, expected) => {
     expect(parseRecipients(text)).toEqual(expected);
   });
@@ -53,23 +68,44 @@ describe("recipients", () => {
 describe("stored record", () => {
   it("reads unreadable values as the defaults and keeps valid ones", () => {
     const record = normalizeZevraSchedule({
-      cadence: "hourly", sendTimeLocal: "  ", enabled: "yes", recipients: ["a@x.io", 4], nextSendAt: " 2026-12-21T16:00:00.000Z ",
+      cadence: "hourly",
+      sendTimeLocal: "  ",
+      enabled: "yes",
+      recipients: ["a@x.io", 4],
+      nextSendAt: " 2026-12-21T16:00:00.000Z ",
       options: { objective: "flag_risk", sections: ["intel", "nonsense"], length: "epic", allowEmojis: true },
       scheduledWindow: { scheduleAt: "2026-12-21T16:00:00.000Z" },
     });
     expect(record).toMatchObject({
-      cadence: "weekly", sendTimeLocal: "09:00", enabled: false, recipients: ["a@x.io"], nextSendAt: "2026-12-21T16:00:00.000Z",
+      cadence: "weekly",
+      sendTimeLocal: "09:00",
+      enabled: false,
+      recipients: ["a@x.io"],
+      nextSendAt: "2026-12-21T16:00:00.000Z",
       scheduledWindow: null,
-      options: { objective: "flag_risk", sections: ["intel"], length: "standard", allowEmojis: true, tone: "professional" },
+      options: {
+        objective: "flag_risk",
+        sections: ["intel"],
+        length: "standard",
+        allowEmojis: true,
+        tone: "professional",
+      },
     });
-    expect(normalizeZevraSchedule({ options: { sections: [] } }).options.sections)
-      .toEqual(["project_snapshot", "progress_since_last", "risks_watchlist", "recommendations", "intel"]);
+    expect(normalizeZevraSchedule({ options: { sections: [] } }).options.sections).toEqual([
+      "project_snapshot",
+      "progress_since_last",
+      "risks_watchlist",
+      "recommendations",
+      "intel",
+    ]);
   });
 
   it("follows the project list unless the selection was chosen", () => {
     const base = normalizeZevraSchedule({ selectedProjectIds: ["p1", "gone"] });
     expect(withCurrentSelection(base, ["p1", "p2"]).selectedProjectIds).toEqual(["p1", "p2"]);
-    expect(withCurrentSelection({ ...base, explicitProjectSelection: true }, ["p1", "p2"]).selectedProjectIds).toEqual(["p1"]);
+    expect(withCurrentSelection({ ...base, explicitProjectSelection: true }, ["p1", "p2"]).selectedProjectIds).toEqual([
+      "p1",
+    ]);
     expect(effectiveProjectIds({ selectedProjectIds: ["gone"] }, ["p1", "p2"])).toEqual(["p1", "p2"]);
   });
 });

@@ -7,32 +7,59 @@ import { isPlainObject, readStoredJson, writeStoredJson } from "../../../data";
 export const zevraScheduleKey = "tavorin-zevra-email-schedule";
 
 export const objectiveOptions = [
-  ["inform", "Inform"], ["drive_action", "Drive Action"], ["flag_risk", "Flag Risk"],
-  ["weekly_summary", "Weekly Summary"], ["stakeholder_update", "Stakeholder Update"],
+  ["inform", "Inform"],
+  ["drive_action", "Drive Action"],
+  ["flag_risk", "Flag Risk"],
+  ["weekly_summary", "Weekly Summary"],
+  ["stakeholder_update", "Stakeholder Update"],
 ] as const;
 export const audienceOptions = [
-  ["internal_team", "Internal Team"], ["executive_leadership", "Executive Leadership"],
-  ["external_stakeholders", "External Stakeholders"], ["clients", "Clients"],
+  ["internal_team", "Internal Team"],
+  ["executive_leadership", "Executive Leadership"],
+  ["external_stakeholders", "External Stakeholders"],
+  ["clients", "Clients"],
 ] as const;
 export const sectionOptions = [
-  ["project_snapshot", "Project Snapshot"], ["progress_since_last", "Progress Since Last Update"],
-  ["sustains_improves", "Sustains / Improves"], ["risks_watchlist", "Risks & Watchlist"],
-  ["recommendations", "Recommendations"], ["quick_wins", "Quick Wins"], ["intel", "Intel"],
+  ["project_snapshot", "Project Snapshot"],
+  ["progress_since_last", "Progress Since Last Update"],
+  ["sustains_improves", "Sustains / Improves"],
+  ["risks_watchlist", "Risks & Watchlist"],
+  ["recommendations", "Recommendations"],
+  ["quick_wins", "Quick Wins"],
+  ["intel", "Intel"],
 ] as const;
 export const intelScopeOptions = [
-  ["relevant", "Relevant (top all-time)"], ["trending", "Trending (past year)"], ["emerging", "Emerging (recent)"],
+  ["relevant", "Relevant (top all-time)"],
+  ["trending", "Trending (past year)"],
+  ["emerging", "Emerging (recent)"],
 ] as const;
 export const lengthOptions = [
-  ["concise", "Concise (≤150 words)"], ["standard", "Standard (150–300 words)"], ["detailed", "Detailed (300–600 words)"],
+  ["concise", "Concise (≤150 words)"],
+  ["standard", "Standard (150–300 words)"],
+  ["detailed", "Detailed (300–600 words)"],
 ] as const;
 export const toneOptions = [
-  ["professional", "Professional"], ["executive_brief", "Executive Brief"], ["casual", "Casual"], ["direct", "Direct"], ["critical", "Critical"],
+  ["professional", "Professional"],
+  ["executive_brief", "Executive Brief"],
+  ["casual", "Casual"],
+  ["direct", "Direct"],
+  ["critical", "Critical"],
 ] as const;
 export const variationOptions = [
-  ["none", "None (deterministic)"], ["subtle", "Subtle variation"], ["creative", "Creative variation"],
+  ["none", "None (deterministic)"],
+  ["subtle", "Subtle variation"],
+  ["creative", "Creative variation"],
 ] as const;
-export const outputFormatOptions = [["bullets", "Bullets"], ["hybrid", "Hybrid"], ["paragraphs", "Paragraphs"]] as const;
-export const cadenceOptions = [["daily", "Daily"], ["weekly", "Weekly"], ["biweekly", "Biweekly"]] as const;
+export const outputFormatOptions = [
+  ["bullets", "Bullets"],
+  ["hybrid", "Hybrid"],
+  ["paragraphs", "Paragraphs"],
+] as const;
+export const cadenceOptions = [
+  ["daily", "Daily"],
+  ["weekly", "Weekly"],
+  ["biweekly", "Biweekly"],
+] as const;
 
 type ValueOf<T extends ReadonlyArray<readonly [string, string]>> = T[number][0];
 export type ZevraObjective = ValueOf<typeof objectiveOptions>;
@@ -80,23 +107,46 @@ export interface ZevraEmailSchedule {
   scheduledWindow: ZevraScheduledWindow | null;
 }
 
-const defaultSections: ZevraSection[] = ["project_snapshot", "progress_since_last", "risks_watchlist", "recommendations", "intel"];
+const defaultSections: ZevraSection[] = [
+  "project_snapshot",
+  "progress_since_last",
+  "risks_watchlist",
+  "recommendations",
+  "intel",
+];
 
 export const defaultZevraOptions: ZevraEmailOptions = {
-  objective: "weekly_summary", audience: "internal_team", sections: defaultSections, intelScope: "trending",
-  length: "standard", tone: "professional", variation: "subtle", outputFormat: "hybrid",
-  includeExecutiveSummary: true, highlightKeyInsights: true, allowEmojis: false,
+  objective: "weekly_summary",
+  audience: "internal_team",
+  sections: defaultSections,
+  intelScope: "trending",
+  length: "standard",
+  tone: "professional",
+  variation: "subtle",
+  outputFormat: "hybrid",
+  includeExecutiveSummary: true,
+  highlightKeyInsights: true,
+  allowEmojis: false,
 };
 
 export const defaultZevraSchedule: ZevraEmailSchedule = {
-  selectedProjectIds: [], options: defaultZevraOptions, recipients: [], cadence: "weekly", sendTimeLocal: "09:00",
-  enabled: false, lastSentAt: null, nextSendAt: null, explicitProjectSelection: false, scheduledWindow: null,
+  selectedProjectIds: [],
+  options: defaultZevraOptions,
+  recipients: [],
+  cadence: "weekly",
+  sendTimeLocal: "09:00",
+  enabled: false,
+  lastSentAt: null,
+  nextSendAt: null,
+  explicitProjectSelection: false,
+  scheduledWindow: null,
 };
 
 const oneOf = <T extends string>(choices: ReadonlyArray<readonly [T, string]>, value: unknown, fallback: T): T =>
   choices.some(([choice]) => choice === value) ? (value as T) : fallback;
 const flag = (value: unknown, fallback: boolean) => (typeof value === "boolean" ? value : fallback);
-const texts = (value: unknown) => (Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : []);
+const texts = (value: unknown) =>
+  Array.isArray(value) ? value.filter((entry): entry is string => typeof entry === "string") : [];
 const trimmedOrNull = (value: unknown) => (typeof value === "string" && value.trim() ? value.trim() : null);
 
 export const labelOf = (choices: ReadonlyArray<readonly [string, string]>, value: string) =>
@@ -105,7 +155,9 @@ export const labelOf = (choices: ReadonlyArray<readonly [string, string]>, value
 export function normalizeZevraOptions(value: unknown): ZevraEmailOptions {
   const given = isPlainObject(value) ? value : {};
   const defaults = defaultZevraOptions;
-  const sections = texts(given.sections).filter((entry): entry is ZevraSection => sectionOptions.some(([id]) => id === entry));
+  const sections = texts(given.sections).filter((entry): entry is ZevraSection =>
+    sectionOptions.some(([id]) => id === entry),
+  );
   return {
     objective: oneOf(objectiveOptions, given.objective, defaults.objective),
     audience: oneOf(audienceOptions, given.audience, defaults.audience),
@@ -171,7 +223,10 @@ export function parseRecipients(text: string): string[] {
 }
 
 // The stored ids that still name a project, else every project.
-export function effectiveProjectIds(record: Pick<ZevraEmailSchedule, "selectedProjectIds">, projectIds: readonly string[]): string[] {
+export function effectiveProjectIds(
+  record: Pick<ZevraEmailSchedule, "selectedProjectIds">,
+  projectIds: readonly string[],
+): string[] {
   const existing = new Set(projectIds);
   const kept = record.selectedProjectIds.filter((id) => existing.has(id));
   return kept.length ? kept : [...projectIds];
@@ -207,7 +262,15 @@ export function nextSendTime(cadence: ZevraCadence, sendTimeLocal: string, from:
   const weekday = from.getDay();
   const allowed = (date: Date) =>
     cadence === "daily" || date.getDay() === weekday || (cadence === "weekly" && date.getDay() === 1);
-  let candidate = new Date(from.getFullYear(), from.getMonth(), from.getDate(), usable ? hour : 9, usable ? minute : 0, 0, 0);
+  let candidate = new Date(
+    from.getFullYear(),
+    from.getMonth(),
+    from.getDate(),
+    usable ? hour : 9,
+    usable ? minute : 0,
+    0,
+    0,
+  );
   if (candidate.getTime() <= from.getTime()) candidate = addDays(candidate, 1);
   while (candidate.getTime() <= from.getTime() || !allowed(candidate)) candidate = addDays(candidate, 1);
   return candidate;
@@ -221,6 +284,10 @@ export const nextSendTimeAfterSend = (cadence: ZevraCadence, sendTimeLocal: stri
 // one cadence later. `from` is moved back a moment so that time itself counts
 // as later than it; a window that has also passed gives the next one from now.
 export function windowAfter(cadence: ZevraCadence, sendTimeLocal: string, windowAt: Date, now: Date): Date {
-  const following = nextSendTime(cadence, sendTimeLocal, new Date(addDays(windowAt, dayCounts[cadence]).getTime() - 1000));
+  const following = nextSendTime(
+    cadence,
+    sendTimeLocal,
+    new Date(addDays(windowAt, dayCounts[cadence]).getTime() - 1000),
+  );
   return following.getTime() > now.getTime() ? following : nextSendTime(cadence, sendTimeLocal, now);
 }

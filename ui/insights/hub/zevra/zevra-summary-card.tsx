@@ -9,7 +9,13 @@ import { HubCardFrame } from "../hub-card-frame";
 import { runZevraCheck, type ZevraCommands, type ZevraContext, type ZevraDeliveryDeps } from "./zevra-delivery";
 import { ZevraEmailDialog } from "./zevra-email-dialog";
 import { ZevraProjectDialog } from "./zevra-project-dialog";
-import { effectiveProjectIds, loadZevraSchedule, saveZevraSchedule, withCurrentSelection, zevraScheduleKey } from "./zevra-schedule";
+import {
+  effectiveProjectIds,
+  loadZevraSchedule,
+  saveZevraSchedule,
+  withCurrentSelection,
+  zevraScheduleKey,
+} from "./zevra-schedule";
 
 export interface ZevraAccount {
   signedIn: boolean;
@@ -28,11 +34,24 @@ export interface ZevraSummaryCardProps {
 
 const nextSendText = (iso: string) => {
   const time = new Date(iso);
-  return Number.isNaN(time.getTime()) ? iso
-    : time.toLocaleString("en-US", { month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit" });
+  return Number.isNaN(time.getTime())
+    ? iso
+    : time.toLocaleString("en-US", {
+        month: "short",
+        day: "numeric",
+        year: "numeric",
+        hour: "numeric",
+        minute: "2-digit",
+      });
 };
 
-export function ZevraSummaryCard({ projects, tasks, account, commands, now = () => new Date() }: ZevraSummaryCardProps) {
+export function ZevraSummaryCard({
+  projects,
+  tasks,
+  account,
+  commands,
+  now = () => new Date(),
+}: ZevraSummaryCardProps) {
   const storedText = useStoredText(zevraScheduleKey);
   const record = useMemo(() => loadZevraSchedule(), [storedText]); // eslint-disable-line react-hooks/exhaustive-deps
   const [dialog, setDialog] = useState<"projects" | "email" | null>(null);
@@ -65,25 +84,53 @@ export function ZevraSummaryCard({ projects, tasks, account, commands, now = () 
   }, [usable, tasks, context]);
 
   return (
-    <HubCardFrame eyebrow="Zevra" title="Zevra summary" subtitle="Consolidated project summaries by email"
-      footer={record.enabled && record.nextSendAt
-        ? <span>Next send <span className="font-medium">{nextSendText(record.nextSendAt)}</span></span>
-        : <span className="text-fg-muted">Configure recurring summary emails</span>}>
-      <p className="text-sm font-medium">{projects.length === 0 ? "No projects" : `${selected.length} of ${projects.length} projects`}</p>
+    <HubCardFrame
+      eyebrow="Zevra"
+      title="Zevra summary"
+      subtitle="Consolidated project summaries by email"
+      footer={
+        record.enabled && record.nextSendAt ? (
+          <span>
+            Next send <span className="font-medium">{nextSendText(record.nextSendAt)}</span>
+          </span>
+        ) : (
+          <span className="text-fg-muted">Configure recurring summary emails</span>
+        )
+      }
+    >
+      <p className="text-sm font-medium">
+        {projects.length === 0 ? "No projects" : `${selected.length} of ${projects.length} projects`}
+      </p>
       <p className="text-sm text-fg-muted">
-        Generate a multi-project summary from Zivezed context. When more than one project is selected, one consolidated email is sent per schedule window.
+        Generate a multi-project summary from Zivezed context. When more than one project is selected, one consolidated
+        email is sent per schedule window.
       </p>
       <div className="flex flex-wrap gap-2">
-        <Button variant="secondary" disabled={projects.length === 0} onClick={() => setDialog("projects")}>Select projects</Button>
-        <Button disabled={!usable || selected.length === 0 || tasks === null} onClick={() => setDialog("email")}>Email settings</Button>
+        <Button variant="secondary" disabled={projects.length === 0} onClick={() => setDialog("projects")}>
+          Select projects
+        </Button>
+        <Button disabled={!usable || selected.length === 0 || tasks === null} onClick={() => setDialog("email")}>
+          Email settings
+        </Button>
       </div>
-      <ZevraProjectDialog open={dialog === "projects"} projects={projects} selectedIds={selected} onClose={() => setDialog(null)}
+      <ZevraProjectDialog
+        open={dialog === "projects"}
+        projects={projects}
+        selectedIds={selected}
+        onClose={() => setDialog(null)}
         onSave={(ids, explicit) => {
           saveZevraSchedule({ ...loadZevraSchedule(), selectedProjectIds: ids, explicitProjectSelection: explicit });
           setDialog(null);
-        }} />
-      <ZevraEmailDialog open={dialog === "email"} record={record} context={context} offline={account.offline} deps={deps}
-        onClose={() => setDialog(null)} />
+        }}
+      />
+      <ZevraEmailDialog
+        open={dialog === "email"}
+        record={record}
+        context={context}
+        offline={account.offline}
+        deps={deps}
+        onClose={() => setDialog(null)}
+      />
     </HubCardFrame>
   );
 }

@@ -9,11 +9,13 @@ const packageFileSchema = z.union([
   z.looseObject({ path: z.string(), encoding: z.literal("file"), size: z.number() }),
   z.looseObject({ path: z.string(), encoding: z.enum(["utf8", "base64"]), content: z.string() }),
 ]);
-const pickedFolderSchema = z.nullable(z.looseObject({
-  folderPath: z.string(),
-  files: z.array(packageFileSchema),
-  skippedEntries: z.optional(z.array(z.string())),
-}));
+const pickedFolderSchema = z.nullable(
+  z.looseObject({
+    folderPath: z.string(),
+    files: z.array(packageFileSchema),
+    skippedEntries: z.optional(z.array(z.string())),
+  }),
+);
 
 export type PickedImportFolder = ImportFolder & { skippedEntries?: string[] };
 
@@ -40,5 +42,6 @@ export function importProjectPackageFiles(input: PackageFilesImport): Promise<st
 }
 
 export async function recordingSampleCount(assetId: string): Promise<number> {
-  return (await invokeChecked("read_recording_wav_from_asset", { assetId }, z.looseObject({ sampleCount: z.number() }))).sampleCount;
+  return (await invokeChecked("read_recording_wav_from_asset", { assetId }, z.looseObject({ sampleCount: z.number() })))
+    .sampleCount;
 }

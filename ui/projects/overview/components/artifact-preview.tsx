@@ -16,27 +16,39 @@ const firstDate = (task: Task) => task.startDate?.trim() || task.dueDate?.trim()
 export function ArtifactPreview({ artifact, tasks }: { artifact: ActionItem; tasks: readonly Task[] }) {
   const items = tasks.filter((task) => belongsToArtifact(task, artifact));
   if (artifact.type === "kanban_board") {
-    const columns = readKanbanColumns(artifact).filter((column) => !column.hidden).slice(0, 3);
+    const columns = readKanbanColumns(artifact)
+      .filter((column) => !column.hidden)
+      .slice(0, 3);
     return (
       <ul className="grid grid-cols-3 gap-2" aria-label="Board columns">
         {columns.map((column) => (
           <li key={column.id} className="rounded-md bg-surface-muted px-2 py-1.5">
-            <span className="block truncate text-[11px] font-semibold" style={{ color: stackColorHex(column.color) }}>{column.title}</span>
-            <span className="text-base font-semibold text-fg">{items.filter((task) => boardColumnOfStatus(task.status) === column.parentStatus).length}</span>
+            <span className="block truncate text-[11px] font-semibold" style={{ color: stackColorHex(column.color) }}>
+              {column.title}
+            </span>
+            <span className="text-base font-semibold text-fg">
+              {items.filter((task) => boardColumnOfStatus(task.status) === column.parentStatus).length}
+            </span>
           </li>
         ))}
       </ul>
     );
   }
   if (artifact.type === "gantt_chart") {
-    const dated = items.filter((task) => firstDate(task) !== "").sort((a, b) => firstDate(a).localeCompare(firstDate(b))).slice(0, 3);
-    if (dated.length === 0) return <p className="text-xs text-fg-subtle">Add start and due dates to tasks to populate this Gantt chart.</p>;
+    const dated = items
+      .filter((task) => firstDate(task) !== "")
+      .sort((a, b) => firstDate(a).localeCompare(firstDate(b)))
+      .slice(0, 3);
+    if (dated.length === 0)
+      return <p className="text-xs text-fg-subtle">Add start and due dates to tasks to populate this Gantt chart.</p>;
     return (
       <ul className="space-y-1 text-xs" aria-label="Scheduled tasks">
         {dated.map((task) => (
           <li key={task.id} className="min-w-0">
             <span className="block truncate text-fg">{task.title}</span>
-            <span className="block tabular-nums text-fg-muted">{task.startDate || "…"} → {task.dueDate || "…"}</span>
+            <span className="block tabular-nums text-fg-muted">
+              {task.startDate || "…"} → {task.dueDate || "…"}
+            </span>
           </li>
         ))}
       </ul>
@@ -48,7 +60,9 @@ export function ArtifactPreview({ artifact, tasks }: { artifact: ActionItem; tas
       {ratings.map((rating) => (
         <li key={rating} className="rounded-md bg-surface-muted px-2 py-1.5">
           <span className="block truncate text-[11px] font-semibold text-fg-muted">{rating}</span>
-          <span className="text-base font-semibold text-fg">{items.filter((task) => initialRiskRating(task) === rating).length}</span>
+          <span className="text-base font-semibold text-fg">
+            {items.filter((task) => initialRiskRating(task) === rating).length}
+          </span>
         </li>
       ))}
     </ul>

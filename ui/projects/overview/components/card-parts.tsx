@@ -5,7 +5,15 @@ import { useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { cx } from "../../../components";
 
-export function CardHead({ title, description, accessory }: { title: string; description: string; accessory?: ReactNode }) {
+export function CardHead({
+  title,
+  description,
+  accessory,
+}: {
+  title: string;
+  description: string;
+  accessory?: ReactNode;
+}) {
   return (
     <header className="space-y-0.5 pr-28">
       <div className="flex items-center gap-2">
@@ -19,7 +27,17 @@ export function CardHead({ title, description, accessory }: { title: string; des
 
 export const EmptyText = ({ children }: { children: ReactNode }) => <p className="text-sm text-fg-muted">{children}</p>;
 
-export function LinkRow({ href, onOpen, children, className }: { href: string; onOpen(): void; children: ReactNode; className?: string }) {
+export function LinkRow({
+  href,
+  onOpen,
+  children,
+  className,
+}: {
+  href: string;
+  onOpen(): void;
+  children: ReactNode;
+  className?: string;
+}) {
   return (
     <a
       href={href}
@@ -47,16 +65,32 @@ export function useStepper(count: number) {
   };
 }
 
-export function StepControls({ index, count, noun, onPrevious, onNext, extra }: {
-  index: number; count: number; noun: string; onPrevious(): void; onNext(): void; extra?: string;
+export function StepControls({
+  index,
+  count,
+  noun,
+  onPrevious,
+  onNext,
+  extra,
+}: {
+  index: number;
+  count: number;
+  noun: string;
+  onPrevious(): void;
+  onNext(): void;
+  extra?: string;
 }) {
   return (
     <div className="flex items-center gap-2 text-xs text-fg-subtle">
       <span className="min-w-0 flex-1 truncate">{[`${index + 1} of ${count}`, extra].filter(Boolean).join(" · ")}</span>
       {count > 1 && (
         <>
-          <button type="button" aria-label={`Previous ${noun}`} className={stepButton} onClick={onPrevious}><ChevronLeft className="size-3.5" aria-hidden /></button>
-          <button type="button" aria-label={`Next ${noun}`} className={stepButton} onClick={onNext}><ChevronRight className="size-3.5" aria-hidden /></button>
+          <button type="button" aria-label={`Previous ${noun}`} className={stepButton} onClick={onPrevious}>
+            <ChevronLeft className="size-3.5" aria-hidden />
+          </button>
+          <button type="button" aria-label={`Next ${noun}`} className={stepButton} onClick={onNext}>
+            <ChevronRight className="size-3.5" aria-hidden />
+          </button>
         </>
       )}
     </div>
@@ -64,5 +98,9 @@ export function StepControls({ index, count, noun, onPrevious, onNext, extra }: 
 }
 
 export function Chip({ children }: { children: ReactNode }) {
-  return <span className="rounded-full border border-line px-2 py-0.5 text-[11px] font-medium text-fg-muted">{children}</span>;
+  return (
+    <span className="rounded-full border border-line px-2 py-0.5 text-[11px] font-medium text-fg-muted">
+      {children}
+    </span>
+  );
 }

@@ -5,7 +5,11 @@ import { openKnowledgeItem } from "../../../routing";
 import { openArtifact, openFramework } from "../../../routing/project-navigation";
 import { ArtifactPreview } from "./artifact-preview";
 import {
-  knowledgeCardEntries, readProjectArtifacts, relativeDay, strategyCardEntries, artifactTypeLabel,
+  knowledgeCardEntries,
+  readProjectArtifacts,
+  relativeDay,
+  strategyCardEntries,
+  artifactTypeLabel,
 } from "../services/project-overview-model";
 import { CardHead, Chip, EmptyText, LinkRow, StepControls, useStepper } from "./card-parts";
 import type { ProjectCardProps } from "./project-card-types";
@@ -14,13 +18,19 @@ export function StrategyCard(props: ProjectCardProps) {
   const entries = strategyCardEntries(props.data.frameworks, props.data.narratives);
   const stepper = useStepper(entries.length);
   const entry = entries[stepper.index];
-  const description = entries.length > 0 ? props.description : "Add a strategy framework to start turning project context into reusable direction.";
+  const description =
+    entries.length > 0
+      ? props.description
+      : "Add a strategy framework to start turning project context into reusable direction.";
   if (!entry) {
     const summary = props.data.narratives[0]?.summary.trim();
     return (
       <div className="space-y-3">
         <CardHead title={props.title} description={description} />
-        <EmptyText>{summary || "No strategy summary yet. Add a strategy framework to start building reusable narrative context for this project."}</EmptyText>
+        <EmptyText>
+          {summary ||
+            "No strategy summary yet. Add a strategy framework to start building reusable narrative context for this project."}
+        </EmptyText>
       </div>
     );
   }
@@ -38,8 +48,14 @@ export function StrategyCard(props: ProjectCardProps) {
         </span>
         <span className="line-clamp-5 block text-sm text-fg-muted">{entry.preview}</span>
       </LinkRow>
-      <StepControls index={stepper.index} count={entries.length} noun="strategy framework" onPrevious={stepper.previous} onNext={stepper.next}
-        extra={`Updated ${relativeDay(entry.updatedAt)}`} />
+      <StepControls
+        index={stepper.index}
+        count={entries.length}
+        noun="strategy framework"
+        onPrevious={stepper.previous}
+        onNext={stepper.next}
+        extra={`Updated ${relativeDay(entry.updatedAt)}`}
+      />
     </div>
   );
 }
@@ -74,14 +90,22 @@ export function KnowledgeCard(props: ProjectCardProps) {
         </span>
         <span className="line-clamp-5 block text-sm text-fg-muted">{entry.preview}</span>
       </LinkRow>
-      <StepControls index={stepper.index} count={entries.length} noun="knowledge file" onPrevious={stepper.previous} onNext={stepper.next}
-        extra={`Updated ${relativeDay(entry.updatedAt)}`} />
+      <StepControls
+        index={stepper.index}
+        count={entries.length}
+        noun="knowledge file"
+        onPrevious={stepper.previous}
+        onNext={stepper.next}
+        extra={`Updated ${relativeDay(entry.updatedAt)}`}
+      />
     </div>
   );
 }
 
 export function ArtifactsCard(props: ProjectCardProps) {
-  const artifacts = readProjectArtifacts(props.data.project.metadata).sort((left, right) => left.title.localeCompare(right.title));
+  const artifacts = readProjectArtifacts(props.data.project.metadata).sort((left, right) =>
+    left.title.localeCompare(right.title),
+  );
   const stepper = useStepper(artifacts.length);
   const artifact = artifacts[stepper.index];
   if (!artifact) {
@@ -104,10 +128,18 @@ export function ArtifactsCard(props: ProjectCardProps) {
           <span className="text-sm font-semibold text-fg">{artifact.title}</span>
           <Chip>{artifactTypeLabel(artifact.type)}</Chip>
         </span>
-        {artifact.description && <span className="line-clamp-2 block text-sm text-fg-muted">{artifact.description}</span>}
+        {artifact.description && (
+          <span className="line-clamp-2 block text-sm text-fg-muted">{artifact.description}</span>
+        )}
         <ArtifactPreview artifact={artifact} tasks={props.data.tasks} />
       </LinkRow>
-      <StepControls index={stepper.index} count={artifacts.length} noun="artifact" onPrevious={stepper.previous} onNext={stepper.next} />
+      <StepControls
+        index={stepper.index}
+        count={artifacts.length}
+        noun="artifact"
+        onPrevious={stepper.previous}
+        onNext={stepper.next}
+      />
     </div>
   );
 }

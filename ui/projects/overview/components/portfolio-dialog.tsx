@@ -7,15 +7,25 @@ import { portfolioFormats, type PortfolioFormat, type PortfolioOptions } from ".
 
 const initialFormats: PortfolioFormat[] = ["pdf", "docx"];
 
-export function PortfolioDialog({ open, busy, onClose, onGenerate }: {
-  open: boolean; busy: boolean; onClose(): void; onGenerate(options: PortfolioOptions): Promise<boolean>;
+export function PortfolioDialog({
+  open,
+  busy,
+  onClose,
+  onGenerate,
+}: {
+  open: boolean;
+  busy: boolean;
+  onClose(): void;
+  onGenerate(options: PortfolioOptions): Promise<boolean>;
 }) {
   const [formats, setFormats] = useState<PortfolioFormat[]>(initialFormats);
   const [header, setHeader] = useState(true);
   // Cancel while the summary is being written stops the model's request.
   const running = useRef<AbortController | null>(null);
   const toggle = (format: PortfolioFormat, on: boolean) =>
-    setFormats((current) => (on ? [...current.filter((item) => item !== format), format] : current.filter((item) => item !== format)));
+    setFormats((current) =>
+      on ? [...current.filter((item) => item !== format), format] : current.filter((item) => item !== format),
+    );
   const generate = async () => {
     const controller = new AbortController();
     running.current = controller;
@@ -34,19 +44,36 @@ export function PortfolioDialog({ open, busy, onClose, onGenerate }: {
           <legend className="font-medium text-fg">Output formats</legend>
           {portfolioFormats.map((format) => (
             <label key={format.id} className="flex items-center gap-2">
-              <input type="checkbox" checked={formats.includes(format.id)} onChange={(event) => toggle(format.id, event.target.checked)} />
+              <input
+                type="checkbox"
+                checked={formats.includes(format.id)}
+                onChange={(event) => toggle(format.id, event.target.checked)}
+              />
               {format.label}
             </label>
           ))}
         </fieldset>
         <label className="flex items-center gap-2">
-          <input type="checkbox" checked={header} disabled={busy} onChange={(event) => setHeader(event.target.checked)} />
+          <input
+            type="checkbox"
+            checked={header}
+            disabled={busy}
+            onChange={(event) => setHeader(event.target.checked)}
+          />
           Include branding header
         </label>
-        {busy && <p role="status" className="text-fg-muted">Generating portfolio...</p>}
+        {busy && (
+          <p role="status" className="text-fg-muted">
+            Generating portfolio...
+          </p>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={cancel}>Cancel</Button>
-          <Button disabled={busy || formats.length === 0} onClick={() => void generate()}>{busy ? "Generating..." : "Generate"}</Button>
+          <Button variant="secondary" onClick={cancel}>
+            Cancel
+          </Button>
+          <Button disabled={busy || formats.length === 0} onClick={() => void generate()}>
+            {busy ? "Generating..." : "Generate"}
+          </Button>
         </div>
       </div>
     </Modal>

@@ -19,7 +19,10 @@ const cards: Record<ProjectCardTemplateId, (props: ProjectCardProps) => ReactNod
   insights: InsightsCard,
 };
 
-export function ProjectOverviewCard({ templateId, ...props }: Omit<ProjectCardProps, "title" | "description"> & { templateId: string }) {
+export function ProjectOverviewCard({
+  templateId,
+  ...props
+}: Omit<ProjectCardProps, "title" | "description"> & { templateId: string }) {
   const template = projectCardTemplate(templateId);
   const Card = cards[templateId as ProjectCardTemplateId];
   return (

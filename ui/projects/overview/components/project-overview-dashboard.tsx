@@ -6,11 +6,21 @@
 import { useEffect, useMemo, useState } from "react";
 import { LayoutGrid } from "lucide-react";
 import { Button, useMediaQuery, showToast } from "../../../components";
-import { CardCarousel, StackDashboard, type DashboardReporter, type DashboardStack } from "../../../components/dashboard";
+import {
+  CardCarousel,
+  StackDashboard,
+  type DashboardReporter,
+  type DashboardStack,
+} from "../../../components/dashboard";
 import { useShellNavigate } from "../../../routing";
 import type { ProjectOverviewData } from "../hooks/use-project-overview-data";
 import {
-  projectCardTemplate, projectCardTemplates, projectOverviewConfig, projectOverviewPreset, projectOverviewPresets, type ProjectOverviewPreset,
+  projectCardTemplate,
+  projectCardTemplates,
+  projectOverviewConfig,
+  projectOverviewPreset,
+  projectOverviewPresets,
+  type ProjectOverviewPreset,
 } from "../services/project-overview-layout";
 import { ProjectOverviewCard } from "./project-overview-card";
 
@@ -25,29 +35,44 @@ export interface ProjectOverviewDashboardProps {
 
 function EmptyDashboard({ onPreset, onAdd }: { onPreset(preset: ProjectOverviewPreset): void; onAdd(): void }) {
   return (
-    <section aria-label="Empty project overview" className="flex flex-col items-center gap-4 rounded-xl border border-dashed border-line px-6 py-10 text-center">
+    <section
+      aria-label="Empty project overview"
+      className="flex flex-col items-center gap-4 rounded-xl border border-dashed border-line px-6 py-10 text-center"
+    >
       <LayoutGrid className="size-8 text-fg-subtle" aria-hidden />
       <div className="space-y-1">
         <h2 className="text-base font-semibold text-fg">Build this project overview</h2>
         <p className="mx-auto max-w-xl text-sm text-fg-muted">
-          Start from a blank dashboard, choose a light structure, or add every project card so you can shape the overview around the work.
+          Start from a blank dashboard, choose a light structure, or add every project card so you can shape the
+          overview around the work.
         </p>
       </div>
       <div className="grid w-full max-w-3xl gap-3 sm:grid-cols-3">
         {projectOverviewPresets.map((preset) => (
-          <button key={preset.id} type="button" onClick={() => onPreset(preset.id)}
-            className="rounded-xl border border-line p-4 text-left hover:border-accent hover:bg-surface-muted">
+          <button
+            key={preset.id}
+            type="button"
+            onClick={() => onPreset(preset.id)}
+            className="rounded-xl border border-line p-4 text-left hover:border-accent hover:bg-surface-muted"
+          >
             <span className="block text-sm font-semibold text-fg">{preset.title}</span>
             <span className="mt-1 block text-xs text-fg-muted">{preset.description}</span>
           </button>
         ))}
       </div>
-      <Button variant="secondary" onClick={onAdd}>Add a different card</Button>
+      <Button variant="secondary" onClick={onAdd}>
+        Add a different card
+      </Button>
     </section>
   );
 }
 
-export function ProjectOverviewDashboard({ data, addOpen, onAddOpenChange, onEditProject }: ProjectOverviewDashboardProps) {
+export function ProjectOverviewDashboard({
+  data,
+  addOpen,
+  onAddOpenChange,
+  onEditProject,
+}: ProjectOverviewDashboardProps) {
   const projectId = data.project.id;
   const config = useMemo(() => projectOverviewConfig(projectId), [projectId]);
   const navigate = useShellNavigate();
@@ -56,7 +81,11 @@ export function ProjectOverviewDashboard({ data, addOpen, onAddOpenChange, onEdi
   useEffect(() => setMounted(true), []);
   const seconds = Math.max(1, Math.round(data.cardRotationSeconds));
 
-  const applyPreset = (setLayout: (update: () => DashboardStack[]) => void, report: DashboardReporter, preset: ProjectOverviewPreset) => {
+  const applyPreset = (
+    setLayout: (update: () => DashboardStack[]) => void,
+    report: DashboardReporter,
+    preset: ProjectOverviewPreset,
+  ) => {
     setLayout(() => projectOverviewPreset(preset));
     report("dashboard_stack_created", "preset", [preset], ["preset", preset], `${preset} preset`);
   };
@@ -90,10 +119,14 @@ export function ProjectOverviewDashboard({ data, addOpen, onAddOpenChange, onEdi
       onAddOpenChange={onAddOpenChange}
       renderStack={renderStack}
       renderEmpty={(setLayout, report) => (
-        <EmptyDashboard onPreset={(preset) => applyPreset(setLayout, report, preset)} onAdd={() => onAddOpenChange(true)} />
+        <EmptyDashboard
+          onPreset={(preset) => applyPreset(setLayout, report, preset)}
+          onAdd={() => onAddOpenChange(true)}
+        />
       )}
       onStackAdded={(templateId) =>
-        showToast("Card added", `Added "${projectCardTemplate(templateId).title}" to the project overview.`, "success")}
+        showToast("Card added", `Added "${projectCardTemplate(templateId).title}" to the project overview.`, "success")
+      }
       addToStackText={`Add another card to this stack. When the stack has more than one card, it rotates every ${seconds} seconds using your dashboard card interval setting.`}
       overviewName="project overview"
     />

@@ -5,7 +5,13 @@ import { ActivityList, Button } from "../../../components";
 import { recommendationsFromToday } from "../../../data";
 import { openProjectSection } from "../../../routing";
 import {
-  artifactTypeLabel, freshnessText, newestProjectTime, plural, projectSetupItems, readProjectArtifacts, type SetupItem,
+  artifactTypeLabel,
+  freshnessText,
+  newestProjectTime,
+  plural,
+  projectSetupItems,
+  readProjectArtifacts,
+  type SetupItem,
 } from "../services/project-overview-model";
 import { frameworkDisplayName } from "../../../workspace/planning/framework-names";
 import { isProjectSectionBuilt } from "../services/project-sections";
@@ -30,8 +36,11 @@ function setupFix(item: SetupItem, props: ProjectCardProps): { label: string; ru
 export function ProjectSetupCard(props: ProjectCardProps) {
   const { data } = props;
   const items = projectSetupItems({
-    project: data.project, frameworkCount: data.frameworks.length, knowledgeCount: data.notes.length + data.documents.length,
-    scqaEntries: data.scqaEntries, hasProgressNotes: data.hasProgressNotes,
+    project: data.project,
+    frameworkCount: data.frameworks.length,
+    knowledgeCount: data.notes.length + data.documents.length,
+    scqaEntries: data.scqaEntries,
+    hasProgressNotes: data.hasProgressNotes,
   });
   const done = items.filter((item) => item.done).length;
   return (
@@ -43,11 +52,19 @@ export function ProjectSetupCard(props: ProjectCardProps) {
           const fix = item.done ? null : setupFix(item, props);
           return (
             <li key={item.id} className="flex items-center gap-2 rounded-lg border border-line px-3 py-2">
-              {item.done
-                ? <Check className="size-4 shrink-0 text-emerald-500" aria-label="Done" />
-                : <Circle className="size-4 shrink-0 text-fg-subtle" aria-label="Not done" />}
-              <span className={item.done ? "flex-1 text-sm text-fg-muted line-through" : "flex-1 text-sm text-fg"}>{item.label}</span>
-              {fix && <Button variant="secondary" className="h-7 px-2 text-xs" onClick={fix.run}>{fix.label}</Button>}
+              {item.done ? (
+                <Check className="size-4 shrink-0 text-emerald-500" aria-label="Done" />
+              ) : (
+                <Circle className="size-4 shrink-0 text-fg-subtle" aria-label="Not done" />
+              )}
+              <span className={item.done ? "flex-1 text-sm text-fg-muted line-through" : "flex-1 text-sm text-fg"}>
+                {item.label}
+              </span>
+              {fix && (
+                <Button variant="secondary" className="h-7 px-2 text-xs" onClick={fix.run}>
+                  {fix.label}
+                </Button>
+              )}
             </li>
           );
         })}
@@ -61,8 +78,12 @@ export function RecentActivityCard(props: ProjectCardProps) {
   return (
     <div className="space-y-3">
       <CardHead title={props.title} description={props.description} />
-      {!props.mounted ? <EmptyText>Loading activity…</EmptyText> : entries.length === 0 ? (
-        <EmptyText>Move through this project's overview, strategy, knowledge, and action spaces to build a timeline here.</EmptyText>
+      {!props.mounted ? (
+        <EmptyText>Loading activity…</EmptyText>
+      ) : entries.length === 0 ? (
+        <EmptyText>
+          Move through this project's overview, strategy, knowledge, and action spaces to build a timeline here.
+        </EmptyText>
       ) : (
         <ActivityList entries={entries} />
       )}
@@ -84,17 +105,24 @@ export function StatsCard(props: ProjectCardProps) {
   const artifacts = readProjectArtifacts(data.project.metadata);
   const types = [...new Set(artifacts.map((artifact) => artifactTypeLabel(artifact.type)))];
   const newest = newestProjectTime(data.project, data.tasks, data.notes, data.documents);
-  const freshness = freshnessText(newest).replace(/^Updated /, "").toLowerCase();
+  const freshness = freshnessText(newest)
+    .replace(/^Updated /, "")
+    .toLowerCase();
   const firstFramework = data.frameworks[0];
   const checkedToday = recommendationsFromToday(data.recommendations);
-  const titles = (data.recommendations?.items ?? []).map((item) => item.title.trim()).filter(Boolean).slice(0, 3);
+  const titles = (data.recommendations?.items ?? [])
+    .map((item) => item.title.trim())
+    .filter(Boolean)
+    .slice(0, 3);
   return (
     <div className="space-y-3">
       <CardHead title={props.title} description={props.description} />
       <ul className="list-disc space-y-2 pl-5 text-sm text-fg">
         <li>
           {`I use ${plural(frameworks, "strategy framework")} to guide this project.`}
-          <span className="block text-xs text-fg-muted">{firstFramework ? frameworkDisplayName(firstFramework) : "None yet"}</span>
+          <span className="block text-xs text-fg-muted">
+            {firstFramework ? frameworkDisplayName(firstFramework) : "None yet"}
+          </span>
         </li>
         <li>{`I have ${plural(knowledge, "item")} in the knowledge base for reference.`}</li>
         <li>
@@ -106,9 +134,17 @@ export function StatsCard(props: ProjectCardProps) {
           <span className="block text-xs text-fg-muted">{formattedTimestamp(newest)}</span>
         </li>
         <li>
-          {checkedToday ? "I checked for new project insights today." : "I have not checked for new project insights today. These are some older insights:"}
-          {titles.length === 0 ? <span className="block text-xs text-fg-muted">No saved insights yet</span> : (
-            <ul className="mt-1 list-[circle] pl-4 text-xs text-fg-muted">{titles.map((title) => <li key={title}>{title}</li>)}</ul>
+          {checkedToday
+            ? "I checked for new project insights today."
+            : "I have not checked for new project insights today. These are some older insights:"}
+          {titles.length === 0 ? (
+            <span className="block text-xs text-fg-muted">No saved insights yet</span>
+          ) : (
+            <ul className="mt-1 list-[circle] pl-4 text-xs text-fg-muted">
+              {titles.map((title) => (
+                <li key={title}>{title}</li>
+              ))}
+            </ul>
           )}
         </li>
       </ul>

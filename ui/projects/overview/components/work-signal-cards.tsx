@@ -10,7 +10,13 @@ import { useAppStore } from "../../../stores";
 import { openArtifact } from "../../../routing/project-navigation";
 import { analysisEntries, type AnalysisEntry } from "../services/project-analysis";
 import {
-  isRisk, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal, type WorkItemOrder,
+  isRisk,
+  readProjectArtifacts,
+  relativeDay,
+  scqaInsightText,
+  sortWorkItems,
+  workItemSignal,
+  type WorkItemOrder,
 } from "../services/project-overview-model";
 import { CardHead, Chip, EmptyText, LinkRow } from "./card-parts";
 import type { ProjectCardProps } from "./project-card-types";
@@ -28,9 +34,17 @@ export function WorkItemsCard(props: ProjectCardProps) {
   const sorter = (
     <label className="ml-auto flex items-center gap-1 text-xs text-fg-muted">
       Sort by
-      <select aria-label="Sort by" value={order} onChange={(event) => setOrder(event.target.value as WorkItemOrder)}
-        className="rounded-md border border-line bg-surface px-1.5 py-0.5 text-xs text-fg">
-        {orders.map((option) => <option key={option.value} value={option.value}>{option.label}</option>)}
+      <select
+        aria-label="Sort by"
+        value={order}
+        onChange={(event) => setOrder(event.target.value as WorkItemOrder)}
+        className="rounded-md border border-line bg-surface px-1.5 py-0.5 text-xs text-fg"
+      >
+        {orders.map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
       </select>
     </label>
   );
@@ -38,12 +52,17 @@ export function WorkItemsCard(props: ProjectCardProps) {
     <div className="space-y-3">
       <CardHead title={props.title} description={props.description} />
       {sorter}
-      {items.length === 0 ? <EmptyText>No tasks or risks yet. Create work in Artifacts to surface it here.</EmptyText> : (
+      {items.length === 0 ? (
+        <EmptyText>No tasks or risks yet. Create work in Artifacts to surface it here.</EmptyText>
+      ) : (
         <ul className="space-y-1">
           {items.map((task) => (
             <li key={task.id}>
-              <LinkRow href={`/projects/${projectId}/actions`} onOpen={() => openProjectSection(props.navigate, projectId, "actions")}
-                className="flex items-center gap-2 border border-line px-3 py-1.5">
+              <LinkRow
+                href={`/projects/${projectId}/actions`}
+                onOpen={() => openProjectSection(props.navigate, projectId, "actions")}
+                className="flex items-center gap-2 border border-line px-3 py-1.5"
+              >
                 <span className="min-w-0 flex-1 truncate text-sm text-fg">{task.title}</span>
                 <Chip>{isRisk(task) ? "Risk" : "Task"}</Chip>
                 <span className="text-xs text-fg-muted">{workItemSignal(task)}</span>
@@ -65,15 +84,24 @@ export function TrendsCard(props: ProjectCardProps) {
   return (
     <div className="space-y-3">
       <CardHead title={props.title} description={props.description} />
-      {!props.mounted ? <EmptyText>Loading trends…</EmptyText> : !series ? (
+      {!props.mounted ? (
+        <EmptyText>Loading trends…</EmptyText>
+      ) : !series ? (
         <EmptyText>Fetch a trend in Insights to pin the most recent graph here.</EmptyText>
       ) : (
-        <LinkRow href={`/projects/${projectId}/insights/trends`} onOpen={() => openInsightPanel(props.navigate, projectId, "trends")}
-          className="block space-y-1 border border-line p-3">
+        <LinkRow
+          href={`/projects/${projectId}/insights/trends`}
+          onOpen={() => openInsightPanel(props.navigate, projectId, "trends")}
+          className="block space-y-1 border border-line p-3"
+        >
           <span className="block text-sm font-semibold text-fg">{`${series.key} interest`}</span>
           <span className="block text-xs text-fg-muted">
-            {[series.timeframeSummary ?? "Custom timeframe", series.peakInfo ? `Peak ${series.peakInfo.value} on ${series.peakInfo.date}` : null]
-              .filter(Boolean).join(" · ")}
+            {[
+              series.timeframeSummary ?? "Custom timeframe",
+              series.peakInfo ? `Peak ${series.peakInfo.value} on ${series.peakInfo.date}` : null,
+            ]
+              .filter(Boolean)
+              .join(" · ")}
           </span>
           <TrendsLineChart dates={series.dates} values={series.values} />
         </LinkRow>
@@ -86,20 +114,41 @@ const analysisStepMs = 5000;
 
 // A document or an artifact opens its page; a chat query has no page yet and
 // stays a plain box.
-function AnalysisEntryBox({ entry, projectId, navigate, children }: {
-  entry: AnalysisEntry; projectId: string; navigate: ProjectCardProps["navigate"]; children: ReactNode;
+function AnalysisEntryBox({
+  entry,
+  projectId,
+  navigate,
+  children,
+}: {
+  entry: AnalysisEntry;
+  projectId: string;
+  navigate: ProjectCardProps["navigate"];
+  children: ReactNode;
 }) {
   const box = "space-y-1 border border-line p-3";
   if (entry.documentId) {
     const documentId = entry.documentId;
     return (
-      <LinkRow href={`/projects/${projectId}/knowledge/document/${documentId}`} className={box}
-        onOpen={() => openKnowledgeItem(navigate, projectId, "document", documentId)}>{children}</LinkRow>
+      <LinkRow
+        href={`/projects/${projectId}/knowledge/document/${documentId}`}
+        className={box}
+        onOpen={() => openKnowledgeItem(navigate, projectId, "document", documentId)}
+      >
+        {children}
+      </LinkRow>
     );
   }
   if (entry.artifactId) {
     const artifactId = entry.artifactId;
-    return <LinkRow href={`/projects/${projectId}/actions/${artifactId}`} className={box} onOpen={() => openArtifact(navigate, projectId, artifactId)}>{children}</LinkRow>;
+    return (
+      <LinkRow
+        href={`/projects/${projectId}/actions/${artifactId}`}
+        className={box}
+        onOpen={() => openArtifact(navigate, projectId, artifactId)}
+      >
+        {children}
+      </LinkRow>
+    );
   }
   return <div className={`${box} rounded-lg`}>{children}</div>;
 }
@@ -107,8 +156,9 @@ function AnalysisEntryBox({ entry, projectId, navigate, children }: {
 export function AnalysisCard(props: ProjectCardProps) {
   const { project, documents } = props.data;
   const entries = useMemo(() => {
-    const threads = readAssistantThreads().filter((thread) =>
-      (thread.projectContextProjectId ?? thread.initialProjectContextProjectId) === project.id);
+    const threads = readAssistantThreads().filter(
+      (thread) => (thread.projectContextProjectId ?? thread.initialProjectContextProjectId) === project.id,
+    );
     return analysisEntries(documents, readProjectArtifacts(project.metadata), threads);
   }, [documents, project.metadata, project.id]);
   const [index, setIndex] = useState(0);
@@ -123,7 +173,9 @@ export function AnalysisCard(props: ProjectCardProps) {
     <div className="space-y-3">
       <CardHead title={props.title} description={props.description} />
       {!entry ? (
-        <EmptyText>Add knowledge documents, artifacts, or project-context chat queries to surface a random summary here.</EmptyText>
+        <EmptyText>
+          Add knowledge documents, artifacts, or project-context chat queries to surface a random summary here.
+        </EmptyText>
       ) : (
         <AnalysisEntryBox entry={entry} projectId={project.id} navigate={props.navigate}>
           <span className="flex flex-wrap items-center gap-2">

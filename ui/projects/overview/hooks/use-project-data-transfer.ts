@@ -14,10 +14,20 @@ import { exportProjectPortfolio, type PortfolioOptions } from "../services/portf
 
 // A replace rewrites every read of the target project.
 const refreshedAfterReplace = [
-  queryKeyPrefixes.projects, queryKeyPrefixes.notes, queryKeyPrefixes.documents, queryKeyPrefixes.tasks,
-  queryKeyPrefixes.frameworkInstances, queryKeyPrefixes.frameworkInstance, queryKeyPrefixes.scqaEntries, queryKeyPrefixes.scqaEntry,
-  queryKeyPrefixes.meetingNoteSessions, queryKeyPrefixes.meetingNoteTranscript, queryKeyPrefixes.newsFeed,
-  queryKeyPrefixes.progressionProfile, queryKeyPrefixes.progressionEvents, queryKeyPrefixes.knowledgeSearch,
+  queryKeyPrefixes.projects,
+  queryKeyPrefixes.notes,
+  queryKeyPrefixes.documents,
+  queryKeyPrefixes.tasks,
+  queryKeyPrefixes.frameworkInstances,
+  queryKeyPrefixes.frameworkInstance,
+  queryKeyPrefixes.scqaEntries,
+  queryKeyPrefixes.scqaEntry,
+  queryKeyPrefixes.meetingNoteSessions,
+  queryKeyPrefixes.meetingNoteTranscript,
+  queryKeyPrefixes.newsFeed,
+  queryKeyPrefixes.progressionProfile,
+  queryKeyPrefixes.progressionEvents,
+  queryKeyPrefixes.knowledgeSearch,
   queryKeyPrefixes.frameworkTemplates,
 ];
 
@@ -61,56 +71,63 @@ export function useProjectDataTransfer(project: Project, onRestored: () => void)
   }, [project.id]);
 
   // Answers true when the dialog may close.
-  const generatePortfolio = useCallback(async (options: PortfolioOptions): Promise<boolean> => {
-    setRunning("portfolio");
-    setStatus("Generating portfolio...");
-    try {
-      const outcome = await exportProjectPortfolio(project.id, options);
-      if (outcome.cancelled) {
-        setStatus("");
+  const generatePortfolio = useCallback(
+    async (options: PortfolioOptions): Promise<boolean> => {
+      setRunning("portfolio");
+      setStatus("Generating portfolio...");
+      try {
+        const outcome = await exportProjectPortfolio(project.id, options);
+        if (outcome.cancelled) {
+          setStatus("");
+          return false;
+        }
+        const count = outcome.writtenFiles.length;
+        setStatus(`Generated ${count} portfolio file(s) at ${outcome.destinationPath}.`);
+        showToast("Portfolio generated", `${count} portfolio file(s) saved to ${outcome.destinationPath}.`, "success");
+        return true;
+      } catch (error) {
+        if (isAbortError(error)) {
+          setStatus("");
+          return false;
+        }
+        const message = errorMessageOf(error, "Could not generate the portfolio.");
+        setStatus(message);
+        showToast("Portfolio export failed", message, "error");
         return false;
+      } finally {
+        setRunning(null);
       }
-      const count = outcome.writtenFiles.length;
-      setStatus(`Generated ${count} portfolio file(s) at ${outcome.destinationPath}.`);
-      showToast("Portfolio generated", `${count} portfolio file(s) saved to ${outcome.destinationPath}.`, "success");
-      return true;
-    } catch (error) {
-      if (isAbortError(error)) {
-        setStatus("");
-        return false;
-      }
-      const message = errorMessageOf(error, "Could not generate the portfolio.");
-      setStatus(message);
-      showToast("Portfolio export failed", message, "error");
-      return false;
-    } finally {
-      setRunning(null);
-    }
-  }, [project.id]);
+    },
+    [project.id],
+  );
 
-  const importData = useCallback(async (request: ImportRequest): Promise<boolean> => {
-    setRunning("import");
-    setStatus("Importing project data...");
-    try {
-      const outcome = await importProjectData(request);
-      await refreshAfterImport(queryClient, request.mode);
-      const quoted = `"${outcome.projectName}"`;
-      const warnings = outcome.warnings.join(" ");
-      setStatus([`Imported ${quoted} successfully.`, warnings].filter(Boolean).join(" "));
-      const body = request.mode === "replace" ? `Restored ${quoted} into this project.` : `Imported ${quoted} as a new project.`;
-      showToast("Project imported", [body, warnings].filter(Boolean).join(" "), "success");
-      if (request.mode === "new") openProjectOverview(navigate, outcome.projectId);
-      else onRestored();
-      return true;
-    } catch (error) {
-      const message = errorMessageOf(error, "Could not import project data.");
-      setStatus(message);
-      showToast("Import failed", message, "error");
-      return false;
-    } finally {
-      setRunning(null);
-    }
-  }, [navigate, onRestored, queryClient]);
+  const importData = useCallback(
+    async (request: ImportRequest): Promise<boolean> => {
+      setRunning("import");
+      setStatus("Importing project data...");
+      try {
+        const outcome = await importProjectData(request);
+        await refreshAfterImport(queryClient, request.mode);
+        const quoted = `"${outcome.projectName}"`;
+        const warnings = outcome.warnings.join(" ");
+        setStatus([`Imported ${quoted} successfully.`, warnings].filter(Boolean).join(" "));
+        const body =
+          request.mode === "replace" ? `Restored ${quoted} into this project.` : `Imported ${quoted} as a new project.`;
+        showToast("Project imported", [body, warnings].filter(Boolean).join(" "), "success");
+        if (request.mode === "new") openProjectOverview(navigate, outcome.projectId);
+        else onRestored();
+        return true;
+      } catch (error) {
+        const message = errorMessageOf(error, "Could not import project data.");
+        setStatus(message);
+        showToast("Import failed", message, "error");
+        return false;
+      } finally {
+        setRunning(null);
+      }
+    },
+    [navigate, onRestored, queryClient],
+  );
 
   return { running, status, exportData, generatePortfolio, importData };
 }

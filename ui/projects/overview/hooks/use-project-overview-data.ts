@@ -7,8 +7,18 @@ import { useMemo } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { isDesktopShell } from "../../../bridge";
 import {
-  normalizeHomePageSettings, projectTasksQuery, useHomePageSettings, type Document, type Note, type Project,
-  type ScqaEntry, type Task, hasStoredProgressNotes, readStoredRecommendations, useKnowledgeDocuments, useKnowledgeNotes,
+  normalizeHomePageSettings,
+  projectTasksQuery,
+  useHomePageSettings,
+  type Document,
+  type Note,
+  type Project,
+  type ScqaEntry,
+  type Task,
+  hasStoredProgressNotes,
+  readStoredRecommendations,
+  useKnowledgeDocuments,
+  useKnowledgeNotes,
   type StoredRecommendations,
 } from "../../../data";
 import { useHistoryStore, type HistoryEvent } from "../../../stores";
@@ -17,7 +27,8 @@ import { readStrategyWorkspace } from "../../../workspace/planning/strategy-work
 import type { PlanningNarrative, ProjectFramework } from "../../../workspace/planning/planning-types";
 import { useProjectFrameworks, useScqaEntries } from "../../../workspace/planning/use-frameworks";
 
-export const useProjectTasks = (projectId: string) => useQuery({ ...projectTasksQuery(projectId), enabled: isDesktopShell() });
+export const useProjectTasks = (projectId: string) =>
+  useQuery({ ...projectTasksQuery(projectId), enabled: isDesktopShell() });
 
 export interface ProjectOverviewData {
   project: Project;
@@ -45,11 +56,24 @@ export function useProjectOverviewData(project: Project): ProjectOverviewData {
   const settings = useHomePageSettings().data;
   const history = useMemo(() => events.filter((event) => event.projectId === project.id), [events, project.id]);
   const narratives = useMemo(
-    () => buildPlanningNarratives({ frameworks, scqaEntries, strategyContext: readStrategyWorkspace(project.metadata) }),
+    () =>
+      buildPlanningNarratives({ frameworks, scqaEntries, strategyContext: readStrategyWorkspace(project.metadata) }),
     [frameworks, scqaEntries, project.metadata],
   );
   const recommendations = useMemo(() => readStoredRecommendations(project.id), [project.id]);
   const hasProgressNotes = useMemo(() => hasStoredProgressNotes(project.id), [project.id]);
   const cardRotationSeconds = (settings ?? normalizeHomePageSettings({})).cardRotationSeconds;
-  return { project, notes, documents, frameworks, scqaEntries, narratives, tasks, history, recommendations, hasProgressNotes, cardRotationSeconds };
+  return {
+    project,
+    notes,
+    documents,
+    frameworks,
+    scqaEntries,
+    narratives,
+    tasks,
+    history,
+    recommendations,
+    hasProgressNotes,
+    cardRotationSeconds,
+  };
 }

@@ -16,7 +16,8 @@ const recordingPrefix = "tavorin-files://recording/";
 export const documentAssetUri = (documentId: string) => `${documentPrefix}${documentId}`;
 export const isFilesUri = (text: string | null | undefined) =>
   typeof text === "string" && (text.startsWith(documentPrefix) || text.startsWith(recordingPrefix));
-export const recordingAssetId = (uri: string) => (uri.startsWith(recordingPrefix) ? uri.slice(recordingPrefix.length) : null);
+export const recordingAssetId = (uri: string) =>
+  uri.startsWith(recordingPrefix) ? uri.slice(recordingPrefix.length) : null;
 
 // Each file's `assetId` is the document's id, or the meeting session's.
 export type { PackageFilesImport };
@@ -28,7 +29,13 @@ export interface PackageAssets {
   // Stores a package's byte files in one go; answers their files URIs in
   // order. A failure leaves none of them stored.
   importPackageFiles(input: PackageFilesImport): Promise<string[]>;
-  saveDocument(input: { documentId: string; projectId: string; name: string; mimeType: string; bytes: Uint8Array }): Promise<string>;
+  saveDocument(input: {
+    documentId: string;
+    projectId: string;
+    name: string;
+    mimeType: string;
+    bytes: Uint8Array;
+  }): Promise<string>;
   importRecording(input: { projectId: string; sessionId: string; bytes: Uint8Array }): Promise<string>;
   deleteAsset(assetIdOrUri: string): Promise<void>;
 }
@@ -63,7 +70,8 @@ export const filesCommandAssets: PackageAssets = {
   },
   async deleteAsset(assetIdOrUri) {
     const assetId = assetIdOrUri.startsWith(documentPrefix)
-      ? assetIdOrUri.slice(documentPrefix.length) : recordingAssetId(assetIdOrUri) ?? assetIdOrUri;
+      ? assetIdOrUri.slice(documentPrefix.length)
+      : (recordingAssetId(assetIdOrUri) ?? assetIdOrUri);
     await removeFileAsset(assetId);
   },
 };

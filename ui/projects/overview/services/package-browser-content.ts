@@ -2,9 +2,19 @@
 // database: assistant chats, framework versions, the insights caches and the
 // overview layout. An import writes it only after its rows are in, so a failed
 // import leaves it untouched.
-import { isPlainObject, progressNotesStorageKey, readStoredJson, recommendationsStorageKey, writeStoredJson } from "../../../data";
+import {
+  isPlainObject,
+  progressNotesStorageKey,
+  readStoredJson,
+  recommendationsStorageKey,
+  writeStoredJson,
+} from "../../../data";
 import { assistantStoreChangedEvent, assistantStoreKey } from "../../../ai";
-import { frameworkKinds, removeVersionHistories, writeVersionHistory } from "../../../workspace/planning/framework-versions";
+import {
+  frameworkKinds,
+  removeVersionHistories,
+  writeVersionHistory,
+} from "../../../workspace/planning/framework-versions";
 import { normalizeProjectOverviewLayout, writeProjectOverviewLayout } from "./project-overview-layout";
 import { belongsToProject, type ProjectExportSnapshot } from "./package-snapshot";
 
@@ -34,10 +44,16 @@ function updateThreads(change: (threads: unknown[]) => unknown[]): void {
 }
 
 const isProjectThread = (thread: unknown, projectId: string) =>
-  isPlainObject(thread) && belongsToProject({
-    projectContextProjectId: typeof thread.projectContextProjectId === "string" ? thread.projectContextProjectId : null,
-    initialProjectContextProjectId: typeof thread.initialProjectContextProjectId === "string" ? thread.initialProjectContextProjectId : null,
-  } as Parameters<typeof belongsToProject>[0], projectId);
+  isPlainObject(thread) &&
+  belongsToProject(
+    {
+      projectContextProjectId:
+        typeof thread.projectContextProjectId === "string" ? thread.projectContextProjectId : null,
+      initialProjectContextProjectId:
+        typeof thread.initialProjectContextProjectId === "string" ? thread.initialProjectContextProjectId : null,
+    } as Parameters<typeof belongsToProject>[0],
+    projectId,
+  );
 
 export function removeProjectBrowserContent(projectId: string, frameworkInstanceIds: readonly string[]): void {
   removeVersionHistories(frameworkInstanceIds);
@@ -50,7 +66,8 @@ export function restoreBrowserContent(snapshot: ProjectExportSnapshot, projectId
       writeVersionHistory(kind, instanceId, history);
   const { insights } = snapshot;
   if (insights.recommendations) setProjectEntry(recommendationsStorageKey, projectId, insights.recommendations);
-  if (Object.keys(insights.progressNotes).length > 0) setProjectEntry(progressNotesStorageKey, projectId, insights.progressNotes);
+  if (Object.keys(insights.progressNotes).length > 0)
+    setProjectEntry(progressNotesStorageKey, projectId, insights.progressNotes);
   if (snapshot.overview.dashboardStacks.length > 0)
     writeProjectOverviewLayout(projectId, normalizeProjectOverviewLayout(projectId, snapshot.overview.dashboardStacks));
   if (snapshot.chats.length > 0) updateThreads((threads) => [...snapshot.chats, ...threads]);

@@ -9,7 +9,12 @@ import { errorMessageOf } from "../../../components";
 import { reportAction } from "../../../data";
 import type { ProjectExportFile } from "./export-folder";
 import {
-  artifactsMarkdown, documentMarkdown, insightsMarkdown, narrativeMarkdown, noteMarkdown, threadMarkdown,
+  artifactsMarkdown,
+  documentMarkdown,
+  insightsMarkdown,
+  narrativeMarkdown,
+  noteMarkdown,
+  threadMarkdown,
 } from "./package-markdown";
 import { dataExportFolderName, prettyJson, slugifyExportName } from "./package-names";
 import { buildProjectExportSnapshot, type ProjectExportSnapshot } from "./package-snapshot";
@@ -53,11 +58,18 @@ async function missingReason(has: () => Promise<boolean>, reason: string): Promi
   }
 }
 
-export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, assets: PackageAssets = filesCommandAssets): Promise<ProjectExportFile[]> {
+export async function buildDataExportFiles(
+  snapshot: ProjectExportSnapshot,
+  assets: PackageAssets = filesCommandAssets,
+): Promise<ProjectExportFile[]> {
   const { project, planning, knowledge, artifacts, insights } = snapshot;
   const manifest: ExportManifest = {
-    exportedAt: snapshot.exportedAt, exportMode: "data", projectId: project.id, projectName: project.name,
-    schemaVersion: packageSchemaVersion, sourceOfTruth: "SQLite snapshot plus persisted local assistant state for chats.",
+    exportedAt: snapshot.exportedAt,
+    exportMode: "data",
+    projectId: project.id,
+    projectName: project.name,
+    schemaVersion: packageSchemaVersion,
+    sourceOfTruth: "SQLite snapshot plus persisted local assistant state for chats.",
   };
   const files: ProjectExportFile[] = [
     json("manifest.json", manifest),
@@ -66,36 +78,53 @@ export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, asse
     json("planning/frameworks.json", planning.frameworks),
     json("planning/scqa.json", planning.scqaEntries),
     json("planning/versions.json", planning.versions),
-    ...snapshot.planningNarratives.map((narrative) => utf8(`planning/${slugifyExportName(narrative.title)}.md`, narrativeMarkdown(narrative))),
+    ...snapshot.planningNarratives.map((narrative) =>
+      utf8(`planning/${slugifyExportName(narrative.title)}.md`, narrativeMarkdown(narrative)),
+    ),
     json("knowledge/notes.json", knowledge.notes),
     ...knowledge.notes.map((note) => utf8(`knowledge/notes/${slugifyExportName(note.title)}.md`, noteMarkdown(note))),
     json("knowledge/documents.json", knowledge.documents),
-    ...knowledge.documents.map((document) => utf8(`knowledge/documents/${slugifyExportName(document.name)}.md`, documentMarkdown(document))),
+    ...knowledge.documents.map((document) =>
+      utf8(`knowledge/documents/${slugifyExportName(document.name)}.md`, documentMarkdown(document)),
+    ),
   ];
   const missingFiles: MissingEntry[] = [];
-  const documentChecks = await Promise.all(knowledge.documents.map((document) =>
-    missingReason(() => assets.hasDocument(document.id), documentBlobMissing)));
+  const documentChecks = await Promise.all(
+    knowledge.documents.map((document) => missingReason(() => assets.hasDocument(document.id), documentBlobMissing)),
+  );
   knowledge.documents.forEach((document, index) => {
     const reason = documentChecks[index];
     if (reason) missingFiles.push({ id: document.id, name: document.name, reason });
-    else files.push({
-      path: `knowledge/files/${slugifyExportName(document.id)}-${slugifyExportName(document.name)}`,
-      content: document.id, encoding: "document-asset",
-    });
+    else
+      files.push({
+        path: `knowledge/files/${slugifyExportName(document.id)}-${slugifyExportName(document.name)}`,
+        content: document.id,
+        encoding: "document-asset",
+      });
   });
-  files.push(json("knowledge/missing-files.json", missingFiles), json("knowledge/meeting-notes.json", knowledge.meetingNotes));
+  files.push(
+    json("knowledge/missing-files.json", missingFiles),
+    json("knowledge/meeting-notes.json", knowledge.meetingNotes),
+  );
   const missingRecordings: MissingEntry[] = [];
   for (const { session, transcript } of knowledge.meetingNotes) {
     const audioPath = transcript?.audioPath;
     if (!audioPath) continue;
     const reason = await missingReason(() => assets.hasRecording(audioPath), recordingMissing);
     if (reason) missingRecordings.push({ id: session.id, name: session.title, reason });
-    else files.push({ path: `knowledge/recordings/${slugifyExportName(session.id)}.wav`, content: recordingAssetId(audioPath)!, encoding: "recording-asset" });
+    else
+      files.push({
+        path: `knowledge/recordings/${slugifyExportName(session.id)}.wav`,
+        content: recordingAssetId(audioPath)!,
+        encoding: "recording-asset",
+      });
   }
   files.push(
     json("knowledge/missing-recordings.json", missingRecordings),
     json("chats/chats.json", snapshot.chats),
-    ...snapshot.chats.map((thread) => utf8(`chats/${slugifyExportName(thread.title)}-${slugifyExportName(thread.id)}.md`, threadMarkdown(thread))),
+    ...snapshot.chats.map((thread) =>
+      utf8(`chats/${slugifyExportName(thread.title)}-${slugifyExportName(thread.id)}.md`, threadMarkdown(thread)),
+    ),
     json("artifacts/artifacts.json", { actionItems: artifacts.actionItems, tasks: artifacts.tasks }),
     json("artifacts/task-relations.json", artifacts.taskRelations),
     utf8("artifacts/artifacts.md", artifactsMarkdown(artifacts.tasks)),
@@ -108,7 +137,11 @@ export async function buildDataExportFiles(snapshot: ProjectExportSnapshot, asse
   return files;
 }
 
-export async function writeExportFolder(folderName: string, files: readonly ProjectExportFile[], destinationPath?: string): Promise<ExportOutcome> {
+export async function writeExportFolder(
+  folderName: string,
+  files: readonly ProjectExportFile[],
+  destinationPath?: string,
+): Promise<ExportOutcome> {
   const result = await writeProjectExport(folderName, files, destinationPath);
   if (!result) return { cancelled: true, destinationPath: null, writtenFiles: [] };
   return { cancelled: false, destinationPath: result.destinationPath, writtenFiles: result.writtenFiles };
@@ -118,15 +151,24 @@ export async function writeExportFolder(folderName: string, files: readonly Proj
 // folder is chosen only the files are left to write. The momentum action is
 // recorded only once files were written: a cancelled folder choice exported
 // nothing.
-export async function exportProjectData(projectId: string, assets: PackageAssets = filesCommandAssets): Promise<ExportOutcome> {
-  const gathered = buildProjectExportSnapshot(projectId)
-    .then(async (snapshot) => ({ snapshot, files: await buildDataExportFiles(snapshot, assets) }));
+export async function exportProjectData(
+  projectId: string,
+  assets: PackageAssets = filesCommandAssets,
+): Promise<ExportOutcome> {
+  const gathered = buildProjectExportSnapshot(projectId).then(async (snapshot) => ({
+    snapshot,
+    files: await buildDataExportFiles(snapshot, assets),
+  }));
   // A failure is answered once the folder choice has ended, never unhandled.
   gathered.catch(() => undefined);
   const destination = await pickProjectExportDestination();
   if (destination === null) return { cancelled: true, destinationPath: null, writtenFiles: [] };
   const { snapshot, files } = await gathered;
-  const outcome = await writeExportFolder(dataExportFolderName(snapshot.project.name, snapshot.exportedAt), files, destination);
+  const outcome = await writeExportFolder(
+    dataExportFolderName(snapshot.project.name, snapshot.exportedAt),
+    files,
+    destination,
+  );
   if (!outcome.cancelled)
     reportAction({
       action: "planning_snapshot_created",

@@ -9,12 +9,24 @@
 // Only after the rows are in are the target's old files deleted and the
 // browser-kept content (chats, versions, insights, layout) written.
 import {
-  articleKey, createId, getWorkspaceDbExecutor, isPlainObject, nowIso, type BatchStatement, type JsonObject,
+  articleKey,
+  createId,
+  getWorkspaceDbExecutor,
+  isPlainObject,
+  nowIso,
+  type BatchStatement,
+  type JsonObject,
   type WorkspaceDbExecutor,
 } from "../../../data";
 import { filesCommandAssets, isFilesUri, type PackageAssets, type PackageFilesImport } from "./package-assets";
 import { base64ToBytes } from "./package-names";
-import { parseImportFolder, previewWarnings, type ImportFolder, type PackageBytes, type ParsedPackage } from "./package-read";
+import {
+  parseImportFolder,
+  previewWarnings,
+  type ImportFolder,
+  type PackageBytes,
+  type ParsedPackage,
+} from "./package-read";
 import { insertRow, tables } from "./package-rows";
 import { restoreBrowserContent, removeProjectBrowserContent } from "./package-browser-content";
 import { ImportIdRemapper, remapSnapshot } from "./package-remap";
@@ -57,7 +69,11 @@ function templateRows(knownIds: readonly string[], parsed: ParsedPackage, now: s
   for (const { instance, template } of parsed.snapshot.planning.frameworks) {
     const id = instance?.templateId;
     if (typeof id !== "string" || known.has(id)) continue;
-    const described = isPlainObject(template) && template.id === id && typeof template.name === "string" && isPlainObject(template.schema);
+    const described =
+      isPlainObject(template) &&
+      template.id === id &&
+      typeof template.name === "string" &&
+      isPlainObject(template.schema);
     if (!described) throw new Error(unknownTemplate(String(id)));
     known.add(id);
     statements.push(insertRow(tables.frameworkTemplates, template as unknown as JsonObject, { is_builtin: 0 }, now));
@@ -87,12 +103,18 @@ export function orderTasksParentsFirst<T extends { id: string; parentId: string 
 async function wipeStatements(db: WorkspaceDbExecutor, projectId: string): Promise<BatchStatement[]> {
   const by = (query: string): BatchStatement => ({ query, bindValues: [projectId] });
   const statements = [
-    by("DELETE FROM meeting_note_transcripts WHERE session_id IN (SELECT id FROM meeting_note_sessions WHERE project_id = $1)"),
+    by(
+      "DELETE FROM meeting_note_transcripts WHERE session_id IN (SELECT id FROM meeting_note_sessions WHERE project_id = $1)",
+    ),
     by("DELETE FROM meeting_note_sessions WHERE project_id = $1"),
     by("DELETE FROM news_articles WHERE project_id = $1"),
     by("DELETE FROM scqa_entries WHERE project_id = $1"),
-    by("DELETE FROM links WHERE (source_type = 'note' AND source_id IN (SELECT id FROM notes WHERE project_id = $1)) OR (target_type = 'note' AND target_id IN (SELECT id FROM notes WHERE project_id = $1)) OR (source_type = 'task' AND source_id IN (SELECT id FROM tasks WHERE project_id = $1)) OR (target_type = 'task' AND target_id IN (SELECT id FROM tasks WHERE project_id = $1)) OR (source_type = 'framework_instance' AND source_id IN (SELECT id FROM framework_instances WHERE project_id = $1)) OR (target_type = 'framework_instance' AND target_id IN (SELECT id FROM framework_instances WHERE project_id = $1))"),
-    by("DELETE FROM framework_sections WHERE instance_id IN (SELECT id FROM framework_instances WHERE project_id = $1)"),
+    by(
+      "DELETE FROM links WHERE (source_type = 'note' AND source_id IN (SELECT id FROM notes WHERE project_id = $1)) OR (target_type = 'note' AND target_id IN (SELECT id FROM notes WHERE project_id = $1)) OR (source_type = 'task' AND source_id IN (SELECT id FROM tasks WHERE project_id = $1)) OR (target_type = 'task' AND target_id IN (SELECT id FROM tasks WHERE project_id = $1)) OR (source_type = 'framework_instance' AND source_id IN (SELECT id FROM framework_instances WHERE project_id = $1)) OR (target_type = 'framework_instance' AND target_id IN (SELECT id FROM framework_instances WHERE project_id = $1))",
+    ),
+    by(
+      "DELETE FROM framework_sections WHERE instance_id IN (SELECT id FROM framework_instances WHERE project_id = $1)",
+    ),
     by("DELETE FROM framework_instances WHERE project_id = $1"),
     by("DELETE FROM documents WHERE project_id = $1"),
     by("DELETE FROM notes WHERE project_id = $1"),
@@ -103,9 +125,14 @@ async function wipeStatements(db: WorkspaceDbExecutor, projectId: string): Promi
   ];
   // The knowledge index's tables exist once the index was first used.
   const index = await db.select<{ name: string }>(
-    "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('knowledge_chunk_vec', 'knowledge_chunk_map')");
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('knowledge_chunk_vec', 'knowledge_chunk_map')",
+  );
   for (const { name } of [...index].sort((a, b) => b.name.localeCompare(a.name)))
-    statements.push(by(`DELETE FROM ${name === "knowledge_chunk_vec" ? "knowledge_chunk_vec" : "knowledge_chunk_map"} WHERE project_id = $1`));
+    statements.push(
+      by(
+        `DELETE FROM ${name === "knowledge_chunk_vec" ? "knowledge_chunk_vec" : "knowledge_chunk_map"} WHERE project_id = $1`,
+      ),
+    );
   return statements;
 }
 
@@ -119,7 +146,11 @@ interface StoredBytes {
 // for the documents, their bytes never crossing the page); bytes a folder
 // answered as base64 text are stored one by one.
 async function storeBytes(
-  parsed: ParsedPackage, folderPath: string, remapper: ImportIdRemapper, projectId: string, assets: PackageAssets,
+  parsed: ParsedPackage,
+  folderPath: string,
+  remapper: ImportIdRemapper,
+  projectId: string,
+  assets: PackageAssets,
 ): Promise<StoredBytes> {
   const stored: StoredBytes = { documentPaths: new Map(), recordingPaths: new Map(), assets: [] };
   const fromFolder: PackageFilesImport["files"] = [];
@@ -138,7 +169,8 @@ async function storeBytes(
       if (file.encoding === "file") {
         fromFolder.push({ path: file.path, kind: "document", assetId: documentId, name, mimeType });
         keepFromFolder.push(keep);
-      } else keep(await assets.saveDocument({ documentId, projectId, name, mimeType, bytes: base64ToBytes(file.content) }));
+      } else
+        keep(await assets.saveDocument({ documentId, projectId, name, mimeType, bytes: base64ToBytes(file.content) }));
     }
     for (const { session, transcript } of parsed.snapshot.knowledge.meetingNotes) {
       const file = parsed.recordingBlobs.get(session.id);
@@ -149,7 +181,13 @@ async function storeBytes(
         stored.recordingPaths.set(sessionId, uri);
       };
       if (file.encoding === "file") {
-        fromFolder.push({ path: file.path, kind: "recording", assetId: sessionId, name: `${sessionId}.wav`, mimeType: "audio/wav" });
+        fromFolder.push({
+          path: file.path,
+          kind: "recording",
+          assetId: sessionId,
+          name: `${sessionId}.wav`,
+          mimeType: "audio/wav",
+        });
         keepFromFolder.push(keep);
       } else keep(await assets.importRecording({ projectId, sessionId, bytes: base64ToBytes(file.content) }));
     }
@@ -171,11 +209,19 @@ async function removeAssets(ids: readonly string[], assets: PackageAssets): Prom
 async function oldAssetsOf(db: WorkspaceDbExecutor, projectId: string): Promise<string[]> {
   const documents = await db.select<{ id: string }>("SELECT id FROM documents WHERE project_id = $1", [projectId]);
   const recordings = await db.select<{ audio_path: string | null }>(
-    "SELECT audio_path FROM meeting_note_transcripts WHERE session_id IN (SELECT id FROM meeting_note_sessions WHERE project_id = $1)", [projectId]);
-  return [...documents.map((row) => row.id), ...recordings.map((row) => row.audio_path).filter((path): path is string => isFilesUri(path))];
+    "SELECT audio_path FROM meeting_note_transcripts WHERE session_id IN (SELECT id FROM meeting_note_sessions WHERE project_id = $1)",
+    [projectId],
+  );
+  return [
+    ...documents.map((row) => row.id),
+    ...recordings.map((row) => row.audio_path).filter((path): path is string => isFilesUri(path)),
+  ];
 }
 
-export async function importProjectData(request: ImportRequest, assets: PackageAssets = filesCommandAssets): Promise<ImportOutcome> {
+export async function importProjectData(
+  request: ImportRequest,
+  assets: PackageAssets = filesCommandAssets,
+): Promise<ImportOutcome> {
   if (!request.folder) throw new Error(chooseFolderFirst);
   const parsed = parseImportFolder(request.folder);
   const db = await getWorkspaceDbExecutor();
@@ -198,21 +244,39 @@ export async function importProjectData(request: ImportRequest, assets: PackageA
     projectName = await uniqueProjectName(db, name);
     projectId = createId("project");
     statements.push({
-      query: "INSERT INTO projects (id, name, description, status, experience_mode, metadata, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, '{}', $6, $6)",
-      bindValues: [projectId, projectName, source.description ?? "", source.status ?? "active", source.experienceMode ?? "standard", now],
+      query:
+        "INSERT INTO projects (id, name, description, status, experience_mode, metadata, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, '{}', $6, $6)",
+      bindValues: [
+        projectId,
+        projectName,
+        source.description ?? "",
+        source.status ?? "active",
+        source.experienceMode ?? "standard",
+        now,
+      ],
     });
   } else {
     if (!request.targetProjectId) throw new Error(chooseTargetProject);
-    const target = await db.select<{ id: string; name: string }>("SELECT id, name FROM projects WHERE id = $1", [request.targetProjectId]);
+    const target = await db.select<{ id: string; name: string }>("SELECT id, name FROM projects WHERE id = $1", [
+      request.targetProjectId,
+    ]);
     if (target.length === 0) throw new Error(targetProjectMissing);
     projectId = target[0]!.id;
     projectName = (request.projectName ?? "").trim() || String(source.name ?? "").trim() || target[0]!.name;
     oldAssets = await oldAssetsOf(db, projectId);
-    oldInstanceIds = (await db.select<{ id: string }>("SELECT id FROM framework_instances WHERE project_id = $1", [projectId])).map((row) => row.id);
+    oldInstanceIds = (
+      await db.select<{ id: string }>("SELECT id FROM framework_instances WHERE project_id = $1", [projectId])
+    ).map((row) => row.id);
     statements.push(...(await wipeStatements(db, projectId)));
   }
   const [templates, tags] = await shared;
-  statements.push(...templateRows(templates.map((row) => row.id), parsed, now));
+  statements.push(
+    ...templateRows(
+      templates.map((row) => row.id),
+      parsed,
+      now,
+    ),
+  );
 
   const remapper = new ImportIdRemapper();
   remapper.setFixedMapping(source.id, projectId);
@@ -237,20 +301,41 @@ export async function importProjectData(request: ImportRequest, assets: PackageA
 }
 
 function rowStatements(
-  snapshot: ParsedPackage["snapshot"], projectId: string, projectName: string, stored: StoredBytes,
-  existingTags: Map<string, string>, now: string,
+  snapshot: ParsedPackage["snapshot"],
+  projectId: string,
+  projectName: string,
+  stored: StoredBytes,
+  existingTags: Map<string, string>,
+  now: string,
 ): BatchStatement[] {
   const { project, planning, knowledge, artifacts, insights, progression } = snapshot;
-  const rows: BatchStatement[] = [{
-    query: "UPDATE projects SET description = $2, experience_mode = $3, metadata = $4, name = $5, status = $6, updated_at = $7 WHERE id = $1",
-    bindValues: [projectId, project.description ?? "", project.experienceMode === "momentum" ? "momentum" : "standard",
-      JSON.stringify(project.metadata ?? {}), projectName, project.status ?? "active", now],
-  }];
+  const rows: BatchStatement[] = [
+    {
+      query:
+        "UPDATE projects SET description = $2, experience_mode = $3, metadata = $4, name = $5, status = $6, updated_at = $7 WHERE id = $1",
+      bindValues: [
+        projectId,
+        project.description ?? "",
+        project.experienceMode === "momentum" ? "momentum" : "standard",
+        JSON.stringify(project.metadata ?? {}),
+        projectName,
+        project.status ?? "active",
+        now,
+      ],
+    },
+  ];
   const owned = { project_id: projectId };
   const record = (value: unknown) => value as JsonObject;
   for (const note of knowledge.notes) rows.push(insertRow(tables.notes, record(note), owned, now));
   for (const document of knowledge.documents)
-    rows.push(insertRow(tables.documents, record(document), { ...owned, file_path: stored.documentPaths.get(document.id) ?? "" }, now));
+    rows.push(
+      insertRow(
+        tables.documents,
+        record(document),
+        { ...owned, file_path: stored.documentPaths.get(document.id) ?? "" },
+        now,
+      ),
+    );
   // References the package cannot satisfy are dropped rather than failing the import.
   const noteIds = new Set(knowledge.notes.map((note) => note.id));
   const taskIds = new Set(artifacts.tasks.map((task) => task.id));
@@ -261,9 +346,11 @@ function rowStatements(
     for (const section of sections ?? []) rows.push(insertRow(tables.frameworkSections, record(section), {}, now));
   }
   for (const entry of planning.scqaEntries) rows.push(insertRow(tables.scqaEntries, record(entry), owned, now));
-  for (const task of orderTasksParentsFirst(artifacts.tasks)) rows.push(insertRow(tables.tasks, record(task), owned, now));
+  for (const task of orderTasksParentsFirst(artifacts.tasks))
+    rows.push(insertRow(tables.tasks, record(task), owned, now));
   for (const tag of artifacts.taskRelations.tags) {
-    if (existingTags.has(tag.name)) rows.push({ query: "UPDATE tags SET color = $2 WHERE name = $1", bindValues: [tag.name, tag.color ?? null] });
+    if (existingTags.has(tag.name))
+      rows.push({ query: "UPDATE tags SET color = $2 WHERE name = $1", bindValues: [tag.name, tag.color ?? null] });
     else rows.push(insertRow(tables.tags, record(tag), {}, now));
   }
   for (const assignee of artifacts.taskRelations.assignees)
@@ -272,21 +359,37 @@ function rowStatements(
     if (taskIds.has(dependency.predecessorId) && taskIds.has(dependency.successorId))
       rows.push(insertRow(tables.dependencies, record(dependency), {}, now));
   for (const pair of artifacts.taskRelations.taskTags)
-    if (taskIds.has(pair.taskId) && tagIds.has(pair.tagId)) rows.push(insertRow(tables.taskTags, record(pair), {}, now));
+    if (taskIds.has(pair.taskId) && tagIds.has(pair.tagId))
+      rows.push(insertRow(tables.taskTags, record(pair), {}, now));
   for (const article of insights.newsArticles) {
-    const insert = insertRow(tables.newsArticles, record(article), {
-      ...owned, article_id: String(article.id ?? ""), article_key: articleKey(String(article.link ?? ""), String(article.title ?? "")),
-      id: createId("news-article"),
-    }, now);
+    const insert = insertRow(
+      tables.newsArticles,
+      record(article),
+      {
+        ...owned,
+        article_id: String(article.id ?? ""),
+        article_key: articleKey(String(article.link ?? ""), String(article.title ?? "")),
+        id: createId("news-article"),
+      },
+      now,
+    );
     // One project's article key is unique; a package listing one twice keeps the first.
     rows.push({ ...insert, query: insert.query.replace(/^INSERT INTO/, "INSERT OR IGNORE INTO") });
   }
   for (const { session, transcript } of knowledge.meetingNotes) {
     rows.push(insertRow(tables.sessions, record(session), owned, now));
     if (transcript)
-      rows.push(insertRow(tables.transcripts, record(transcript), {
-        session_id: session.id, audio_path: stored.recordingPaths.get(session.id) ?? null,
-      }, now));
+      rows.push(
+        insertRow(
+          tables.transcripts,
+          record(transcript),
+          {
+            session_id: session.id,
+            audio_path: stored.recordingPaths.get(session.id) ?? null,
+          },
+          now,
+        ),
+      );
   }
   const scoped = { ...owned, scope: "project", scope_id: projectId };
   if (progression.profile) rows.push(insertRow(tables.profiles, progression.profile, scoped, now));

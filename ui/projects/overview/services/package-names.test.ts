@@ -13,7 +13,9 @@ describe("package names", () => {
   });
 
   it("names the data folder by slug and export time", () => {
-    expect(dataExportFolderName("Café Plan: Q3", "2030-04-05T06:07:08.090Z")).toBe("Cafe-Plan-Q3-data-2030-04-05T06-07-08-090Z");
+    expect(dataExportFolderName("Café Plan: Q3", "2030-04-05T06:07:08.090Z")).toBe(
+      "Cafe-Plan-Q3-data-2030-04-05T06-07-08-090Z",
+    );
   });
 
   it("round-trips bytes through base64 across its slices", () => {

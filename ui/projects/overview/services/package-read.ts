@@ -8,16 +8,23 @@ import { parseAssistantThreads } from "../../../ai";
 import type { PackageByteFile, PackageFile, ProjectExportFile } from "./export-folder";
 import type { ExportManifest, MissingEntry } from "./package-export";
 import {
-  emptyGeneration, emptyVersions, type PackageInsights, type PackageProgression, type ProjectExportSnapshot,
-  type TaskRelations, type MeetingNoteExport,
+  emptyGeneration,
+  emptyVersions,
+  type PackageInsights,
+  type PackageProgression,
+  type ProjectExportSnapshot,
+  type TaskRelations,
+  type MeetingNoteExport,
 } from "./package-snapshot";
 
 export const notADataPackage = "Selected folder is not a valid Export Data package.";
 export const projectFileMissing = "Export folder is missing project.json.";
 export const schemaV1Warning =
   "This export uses schema v1. Strategy frameworks, meeting notes, progression, and overview layout may not fully restore.";
-export const missingFilesWarning = (count: number) => `${count} original document file(s) were missing from the export.`;
-export const missingRecordingsWarning = (count: number) => `${count} meeting recording(s) were missing from the export.`;
+export const missingFilesWarning = (count: number) =>
+  `${count} original document file(s) were missing from the export.`;
+export const missingRecordingsWarning = (count: number) =>
+  `${count} meeting recording(s) were missing from the export.`;
 
 export interface ImportFolder {
   folderPath: string;
@@ -42,8 +49,15 @@ export interface ParsedPackage {
 
 export interface ImportPreview {
   counts: {
-    actionItems: number; chats: number; documents: number; frameworks: number; meetingNotes: number;
-    newsArticles: number; notes: number; scqaEntries: number; tasks: number;
+    actionItems: number;
+    chats: number;
+    documents: number;
+    frameworks: number;
+    meetingNotes: number;
+    newsArticles: number;
+    notes: number;
+    scqaEntries: number;
+    tasks: number;
   };
   exportedAt: string;
   missingFileCount: number;
@@ -53,7 +67,7 @@ export interface ImportPreview {
   warnings: string[];
 }
 
-const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? value.filter(isPlainObject) as T[] : []);
+const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value.filter(isPlainObject) as T[]) : []);
 
 // The preview and the import that follows it read one folder answer: it is
 // parsed once (the result is never changed; an import derives its own copy).
@@ -93,7 +107,10 @@ function parseFolder(folder: ImportFolder): ParsedPackage {
   const newsArticles = jsonAt("insights/news-articles.json");
   const relation = (key: keyof TaskRelations) => listOf(isPlainObject(relations) ? relations[key] : undefined);
   const insightsRecord = isPlainObject(insights) ? insights : {};
-  const generation = (value: unknown) => (isPlainObject(value) ? { ...emptyGeneration(), ...value } : emptyGeneration()) as PackageInsights["analysisGeneration"];
+  const generation = (value: unknown) =>
+    (isPlainObject(value)
+      ? { ...emptyGeneration(), ...value }
+      : emptyGeneration()) as PackageInsights["analysisGeneration"];
 
   const snapshot: ProjectExportSnapshot = {
     exportedAt: typeof manifest.exportedAt === "string" ? manifest.exportedAt : "",
@@ -102,11 +119,15 @@ function parseFolder(folder: ImportFolder): ParsedPackage {
     planning: {
       frameworks: listOf(jsonAt("planning/frameworks.json")),
       scqaEntries: listOf(jsonAt("planning/scqa.json")),
-      versions: isPlainObject(planning) ? { ...emptyVersions(), ...planning } as ProjectExportSnapshot["planning"]["versions"] : emptyVersions(),
+      versions: isPlainObject(planning)
+        ? ({ ...emptyVersions(), ...planning } as ProjectExportSnapshot["planning"]["versions"])
+        : emptyVersions(),
     },
     knowledge: {
       documents: listOf<Document>(jsonAt("knowledge/documents.json")),
-      meetingNotes: listOf<MeetingNoteExport>(jsonAt("knowledge/meeting-notes.json")).filter((entry) => isPlainObject(entry.session)),
+      meetingNotes: listOf<MeetingNoteExport>(jsonAt("knowledge/meeting-notes.json")).filter((entry) =>
+        isPlainObject(entry.session),
+      ),
       notes: listOf(jsonAt("knowledge/notes.json")),
     },
     chats: parseAssistantThreads(JSON.stringify({ state: { threads: Array.isArray(chats) ? chats : [] } })),
@@ -150,7 +171,9 @@ function parseFolder(folder: ImportFolder): ParsedPackage {
   }
   return {
     manifest: {
-      exportedAt: snapshot.exportedAt, exportMode: "data", projectId: String(manifest.projectId ?? project.id ?? ""),
+      exportedAt: snapshot.exportedAt,
+      exportMode: "data",
+      projectId: String(manifest.projectId ?? project.id ?? ""),
       projectName: String(manifest.projectName ?? project.name ?? ""),
       schemaVersion: typeof manifest.schemaVersion === "number" ? manifest.schemaVersion : 1,
       sourceOfTruth: String(manifest.sourceOfTruth ?? ""),

@@ -5,15 +5,44 @@
 // it back from them. Every list is in a stable order, so two exports of an
 // unchanged project differ only in their times.
 import {
-  getWorkspaceDbExecutor, isPlainObject, mapDocument, mapInstance, mapNewsArticle, mapNote, mapProject, mapScqaEntry,
-  mapSection, mapSession, mapTask, mapTemplate, mapTranscript, nowIso, parseJsonArray, parseJsonObject,
-  progressNotesStorageKey, readStoredJson, recommendationsStorageKey, type DbRow, type Document, type JsonObject,
-  type MeetingNoteSession, type MeetingNoteTranscript, type NewsArticle, type Note, type Project, type ScqaEntry,
+  getWorkspaceDbExecutor,
+  isPlainObject,
+  mapDocument,
+  mapInstance,
+  mapNewsArticle,
+  mapNote,
+  mapProject,
+  mapScqaEntry,
+  mapSection,
+  mapSession,
+  mapTask,
+  mapTemplate,
+  mapTranscript,
+  nowIso,
+  parseJsonArray,
+  parseJsonObject,
+  progressNotesStorageKey,
+  readStoredJson,
+  recommendationsStorageKey,
+  type DbRow,
+  type Document,
+  type JsonObject,
+  type MeetingNoteSession,
+  type MeetingNoteTranscript,
+  type NewsArticle,
+  type Note,
+  type Project,
+  type ScqaEntry,
   type Task,
 } from "../../../data";
 import type { DashboardStack } from "../../../components/dashboard";
 import { readAssistantThreads, type AssistantThread } from "../../../ai";
-import type { FrameworkKind, FrameworkVersionHistory, PlanningNarrative, ProjectFramework } from "../../../workspace/planning/planning-types";
+import type {
+  FrameworkKind,
+  FrameworkVersionHistory,
+  PlanningNarrative,
+  ProjectFramework,
+} from "../../../workspace/planning/planning-types";
 import { frameworkKindOf, frameworkKinds, readVersionHistory } from "../../../workspace/planning/framework-versions";
 import { buildPlanningNarratives } from "../../../workspace/planning/planning-narratives";
 import { readStrategyWorkspace } from "../../../workspace/planning/strategy-workspace";
@@ -69,7 +98,11 @@ export interface ProjectExportSnapshot {
   progression: PackageProgression;
 }
 
-export const emptyGeneration = (): GenerationRecord => ({ lastGeneratedAt: null, modelValue: "", reasoningLevel: "high" });
+export const emptyGeneration = (): GenerationRecord => ({
+  lastGeneratedAt: null,
+  modelValue: "",
+  reasoningLevel: "high",
+});
 export const emptyVersions = (): VersionsByKind => ({ opord: {}, scqa: {}, swot: {} });
 
 const camelOf = (column: string) => column.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
@@ -79,7 +112,9 @@ export function recordOfRow(row: DbRow, jsonColumns: readonly string[] = []): Js
   const record: JsonObject = {};
   for (const [column, value] of Object.entries(row)) {
     if (!jsonColumns.includes(column)) record[camelOf(column)] = value;
-    else record[camelOf(column)] = typeof value === "string" && value.trim().startsWith("[") ? parseJsonArray(value) : parseJsonObject(value);
+    else
+      record[camelOf(column)] =
+        typeof value === "string" && value.trim().startsWith("[") ? parseJsonArray(value) : parseJsonObject(value);
   }
   return record;
 }
@@ -135,27 +170,53 @@ export async function buildProjectExportSnapshot(projectId: string): Promise<Pro
   ]);
   if (projectRows.length === 0) throw new Error(projectNotFound(projectId));
   const project = mapProject(projectRows[0]!);
-  const [templateRows, sectionRows, assignees, dependencies, tags, taskTags, sessions, transcripts, news, profiles, events, cycles] =
-    await Promise.all([
-      rows("SELECT * FROM framework_templates WHERE id IN (SELECT template_id FROM framework_instances WHERE project_id = $1)"),
-      rows("SELECT * FROM framework_sections WHERE instance_id IN (SELECT id FROM framework_instances WHERE project_id = $1) ORDER BY sort_order, id"),
-      rows(`SELECT * FROM task_assignees WHERE task_id IN (${ofTasks}) ORDER BY id`),
-      rows(`SELECT * FROM task_dependencies WHERE successor_id IN (${ofTasks}) ORDER BY id`),
-      rows(`SELECT DISTINCT tags.* FROM tags JOIN task_tags ON task_tags.tag_id = tags.id WHERE task_tags.task_id IN (${ofTasks}) ORDER BY tags.name`),
-      rows(`SELECT * FROM task_tags WHERE task_id IN (${ofTasks}) ORDER BY task_id, tag_id`),
-      rows("SELECT * FROM meeting_note_sessions WHERE project_id = $1 ORDER BY created_at, id"),
-      rows("SELECT * FROM meeting_note_transcripts WHERE session_id IN (SELECT id FROM meeting_note_sessions WHERE project_id = $1)"),
-      rows("SELECT * FROM news_articles WHERE project_id = $1 ORDER BY last_seen_at DESC, id"),
-      rows("SELECT * FROM progression_profiles WHERE scope = 'project' AND scope_id = $1"),
-      rows("SELECT * FROM progression_events WHERE scope = 'project' AND scope_id = $1 ORDER BY occurred_at DESC, id"),
-      rows("SELECT * FROM project_progression_cycles WHERE project_id = $1 ORDER BY completed_at DESC, id"),
-    ]);
+  const [
+    templateRows,
+    sectionRows,
+    assignees,
+    dependencies,
+    tags,
+    taskTags,
+    sessions,
+    transcripts,
+    news,
+    profiles,
+    events,
+    cycles,
+  ] = await Promise.all([
+    rows(
+      "SELECT * FROM framework_templates WHERE id IN (SELECT template_id FROM framework_instances WHERE project_id = $1)",
+    ),
+    rows(
+      "SELECT * FROM framework_sections WHERE instance_id IN (SELECT id FROM framework_instances WHERE project_id = $1) ORDER BY sort_order, id",
+    ),
+    rows(`SELECT * FROM task_assignees WHERE task_id IN (${ofTasks}) ORDER BY id`),
+    rows(`SELECT * FROM task_dependencies WHERE successor_id IN (${ofTasks}) ORDER BY id`),
+    rows(
+      `SELECT DISTINCT tags.* FROM tags JOIN task_tags ON task_tags.tag_id = tags.id WHERE task_tags.task_id IN (${ofTasks}) ORDER BY tags.name`,
+    ),
+    rows(`SELECT * FROM task_tags WHERE task_id IN (${ofTasks}) ORDER BY task_id, tag_id`),
+    rows("SELECT * FROM meeting_note_sessions WHERE project_id = $1 ORDER BY created_at, id"),
+    rows(
+      "SELECT * FROM meeting_note_transcripts WHERE session_id IN (SELECT id FROM meeting_note_sessions WHERE project_id = $1)",
+    ),
+    rows("SELECT * FROM news_articles WHERE project_id = $1 ORDER BY last_seen_at DESC, id"),
+    rows("SELECT * FROM progression_profiles WHERE scope = 'project' AND scope_id = $1"),
+    rows("SELECT * FROM progression_events WHERE scope = 'project' AND scope_id = $1 ORDER BY occurred_at DESC, id"),
+    rows("SELECT * FROM project_progression_cycles WHERE project_id = $1 ORDER BY completed_at DESC, id"),
+  ]);
   const templates = new Map(templateRows.map((row) => [String(row.id), mapTemplate(row)]));
   const frameworks: ProjectFramework[] = instanceRows.flatMap((row) => {
     const instance = mapInstance(row);
     const template = templates.get(instance.templateId);
     if (!template) return [];
-    return [{ instance, template, sections: sectionRows.filter((section) => section.instance_id === instance.id).map(mapSection) }];
+    return [
+      {
+        instance,
+        template,
+        sections: sectionRows.filter((section) => section.instance_id === instance.id).map(mapSection),
+      },
+    ];
   });
   const transcriptBySession = new Map(transcripts.map((row) => [String(row.session_id), mapTranscript(row)]));
   const scqaEntries = scqaRows.map(mapScqaEntry);
@@ -163,11 +224,18 @@ export async function buildProjectExportSnapshot(projectId: string): Promise<Pro
   return {
     exportedAt: nowIso(),
     project,
-    planningNarratives: buildPlanningNarratives({ frameworks, scqaEntries, strategyContext: readStrategyWorkspace(project.metadata) }),
+    planningNarratives: buildPlanningNarratives({
+      frameworks,
+      scqaEntries,
+      strategyContext: readStrategyWorkspace(project.metadata),
+    }),
     planning: { frameworks, scqaEntries, versions: versionsOf(frameworks) },
     knowledge: {
       documents: documentRows.map(mapDocument),
-      meetingNotes: sessions.map((row) => ({ session: mapSession(row), transcript: transcriptBySession.get(String(row.id)) ?? null })),
+      meetingNotes: sessions.map((row) => ({
+        session: mapSession(row),
+        transcript: transcriptBySession.get(String(row.id)) ?? null,
+      })),
       notes: noteRows.map(mapNote),
     },
     chats: readAssistantThreads().filter((thread) => belongsToProject(thread, projectId)),

@@ -13,7 +13,10 @@ import { buildPortfolioReport, requestExecutiveSummary, type PortfolioReport } f
 
 export type PortfolioFormat = "pdf" | "docx" | "markdown" | "json";
 export const portfolioFormats: readonly { id: PortfolioFormat; label: string }[] = [
-  { id: "pdf", label: "PDF" }, { id: "docx", label: "Word document" }, { id: "markdown", label: "Markdown" }, { id: "json", label: "JSON" },
+  { id: "pdf", label: "PDF" },
+  { id: "docx", label: "Word document" },
+  { id: "markdown", label: "Markdown" },
+  { id: "json", label: "JSON" },
 ];
 export const noPortfolioFormat = "Choose at least one portfolio format.";
 
@@ -46,13 +49,20 @@ export async function portfolioFile(format: PortfolioFormat, report: PortfolioRe
 }
 
 export async function exportProjectPortfolio(
-  projectId: string, options: PortfolioOptions, dependencies: PortfolioDependencies = {},
+  projectId: string,
+  options: PortfolioOptions,
+  dependencies: PortfolioDependencies = {},
 ): Promise<ExportOutcome> {
   const formats = [...new Set(options.formats)];
   if (formats.length === 0) throw new Error(noPortfolioFormat);
   const snapshot = await buildProjectExportSnapshot(projectId);
   const settings = await (dependencies.settings ?? (() => settingsService.getAssistantSettings()))();
-  const summary = await requestExecutiveSummary(snapshot, settings, options.signal, dependencies.chat ?? assistantChatService);
+  const summary = await requestExecutiveSummary(
+    snapshot,
+    settings,
+    options.signal,
+    dependencies.chat ?? assistantChatService,
+  );
   const report = buildPortfolioReport(snapshot, summary, options.includeBrandingHeader);
   const files: ProjectExportFile[] = [];
   for (const format of formats) files.push(await portfolioFile(format, report));

@@ -14,7 +14,8 @@ import type { PortfolioReport } from "./portfolio-report";
 const margin = 54;
 const latin = "DejaVuSans";
 const cjk = "DroidSansFallback";
-const cjkCharacter = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\u3000-\u303f\uff00-\uffef]/u;
+const cjkCharacter =
+  /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\u3000-\u303f\uff00-\uffef]/u;
 
 type Style = "normal" | "bold";
 interface Piece {
@@ -101,7 +102,8 @@ class PdfWriter {
       let line: Piece[] = [];
       let used = 0;
       for (const piece of this.pieces(paragraph, size, style)) {
-        const inked = piece.width - this.measure(piece.text.slice(piece.text.trimEnd().length), piece.face, size, style);
+        const inked =
+          piece.width - this.measure(piece.text.slice(piece.text.trimEnd().length), piece.face, size, style);
         if (line.length > 0 && used + inked > this.width) {
           lines.push(line);
           line = [];
@@ -132,16 +134,22 @@ class PdfWriter {
 }
 
 const reportTexts = (report: PortfolioReport) => [
-  report.brandingHeader ?? "", report.projectName, report.executiveSummary,
+  report.brandingHeader ?? "",
+  report.projectName,
+  report.executiveSummary,
   ...report.planningSections.flatMap((section) => [section.title, section.body]),
   ...report.artifactSummaries.flatMap((artifact) => [artifact.title, artifact.owner, artifact.summary]),
-  ...report.insightsSummary, ...report.chatTakeaways,
+  ...report.insightsSummary,
+  ...report.chatTakeaways,
 ];
 
 // Answers the file's bytes as standard base64.
 export async function portfolioPdfBase64(report: PortfolioReport): Promise<string> {
   const pdf = new jsPDF({ unit: "pt", format: "letter" });
-  await embedFonts(pdf, reportTexts(report).some((text) => cjkCharacter.test(text)));
+  await embedFonts(
+    pdf,
+    reportTexts(report).some((text) => cjkCharacter.test(text)),
+  );
   const out = new PdfWriter(pdf);
   if (report.brandingHeader) out.text(report.brandingHeader, 10, "bold");
   out.heading(report.projectName, 22);
@@ -156,7 +164,10 @@ export async function portfolioPdfBase64(report: PortfolioReport): Promise<strin
   out.heading("Artifact Visualizations");
   if (report.artifactSummaries.length === 0) out.text("No artifacts available.", 10);
   for (const artifact of report.artifactSummaries)
-    out.text(`${artifact.title} (${artifact.type}) - ${artifact.status}, ${artifact.priority}, owner ${artifact.owner}, due ${artifact.dueDate ?? "None"}. ${artifact.summary}`, 10);
+    out.text(
+      `${artifact.title} (${artifact.type}) - ${artifact.status}, ${artifact.priority}, owner ${artifact.owner}, due ${artifact.dueDate ?? "None"}. ${artifact.summary}`,
+      10,
+    );
   out.heading("Insights Summary");
   for (const line of report.insightsSummary) out.text(`- ${line}`, 10);
   out.heading("Key Chat Takeaways");

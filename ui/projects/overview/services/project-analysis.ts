@@ -54,7 +54,11 @@ export function firstSentences(text: string, count = 3): string {
 }
 
 export function documentSummary(document: Pick<Document, "name" | "summary" | "extractedText">): string {
-  return firstSentences(document.summary) || firstSentences(document.extractedText) || `"${document.name}" is available in the knowledge base for this project.`;
+  return (
+    firstSentences(document.summary) ||
+    firstSentences(document.extractedText) ||
+    `"${document.name}" is available in the knowledge base for this project.`
+  );
 }
 
 export function artifactSummary(artifact: ProjectArtifact): string {
@@ -73,19 +77,38 @@ export function threadSummary(thread: AnalysisThread): string {
 const newestFirst = <T extends { updatedAt: string }>(items: readonly T[]) =>
   [...items].sort((left, right) => (Date.parse(right.updatedAt) || 0) - (Date.parse(left.updatedAt) || 0));
 
-export function analysisEntries(documents: readonly Document[], artifacts: readonly ProjectArtifact[], threads: readonly AnalysisThread[]): AnalysisEntry[] {
+export function analysisEntries(
+  documents: readonly Document[],
+  artifacts: readonly ProjectArtifact[],
+  threads: readonly AnalysisThread[],
+): AnalysisEntry[] {
   return [
-    ...newestFirst(documents).slice(0, 6).map((document) => ({
-      key: `document:${document.id}`, kind: "KB Document" as const, title: document.name, summary: documentSummary(document),
-      time: document.updatedAt, documentId: document.id,
-    })),
+    ...newestFirst(documents)
+      .slice(0, 6)
+      .map((document) => ({
+        key: `document:${document.id}`,
+        kind: "KB Document" as const,
+        title: document.name,
+        summary: documentSummary(document),
+        time: document.updatedAt,
+        documentId: document.id,
+      })),
     ...artifacts.slice(0, 6).map((artifact) => ({
-      key: `artifact:${artifact.id}`, kind: "Artifact" as const, title: artifact.title, summary: artifactSummary(artifact), time: artifact.createdAt,
+      key: `artifact:${artifact.id}`,
+      kind: "Artifact" as const,
+      title: artifact.title,
+      summary: artifactSummary(artifact),
+      time: artifact.createdAt,
       artifactId: artifact.id,
     })),
-    ...newestFirst(threads).slice(0, 6).map((thread) => ({
-      key: `thread:${thread.id}`, kind: "Chat query" as const, title: thread.title.trim() || "Project conversation",
-      summary: threadSummary(thread), time: thread.updatedAt,
-    })),
+    ...newestFirst(threads)
+      .slice(0, 6)
+      .map((thread) => ({
+        key: `thread:${thread.id}`,
+        kind: "Chat query" as const,
+        title: thread.title.trim() || "Project conversation",
+        summary: threadSummary(thread),
+        time: thread.updatedAt,
+      })),
   ];
 }

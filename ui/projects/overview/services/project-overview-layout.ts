@@ -4,8 +4,15 @@
 // list is an empty dashboard (a project created in the sidebar starts so); no
 // value, unreadable text or a list of which no stack survives gives the default.
 import {
-  createDashboardCardId, createDashboardStackId, normalizeDashboardLayout, readDashboardLayout, writeDashboardLayout,
-  type DashboardLayoutConfig, type DashboardSizeLimits, type DashboardStack, type DashboardTemplate,
+  createDashboardCardId,
+  createDashboardStackId,
+  normalizeDashboardLayout,
+  readDashboardLayout,
+  writeDashboardLayout,
+  type DashboardLayoutConfig,
+  type DashboardSizeLimits,
+  type DashboardStack,
+  type DashboardTemplate,
 } from "../../../components/dashboard";
 import { removeStored, storageKeys } from "../../../data";
 
@@ -22,33 +29,83 @@ export const projectOverviewSizeLimits: DashboardSizeLimits = {
 };
 
 export const projectCardTemplates = [
-  { templateId: "project_setup", title: "Project setup", description: "Check off the basics so this workspace stays easy to navigate." },
-  { templateId: "recent_activity", title: "Recent activity", description: "Latest opens and edits recorded for this project in this browser." },
-  { templateId: "stats", title: "Stats", description: "A quick snapshot of how much strategy, knowledge, and artifact structure this project has." },
-  { templateId: "planning", title: "Strategy", description: "Cycle through the strategy and framing frameworks guiding this project." },
-  { templateId: "knowledge", title: "Knowledge Base", description: "Collect documents, notes, and meeting context that the project can reuse." },
-  { templateId: "actions", title: "Artifacts", description: "Track boards, registers, and delivery artifacts that turn plans into visible work." },
-  { templateId: "work_items", title: "Work Items", description: "Browse tasks and risks, then sort them by precedence, status, or alphabetically." },
+  {
+    templateId: "project_setup",
+    title: "Project setup",
+    description: "Check off the basics so this workspace stays easy to navigate.",
+  },
+  {
+    templateId: "recent_activity",
+    title: "Recent activity",
+    description: "Latest opens and edits recorded for this project in this browser.",
+  },
+  {
+    templateId: "stats",
+    title: "Stats",
+    description: "A quick snapshot of how much strategy, knowledge, and artifact structure this project has.",
+  },
+  {
+    templateId: "planning",
+    title: "Strategy",
+    description: "Cycle through the strategy and framing frameworks guiding this project.",
+  },
+  {
+    templateId: "knowledge",
+    title: "Knowledge Base",
+    description: "Collect documents, notes, and meeting context that the project can reuse.",
+  },
+  {
+    templateId: "actions",
+    title: "Artifacts",
+    description: "Track boards, registers, and delivery artifacts that turn plans into visible work.",
+  },
+  {
+    templateId: "work_items",
+    title: "Work Items",
+    description: "Browse tasks and risks, then sort them by precedence, status, or alphabetically.",
+  },
   { templateId: "trends", title: "Trends", description: "Shows the most recent trend graph fetched in Insights." },
-  { templateId: "analysis", title: "Analysis", description: "A random summary pulled from a knowledge document, artifact, or project chat query." },
-  { templateId: "insights", title: "Insights", description: "Use Insights recommendations to connect strategy, knowledge, artifacts, and outside signals." },
+  {
+    templateId: "analysis",
+    title: "Analysis",
+    description: "A random summary pulled from a knowledge document, artifact, or project chat query.",
+  },
+  {
+    templateId: "insights",
+    title: "Insights",
+    description: "Use Insights recommendations to connect strategy, knowledge, artifacts, and outside signals.",
+  },
 ] as const satisfies readonly DashboardTemplate[];
 
 export type ProjectCardTemplateId = (typeof projectCardTemplates)[number]["templateId"];
 
 const templateIds = new Set<string>(projectCardTemplates.map((template) => template.templateId));
-export const isProjectCardTemplate = (templateId: string): templateId is ProjectCardTemplateId => templateIds.has(templateId);
+export const isProjectCardTemplate = (templateId: string): templateId is ProjectCardTemplateId =>
+  templateIds.has(templateId);
 
 export const projectCardTemplate = (templateId: string): DashboardTemplate =>
-  projectCardTemplates.find((template) => template.templateId === templateId) ?? { templateId, title: templateId, description: "" };
+  projectCardTemplates.find((template) => template.templateId === templateId) ?? {
+    templateId,
+    title: templateId,
+    description: "",
+  };
 
-const idConfig = { stackIdPrefix: "project-overview-stack", cardIdPrefix: "project-overview-card", cardIdSeparator: "_" };
+const idConfig = {
+  stackIdPrefix: "project-overview-stack",
+  cardIdPrefix: "project-overview-card",
+  cardIdSeparator: "_",
+};
 
-export const newProjectCard = (templateId: ProjectCardTemplateId) => ({ id: createDashboardCardId(idConfig, templateId), templateId });
+export const newProjectCard = (templateId: ProjectCardTemplateId) => ({
+  id: createDashboardCardId(idConfig, templateId),
+  templateId,
+});
 
 export function newProjectStack(
-  templateIds: readonly ProjectCardTemplateId[], columnSpan = projectOverviewSizeLimits.defaultColumnSpan,
-  rowSpan = projectOverviewSizeLimits.defaultRowSpan, id = createDashboardStackId(idConfig),
+  templateIds: readonly ProjectCardTemplateId[],
+  columnSpan = projectOverviewSizeLimits.defaultColumnSpan,
+  rowSpan = projectOverviewSizeLimits.defaultRowSpan,
+  id = createDashboardStackId(idConfig),
 ): DashboardStack {
   return { id, columnSpan, rowSpan, cards: templateIds.map(newProjectCard) };
 }
@@ -66,12 +123,28 @@ const defaultStacks: [ProjectCardTemplateId, number, number, string][] = [
 ];
 
 export const defaultProjectOverviewLayout = (): DashboardStack[] =>
-  defaultStacks.map(([templateId, columns, rows, name]) => newProjectStack([templateId], columns, rows, `project-overview-stack-${name}`));
+  defaultStacks.map(([templateId, columns, rows, name]) =>
+    newProjectStack([templateId], columns, rows, `project-overview-stack-${name}`),
+  );
 
 export const projectOverviewPresets = [
-  { id: "starter", title: "Starter", description: "Add one Project setup card with guided next steps, then build outward at your own pace." },
-  { id: "compact", title: "Compact", description: "Create a focused overview with rotating strategy, knowledge, artifact, and Insights content beside activity and stats." },
-  { id: "blanket", title: "Blanket", description: "Add every project dashboard card now so the whole strategy, knowledge, artifact, and Insights surface is visible." },
+  {
+    id: "starter",
+    title: "Starter",
+    description: "Add one Project setup card with guided next steps, then build outward at your own pace.",
+  },
+  {
+    id: "compact",
+    title: "Compact",
+    description:
+      "Create a focused overview with rotating strategy, knowledge, artifact, and Insights content beside activity and stats.",
+  },
+  {
+    id: "blanket",
+    title: "Blanket",
+    description:
+      "Add every project dashboard card now so the whole strategy, knowledge, artifact, and Insights surface is visible.",
+  },
 ] as const;
 
 export type ProjectOverviewPreset = (typeof projectOverviewPresets)[number]["id"];
@@ -80,12 +153,18 @@ export function projectOverviewPreset(preset: ProjectOverviewPreset): DashboardS
   if (preset === "starter") return [newProjectStack(["project_setup"], 12, 12, "project-overview-stack-setup")];
   if (preset === "compact") {
     return [
-      newProjectStack(["planning", "knowledge", "actions", "insights", "work_items"], 7, 12, "project-overview-stack-compact-main"),
+      newProjectStack(
+        ["planning", "knowledge", "actions", "insights", "work_items"],
+        7,
+        12,
+        "project-overview-stack-compact-main",
+      ),
       newProjectStack(["recent_activity", "stats"], 5, 12, "project-overview-stack-compact-side"),
     ];
   }
   return projectCardTemplates.map(({ templateId }) =>
-    newProjectStack([templateId], templateId === "recent_activity" ? 5 : 6, templateId === "trends" ? 13 : 11));
+    newProjectStack([templateId], templateId === "recent_activity" ? 5 : 6, templateId === "trends" ? 13 : 11),
+  );
 }
 
 const logPrefix = "[project overview dashboard]";

@@ -2,25 +2,57 @@ import { describe, expect, it } from "vitest";
 import type { Document, Project, Task } from "../../../data";
 import { analysisEntries, artifactSummary, cleanMarkdown, documentSummary, threadSummary } from "./project-analysis";
 import {
-  newestProjectTime, projectSetupItems, readProjectArtifacts, relativeDay, scqaInsightText, sortWorkItems, workItemSignal,
+  newestProjectTime,
+  projectSetupItems,
+  readProjectArtifacts,
+  relativeDay,
+  scqaInsightText,
+  sortWorkItems,
+  workItemSignal,
   type WorkItemOrder,
 } from "./project-overview-model";
 
 const task = (title: string, status: string, priority: string): Task => ({
-  id: title, projectId: "p", title, description: "", status: status as Task["status"], priority: priority as Task["priority"], owner: "",
-  parentId: null, startDate: null, dueDate: null, completedAt: null, impactScore: null, effortPoints: null, sortOrder: 0, groupField: "",
-  createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-01T00:00:00Z", metadata: {},
+  id: title,
+  projectId: "p",
+  title,
+  description: "",
+  status: status as Task["status"],
+  priority: priority as Task["priority"],
+  owner: "",
+  parentId: null,
+  startDate: null,
+  dueDate: null,
+  completedAt: null,
+  impactScore: null,
+  effortPoints: null,
+  sortOrder: 0,
+  groupField: "",
+  createdAt: "2026-01-01T00:00:00Z",
+  updatedAt: "2026-01-01T00:00:00Z",
+  metadata: {},
 });
 
 const project = (patch: Partial<Project> = {}): Project => ({
-  id: "p", name: "Harbour", description: "", status: "active", experienceMode: "standard",
-  createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-02T00:00:00Z", metadata: {}, ...patch,
+  id: "p",
+  name: "Harbour",
+  description: "",
+  status: "active",
+  experienceMode: "standard",
+  createdAt: "2026-01-01T00:00:00Z",
+  updatedAt: "2026-01-02T00:00:00Z",
+  metadata: {},
+  ...patch,
 });
 
 describe("the work-item orders", () => {
   const tasks = [
-    task("Delta", "done", "critical"), task("alpha", "todo", "low"), task("Charlie", "blocked", "high"),
-    task("Bravo", "in_progress", "high"), task("Echo", "cancelled", "critical"), task("Foxtrot", "in_review", "medium"),
+    task("Delta", "done", "critical"),
+    task("alpha", "todo", "low"),
+    task("Charlie", "blocked", "high"),
+    task("Bravo", "in_progress", "high"),
+    task("Echo", "cancelled", "critical"),
+    task("Foxtrot", "in_review", "medium"),
   ];
   it.each<[WorkItemOrder, string[]]>([
     ["alpha", ["alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"]],
@@ -34,13 +66,24 @@ describe("the work-item orders", () => {
 
 describe("the line under a work item", () => {
   const risk = (impactScore: number | null, effortPoints: number | null, metadata: Task["metadata"]): Task => ({
-    ...task("R", "todo", "medium"), impactScore, effortPoints, metadata: { workItemType: "risk", ...metadata },
+    ...task("R", "todo", "medium"),
+    impactScore,
+    effortPoints,
+    metadata: { workItemType: "risk", ...metadata },
   });
   // A risk used to show only its stored rating (nothing when none was stored)
   // with "_" turned into blanks, and no likelihood.
   it.each<[string, Task, string]>([
-    ["a risk's likelihood word and stored rating", risk(7, 4, { riskLikelihood: "likely", initialRiskRating: "Very High" }), "Likely · Very High Severity"],
-    ["an older likelihood word", risk(9, null, { riskLikelihood: "almost_certain" }), "Extremely Likely · Very High Severity"],
+    [
+      "a risk's likelihood word and stored rating",
+      risk(7, 4, { riskLikelihood: "likely", initialRiskRating: "Very High" }),
+      "Likely · Very High Severity",
+    ],
+    [
+      "an older likelihood word",
+      risk(9, null, { riskLikelihood: "almost_certain" }),
+      "Extremely Likely · Very High Severity",
+    ],
     ["the likelihood from the points, the rating computed", risk(3, 2, {}), "Unlikely · Low Severity"],
     ["a risk without either", risk(null, null, {}), "Possible · High Severity"],
     ["a task under its parent status", task("T", "blocked", "critical"), "In Progress · Critical"],
@@ -61,21 +104,36 @@ describe("relative days", () => {
   });
 
   it("words days within a month in the locale's way", () => {
-    expect(relativeDay("2026-03-28T12:00:00Z", now)).toBe(new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }).format(-3, "day"));
+    expect(relativeDay("2026-03-28T12:00:00Z", now)).toBe(
+      new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }).format(-3, "day"),
+    );
   });
 });
 
 describe("what the cards read from the project", () => {
   it("reads artifacts by the Artifacts page's rules, and takes their creation times for freshness", () => {
-    const entry = (patch: Record<string, unknown>) => ({ id: "a1", title: "Board", type: "kanban_board", description: "", createdAt: "2026-02-01T00:00:00Z", ...patch });
+    const entry = (patch: Record<string, unknown>) => ({
+      id: "a1",
+      title: "Board",
+      type: "kanban_board",
+      description: "",
+      createdAt: "2026-02-01T00:00:00Z",
+      ...patch,
+    });
     const metadata = {
       actionItems: [
-        entry({}), entry({ id: "legacy", type: "waterfall_chart", title: " " }), { title: "no id" }, "junk",
-        entry({ id: "no-description", description: undefined }), entry({ id: "unknown-type", type: "mind_map" }), entry({ id: "bad-metadata", metadata: [] }),
+        entry({}),
+        entry({ id: "legacy", type: "waterfall_chart", title: " " }),
+        { title: "no id" },
+        "junk",
+        entry({ id: "no-description", description: undefined }),
+        entry({ id: "unknown-type", type: "mind_map" }),
+        entry({ id: "bad-metadata", metadata: [] }),
       ],
     };
     expect(readProjectArtifacts(metadata).map((artifact) => [artifact.id, artifact.type, artifact.title])).toEqual([
-      ["a1", "kanban_board", "Board"], ["legacy", "gantt_chart", "Untitled artifact"],
+      ["a1", "kanban_board", "Board"],
+      ["legacy", "gantt_chart", "Untitled artifact"],
     ]);
     expect(newestProjectTime(project({ metadata }), [], [], [])).toBe("2026-02-01T00:00:00Z");
     expect(newestProjectTime(project({ updatedAt: "bad" }), [], [], [])).toBeNull();
@@ -83,16 +141,30 @@ describe("what the cards read from the project", () => {
 
   it("checks off the setup items that are done", () => {
     const entry = { executiveSummary: "", recommendation: " ", rationale: "Because." } as never;
-    const items = projectSetupItems({ project: project({ description: "Quay works" }), frameworkCount: 0, knowledgeCount: 2, scqaEntries: [entry], hasProgressNotes: false });
+    const items = projectSetupItems({
+      project: project({ description: "Quay works" }),
+      frameworkCount: 0,
+      knowledgeCount: 2,
+      scqaEntries: [entry],
+      hasProgressNotes: false,
+    });
     expect(items.map((item) => [item.label, item.done])).toEqual([
-      ["Project description", true], ["Strategy framework", false], ["Knowledge base item", true],
-      ["Artifact board or register", false], ["Insight or progress note", true],
+      ["Project description", true],
+      ["Strategy framework", false],
+      ["Knowledge base item", true],
+      ["Artifact board or register", false],
+      ["Insight or progress note", true],
     ]);
   });
 
   it("takes the first insight text, else the first entry's actions", () => {
     const blank = { executiveSummary: "", recommendation: "", rationale: "", keyActions: "", nextSteps: "" };
-    expect(scqaInsightText([{ ...blank, keyActions: "Ship it" }, { ...blank, recommendation: "Go north" }] as never)).toBe("Go north");
+    expect(
+      scqaInsightText([
+        { ...blank, keyActions: "Ship it" },
+        { ...blank, recommendation: "Go north" },
+      ] as never),
+    ).toBe("Go north");
     expect(scqaInsightText([{ ...blank, nextSteps: "Call the pilot" }] as never)).toBe("Call the pilot");
     expect(scqaInsightText([])).toBeNull();
   });
@@ -100,24 +172,58 @@ describe("what the cards read from the project", () => {
 
 describe("the analysis summaries", () => {
   const document = (patch: Partial<Document>): Document => ({
-    id: "d", projectId: "p", name: "Survey.pdf", filePath: "", mimeType: "", kind: "pdf", extractedText: "", summary: "",
-    createdAt: "2026-01-01T00:00:00Z", updatedAt: "2026-01-01T00:00:00Z", ...patch,
+    id: "d",
+    projectId: "p",
+    name: "Survey.pdf",
+    filePath: "",
+    mimeType: "",
+    kind: "pdf",
+    extractedText: "",
+    summary: "",
+    createdAt: "2026-01-01T00:00:00Z",
+    updatedAt: "2026-01-01T00:00:00Z",
+    ...patch,
   });
   it.each([
-    ["the first three sentences of the summary", { summary: "# Tides\nHigh water at **six**. Cranes wait! Ships queue? Pilots rest." }, "Tides High water at six. Cranes wait! Ships queue?"],
-    ["the extracted text when there is no summary", { extractedText: "See [the chart](http://x) now" }, "See the chart now."],
-    ["the name when there is no text", {}, "\"Survey.pdf\" is available in the knowledge base for this project."],
+    [
+      "the first three sentences of the summary",
+      { summary: "# Tides\nHigh water at **six**. Cranes wait! Ships queue? Pilots rest." },
+      "Tides High water at six. Cranes wait! Ships queue?",
+    ],
+    [
+      "the extracted text when there is no summary",
+      { extractedText: "See [the chart](http://x) now" },
+      "See the chart now.",
+    ],
+    ["the name when there is no text", {}, '"Survey.pdf" is available in the knowledge base for this project.'],
   ])("of a document: %s", (_name, patch, expected) => {
     expect(documentSummary(document(patch))).toBe(expected);
   });
 
   it("of an artifact and a thread", () => {
-    expect(artifactSummary({ id: "a", title: "Dock board", type: "kanban_board", description: "Tracks `berths`", createdAt: "" }))
-      .toBe("\"Dock board\" is a Kanban Board artifact for this project. Tracks berths.");
-    expect(threadSummary({ id: "t", title: "", updatedAt: "", messages: [{ role: "user", content: "What is due?" }, { role: "assistant", content: "x" }] }))
-      .toBe("What is due?");
-    expect(threadSummary({ id: "t", title: "", updatedAt: "", messages: [{ role: "assistant", content: "x" }] }))
-      .toBe("This project chat thread contains 1 messages of project-context reasoning.");
+    expect(
+      artifactSummary({
+        id: "a",
+        title: "Dock board",
+        type: "kanban_board",
+        description: "Tracks `berths`",
+        createdAt: "",
+      }),
+    ).toBe('"Dock board" is a Kanban Board artifact for this project. Tracks berths.');
+    expect(
+      threadSummary({
+        id: "t",
+        title: "",
+        updatedAt: "",
+        messages: [
+          { role: "user", content: "What is due?" },
+          { role: "assistant", content: "x" },
+        ],
+      }),
+    ).toBe("What is due?");
+    expect(threadSummary({ id: "t", title: "", updatedAt: "", messages: [{ role: "assistant", content: "x" }] })).toBe(
+      "This project chat thread contains 1 messages of project-context reasoning.",
+    );
     expect(cleanMarkdown("> - *a*  _b_")).toBe("a b");
   });
 
@@ -128,7 +234,10 @@ describe("the analysis summaries", () => {
       [{ id: "t", title: "", updatedAt: "", messages: [] }],
     );
     expect(entries.map((entry) => [entry.key, entry.kind])).toEqual([
-      ["document:new", "KB Document"], ["document:old", "KB Document"], ["artifact:a", "Artifact"], ["thread:t", "Chat query"],
+      ["document:new", "KB Document"],
+      ["document:old", "KB Document"],
+      ["artifact:a", "Artifact"],
+      ["thread:t", "Chat query"],
     ]);
     expect(entries[3]!.title).toBe("Project conversation");
   });

@@ -2,7 +2,15 @@
 // page has read: relative days, the freshness line, the setup checklist, the
 // knowledge and strategy previews, the artifacts kept in the metadata and the
 // orders of the work-item list. Pure functions, so the cards stay thin.
-import { boardColumnOfStatus, type Document, type JsonObject, type Note, type Project, type ScqaEntry, type Task } from "../../../data";
+import {
+  boardColumnOfStatus,
+  type Document,
+  type JsonObject,
+  type Note,
+  type Project,
+  type ScqaEntry,
+  type Task,
+} from "../../../data";
 import { frameworkDisplayName } from "../../../workspace/planning/framework-names";
 import { parentStatusLabel } from "../../../workspace/work-items/kanban-columns";
 import { readActionItems, type ActionItem } from "../../../workspace/work-items/artifacts";
@@ -36,14 +44,26 @@ export function readProjectArtifacts(metadata: JsonObject): ProjectArtifact[] {
 }
 
 export const artifactTypeLabel = (type: string) =>
-  type.split(/[_\s-]+/).filter(Boolean).map((word) => word.charAt(0).toUpperCase() + word.slice(1)).join(" ") || "Artifact";
+  type
+    .split(/[_\s-]+/)
+    .filter(Boolean)
+    .map((word) => word.charAt(0).toUpperCase() + word.slice(1))
+    .join(" ") || "Artifact";
 
 // The newest of the project's, its tasks', notes' and documents' update times
 // and its artifacts' creation times.
-export function newestProjectTime(project: Project, tasks: readonly Task[], notes: readonly Note[], documents: readonly Document[]): string | null {
+export function newestProjectTime(
+  project: Project,
+  tasks: readonly Task[],
+  notes: readonly Note[],
+  documents: readonly Document[],
+): string | null {
   const candidates = [
-    project.updatedAt, ...tasks.map((task) => task.updatedAt), ...notes.map((note) => note.updatedAt),
-    ...documents.map((document) => document.updatedAt), ...readProjectArtifacts(project.metadata).map((artifact) => artifact.createdAt),
+    project.updatedAt,
+    ...tasks.map((task) => task.updatedAt),
+    ...notes.map((note) => note.updatedAt),
+    ...documents.map((document) => document.updatedAt),
+    ...readProjectArtifacts(project.metadata).map((artifact) => artifact.createdAt),
   ];
   let newest: string | null = null;
   let newestTime = -Infinity;
@@ -57,7 +77,8 @@ export function newestProjectTime(project: Project, tasks: readonly Task[], note
   return newest;
 }
 
-export const freshnessText = (newest: string | null, now = Date.now()) => (newest ? `Updated ${relativeDay(newest, now)}` : "No recent activity");
+export const freshnessText = (newest: string | null, now = Date.now()) =>
+  newest ? `Updated ${relativeDay(newest, now)}` : "No recent activity";
 
 const insightFields = ["executiveSummary", "recommendation", "rationale"] as const;
 export const scqaHasInsight = (entry: ScqaEntry) => insightFields.some((field) => entry[field].trim() !== "");
@@ -69,14 +90,26 @@ export interface SetupItem {
 }
 
 export function projectSetupItems(input: {
-  project: Project; frameworkCount: number; knowledgeCount: number; scqaEntries: readonly ScqaEntry[]; hasProgressNotes: boolean;
+  project: Project;
+  frameworkCount: number;
+  knowledgeCount: number;
+  scqaEntries: readonly ScqaEntry[];
+  hasProgressNotes: boolean;
 }): SetupItem[] {
   return [
     { id: "description", label: "Project description", done: input.project.description.trim() !== "" },
     { id: "strategy", label: "Strategy framework", done: input.frameworkCount > 0 },
     { id: "knowledge", label: "Knowledge base item", done: input.knowledgeCount > 0 },
-    { id: "artifact", label: "Artifact board or register", done: readProjectArtifacts(input.project.metadata).length > 0 },
-    { id: "insight", label: "Insight or progress note", done: input.hasProgressNotes || input.scqaEntries.some(scqaHasInsight) },
+    {
+      id: "artifact",
+      label: "Artifact board or register",
+      done: readProjectArtifacts(input.project.metadata).length > 0,
+    },
+    {
+      id: "insight",
+      label: "Insight or progress note",
+      done: input.hasProgressNotes || input.scqaEntries.some(scqaHasInsight),
+    },
   ];
 }
 
@@ -105,12 +138,21 @@ export interface KnowledgeCardEntry {
 export function knowledgeCardEntries(notes: readonly Note[], documents: readonly Document[]): KnowledgeCardEntry[] {
   const entries: KnowledgeCardEntry[] = [
     ...notes.map((note) => ({
-      kind: "Note" as const, id: note.id, title: note.title.trim() || "Untitled note", updatedAt: note.updatedAt,
+      kind: "Note" as const,
+      id: note.id,
+      title: note.title.trim() || "Untitled note",
+      updatedAt: note.updatedAt,
       preview: collapse(note.content) || "No note preview available yet. Open the Knowledge Base to keep writing.",
     })),
     ...documents.map((document) => ({
-      kind: "Document" as const, id: document.id, title: document.name, updatedAt: document.updatedAt,
-      preview: collapse(document.summary) || collapse(document.extractedText) || `${document.name} is ready in the Knowledge Base.`,
+      kind: "Document" as const,
+      id: document.id,
+      title: document.name,
+      updatedAt: document.updatedAt,
+      preview:
+        collapse(document.summary) ||
+        collapse(document.extractedText) ||
+        `${document.name} is ready in the Knowledge Base.`,
     })),
   ];
   return entries.sort((left, right) => (timeOf(right.updatedAt) ?? 0) - (timeOf(left.updatedAt) ?? 0));
@@ -126,19 +168,26 @@ export interface StrategyCardEntry {
 
 // One entry per framework, newest first: the narrative's summary, else the
 // first non-empty section text.
-export function strategyCardEntries(frameworks: readonly ProjectFramework[], narratives: readonly PlanningNarrative[]): StrategyCardEntry[] {
+export function strategyCardEntries(
+  frameworks: readonly ProjectFramework[],
+  narratives: readonly PlanningNarrative[],
+): StrategyCardEntry[] {
   const entries = frameworks.map((framework) => {
     const narrative = narratives.find((candidate) => candidate.frameworkId === framework.instance.id);
     const section = framework.sections.find((candidate) => candidate.content.trim() !== "");
     const newestSection = framework.sections.reduce(
-      (newest, candidate) => ((timeOf(candidate.updatedAt) ?? 0) > (timeOf(newest) ?? 0) ? candidate.updatedAt : newest),
+      (newest, candidate) =>
+        (timeOf(candidate.updatedAt) ?? 0) > (timeOf(newest) ?? 0) ? candidate.updatedAt : newest,
       framework.instance.updatedAt,
     );
     return {
       frameworkId: framework.instance.id,
       name: frameworkDisplayName(framework),
       templateName: framework.template.name,
-      preview: collapse(narrative?.summary ?? "") || collapse(section?.content ?? "") || "No strategy summary has been written for this framework yet.",
+      preview:
+        collapse(narrative?.summary ?? "") ||
+        collapse(section?.content ?? "") ||
+        "No strategy summary has been written for this framework yet.",
       updatedAt: narrative?.updatedAt || newestSection,
     };
   });
@@ -159,9 +208,14 @@ const byTitle = (left: Task, right: Task) => left.title.localeCompare(right.titl
 export function sortWorkItems(tasks: readonly Task[], order: WorkItemOrder): Task[] {
   const sorted = [...tasks];
   if (order === "alpha") return sorted.sort(byTitle);
-  if (order === "status") return sorted.sort((left, right) => statusRank(left) - statusRank(right) || byTitle(left, right));
-  return sorted.sort((left, right) =>
-    (priorityRank[right.priority] ?? 0) - (priorityRank[left.priority] ?? 0) || statusRank(left) - statusRank(right) || byTitle(left, right));
+  if (order === "status")
+    return sorted.sort((left, right) => statusRank(left) - statusRank(right) || byTitle(left, right));
+  return sorted.sort(
+    (left, right) =>
+      (priorityRank[right.priority] ?? 0) - (priorityRank[left.priority] ?? 0) ||
+      statusRank(left) - statusRank(right) ||
+      byTitle(left, right),
+  );
 }
 
 const priorityLabels: Record<string, string> = { critical: "Critical", high: "High", medium: "Medium", low: "Low" };

@@ -10,6 +10,10 @@ export const projectSectionLinks: readonly { section: ProjectWorkSection; label:
   { section: "insights", label: "Insights" },
 ];
 
-export const builtProjectSections: ReadonlySet<ProjectWorkSection> = new Set<ProjectWorkSection>(["planning", "knowledge", "actions"]);
+export const builtProjectSections: ReadonlySet<ProjectWorkSection> = new Set<ProjectWorkSection>([
+  "planning",
+  "knowledge",
+  "actions",
+]);
 
 export const isProjectSectionBuilt = (section: ProjectWorkSection) => builtProjectSections.has(section);

@@ -12,11 +12,17 @@ const workspace = useNativeWorkspace();
 const slow = { timeout: 20000 };
 const brief = {
   version: 1,
-  intent: { goals: "Sign two pilots.", stakeholders: "Port authority.", purpose: "Fund the fleet.", desiredOutcome: "Two routes." },
+  intent: {
+    goals: "Sign two pilots.",
+    stakeholders: "Port authority.",
+    purpose: "Fund the fleet.",
+    desiredOutcome: "Two routes.",
+  },
   situation: { currentState: "Demo ready.", progress: "Beta done.", availableResources: "Two tugs." },
   gapsNeeds: { risks: "Competitor.", neededResources: "Sales help." },
 };
-const sql = (command: string, query: string, bindValues: unknown[] = []) => workspace().raw(command, { query, bindValues });
+const sql = (command: string, query: string, bindValues: unknown[] = []) =>
+  workspace().raw(command, { query, bindValues });
 
 beforeEach(async () => {
   resetAppStore();
@@ -24,9 +30,11 @@ beforeEach(async () => {
   window.localStorage.clear();
   await workspace().raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
   const now = new Date().toISOString();
-  await sql("workspace_db_execute",
+  await sql(
+    "workspace_db_execute",
     "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
-    [now, JSON.stringify({ strategyWorkspace: brief })]);
+    [now, JSON.stringify({ strategyWorkspace: brief })],
+  );
 });
 afterEach(() => cleanup());
 
@@ -39,7 +47,9 @@ async function addFramework(templateName: RegExp) {
 }
 
 const storedText = async (sectionKey: string) => {
-  const rows = (await sql("workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = $1", [sectionKey])) as {
+  const rows = (await sql("workspace_db_select", "SELECT content FROM framework_sections WHERE section_key = $1", [
+    sectionKey,
+  ])) as {
     content: string;
   }[];
   return rows[0]?.content;
@@ -56,18 +66,30 @@ const openFrameworksView = async () =>
 
 const cases = [
   {
-    name: "SWOT", template: /^SWOT Analysis/, label: "Core Advantages", sectionKey: "strengths.advantages",
+    name: "SWOT",
+    template: /^SWOT Analysis/,
+    label: "Core Advantages",
+    sectionKey: "strengths.advantages",
     placeholder: "What capabilities or assets give you leverage?",
     // An empty field's card starts folded.
-    reach: async () => fireEvent.click((await screen.findByText("Core Advantages", { selector: "button span span" }, slow)).closest("button")!),
+    reach: async () =>
+      fireEvent.click(
+        (await screen.findByText("Core Advantages", { selector: "button span span" }, slow)).closest("button")!,
+      ),
   },
   {
-    name: "OPORD", template: /^OPORD/, label: "Mission statement", sectionKey: "mission.statement",
-    placeholder: "Example: Starting 01 APR 2026, the business will secure and deliver two paid MVP engagements for high-fit clients in North America in order to generate repeatable revenue and establish a reliable execution baseline.",
+    name: "OPORD",
+    template: /^OPORD/,
+    label: "Mission statement",
+    sectionKey: "mission.statement",
+    placeholder:
+      "Example: Starting 01 APR 2026, the business will secure and deliver two paid MVP engagements for high-fit clients in North America in order to generate repeatable revenue and establish a reliable execution baseline.",
     reach: async () => {
       const paragraphs = await screen.findByRole("navigation", { name: "OPORD paragraphs" }, slow);
       fireEvent.click(within(paragraphs).getByRole("tab", { name: "Mission" }));
-      fireEvent.click((await screen.findByText("Mission statement", { selector: "button *" }, slow)).closest("button")!);
+      fireEvent.click(
+        (await screen.findByText("Mission statement", { selector: "button *" }, slow)).closest("button")!,
+      );
     },
   },
 ];

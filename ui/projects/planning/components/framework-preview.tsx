@@ -7,10 +7,20 @@ import { useState } from "react";
 import { cx } from "../../../components";
 import type { ScqaEntry } from "../../../data";
 import {
-  canonicalFieldMappings, canonicalText, mappedValue, previewTypeOfTemplate, storedOpordSections, type CanonicalSource, type PreviewType,
+  canonicalFieldMappings,
+  canonicalText,
+  mappedValue,
+  previewTypeOfTemplate,
+  storedOpordSections,
+  type CanonicalSource,
+  type PreviewType,
 } from "../services/canonical-field-mappings";
 import { strategySections } from "../../../workspace/planning/strategy-workspace";
-import type { ProjectFramework, StrategySectionId, StrategyWorkspace } from "../../../workspace/planning/planning-types";
+import type {
+  ProjectFramework,
+  StrategySectionId,
+  StrategyWorkspace,
+} from "../../../workspace/planning/planning-types";
 
 const chipColours: Record<StrategySectionId, string> = {
   intent: "border-sky-500/40 bg-sky-500/10 text-sky-800 dark:text-sky-200",
@@ -20,7 +30,10 @@ const chipColours: Record<StrategySectionId, string> = {
 
 const fieldLabel = (source: CanonicalSource) => {
   const [sectionId, key] = source.split(".") as [StrategySectionId, string];
-  return strategySections.find((section) => section.id === sectionId)?.fields.find((field) => field.key === key)?.label ?? key;
+  return (
+    strategySections.find((section) => section.id === sectionId)?.fields.find((field) => field.key === key)?.label ??
+    key
+  );
 };
 
 export interface FrameworkPreviewProps {
@@ -39,13 +52,15 @@ export function FrameworkPreview({ brief, framework, builtinType, scqaEntry }: F
   // opens with; only the preview of a type shows the brief's mapped texts.
   const rowValue = (key: string, sources: readonly CanonicalSource[]) => {
     if (!framework) return mappedValue(brief, sources);
-    if (type === "SCQA") return scqaEntry ? (scqaEntry as unknown as Record<string, string | null>)[key] ?? "" : "";
+    if (type === "SCQA") return scqaEntry ? ((scqaEntry as unknown as Record<string, string | null>)[key] ?? "") : "";
     return framework.sections.find((section) => section.sectionKey === key)?.content ?? "";
   };
   return (
     <div className="grid gap-4 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
       <div className="space-y-3">
-        {sections.length === 0 && <p className="text-sm text-fg-muted">No preview is available for this framework type.</p>}
+        {sections.length === 0 && (
+          <p className="text-sm text-fg-muted">No preview is available for this framework type.</p>
+        )}
         {sections.map((section) => (
           <section key={section.key} className="space-y-2 rounded-lg border border-line p-3">
             <h4 className="text-sm font-semibold text-fg">{section.label}</h4>
@@ -53,15 +68,28 @@ export function FrameworkPreview({ brief, framework, builtinType, scqaEntry }: F
             {section.rows.map((row) => {
               const value = rowValue(row.key, row.sources);
               return (
-                <div key={row.key} className="rounded-md border border-line/70 p-2 hover:border-accent/60"
-                  onMouseEnter={() => setHovered(row.sources)} onMouseLeave={() => setHovered([])}>
+                <div
+                  key={row.key}
+                  className="rounded-md border border-line/70 p-2 hover:border-accent/60"
+                  onMouseEnter={() => setHovered(row.sources)}
+                  onMouseLeave={() => setHovered([])}
+                >
                   <p className="text-xs font-semibold text-fg">{row.label}</p>
-                  <p className={cx("whitespace-pre-wrap text-sm", value ? "text-fg" : "text-fg-subtle")}>{value || row.placeholder}</p>
+                  <p className={cx("whitespace-pre-wrap text-sm", value ? "text-fg" : "text-fg-subtle")}>
+                    {value || row.placeholder}
+                  </p>
                   <div className="mt-1 flex flex-wrap gap-1">
                     {row.sources.map((source) => {
                       const sectionId = source.split(".")[0] as StrategySectionId;
                       return (
-                        <span key={source} className={cx("rounded-full border px-2 py-0.5 text-[11px]", chipColours[sectionId], !canonicalText(brief, source) && "opacity-40")}>
+                        <span
+                          key={source}
+                          className={cx(
+                            "rounded-full border px-2 py-0.5 text-[11px]",
+                            chipColours[sectionId],
+                            !canonicalText(brief, source) && "opacity-40",
+                          )}
+                        >
                           {fieldLabel(source)}
                         </span>
                       );
@@ -82,9 +110,17 @@ export function FrameworkPreview({ brief, framework, builtinType, scqaEntry }: F
               const source = `${section.id}.${field.key}` as CanonicalSource;
               const text = canonicalText(brief, source);
               return (
-                <div key={source} className={cx("rounded-md border px-2 py-1", hovered.includes(source) ? chipColours[section.id] : "border-transparent")}>
+                <div
+                  key={source}
+                  className={cx(
+                    "rounded-md border px-2 py-1",
+                    hovered.includes(source) ? chipColours[section.id] : "border-transparent",
+                  )}
+                >
                   <p className="text-xs font-medium text-fg">{field.label}</p>
-                  <p className={cx("whitespace-pre-wrap text-xs", text ? "text-fg-muted" : "text-fg-subtle")}>{text || field.placeholder}</p>
+                  <p className={cx("whitespace-pre-wrap text-xs", text ? "text-fg-muted" : "text-fg-subtle")}>
+                    {text || field.placeholder}
+                  </p>
                 </div>
               );
             })}

@@ -3,7 +3,10 @@
 const marker = /^\s*(?:[-*•]|\d+[.)])\s*/;
 
 export function listItems(text: string): string[] {
-  return text.split("\n").map((line) => line.replace(marker, "").trim()).filter(Boolean);
+  return text
+    .split("\n")
+    .map((line) => line.replace(marker, "").trim())
+    .filter(Boolean);
 }
 
 export function isListText(text: string): boolean {
@@ -13,13 +16,24 @@ export function isListText(text: string): boolean {
 
 export function PreviewText({ text }: { text: string }) {
   if (isListText(text)) {
-    return <ul className="list-disc space-y-1 pl-5 text-sm text-fg">{listItems(text).map((item, index) => <li key={index}>{item}</li>)}</ul>;
+    return (
+      <ul className="list-disc space-y-1 pl-5 text-sm text-fg">
+        {listItems(text).map((item, index) => (
+          <li key={index}>{item}</li>
+        ))}
+      </ul>
+    );
   }
   return (
     <div className="space-y-2 text-sm text-fg">
-      {text.split(/\n\s*\n/).filter((paragraph) => paragraph.trim()).map((paragraph, index) => (
-        <p key={index} className="whitespace-pre-line">{paragraph.trim()}</p>
-      ))}
+      {text
+        .split(/\n\s*\n/)
+        .filter((paragraph) => paragraph.trim())
+        .map((paragraph, index) => (
+          <p key={index} className="whitespace-pre-line">
+            {paragraph.trim()}
+          </p>
+        ))}
     </div>
   );
 }

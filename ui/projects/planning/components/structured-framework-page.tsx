@@ -39,9 +39,19 @@ export interface StructuredPageConfig {
   savedMarkerMs: number;
   loadingText: string;
   texts: {
-    eyebrow: string; title: string; subtitle: string; previewTitle: string; previewSubtitle: string;
-    wireframeNote: string; executiveNote: string; outlineNote: string; copyLabel: string; emptyExecutive: string; emptyOutline: string;
-    tabsLabel: string; reviseNoVersions: string;
+    eyebrow: string;
+    title: string;
+    subtitle: string;
+    previewTitle: string;
+    previewSubtitle: string;
+    wireframeNote: string;
+    executiveNote: string;
+    outlineNote: string;
+    copyLabel: string;
+    emptyExecutive: string;
+    emptyOutline: string;
+    tabsLabel: string;
+    reviseNoVersions: string;
   };
   // The box over the executive preview and the outline's first block.
   summary: { title: string; outlineTitle: string; text(draft: Drafts): string };
@@ -64,17 +74,39 @@ export interface StructuredFrameworkPageProps {
 
 type View = "editor" | "preview";
 
-function FieldCard({ label, helper, badge, children, hasText }: { label: string; helper: string; badge?: string; children: ReactNode; hasText: boolean }) {
+function FieldCard({
+  label,
+  helper,
+  badge,
+  children,
+  hasText,
+}: {
+  label: string;
+  helper: string;
+  badge?: string;
+  children: ReactNode;
+  hasText: boolean;
+}) {
   const [open, setOpen] = useState(hasText);
   useEffect(() => {
     if (hasText) setOpen(true);
   }, [hasText]);
   return (
     <div className="rounded-lg border border-line bg-surface">
-      <button type="button" aria-expanded={open} onClick={() => setOpen(!open)} className="flex w-full items-center gap-2 px-3 py-2 text-left">
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+        className="flex w-full items-center gap-2 px-3 py-2 text-left"
+      >
         <span className="flex-1">
           <span className="flex items-center gap-2 text-sm font-semibold text-fg">
-            {label}{badge && <span className="rounded-full bg-surface-muted px-2 py-0.5 text-[10px] font-medium text-fg-muted">{badge}</span>}
+            {label}
+            {badge && (
+              <span className="rounded-full bg-surface-muted px-2 py-0.5 text-[10px] font-medium text-fg-muted">
+                {badge}
+              </span>
+            )}
           </span>
           <span className="block text-xs text-fg-muted">{helper}</span>
         </span>
@@ -94,17 +126,36 @@ function GrowingTextArea(props: { value: string; placeholder: string; label: str
     element.style.height = `${element.scrollHeight}px`;
   }, [props.value]);
   return (
-    <textarea ref={ref} rows={1} aria-label={props.label} value={props.value} placeholder={props.placeholder}
+    <textarea
+      ref={ref}
+      rows={1}
+      aria-label={props.label}
+      value={props.value}
+      placeholder={props.placeholder}
       onChange={(event) => props.onChange(event.target.value)}
-      className="w-full resize-none overflow-hidden bg-transparent font-mono text-sm text-fg placeholder:text-fg-subtle focus:outline-none" />
+      className="w-full resize-none overflow-hidden bg-transparent font-mono text-sm text-fg placeholder:text-fg-subtle focus:outline-none"
+    />
   );
 }
 
-export function StructuredFrameworkPage({ config, frameworkId, stored, save, action, strategyContext }: StructuredFrameworkPageProps) {
+export function StructuredFrameworkPage({
+  config,
+  frameworkId,
+  stored,
+  save,
+  action,
+  strategyContext,
+}: StructuredFrameworkPageProps) {
   const settings = useAssistantSettings();
   const workflow = useFrameworkWorkflow({
-    kind: config.kind, frameworkId, keys: config.keys, stored, save,
-    versionDelayMs: config.versionDelayMs, firstVersionLabel: "Version 1", savedMarkerMs: config.savedMarkerMs,
+    kind: config.kind,
+    frameworkId,
+    keys: config.keys,
+    stored,
+    save,
+    versionDelayMs: config.versionDelayMs,
+    firstVersionLabel: "Version 1",
+    savedMarkerMs: config.savedMarkerMs,
   });
   const [view, setView] = useState<View>("editor");
   const [layout, setLayout] = useState<"tab" | "wireframe">("tab");
@@ -151,67 +202,172 @@ export function StructuredFrameworkPage({ config, frameworkId, stored, save, act
   const hasAny = summaryText.trim() !== "" || !draftBlank;
   const drafting = config.drafting(draft);
 
-  if (!loaded) return <Card><p className="text-sm text-fg-muted">{config.loadingText}</p></Card>;
+  if (!loaded)
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">{config.loadingText}</p>
+      </Card>
+    );
 
   const fieldsOf = (group: PageGroup) => [
     ...group.fields,
-    ...(group.notesKey ? [{ key: group.notesKey, label: "Freeform notes", helper: "Capture extra nuance, observations, or context that does not fit the structured fields.", placeholder: "Optional notes" }] : []),
+    ...(group.notesKey
+      ? [
+          {
+            key: group.notesKey,
+            label: "Freeform notes",
+            helper: "Capture extra nuance, observations, or context that does not fit the structured fields.",
+            placeholder: "Optional notes",
+          },
+        ]
+      : []),
   ];
 
   return (
     <div className="mx-auto flex max-w-6xl flex-col gap-4 pb-8 pt-4">
       <header className="flex flex-wrap items-start gap-3">
         <div className="min-w-0 flex-1">
-          <p className="text-xs font-semibold uppercase tracking-wide text-fg-muted">{view === "editor" ? config.texts.eyebrow : "Narrative preview"}</p>
-          <h1 className="text-2xl font-semibold text-fg">{view === "editor" ? config.texts.title : config.texts.previewTitle}</h1>
-          <p className="text-sm text-fg-muted">{view === "editor" ? config.texts.subtitle : config.texts.previewSubtitle}</p>
+          <p className="text-xs font-semibold uppercase tracking-wide text-fg-muted">
+            {view === "editor" ? config.texts.eyebrow : "Narrative preview"}
+          </p>
+          <h1 className="text-2xl font-semibold text-fg">
+            {view === "editor" ? config.texts.title : config.texts.previewTitle}
+          </h1>
+          <p className="text-sm text-fg-muted">
+            {view === "editor" ? config.texts.subtitle : config.texts.previewSubtitle}
+          </p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
-          <VersionMenu history={history} draftBlank={draftBlank} onChoose={(id) => { workflow.chooseVersion(id); changeView("editor"); }}
-            onCopy={workflow.copyVersion} onDelete={workflow.deleteVersion} />
+          <VersionMenu
+            history={history}
+            draftBlank={draftBlank}
+            onChoose={(id) => {
+              workflow.chooseVersion(id);
+              changeView("editor");
+            }}
+            onCopy={workflow.copyVersion}
+            onDelete={workflow.deleteVersion}
+          />
           <AutosaveToggle enabled={workflow.autosave} onChange={workflow.setAutosave} />
-          <Button variant="secondary" disabled={workflow.saving || !workflow.dirty} onClick={() => void workflow.saveNow()}>
+          <Button
+            variant="secondary"
+            disabled={workflow.saving || !workflow.dirty}
+            onClick={() => void workflow.saveNow()}
+          >
             {workflow.saving ? "Saving" : workflow.dirty ? "Save" : "Saved"}
           </Button>
-          <Button onClick={() => { setInitialBrief(emptyProjectBrief()); changeView("editor"); setWizard("generate"); }}>
-            <Sparkles className="size-4" aria-hidden />Generate
+          <Button
+            onClick={() => {
+              setInitialBrief(emptyProjectBrief());
+              changeView("editor");
+              setWizard("generate");
+            }}
+          >
+            <Sparkles className="size-4" aria-hidden />
+            Generate
           </Button>
-          <Button variant="secondary" disabled={reviseDisabled} onClick={() => { changeView("editor"); openRevise(); }}
-            title={reviseDisabled ? "Generate or save an initial version before revising." : "Revise the current narrative with new instructions."}>
-            <Wand2 className="size-4" aria-hidden />Revise
+          <Button
+            variant="secondary"
+            disabled={reviseDisabled}
+            onClick={() => {
+              changeView("editor");
+              openRevise();
+            }}
+            title={
+              reviseDisabled
+                ? "Generate or save an initial version before revising."
+                : "Revise the current narrative with new instructions."
+            }
+          >
+            <Wand2 className="size-4" aria-hidden />
+            Revise
           </Button>
         </div>
       </header>
 
       <div className="flex flex-wrap items-center gap-2">
-        <SegmentButton<View> label="View" options={[["editor", "Editor"], ["preview", "Preview"]]} value={view} onChange={changeView} />
-        {view === "editor"
-          ? <SegmentButton<"tab" | "wireframe"> label="Editor layout" options={[["tab", "Tab"], ["wireframe", "Wireframe"]]} value={layout} onChange={setLayout} />
-          : <SegmentButton<"executive" | "wireframe"> label="Preview layout" options={[["executive", "Executive"], ["wireframe", "Wireframe"]]} value={previewLayout} onChange={setPreviewLayout} />}
+        <SegmentButton<View>
+          label="View"
+          options={[
+            ["editor", "Editor"],
+            ["preview", "Preview"],
+          ]}
+          value={view}
+          onChange={changeView}
+        />
+        {view === "editor" ? (
+          <SegmentButton<"tab" | "wireframe">
+            label="Editor layout"
+            options={[
+              ["tab", "Tab"],
+              ["wireframe", "Wireframe"],
+            ]}
+            value={layout}
+            onChange={setLayout}
+          />
+        ) : (
+          <SegmentButton<"executive" | "wireframe">
+            label="Preview layout"
+            options={[
+              ["executive", "Executive"],
+              ["wireframe", "Wireframe"],
+            ]}
+            value={previewLayout}
+            onChange={setPreviewLayout}
+          />
+        )}
         {view === "preview" && <CopyNarrativeButton text={narrative} label={config.texts.copyLabel} />}
       </div>
 
       {view === "editor" && layout === "tab" && (
         <Card className="space-y-3">
-          <div role="tablist" aria-label={config.texts.tabsLabel} className="flex flex-wrap gap-1 border-b border-line pb-2">
+          <div
+            role="tablist"
+            aria-label={config.texts.tabsLabel}
+            className="flex flex-wrap gap-1 border-b border-line pb-2"
+          >
             {groups.map((group) => (
-              <button key={group.key} type="button" role="tab" aria-selected={group.key === tab.key} onClick={() => config.groupTab.set(group.key)}
-                className={cx("rounded-md px-3 py-1.5 text-sm font-medium", group.key === tab.key ? "bg-accent text-white" : "text-fg-muted hover:bg-surface-muted")}>
+              <button
+                key={group.key}
+                type="button"
+                role="tab"
+                aria-selected={group.key === tab.key}
+                onClick={() => config.groupTab.set(group.key)}
+                className={cx(
+                  "rounded-md px-3 py-1.5 text-sm font-medium",
+                  group.key === tab.key ? "bg-accent text-white" : "text-fg-muted hover:bg-surface-muted",
+                )}
+              >
                 {group.label}
               </button>
             ))}
           </div>
           <p className="text-sm text-fg-muted">{tab.description}</p>
           <h2 className="text-lg font-semibold text-fg">
-            {tab.label} <span className="text-fg-muted">-</span> <span className="text-sm font-normal text-fg-muted">{tab.description}</span>
-            {config.fieldCountInHeading && <span className="ml-2 text-xs font-normal text-fg-muted">{tab.fields.length} field{tab.fields.length === 1 ? "" : "s"}</span>}
+            {tab.label} <span className="text-fg-muted">-</span>{" "}
+            <span className="text-sm font-normal text-fg-muted">{tab.description}</span>
+            {config.fieldCountInHeading && (
+              <span className="ml-2 text-xs font-normal text-fg-muted">
+                {tab.fields.length} field{tab.fields.length === 1 ? "" : "s"}
+              </span>
+            )}
           </h2>
           <div className="space-y-2">
             {fieldsOf(tab).map((field) => (
-              <FieldCard key={field.key} label={field.label} helper={field.helper} hasText={(draft[field.key] ?? "").trim() !== ""}
-                badge={config.fieldCountInHeading && (field as PageField).advanced ? "Advanced" : undefined}>
-                <TextArea className="font-mono" aria-label={field.label} placeholder={field.placeholder} value={draft[field.key] ?? ""}
-                  onChange={(event) => setField(field.key, event.target.value)} />
+              <FieldCard
+                key={field.key}
+                label={field.label}
+                helper={field.helper}
+                hasText={(draft[field.key] ?? "").trim() !== ""}
+                badge={config.fieldCountInHeading && (field as PageField).advanced ? "Advanced" : undefined}
+              >
+                <TextArea
+                  className="font-mono"
+                  aria-label={field.label}
+                  placeholder={field.placeholder}
+                  value={draft[field.key] ?? ""}
+                  onChange={(event) => setField(field.key, event.target.value)}
+                />
               </FieldCard>
             ))}
           </div>
@@ -225,13 +381,25 @@ export function StructuredFrameworkPage({ config, frameworkId, stored, save, act
             <p className="text-xs text-fg-muted">{config.editorName}</p>
             {groups.map((group, index) => (
               <section key={group.key} className="space-y-2">
-                <h3 className="font-semibold text-accent">[{index + 1}] {group.label.toUpperCase()}</h3>
+                <h3 className="font-semibold text-accent">
+                  [{index + 1}] {group.label.toUpperCase()}
+                </h3>
                 {fieldsOf(group).map((field) => (
                   <div key={field.key} className="flex gap-2 pl-4">
                     <span className="shrink-0 text-fg-muted">{snakeKey(field.key.split(".").pop()!)}:</span>
-                    {workflow.isChanged(field.key) && <span title="Unsaved change" aria-label="Unsaved change" className="mt-1.5 size-2 shrink-0 rounded-full bg-amber-500" />}
-                    <GrowingTextArea label={field.label} value={draft[field.key] ?? ""} placeholder={field.placeholder || field.helper}
-                      onChange={(value) => setField(field.key, value)} />
+                    {workflow.isChanged(field.key) && (
+                      <span
+                        title="Unsaved change"
+                        aria-label="Unsaved change"
+                        className="mt-1.5 size-2 shrink-0 rounded-full bg-amber-500"
+                      />
+                    )}
+                    <GrowingTextArea
+                      label={field.label}
+                      value={draft[field.key] ?? ""}
+                      placeholder={field.placeholder || field.helper}
+                      onChange={(value) => setField(field.key, value)}
+                    />
                   </div>
                 ))}
               </section>
@@ -255,7 +423,9 @@ export function StructuredFrameworkPage({ config, frameworkId, stored, save, act
                 if (filled.length === 0) return null;
                 return (
                   <section key={group.key} className="space-y-2">
-                    <p className="text-[11px] font-semibold uppercase tracking-wide text-fg-muted">Section {index + 1} • {group.label.toUpperCase()}</p>
+                    <p className="text-[11px] font-semibold uppercase tracking-wide text-fg-muted">
+                      Section {index + 1} • {group.label.toUpperCase()}
+                    </p>
                     <h3 className="text-lg font-semibold text-fg">{group.label}</h3>
                     <p className="text-sm text-fg-muted">{group.description}</p>
                     {filled.map((field) => (
@@ -275,23 +445,48 @@ export function StructuredFrameworkPage({ config, frameworkId, stored, save, act
       {view === "preview" && previewLayout === "wireframe" && (
         <Card className="space-y-3">
           <p className="text-sm text-fg-muted">{config.texts.outlineNote}</p>
-          {!hasAny ? <p className="text-sm text-fg-muted">{config.texts.emptyOutline}</p> : (
-            <pre aria-label={config.outlineName} className="overflow-x-auto whitespace-pre-wrap rounded-lg bg-surface-muted p-4 font-mono text-sm text-fg">
-              {[config.outlineName, "", config.summary.outlineTitle, "  summary:", ...outlineLines(summaryText).map((line) => `    ${line}`),
+          {!hasAny ? (
+            <p className="text-sm text-fg-muted">{config.texts.emptyOutline}</p>
+          ) : (
+            <pre
+              aria-label={config.outlineName}
+              className="overflow-x-auto whitespace-pre-wrap rounded-lg bg-surface-muted p-4 font-mono text-sm text-fg"
+            >
+              {[
+                config.outlineName,
+                "",
+                config.summary.outlineTitle,
+                "  summary:",
+                ...outlineLines(summaryText).map((line) => `    ${line}`),
                 ...groups.flatMap((group, index) => {
                   const filled = fieldsOf(group).filter((field) => (draft[field.key] ?? "").trim() !== "");
                   if (filled.length === 0) return [];
-                  return ["", `[${index + 1}] ${group.label.toUpperCase()}`, ...filled.flatMap((field) =>
-                    [`  ${snakeKey(field.label)}:`, ...outlineLines(draft[field.key] ?? "").map((line) => `    ${line}`)])];
-                })].join("\n")}
+                  return [
+                    "",
+                    `[${index + 1}] ${group.label.toUpperCase()}`,
+                    ...filled.flatMap((field) => [
+                      `  ${snakeKey(field.label)}:`,
+                      ...outlineLines(draft[field.key] ?? "").map((line) => `    ${line}`),
+                    ]),
+                  ];
+                }),
+              ].join("\n")}
             </pre>
           )}
         </Card>
       )}
 
-      <FrameworkDraftWizard config={drafting} mode={wizard} initialBrief={initialBrief} baseVersion={workflow.activeVersion}
-        settings={settings.data} audience={audience} onAudienceChange={setAudience} onClose={() => setWizard(null)}
-        onResult={(values, mode) => workflow.applyResult(values, mode)} />
+      <FrameworkDraftWizard
+        config={drafting}
+        mode={wizard}
+        initialBrief={initialBrief}
+        baseVersion={workflow.activeVersion}
+        settings={settings.data}
+        audience={audience}
+        onAudienceChange={setAudience}
+        onClose={() => setWizard(null)}
+        onResult={(values, mode) => workflow.applyResult(values, mode)}
+      />
     </div>
   );
 }

@@ -11,9 +11,20 @@ const steps = ["Prompt", "Review", "Model"].map((label) => ({ label, complete: t
 function Wizard({ onGenerate, startAt }: { onGenerate(): void; startAt: number }) {
   const [step, setStep] = useState(startAt);
   return (
-    <WizardFrame title="Generate" error={null} steps={steps} step={step} onStepChange={setStep} footerText={null} running={false}
-      canAdvance action={{ label: "Generate", disabled: false, onClick: onGenerate }} onAbort={() => undefined} onClose={() => undefined}
-      onDismiss={() => undefined}>
+    <WizardFrame
+      title="Generate"
+      error={null}
+      steps={steps}
+      step={step}
+      onStepChange={setStep}
+      footerText={null}
+      running={false}
+      canAdvance
+      action={{ label: "Generate", disabled: false, onClick: onGenerate }}
+      onAbort={() => undefined}
+      onClose={() => undefined}
+      onDismiss={() => undefined}
+    >
       <p>Step {steps[step]!.label}</p>
     </WizardFrame>
   );
@@ -42,7 +53,12 @@ describe("the drafting wizards' frame", () => {
   it("runs one request at a time, however fast the starts come", async () => {
     const { result } = renderHook(() => useWizardRequest());
     let finish = () => undefined as void;
-    const task = vi.fn(() => new Promise<void>((resolve) => { finish = resolve; }));
+    const task = vi.fn(
+      () =>
+        new Promise<void>((resolve) => {
+          finish = resolve;
+        }),
+    );
     let first: Promise<void> = Promise.resolve();
     await act(async () => {
       first = result.current.start(task);

@@ -52,17 +52,35 @@ export function WizardFrame(props: WizardFrameProps) {
         {props.children}
         <footer className="flex items-center gap-2 border-t border-line pt-3">
           <p className="flex-1 text-xs text-fg-muted">{props.footerText}</p>
-          {step === 0 || running
-            ? <Button variant="secondary" onClick={running ? props.onAbort : props.onClose}>Cancel</Button>
-            : <Button variant="secondary" onClick={() => props.onStepChange(step - 1)}>Back</Button>}
-          {last
-            ? (
-              <Button key="action" disabled={action.disabled} title={action.title} onMouseEnter={action.onMouseEnter}
-                onMouseLeave={action.onMouseLeave} onClick={singleClick(action.onClick)}>
-                {action.label}
-              </Button>
-            )
-            : <Button key="next" disabled={!props.canAdvance || running} onClick={singleClick(() => props.onStepChange(step + 1))}>Next</Button>}
+          {step === 0 || running ? (
+            <Button variant="secondary" onClick={running ? props.onAbort : props.onClose}>
+              Cancel
+            </Button>
+          ) : (
+            <Button variant="secondary" onClick={() => props.onStepChange(step - 1)}>
+              Back
+            </Button>
+          )}
+          {last ? (
+            <Button
+              key="action"
+              disabled={action.disabled}
+              title={action.title}
+              onMouseEnter={action.onMouseEnter}
+              onMouseLeave={action.onMouseLeave}
+              onClick={singleClick(action.onClick)}
+            >
+              {action.label}
+            </Button>
+          ) : (
+            <Button
+              key="next"
+              disabled={!props.canAdvance || running}
+              onClick={singleClick(() => props.onStepChange(step + 1))}
+            >
+              Next
+            </Button>
+          )}
         </footer>
       </div>
     </Modal>

@@ -7,15 +7,24 @@ import { useAutosave, useSaveTracker } from "./use-autosave";
 function setup() {
   const finishes: (() => void)[] = [];
   const stored: string[] = [];
-  const hook = renderHook(({ text, enabled }) => {
-    const tracker = useSaveTracker();
-    const save = () => tracker.track(() => new Promise<void>((finish) => finishes.push(() => {
-      stored.push(text);
-      finish();
-    })));
-    useAutosave(tracker, enabled, 600, save, () => undefined, text);
-    return tracker;
-  }, { initialProps: { text: "a", enabled: true } });
+  const hook = renderHook(
+    ({ text, enabled }) => {
+      const tracker = useSaveTracker();
+      const save = () =>
+        tracker.track(
+          () =>
+            new Promise<void>((finish) =>
+              finishes.push(() => {
+                stored.push(text);
+                finish();
+              }),
+            ),
+        );
+      useAutosave(tracker, enabled, 600, save, () => undefined, text);
+      return tracker;
+    },
+    { initialProps: { text: "a", enabled: true } },
+  );
   return { ...hook, finishes, stored };
 }
 

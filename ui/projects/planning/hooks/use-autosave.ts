@@ -20,7 +20,7 @@ export function useSaveTracker(): SaveTracker {
   const savingRef = useRef(false);
   const dueDuringSave = useRef(false);
 
-  const track = useCallback(async <T,>(save: () => Promise<T>): Promise<T> => {
+  const track = useCallback(async <T>(save: () => Promise<T>): Promise<T> => {
     savingRef.current = true;
     setSaving(true);
     try {
@@ -46,7 +46,11 @@ export function useSaveTracker(): SaveTracker {
 // value) while `enabled`; a later change, or `save` itself changing, starts the
 // delay over. The error handler is new on every render and never reschedules.
 export function useAutosave(
-  tracker: SaveTracker, enabled: boolean, delayMs: number, save: () => Promise<unknown>, onError: (error: unknown) => void,
+  tracker: SaveTracker,
+  enabled: boolean,
+  delayMs: number,
+  save: () => Promise<unknown>,
+  onError: (error: unknown) => void,
   trigger: unknown,
 ): void {
   const { deferIfSaving, retryTick } = tracker;

@@ -8,9 +8,20 @@ import { useFrameworkWorkflow, type Drafts } from "./use-framework-workflow";
 const keys = ["context", "risks"];
 
 function setup(stored: Drafts, save: (draft: Drafts, changed: string[]) => Promise<void>) {
-  return renderHook(({ texts }) => useFrameworkWorkflow({
-    kind: "scqa", frameworkId: "f1", keys, stored: texts, save, versionDelayMs: 250, firstVersionLabel: "Version 1", savedMarkerMs: 1800,
-  }), { initialProps: { texts: stored } });
+  return renderHook(
+    ({ texts }) =>
+      useFrameworkWorkflow({
+        kind: "scqa",
+        frameworkId: "f1",
+        keys,
+        stored: texts,
+        save,
+        versionDelayMs: 250,
+        firstVersionLabel: "Version 1",
+        savedMarkerMs: 1800,
+      }),
+    { initialProps: { texts: stored } },
+  );
 }
 
 describe("useFrameworkWorkflow", () => {
@@ -83,7 +94,10 @@ describe("useFrameworkWorkflow", () => {
     act(() => result.current.applyResult({ context: "new", risks: "" }, "generate"));
     expect(result.current.draft).toMatchObject({ context: "new", risks: "" });
     const history = readVersionHistory("scqa", "f1");
-    expect(history.versions[0]).toMatchObject({ label: "Version 2 · Generated", draftsByKey: { context: "new", risks: "" } });
+    expect(history.versions[0]).toMatchObject({
+      label: "Version 2 · Generated",
+      draftsByKey: { context: "new", risks: "" },
+    });
     expect(history.activeVersionId).toBe(history.versions[0]!.id);
   });
 });

@@ -12,11 +12,21 @@ import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react"
 import { registerPendingWrite } from "../../../data";
 import { clearFrameworkDraft, readFrameworkDraft, writeFrameworkDraft } from "../services/framework-local-draft";
 import {
-  addFrameworkVersion, autosaveChangedEvent, deleteFrameworkVersion, readFrameworkAutosave, setActiveFrameworkVersion,
-  updateFrameworkVersionDrafts, writeFrameworkAutosave,
+  addFrameworkVersion,
+  autosaveChangedEvent,
+  deleteFrameworkVersion,
+  readFrameworkAutosave,
+  setActiveFrameworkVersion,
+  updateFrameworkVersionDrafts,
+  writeFrameworkAutosave,
 } from "../../../workspace/planning/framework-versions";
 import { frameworkVersionCopyLabel, frameworkVersionLabel } from "../../../workspace/planning/version-labels";
-import type { FrameworkKind, FrameworkVersion, FrameworkVersionHistory, FrameworkVersionSource } from "../../../workspace/planning/planning-types";
+import type {
+  FrameworkKind,
+  FrameworkVersion,
+  FrameworkVersionHistory,
+  FrameworkVersionSource,
+} from "../../../workspace/planning/planning-types";
 import { useAutosave, useSaveTracker } from "./use-autosave";
 import { useFrameworkVersionHistory } from "../../../workspace/planning/use-frameworks";
 
@@ -57,7 +67,8 @@ export interface FrameworkWorkflow {
   isChanged(key: string): boolean;
 }
 
-const pick = (keys: readonly string[], source: Drafts) => Object.fromEntries(keys.map((key) => [key, source[key] ?? ""]));
+const pick = (keys: readonly string[], source: Drafts) =>
+  Object.fromEntries(keys.map((key) => [key, source[key] ?? ""]));
 const blank = (draft: Drafts, keys: readonly string[]) => keys.every((key) => (draft[key] ?? "").trim() === "");
 
 export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): FrameworkWorkflow {
@@ -87,14 +98,19 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
       setLastStored({ ...stored });
       const current = history.versions.length > 0 ? history : null;
       if (!current && !blank(stored, keys)) {
-        addFrameworkVersion(kind, frameworkId, { draftsByKey: pick(keys, stored), label: options.firstVersionLabel, source: "manual" });
+        addFrameworkVersion(kind, frameworkId, {
+          draftsByKey: pick(keys, stored),
+          label: options.firstVersionLabel,
+          source: "manual",
+        });
       }
       return;
     }
     const previous = storedRef.current;
     setDraft((current) => {
       const next = { ...current };
-      for (const [key, text] of Object.entries(stored)) if ((current[key] ?? "") === (previous[key] ?? "")) next[key] = text;
+      for (const [key, text] of Object.entries(stored))
+        if ((current[key] ?? "") === (previous[key] ?? "")) next[key] = text;
       return next;
     });
     setLastStored({ ...stored });
@@ -151,12 +167,20 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
     const unregister = registerPendingWrite(() => flushRef.current());
     return () => {
       unregister();
-      void flushRef.current().catch((error: unknown) => console.error(`[${kind} workspace] could not save on leaving`, error));
+      void flushRef
+        .current()
+        .catch((error: unknown) => console.error(`[${kind} workspace] could not save on leaving`, error));
     };
   }, [kind]);
 
-  useAutosave(saves, autosave && dirty, autosaveDelayMs, runSave,
-    (error) => console.error(`[${kind} workspace] autosave failed`, error), draft);
+  useAutosave(
+    saves,
+    autosave && dirty,
+    autosaveDelayMs,
+    runSave,
+    (error) => console.error(`[${kind} workspace] autosave failed`, error),
+    draft,
+  );
 
   const activeId = history.activeVersionId;
   // The history re-renders on every write; only the draft and the active id schedule.
@@ -174,14 +198,17 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
     return () => window.clearTimeout(timer);
   }, [draft, activeId, frameworkId, kind, versionDelayMs]);
 
-  const setField = useCallback((key: string, value: string) => {
-    const next = { ...draftRef.current, [key]: value };
-    draftRef.current = next;
-    setDraft(next);
-    // Kept at once, not after the next render: a kill right after the key
-    // must still find it.
-    if (loadedFor.current === frameworkId) writeFrameworkDraft(kind, frameworkId, pick(keys, next));
-  }, [frameworkId, kind, keys]);
+  const setField = useCallback(
+    (key: string, value: string) => {
+      const next = { ...draftRef.current, [key]: value };
+      draftRef.current = next;
+      setDraft(next);
+      // Kept at once, not after the next render: a kill right after the key
+      // must still find it.
+      if (loadedFor.current === frameworkId) writeFrameworkDraft(kind, frameworkId, pick(keys, next));
+    },
+    [frameworkId, kind, keys],
+  );
 
   const saveNow = useCallback(async () => {
     await runSave();
@@ -191,35 +218,48 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
 
   const setAutosave = useCallback((enabled: boolean) => writeFrameworkAutosave(kind, enabled), [kind]);
 
-  const applyResult = useCallback((values: Drafts, source: "generate" | "revise") => {
-    const next = { ...draftRef.current, ...pick(keys, values) };
-    draftRef.current = next;
-    setDraft(next);
-    addFrameworkVersion(kind, frameworkId, {
-      draftsByKey: pick(keys, next), label: frameworkVersionLabel(source, history.versions), source,
-    });
-  }, [keys, kind, frameworkId, history.versions]);
+  const applyResult = useCallback(
+    (values: Drafts, source: "generate" | "revise") => {
+      const next = { ...draftRef.current, ...pick(keys, values) };
+      draftRef.current = next;
+      setDraft(next);
+      addFrameworkVersion(kind, frameworkId, {
+        draftsByKey: pick(keys, next),
+        label: frameworkVersionLabel(source, history.versions),
+        source,
+      });
+    },
+    [keys, kind, frameworkId, history.versions],
+  );
 
-  const chooseVersion = useCallback((versionId: string) => {
-    const version = history.versions.find((entry) => entry.id === versionId);
-    if (!version) return;
-    setDraft((current) => ({ ...current, ...pick(keys, version.draftsByKey) }));
-    setActiveFrameworkVersion(kind, frameworkId, versionId);
-  }, [history.versions, keys, kind, frameworkId]);
+  const chooseVersion = useCallback(
+    (versionId: string) => {
+      const version = history.versions.find((entry) => entry.id === versionId);
+      if (!version) return;
+      setDraft((current) => ({ ...current, ...pick(keys, version.draftsByKey) }));
+      setActiveFrameworkVersion(kind, frameworkId, versionId);
+    },
+    [history.versions, keys, kind, frameworkId],
+  );
 
   const copyVersion = useCallback(() => {
     addFrameworkVersion(kind, frameworkId, {
-      draftsByKey: pick(keys, draftRef.current), label: frameworkVersionCopyLabel(history.versions), source: "manual",
+      draftsByKey: pick(keys, draftRef.current),
+      label: frameworkVersionCopyLabel(history.versions),
+      source: "manual",
     });
   }, [history.versions, keys, kind, frameworkId]);
 
-  const deleteVersion = useCallback((versionId: string) => {
-    const wasActive = history.activeVersionId === versionId;
-    deleteFrameworkVersion(kind, frameworkId, versionId);
-    if (!wasActive) return;
-    const remaining = history.versions.filter((entry) => entry.id !== versionId);
-    if (remaining[0]) setDraft((current) => ({ ...current, ...pick(keys, remaining[0]!.draftsByKey) }));
-  }, [history, keys, kind, frameworkId]);
+  const deleteVersion = useCallback(
+    (versionId: string) => {
+      const wasActive = history.activeVersionId === versionId;
+      deleteFrameworkVersion(kind, frameworkId, versionId);
+      if (!wasActive) return;
+      const remaining = history.versions.filter((entry) => entry.id !== versionId);
+      if (remaining[0]) setDraft((current) => ({ ...current, ...pick(keys, remaining[0]!.draftsByKey) }));
+    },
+    [history, keys, kind, frameworkId],
+  );
 
   // The version a revision starts from: the active one, else a manual version
   // of a non-blank draft made now; null for a blank draft without versions.
@@ -228,15 +268,31 @@ export function useFrameworkWorkflow(options: FrameworkWorkflowOptions): Framewo
     if (active) return active;
     if (blank(draftRef.current, keys)) return null;
     return addFrameworkVersion(kind, frameworkId, {
-      draftsByKey: pick(keys, draftRef.current), label: frameworkVersionLabel("manual", history.versions), source: "manual",
+      draftsByKey: pick(keys, draftRef.current),
+      label: frameworkVersionLabel("manual", history.versions),
+      source: "manual",
     });
   }, [history, keys, kind, frameworkId]);
 
   const isChanged = useCallback((key: string) => (draft[key] ?? "") !== (lastStored[key] ?? ""), [draft, lastStored]);
 
   return {
-    draft, stored: lastStored, dirty, saving, savedMarker, autosave, history,
+    draft,
+    stored: lastStored,
+    dirty,
+    saving,
+    savedMarker,
+    autosave,
+    history,
     activeVersion: history.versions.find((entry) => entry.id === history.activeVersionId) ?? null,
-    setField, saveNow, setAutosave, applyResult, chooseVersion, copyVersion, deleteVersion, ensureActiveVersion, isChanged,
+    setField,
+    saveNow,
+    setAutosave,
+    applyResult,
+    chooseVersion,
+    copyVersion,
+    deleteVersion,
+    ensureActiveVersion,
+    isChanged,
   };
 }

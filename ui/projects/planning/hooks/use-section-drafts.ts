@@ -12,11 +12,14 @@ export function useSectionDrafts(projectId: string, frameworkId: string) {
     () => (sections ? Object.fromEntries(sections.map((section) => [section.sectionKey, section.content])) : undefined),
     [sections],
   );
-  const save = useCallback(async (draft: Drafts, changed: string[]) => {
-    for (const key of changed) {
-      const section = sections?.find((entry) => entry.sectionKey === key);
-      if (section) await saveSection.mutateAsync({ sectionId: section.id, content: draft[key] ?? "" });
-    }
-  }, [sections, saveSection]);
+  const save = useCallback(
+    async (draft: Drafts, changed: string[]) => {
+      for (const key of changed) {
+        const section = sections?.find((entry) => entry.sectionKey === key);
+        if (section) await saveSection.mutateAsync({ sectionId: section.id, content: draft[key] ?? "" });
+      }
+    },
+    [sections, saveSection],
+  );
   return { framework, stored, save };
 }

@@ -12,7 +12,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { registerPendingWrite, useUpdateProject, type Project } from "../../../data";
 import { showToast } from "../../../components";
 import { clearStrategyDraft, readStrategyDraft, writeStrategyDraft } from "../services/strategy-local-draft";
-import { readStrategyWorkspace, strategyHasContent, strategyWorkspaceKey } from "../../../workspace/planning/strategy-workspace";
+import {
+  readStrategyWorkspace,
+  strategyHasContent,
+  strategyWorkspaceKey,
+} from "../../../workspace/planning/strategy-workspace";
 import type { StrategySectionId, StrategyWorkspace } from "../../../workspace/planning/planning-types";
 import { useAutosave, useSaveTracker } from "./use-autosave";
 
@@ -57,34 +61,47 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
     }
   }, [project, projectId, isSaving]);
 
-  const persist = useCallback(async (kind: SaveKind): Promise<StrategyWorkspace> => {
-    if (!project) throw new Error(strategySaveMissing);
-    const sent = briefRef.current;
-    return track(async () => {
-      let answer: Project;
-      try {
-        answer = await update.mutateAsync({ projectId, input: { metadata: { [strategyWorkspaceKey]: sent as unknown as Record<string, never> } } });
-      } catch (error) {
-        showToast("Could not update project", error instanceof Error ? error.message : String(error), "error");
-        throw error;
-      }
-      const saved = readStrategyWorkspace(answer.metadata);
-      if (strategyHasContent(sent) && !strategyHasContent(saved)) throw new Error(kind === "autosave" ? autosaveEmpty : sectionSaveEmpty);
-      seenUpdatedAt.current = answer.updatedAt;
-      if (kind !== "autosave" || briefRef.current === sent) {
-        setDirty(false);
-        clearStrategyDraft(projectId);
-        const next = strategyHasContent(saved) ? saved : sent;
-        briefRef.current = next;
-        setBrief(next);
-      }
-      return saved;
-    });
-  }, [project, projectId, update, track]);
+  const persist = useCallback(
+    async (kind: SaveKind): Promise<StrategyWorkspace> => {
+      if (!project) throw new Error(strategySaveMissing);
+      const sent = briefRef.current;
+      return track(async () => {
+        let answer: Project;
+        try {
+          answer = await update.mutateAsync({
+            projectId,
+            input: { metadata: { [strategyWorkspaceKey]: sent as unknown as Record<string, never> } },
+          });
+        } catch (error) {
+          showToast("Could not update project", error instanceof Error ? error.message : String(error), "error");
+          throw error;
+        }
+        const saved = readStrategyWorkspace(answer.metadata);
+        if (strategyHasContent(sent) && !strategyHasContent(saved))
+          throw new Error(kind === "autosave" ? autosaveEmpty : sectionSaveEmpty);
+        seenUpdatedAt.current = answer.updatedAt;
+        if (kind !== "autosave" || briefRef.current === sent) {
+          setDirty(false);
+          clearStrategyDraft(projectId);
+          const next = strategyHasContent(saved) ? saved : sent;
+          briefRef.current = next;
+          setBrief(next);
+        }
+        return saved;
+      });
+    },
+    [project, projectId, update, track],
+  );
 
   const autosaveBrief = useCallback(() => persist("autosave"), [persist]);
-  useAutosave(saves, dirty && Boolean(project), autosaveDelayMs, autosaveBrief,
-    (error) => console.error("[planning workspace] strategy autosave failed", error), brief);
+  useAutosave(
+    saves,
+    dirty && Boolean(project),
+    autosaveDelayMs,
+    autosaveBrief,
+    (error) => console.error("[planning workspace] strategy autosave failed", error),
+    brief,
+  );
 
   // What autosave still holds back is written when the page unmounts and when
   // the page or the window goes away; the local draft keeps it meanwhile.
@@ -93,7 +110,10 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
     if (dirty && project && !isSaving()) await persist("autosave");
   };
   useEffect(() => {
-    const flush = () => pending.current().catch((error: unknown) => console.error("[planning workspace] strategy save on leaving failed", error));
+    const flush = () =>
+      pending
+        .current()
+        .catch((error: unknown) => console.error("[planning workspace] strategy save on leaving failed", error));
     const unregister = registerPendingWrite(flush);
     return () => {
       unregister();
@@ -101,28 +121,34 @@ export function useStrategyBrief(projectId: string, project: Project | null | un
     };
   }, []);
 
-  const setField = useCallback((section: StrategySectionId, key: string, value: string) => {
-    const current = briefRef.current;
-    const next = { ...current, [section]: { ...current[section], [key]: value } } as StrategyWorkspace;
-    briefRef.current = next;
-    setBrief(next);
-    setDirty(true);
-    writeStrategyDraft(projectId, next);
-  }, [projectId]);
+  const setField = useCallback(
+    (section: StrategySectionId, key: string, value: string) => {
+      const current = briefRef.current;
+      const next = { ...current, [section]: { ...current[section], [key]: value } } as StrategyWorkspace;
+      briefRef.current = next;
+      setBrief(next);
+      setDirty(true);
+      writeStrategyDraft(projectId, next);
+    },
+    [projectId],
+  );
 
   const saveNow = useCallback(() => persist("section"), [persist]);
 
-  const saveResult = useCallback(async (result: StrategyWorkspace) => {
-    if (!project) {
-      showToast("Save failed", "The generated strategy could not be saved. Try again.", "error");
-      throw new Error(strategySaveMissing);
-    }
-    briefRef.current = result;
-    setBrief(result);
-    setDirty(true);
-    writeStrategyDraft(projectId, result);
-    await persist("result");
-  }, [project, projectId, persist]);
+  const saveResult = useCallback(
+    async (result: StrategyWorkspace) => {
+      if (!project) {
+        showToast("Save failed", "The generated strategy could not be saved. Try again.", "error");
+        throw new Error(strategySaveMissing);
+      }
+      briefRef.current = result;
+      setBrief(result);
+      setDirty(true);
+      writeStrategyDraft(projectId, result);
+      await persist("result");
+    },
+    [project, projectId, persist],
+  );
 
   return { brief, stored, dirty, saving, setField, saveNow, saveResult };
 }

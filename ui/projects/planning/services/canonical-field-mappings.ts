@@ -3,7 +3,12 @@
 // ones joined with a blank line.
 import type { StrategySectionId, StrategyWorkspace } from "../../../workspace/planning/planning-types";
 import {
-  findSectionPath, flattenSectionFields, isGroupSection, scqaSectionGroups, type FrameworkSchema, type FrameworkSectionDefinition,
+  findSectionPath,
+  flattenSectionFields,
+  isGroupSection,
+  scqaSectionGroups,
+  type FrameworkSchema,
+  type FrameworkSectionDefinition,
 } from "../../../data";
 import { swotQuadrants } from "../../../workspace/planning/swot-quadrants";
 
@@ -52,50 +57,82 @@ const swotSources: Record<string, CanonicalSource[]> = {
 const opordPlaceholder = "Mapped content from canonical strategy will appear here.";
 type OpordRow = [key: string, label: string, sources: CanonicalSource[]];
 const opordGroups: [string, OpordRow[]][] = [
-  ["Header", [
-    ["operationName", "Operation Name", ["intent.goals", "intent.purpose"]],
-    ["location", "Location", ["situation.existingKnowledge", "situation.availableResources"]],
-    ["dateTime", "Date and Time", ["situation.progress", "gapsNeeds.dependencies"]],
-    ["reference", "Reference", ["situation.knownFacts"]],
-  ]],
-  ["Situation", [
-    ["enemy", "Enemy", ["gapsNeeds.risks", "gapsNeeds.blockers"]],
-    ["friendly", "Friendly", ["intent.stakeholders", "situation.availableResources"]],
-    ["attachments", "Attachments", ["situation.availableResources", "gapsNeeds.neededResources"]],
-    ["assumptions", "Assumptions", ["situation.assumptions"]],
-  ]],
+  [
+    "Header",
+    [
+      ["operationName", "Operation Name", ["intent.goals", "intent.purpose"]],
+      ["location", "Location", ["situation.existingKnowledge", "situation.availableResources"]],
+      ["dateTime", "Date and Time", ["situation.progress", "gapsNeeds.dependencies"]],
+      ["reference", "Reference", ["situation.knownFacts"]],
+    ],
+  ],
+  [
+    "Situation",
+    [
+      ["enemy", "Enemy", ["gapsNeeds.risks", "gapsNeeds.blockers"]],
+      ["friendly", "Friendly", ["intent.stakeholders", "situation.availableResources"]],
+      ["attachments", "Attachments", ["situation.availableResources", "gapsNeeds.neededResources"]],
+      ["assumptions", "Assumptions", ["situation.assumptions"]],
+    ],
+  ],
   ["Mission", [["missionStatement", "Mission Statement", ["intent.goals", "intent.desiredOutcome", "intent.purpose"]]]],
-  ["Execution", [
-    ["commanderIntent", "Commander Intent", ["intent.purpose", "intent.successCriteria"]],
-    ["concept", "Concept", ["intent.goals", "intent.desiredOutcome", "intent.constraints"]],
-    ["tasks", "Tasks", ["gapsNeeds.neededResources", "gapsNeeds.blockers", "situation.progress"]],
-    ["coordinatingInstructions", "Coordinating Instructions", ["intent.constraints", "gapsNeeds.dependencies"]],
-  ]],
-  ["Sustainment & Command", [
-    ["sustainment", "Sustainment", ["situation.availableResources", "gapsNeeds.neededResources"]],
-    ["commandSignal", "Command Signal", ["intent.stakeholders"]],
-  ]],
+  [
+    "Execution",
+    [
+      ["commanderIntent", "Commander Intent", ["intent.purpose", "intent.successCriteria"]],
+      ["concept", "Concept", ["intent.goals", "intent.desiredOutcome", "intent.constraints"]],
+      ["tasks", "Tasks", ["gapsNeeds.neededResources", "gapsNeeds.blockers", "situation.progress"]],
+      ["coordinatingInstructions", "Coordinating Instructions", ["intent.constraints", "gapsNeeds.dependencies"]],
+    ],
+  ],
+  [
+    "Sustainment & Command",
+    [
+      ["sustainment", "Sustainment", ["situation.availableResources", "gapsNeeds.neededResources"]],
+      ["commandSignal", "Command Signal", ["intent.stakeholders"]],
+    ],
+  ],
 ];
 
 export const canonicalFieldMappings: Record<PreviewType, PreviewSection[]> = {
   SCQA: scqaSectionGroups.map((group) => ({
-    key: group.key, label: group.label, description: group.description,
-    rows: group.fields.filter((field) => !field.advanced && scqaSources[field.key])
-      .map((field) => ({ key: field.key, label: field.label, placeholder: field.placeholder, sources: scqaSources[field.key]! })),
+    key: group.key,
+    label: group.label,
+    description: group.description,
+    rows: group.fields
+      .filter((field) => !field.advanced && scqaSources[field.key])
+      .map((field) => ({
+        key: field.key,
+        label: field.label,
+        placeholder: field.placeholder,
+        sources: scqaSources[field.key]!,
+      })),
   })),
   OPORD: opordGroups.map(([label, rows]) => ({
-    key: label, label, description: "",
+    key: label,
+    label,
+    description: "",
     rows: rows.map(([key, rowLabel, sources]) => ({ key, label: rowLabel, placeholder: opordPlaceholder, sources })),
   })),
   SWOT: swotQuadrants.map((quadrant) => ({
-    key: quadrant.key, label: quadrant.label, description: quadrant.description,
-    rows: quadrant.fields.filter((field) => !field.advanced && swotSources[field.key])
-      .map((field) => ({ key: field.key, label: field.label, placeholder: field.placeholder, sources: swotSources[field.key]! })),
+    key: quadrant.key,
+    label: quadrant.label,
+    description: quadrant.description,
+    rows: quadrant.fields
+      .filter((field) => !field.advanced && swotSources[field.key])
+      .map((field) => ({
+        key: field.key,
+        label: field.label,
+        placeholder: field.placeholder,
+        sources: swotSources[field.key]!,
+      })),
   })),
 };
 
 export const previewTypeOfTemplate: Record<string, PreviewType> = {
-  "template-scqa": "SCQA", "template-opord": "OPORD", "template-swot": "SWOT",
+  "template-scqa": "SCQA",
+  "template-opord": "OPORD",
+  "template-swot": "SWOT",
 };
 
 export function canonicalText(brief: StrategyWorkspace, source: CanonicalSource): string {
@@ -105,7 +142,10 @@ export function canonicalText(brief: StrategyWorkspace, source: CanonicalSource)
 }
 
 export function mappedValue(brief: StrategyWorkspace, sources: readonly CanonicalSource[]): string {
-  return sources.map((source) => canonicalText(brief, source)).filter(Boolean).join("\n\n");
+  return sources
+    .map((source) => canonicalText(brief, source))
+    .filter(Boolean)
+    .join("\n\n");
 }
 
 // A field's label with the groups above it inside its paragraph.
@@ -119,8 +159,14 @@ function labelWithin(schema: FrameworkSchema, field: FrameworkSectionDefinition)
 // cannot show what the OPORD stores.
 export function storedOpordSections(schema: FrameworkSchema): PreviewSection[] {
   return schema.sections.map((paragraph) => ({
-    key: paragraph.key, label: paragraph.label, description: paragraph.hint,
-    rows: flattenSectionFields(isGroupSection(paragraph) ? paragraph.children ?? [] : [paragraph])
-      .map((field) => ({ key: field.key, label: labelWithin(schema, field), placeholder: field.placeholder ?? "", sources: [] })),
+    key: paragraph.key,
+    label: paragraph.label,
+    description: paragraph.hint,
+    rows: flattenSectionFields(isGroupSection(paragraph) ? (paragraph.children ?? []) : [paragraph]).map((field) => ({
+      key: field.key,
+      label: labelWithin(schema, field),
+      placeholder: field.placeholder ?? "",
+      sources: [],
+    })),
   }));
 }

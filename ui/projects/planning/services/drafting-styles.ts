@@ -36,21 +36,72 @@ export interface BriefQuestion {
 
 type Row = [keyof ProjectBrief, string, string, string];
 export const briefQuestions = (rows: Row[]): BriefQuestion[] =>
-  rows.map(([key, label, description, placeholder]) => ({ key, label, description, placeholder, required: key !== "misc" }));
+  rows.map(([key, label, description, placeholder]) => ({
+    key,
+    label,
+    description,
+    placeholder,
+    required: key !== "misc",
+  }));
 
 export const defaultBriefQuestions: readonly BriefQuestion[] = briefQuestions([
-  ["who", "Who", "Identify the people, teams, and decision-makers who influence outcomes, approve changes, or are impacted by results.", "Who is involved?"],
-  ["what", "What", "Describe the initiative or problem in concrete terms—scope, deliverable, and what will materially change for users.", "What is the project?"],
-  ["where", "Where", "Specify the operating context: team, system, market, workflow, or region where the work happens and decisions occur.", "Where does this happen?"],
-  ["when", "When", "Call out timing and pressure points: deadlines, launch windows, audits, approvals, or urgency that shapes priorities.", "When does it matter?"],
-  ["why", "Why", "Explain the business or mission stakes—what success means and why solving this matters now to the org.", "Why does it matter?"],
-  ["how", "How", "Outline the current or intended approach—process, constraints, partners, and how decisions get made day to day.", "How will it be done?"],
-  ["misc", "Misc", "Add constraints and preferences: terminology, examples, known risks, audience notes, or boundaries the AI should respect.", "Any extra context?"],
+  [
+    "who",
+    "Who",
+    "Identify the people, teams, and decision-makers who influence outcomes, approve changes, or are impacted by results.",
+    "Who is involved?",
+  ],
+  [
+    "what",
+    "What",
+    "Describe the initiative or problem in concrete terms—scope, deliverable, and what will materially change for users.",
+    "What is the project?",
+  ],
+  [
+    "where",
+    "Where",
+    "Specify the operating context: team, system, market, workflow, or region where the work happens and decisions occur.",
+    "Where does this happen?",
+  ],
+  [
+    "when",
+    "When",
+    "Call out timing and pressure points: deadlines, launch windows, audits, approvals, or urgency that shapes priorities.",
+    "When does it matter?",
+  ],
+  [
+    "why",
+    "Why",
+    "Explain the business or mission stakes—what success means and why solving this matters now to the org.",
+    "Why does it matter?",
+  ],
+  [
+    "how",
+    "How",
+    "Outline the current or intended approach—process, constraints, partners, and how decisions get made day to day.",
+    "How will it be done?",
+  ],
+  [
+    "misc",
+    "Misc",
+    "Add constraints and preferences: terminology, examples, known risks, audience notes, or boundaries the AI should respect.",
+    "Any extra context?",
+  ],
 ]);
 
-export const emptyProjectBrief = (): ProjectBrief => ({ who: "", what: "", where: "", when: "", why: "", how: "", misc: "" });
+export const emptyProjectBrief = (): ProjectBrief => ({
+  who: "",
+  what: "",
+  where: "",
+  when: "",
+  why: "",
+  how: "",
+  misc: "",
+});
 
 // "Who: ..." to "Misc: ..." with "(not provided)" for blank answers.
 export function briefPromptLines(brief: ProjectBrief): string[] {
-  return defaultBriefQuestions.map((question) => `${question.label}: ${brief[question.key].trim() || "(not provided)"}`);
+  return defaultBriefQuestions.map(
+    (question) => `${question.label}: ${brief[question.key].trim() || "(not provided)"}`,
+  );
 }

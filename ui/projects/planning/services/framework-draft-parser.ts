@@ -54,7 +54,8 @@ function cleanScannedValue(raw: string): string {
   const first = value[0];
   if (value.length >= 2 && (first === '"' || first === "'") && value.endsWith(first)) value = value.slice(1, -1);
   value = value.replace(/\\(["'nt\\r])/g, (_, escaped: string) =>
-    escaped === "n" ? "\n" : escaped === "t" ? "\t" : escaped === "r" ? "" : escaped);
+    escaped === "n" ? "\n" : escaped === "t" ? "\t" : escaped === "r" ? "" : escaped,
+  );
   return value.trim();
 }
 
@@ -62,7 +63,10 @@ function cleanScannedValue(raw: string): string {
 // null when no key occurs. A key repeated later wins.
 export function scanKeyedValues(text: string, keys: readonly string[]): Record<string, string> | null {
   if (keys.length === 0) return null;
-  const names = [...keys].sort((a, b) => b.length - a.length).map(escapeRegExp).join("|");
+  const names = [...keys]
+    .sort((a, b) => b.length - a.length)
+    .map(escapeRegExp)
+    .join("|");
   const pattern = new RegExp(`(^|[\\n\\r,{])[ \\t]*(["']?)(${names})\\2[ \\t]*:`, "g");
   const matches: { key: string; start: number; valueStart: number }[] = [];
   for (let match = pattern.exec(text); match; match = pattern.exec(text)) {
@@ -80,7 +84,9 @@ export function scanKeyedValues(text: string, keys: readonly string[]): Record<s
 function parseObject(text: string): Record<string, unknown> | null {
   try {
     const value: unknown = JSON.parse(text);
-    return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+    return value !== null && typeof value === "object" && !Array.isArray(value)
+      ? (value as Record<string, unknown>)
+      : null;
   } catch {
     return null;
   }
@@ -92,14 +98,20 @@ export function readDraftAnswerObject(text: string, keys: readonly string[]): Re
   const candidate = draftAnswerCandidate(text);
   if (candidate === "") throw new Error(noJsonObject);
   const repaired = repairJsonText(candidate);
-  const parsed = parseObject(candidate) ?? parseObject(repaired) ?? scanKeyedValues(candidate, keys) ?? scanKeyedValues(repaired, keys);
+  const parsed =
+    parseObject(candidate) ??
+    parseObject(repaired) ??
+    scanKeyedValues(candidate, keys) ??
+    scanKeyedValues(repaired, keys);
   if (!parsed) throw new Error(unparsableJson);
   return parsed;
 }
 
 // Every answer key: the answer's text through the normaliser, "" otherwise.
 export function parseFrameworkDraftResponse(
-  text: string, keys: readonly string[], normalize: DraftFieldNormalizer,
+  text: string,
+  keys: readonly string[],
+  normalize: DraftFieldNormalizer,
 ): Record<string, string> {
   const parsed = readDraftAnswerObject(text, keys);
   const result: Record<string, string> = {};
@@ -127,25 +139,43 @@ function applyListRule(text: string): string {
     if (trimmed.endsWith(":")) return trimmed;
     return ensureSentenceEnd(trimmed);
   });
-  return lines.join("\n").replace(/\n{3,}/g, "\n\n").trim();
+  return lines
+    .join("\n")
+    .replace(/\n{3,}/g, "\n\n")
+    .trim();
 }
 
 function applyParagraphRule(text: string): string {
   if (text.split("\n").some((line) => listLine.test(line))) return applyListRule(text);
   return text
     .split(/\n\s*\n/)
-    .map((paragraph) => ensureSentenceEnd(paragraph.split("\n").map((line) => line.trim()).filter(Boolean).join(" ")))
+    .map((paragraph) =>
+      ensureSentenceEnd(
+        paragraph
+          .split("\n")
+          .map((line) => line.trim())
+          .filter(Boolean)
+          .join(" "),
+      ),
+    )
     .filter(Boolean)
     .join("\n\n");
 }
 
 // One field's text as sentences, or as "- " bullets for list-friendly keys.
 export function normalizeDraftField(value: string, listFriendly: boolean): string {
-  const text = value.replace(/\r\n?/g, "\n").replace(/[ \t]+\n/g, "\n").replace(/\n{3,}/g, "\n\n").trim();
+  const text = value
+    .replace(/\r\n?/g, "\n")
+    .replace(/[ \t]+\n/g, "\n")
+    .replace(/\n{3,}/g, "\n\n")
+    .trim();
   if (text === "") return "";
   if (!listFriendly) return applyParagraphRule(text);
   if (text.split("\n").some((line) => listLine.test(line))) return applyListRule(text);
-  const parts = text.split(";").map((part) => part.trim()).filter(Boolean);
+  const parts = text
+    .split(";")
+    .map((part) => part.trim())
+    .filter(Boolean);
   if (parts.length > 1) return parts.map((part) => `- ${ensureSentenceEnd(part)}`).join("\n");
   return applyParagraphRule(text);
 }

@@ -7,7 +7,8 @@ import { readStoredJson, removeStored, writeStoredText, storageKeys } from "../.
 
 type Drafts = Record<string, string>;
 
-export const frameworkDraftKey = (kind: FrameworkKind, frameworkId: string) => storageKeys.frameworkDraft(kind, frameworkId);
+export const frameworkDraftKey = (kind: FrameworkKind, frameworkId: string) =>
+  storageKeys.frameworkDraft(kind, frameworkId);
 
 export function readFrameworkDraft(kind: FrameworkKind, frameworkId: string, keys: readonly string[]): Drafts | null {
   const stored = readStoredJson(frameworkDraftKey(kind, frameworkId));
@@ -23,11 +24,17 @@ export function readFrameworkDraft(kind: FrameworkKind, frameworkId: string, key
 }
 
 export function writeFrameworkDraft(kind: FrameworkKind, frameworkId: string, draftsByKey: Drafts): void {
-  if (!writeStoredText(frameworkDraftKey(kind, frameworkId), JSON.stringify({ draftsByKey, updatedAt: new Date().toISOString() }))) {
+  if (
+    !writeStoredText(
+      frameworkDraftKey(kind, frameworkId),
+      JSON.stringify({ draftsByKey, updatedAt: new Date().toISOString() }),
+    )
+  ) {
     console.warn(`[${kind} workspace] could not keep the local draft`);
   }
 }
 
 export function clearFrameworkDraft(kind: FrameworkKind, frameworkId: string): void {
-  if (!removeStored(frameworkDraftKey(kind, frameworkId))) console.warn(`[${kind} workspace] could not clear the local draft`);
+  if (!removeStored(frameworkDraftKey(kind, frameworkId)))
+    console.warn(`[${kind} workspace] could not clear the local draft`);
 }

@@ -40,7 +40,8 @@ export function opordFieldAliases(fields: readonly FrameworkSectionDefinition[])
 function flatten(value: Record<string, unknown>, prefix = "", into: [string, unknown][] = []): [string, unknown][] {
   for (const [key, entry] of Object.entries(value)) {
     const dotted = prefix ? `${prefix}.${key}` : key;
-    if (entry !== null && typeof entry === "object" && !Array.isArray(entry)) flatten(entry as Record<string, unknown>, dotted, into);
+    if (entry !== null && typeof entry === "object" && !Array.isArray(entry))
+      flatten(entry as Record<string, unknown>, dotted, into);
     else into.push([dotted, entry]);
   }
   return into;
@@ -50,7 +51,15 @@ function rawText(value: unknown): string {
   if (typeof value === "string") return value.trim();
   if (Array.isArray(value)) {
     return value
-      .map((item) => (item === null || item === undefined ? "" : typeof item === "string" ? item : typeof item === "object" ? JSON.stringify(item) : String(item)))
+      .map((item) =>
+        item === null || item === undefined
+          ? ""
+          : typeof item === "string"
+            ? item
+            : typeof item === "object"
+              ? JSON.stringify(item)
+              : String(item),
+      )
       .map((item) => item.trim())
       .filter(Boolean)
       .join("\n");
@@ -60,12 +69,19 @@ function rawText(value: unknown): string {
 
 const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 const tidyLines = (text: string) =>
-  text.replace(/\r\n?/g, "\n").replace(/[ \t]+\n/g, "\n").replace(/\n{3,}/g, "\n\n").trim();
+  text
+    .replace(/\r\n?/g, "\n")
+    .replace(/[ \t]+\n/g, "\n")
+    .replace(/\n{3,}/g, "\n\n")
+    .trim();
 
 function stripLabelPrefixes(text: string, field: FrameworkSectionDefinition): string {
   const prefixes = fieldNames(field).slice(1);
   if (field.key === "mission.statement") prefixes.push("mission statement", "mission");
-  const alternatives = [...new Set(prefixes)].sort((a, b) => b.length - a.length).map(escapeRegExp).join("|");
+  const alternatives = [...new Set(prefixes)]
+    .sort((a, b) => b.length - a.length)
+    .map(escapeRegExp)
+    .join("|");
   const pattern = new RegExp(`^(?:${alternatives})(?:[ \\t]*[-:\\u2013\\u2014]|[ \\t]*\\n+)\\s*`, "i");
   let current = text.replace(/^\(U\)\s*/, "");
   for (let next = current.replace(pattern, ""); next !== current; next = current.replace(pattern, "")) current = next;
@@ -75,7 +91,14 @@ function stripLabelPrefixes(text: string, field: FrameworkSectionDefinition): st
 export function normalizeOpordField(field: FrameworkSectionDefinition, value: string): string {
   const text = tidyLines(stripLabelPrefixes(tidyLines(value.replace(/•/g, "\n- ")), field));
   if (text === "") return "";
-  const joinLines = () => ensureSentenceEnd(text.split("\n").map((line) => line.trim()).filter(Boolean).join(" "));
+  const joinLines = () =>
+    ensureSentenceEnd(
+      text
+        .split("\n")
+        .map((line) => line.trim())
+        .filter(Boolean)
+        .join(" "),
+    );
   if (field.key === "mission.statement") return joinLines();
   if (field.input === "list") return listRule(text);
   if (field.input === "short-text") return /^[A-Z0-9/+\- ]{2,20}$/.test(text) ? text : joinLines();
@@ -95,7 +118,10 @@ function narrativeRule(text: string): string {
   return text
     .split(/\n\s*\n/)
     .map((paragraph) => {
-      const lines = paragraph.split("\n").map((line) => line.trim()).filter(Boolean);
+      const lines = paragraph
+        .split("\n")
+        .map((line) => line.trim())
+        .filter(Boolean);
       if (lines.length > 1 && lines.every(looksLikeStep)) return lines.map(ensureSentenceEnd).join("\n");
       return ensureSentenceEnd(lines.join(" "));
     })
@@ -107,7 +133,12 @@ function listRule(text: string): string {
   return text
     .split("\n")
     .flatMap((line) => line.split(";"))
-    .map((part) => part.trim().replace(/^(?:[-*]|\d+[.)])\s*/, "").trim())
+    .map((part) =>
+      part
+        .trim()
+        .replace(/^(?:[-*]|\d+[.)])\s*/, "")
+        .trim(),
+    )
     .filter(Boolean)
     .flatMap((part) => part.split(/(?<=[.!?])\s+(?=[A-Z0-9(])/))
     .map(ensureSentenceEnd)
@@ -118,7 +149,8 @@ function listRule(text: string): string {
 // Every field key with its cleaned text. Throws the reading failures, and
 // `noOpordFields` when no field came out with text.
 export function parseOpordDraftResponse(
-  text: string, fields: readonly FrameworkSectionDefinition[],
+  text: string,
+  fields: readonly FrameworkSectionDefinition[],
 ): Record<string, string> {
   const keys = fields.map((field) => field.key);
   const flat = flatten(readDraftAnswerObject(text, keys));
@@ -136,7 +168,11 @@ export function parseOpordDraftResponse(
   for (const [key, value] of flat) if (key.includes(".")) file(normalizeName(key.split(".").pop()!), value);
   const result: Record<string, string> = {};
   for (const field of fields) {
-    const raw = exact.has(field.key) ? exact.get(field.key) : filed.has(normalizeName(field.key)) ? filed.get(normalizeName(field.key)) : filed.get(field.key);
+    const raw = exact.has(field.key)
+      ? exact.get(field.key)
+      : filed.has(normalizeName(field.key))
+        ? filed.get(normalizeName(field.key))
+        : filed.get(field.key);
     result[field.key] = normalizeOpordField(field, rawText(raw));
   }
   if (!Object.values(result).some((value) => value !== "")) throw new Error(noOpordFields);

@@ -23,18 +23,27 @@ export interface StrategyPromptInput {
 
 export const strategyAnswerSchema = {
   type: "object",
-  properties: Object.fromEntries(strategySections.map((section) => [section.id, {
-    type: "object",
-    properties: Object.fromEntries(section.fields.map((field) => [field.key, { type: "string" }])),
-    required: section.fields.map((field) => field.key),
-  }])),
+  properties: Object.fromEntries(
+    strategySections.map((section) => [
+      section.id,
+      {
+        type: "object",
+        properties: Object.fromEntries(section.fields.map((field) => [field.key, { type: "string" }])),
+        required: section.fields.map((field) => field.key),
+      },
+    ]),
+  ),
   required: strategySections.map((section) => section.id),
 };
 
 function fieldGuidance(): string {
   return strategySections
-    .map((section) => [section.title.toUpperCase(),
-      ...section.fields.map((field) => `- ${section.id}.${field.key}: ${field.label} — ${field.placeholder}`)].join("\n"))
+    .map((section) =>
+      [
+        section.title.toUpperCase(),
+        ...section.fields.map((field) => `- ${section.id}.${field.key}: ${field.label} — ${field.placeholder}`),
+      ].join("\n"),
+    )
     .join("\n\n");
 }
 
@@ -78,24 +87,46 @@ const refineSystem = [
 
 export function buildStrategyPrompts(input: StrategyPromptInput): { system: string; user: string } {
   const generate = input.mode === "generate";
-  const system = [...(generate ? generateSystem : refineSystem), detailSentence(input.mode, input.detail), formatSentence(input.format)].join(" ");
-  const style = ["RESPONSE STYLE SETTING", `Detail level: ${detailLabel(input.detail)}`, `Output format: ${formatLabel(input.format)}`];
+  const system = [
+    ...(generate ? generateSystem : refineSystem),
+    detailSentence(input.mode, input.detail),
+    formatSentence(input.format),
+  ].join(" ");
+  const style = [
+    "RESPONSE STYLE SETTING",
+    `Detail level: ${detailLabel(input.detail)}`,
+    `Output format: ${formatLabel(input.format)}`,
+  ];
   const middle = generate
     ? ["PROJECT BRIEF", ...briefPromptLines(input.brief)]
     : ["REVISION INSTRUCTIONS", input.instructions.trim() || "(not provided)"];
   const user = [
-    generate ? "Generate canonical strategy fields from this project brief." : "Revise the canonical strategy fields using these instructions.",
-    "", ...style, "", ...middle, "",
-    "CURRENT STRATEGY DRAFT", JSON.stringify(input.current, null, 2), "",
-    "Return a JSON object with exactly these top-level keys: intent, situation, gapsNeeds.", "",
-    "Field guidance:", fieldGuidance(),
+    generate
+      ? "Generate canonical strategy fields from this project brief."
+      : "Revise the canonical strategy fields using these instructions.",
+    "",
+    ...style,
+    "",
+    ...middle,
+    "",
+    "CURRENT STRATEGY DRAFT",
+    JSON.stringify(input.current, null, 2),
+    "",
+    "Return a JSON object with exactly these top-level keys: intent, situation, gapsNeeds.",
+    "",
+    "Field guidance:",
+    fieldGuidance(),
   ].join("\n");
   return { system, user };
 }
 
 // The brief an answer gives. Throws the three reading failures; no repair is
 // attempted, because a half-read brief would be saved at once.
-export function parseStrategyDraftResponse(text: string, mode: StrategyDraftMode, current: StrategyWorkspace): StrategyWorkspace {
+export function parseStrategyDraftResponse(
+  text: string,
+  mode: StrategyDraftMode,
+  current: StrategyWorkspace,
+): StrategyWorkspace {
   const candidate = draftAnswerCandidate(text);
   if (candidate === "") throw new Error(noJsonObject);
   let parsed: unknown;
@@ -109,13 +140,18 @@ export function parseStrategyDraftResponse(text: string, mode: StrategyDraftMode
   const result = { version: 1 } as Record<string, unknown>;
   for (const section of strategySections) {
     const answered = root[section.id];
-    const answer = answered !== null && typeof answered === "object" && !Array.isArray(answered) ? (answered as Record<string, unknown>) : {};
+    const answer =
+      answered !== null && typeof answered === "object" && !Array.isArray(answered)
+        ? (answered as Record<string, unknown>)
+        : {};
     const kept = current[section.id as StrategySectionId] as unknown as Record<string, string>;
-    result[section.id] = Object.fromEntries(section.fields.map((field) => {
-      const value = answer[field.key];
-      if (typeof value === "string") return [field.key, value];
-      return [field.key, mode === "refine" ? (kept[field.key] ?? "") : ""];
-    }));
+    result[section.id] = Object.fromEntries(
+      section.fields.map((field) => {
+        const value = answer[field.key];
+        if (typeof value === "string") return [field.key, value];
+        return [field.key, mode === "refine" ? (kept[field.key] ?? "") : ""];
+      }),
+    );
   }
   return result as unknown as StrategyWorkspace;
 }

@@ -20,5 +20,6 @@ export function writeStrategyDraft(projectId: string, brief: StrategyWorkspace):
 }
 
 export function clearStrategyDraft(projectId: string): void {
-  if (!removeStored(strategyDraftKey(projectId))) console.warn("[planning workspace] could not clear local strategy draft");
+  if (!removeStored(strategyDraftKey(projectId)))
+    console.warn("[planning workspace] could not clear local strategy draft");
 }

@@ -24,7 +24,12 @@ describe("searchStrategyContent", () => {
 
   it("finds every occurrence of every term, longest first, without overlaps", () => {
     const [intent] = search("harbour harb crews");
-    expect(intent!.occurrences.map((occurrence) => [occurrence.textIndex, occurrence.start, occurrence.length])).toEqual([[1, 9, 7], [1, 17, 5]]);
+    expect(
+      intent!.occurrences.map((occurrence) => [occurrence.textIndex, occurrence.start, occurrence.length]),
+    ).toEqual([
+      [1, 9, 7],
+      [1, 17, 5],
+    ]);
   });
 });
 

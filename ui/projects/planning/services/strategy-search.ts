@@ -2,7 +2,12 @@
 // matched literally and case-insensitively (by position, never as a pattern),
 // so any text the user types, "c++" or "(" included, is just text.
 import type { FrameworkTemplate } from "../../../data";
-import type { PlanningNarrative, ProjectFramework, StrategySectionId, StrategyWorkspace } from "../../../workspace/planning/planning-types";
+import type {
+  PlanningNarrative,
+  ProjectFramework,
+  StrategySectionId,
+  StrategyWorkspace,
+} from "../../../workspace/planning/planning-types";
 import { frameworkDisplayName } from "../../../workspace/planning/framework-names";
 import { strategySections } from "../../../workspace/planning/strategy-workspace";
 
@@ -47,7 +52,8 @@ export function findOccurrences(text: string, terms: readonly string[]): { start
   const taken: { start: number; length: number }[] = [];
   for (const term of [...terms].sort((a, b) => b.length - a.length)) {
     for (let at = lower.indexOf(term); at >= 0; at = lower.indexOf(term, at + term.length)) {
-      if (!taken.some((span) => at < span.start + span.length && span.start < at + term.length)) taken.push({ start: at, length: term.length });
+      if (!taken.some((span) => at < span.start + span.length && span.start < at + term.length))
+        taken.push({ start: at, length: term.length });
     }
   }
   return taken.sort((a, b) => a.start - b.start);
@@ -70,7 +76,12 @@ export function matchSnippet(text: string, match?: { start: number; length: numb
 
 function occurrencesOf(texts: SearchText[], terms: readonly string[]): SearchOccurrence[] {
   return texts.flatMap((entry, textIndex) =>
-    findOccurrences(collapse(entry.text), terms).map((span) => ({ ...span, textIndex, sourceLabel: entry.sourceLabel })));
+    findOccurrences(collapse(entry.text), terms).map((span) => ({
+      ...span,
+      textIndex,
+      sourceLabel: entry.sourceLabel,
+    })),
+  );
 }
 
 export interface StrategySearchInput {
@@ -91,11 +102,19 @@ export function searchStrategyContent(input: StrategySearchInput): StrategySearc
       .filter((field) => (values[field.key] ?? "").trim() !== "")
       .map((field) => ({ text: `${field.label}: ${values[field.key]}`, sourceLabel: "Strategy" }));
     if (texts.length === 0 || !containsAll(texts.map((entry) => entry.text).join("\n"), terms)) continue;
-    results.push({ kind: "brief", id: `brief:${section.id}`, title: section.title, sectionId: section.id, texts, occurrences: occurrencesOf(texts, terms) });
+    results.push({
+      kind: "brief",
+      id: `brief:${section.id}`,
+      title: section.title,
+      sectionId: section.id,
+      texts,
+      occurrences: occurrencesOf(texts, terms),
+    });
   }
   for (const framework of input.frameworks) {
     const narrative = input.narratives.find((entry) => entry.frameworkId === framework.instance.id);
-    const description = framework.template.description || input.templates?.find((t) => t.id === framework.template.id)?.description || "";
+    const description =
+      framework.template.description || input.templates?.find((t) => t.id === framework.template.id)?.description || "";
     const texts = [
       { text: description, sourceLabel: "Framework" },
       { text: narrative?.summary ?? "", sourceLabel: "Narrative" },
@@ -104,8 +123,12 @@ export function searchStrategyContent(input: StrategySearchInput): StrategySearc
     ].filter((entry) => entry.text.trim() !== "");
     if (!containsAll(texts.map((entry) => entry.text).join("\n"), terms)) continue;
     results.push({
-      kind: "framework", id: `framework:${framework.instance.id}`, title: frameworkDisplayName(framework),
-      frameworkId: framework.instance.id, texts, occurrences: occurrencesOf(texts, terms),
+      kind: "framework",
+      id: `framework:${framework.instance.id}`,
+      title: frameworkDisplayName(framework),
+      frameworkId: framework.instance.id,
+      texts,
+      occurrences: occurrencesOf(texts, terms),
     });
   }
   return results;

@@ -3,11 +3,17 @@
 // its sentence.
 import { invokeChecked, z } from "../../../bridge";
 
-const exportResultSchema = z.nullable(z.looseObject({ destinationPath: z.string(), writtenFiles: z.array(z.string()) }));
+const exportResultSchema = z.nullable(
+  z.looseObject({ destinationPath: z.string(), writtenFiles: z.array(z.string()) }),
+);
 
 export type WrittenProjectExport = NonNullable<z.infer<typeof exportResultSchema>>;
 
-export function writeProjectExport(folderName: string, files: readonly object[], destinationPath?: string): Promise<WrittenProjectExport | null> {
+export function writeProjectExport(
+  folderName: string,
+  files: readonly object[],
+  destinationPath?: string,
+): Promise<WrittenProjectExport | null> {
   const args = destinationPath === undefined ? { folderName, files } : { folderName, files, destinationPath };
   return invokeChecked("write_project_export", args, exportResultSchema);
 }

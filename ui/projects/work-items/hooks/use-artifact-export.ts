@@ -5,32 +5,40 @@
 import { useCallback, useState } from "react";
 import { nowIso, reportAction, type Task } from "../../../data";
 import { errorMessageOf, showToast } from "../../../components";
-import { exportArtifact, exportedMessage, type ArtifactExportFormat, type ExportedArtifact } from "../services/artifact-export";
+import {
+  exportArtifact,
+  exportedMessage,
+  type ArtifactExportFormat,
+  type ExportedArtifact,
+} from "../services/artifact-export";
 
 export function useArtifactExport() {
   const [pending, setPending] = useState(false);
-  const run = useCallback(async (artifact: ExportedArtifact, format: ArtifactExportFormat, workItems: readonly Task[]) => {
-    setPending(true);
-    try {
-      const result = await exportArtifact(artifact, format, workItems);
-      if (!result) return;
-      reportAction({
-        action: "artifact_exported",
-        entityId: artifact.id,
-        occurredAt: nowIso(),
-        metadata: {
-          artifactType: artifact.type,
-          format,
-          normalizedContent: `${artifact.id}|${format}`.toLowerCase(),
-          title: artifact.title,
-        },
-      });
-      showToast("Artifact exported", exportedMessage(result), "success");
-    } catch (error) {
-      showToast("Could not export artifact", errorMessageOf(error), "error");
-    } finally {
-      setPending(false);
-    }
-  }, []);
+  const run = useCallback(
+    async (artifact: ExportedArtifact, format: ArtifactExportFormat, workItems: readonly Task[]) => {
+      setPending(true);
+      try {
+        const result = await exportArtifact(artifact, format, workItems);
+        if (!result) return;
+        reportAction({
+          action: "artifact_exported",
+          entityId: artifact.id,
+          occurredAt: nowIso(),
+          metadata: {
+            artifactType: artifact.type,
+            format,
+            normalizedContent: `${artifact.id}|${format}`.toLowerCase(),
+            title: artifact.title,
+          },
+        });
+        showToast("Artifact exported", exportedMessage(result), "success");
+      } catch (error) {
+        showToast("Could not export artifact", errorMessageOf(error), "error");
+      } finally {
+        setPending(false);
+      }
+    },
+    [],
+  );
   return { exportArtifact: run, pending };
 }

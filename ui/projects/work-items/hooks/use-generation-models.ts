@@ -19,7 +19,11 @@ export function defaultGenerationModel(settings: AssistantSettings, options: rea
 export function useGenerationModels(settings: AssistantSettings | undefined, open: boolean) {
   const marluxAvailable = useMarluxAvailable();
   const choices = useModelChoices({
-    settings, surface: "generation", enabled: open, defaultModel: defaultGenerationModel, marluxAvailable,
+    settings,
+    surface: "generation",
+    enabled: open,
+    defaultModel: defaultGenerationModel,
+    marluxAvailable,
   });
   return {
     options: choices.options,

@@ -6,7 +6,13 @@ import path from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Task } from "../../../data";
 import { useNativeWorkspace } from "../../../testing/native-workspace";
-import { artifactExportFile, artifactSlug, exportArtifact, exportedMessage, type ExportedArtifact } from "./artifact-export";
+import {
+  artifactExportFile,
+  artifactSlug,
+  exportArtifact,
+  exportedMessage,
+  type ExportedArtifact,
+} from "./artifact-export";
 import { taskRecord } from "../../../testing/task-records";
 
 const chosenFolder = mkdtempSync(path.join(tmpdir(), "tavorin-artifact-export-"));
@@ -15,8 +21,12 @@ const now = new Date("2026-03-10T09:15:30.250Z");
 const task = taskRecord;
 
 const board: ExportedArtifact = {
-  id: "action-1", title: "Q3 Roadmap: Launch!", description: "Ship it", type: "kanban_board",
-  createdAt: "2026-01-01T00:00:00.000Z", metadata: { kanbanColumns: [] },
+  id: "action-1",
+  title: "Q3 Roadmap: Launch!",
+  description: "Ship it",
+  type: "kanban_board",
+  createdAt: "2026-01-01T00:00:00.000Z",
+  metadata: { kanbanColumns: [] },
 };
 
 describe("artifact export names", () => {
@@ -36,16 +46,39 @@ describe("artifact export contents", () => {
   it("writes the items of a risk register with their scores", () => {
     const register = { ...board, title: "Risks", type: "risk_register", description: "" };
     const risk = task("Vendor slips", {
-      status: "blocked", priority: "high", owner: "Ada", impactScore: 7, startDate: "2026-03-02",
-      description: "Parts late", metadata: { workItemType: "risk", riskLikelihood: "likely" },
+      status: "blocked",
+      priority: "high",
+      owner: "Ada",
+      impactScore: 7,
+      startDate: "2026-03-02",
+      description: "Parts late",
+      metadata: { workItemType: "risk", riskLikelihood: "likely" },
     });
     const file = artifactExportFile(register, "markdown", [risk], now);
     expect(file.path).toBe("Risks.md");
     expect(file.content.split("\n")).toEqual([
-      "# Risks", "", "- Type: Risk Register", "- Exported: 2026-03-10T09:15:30.250Z", "- Risks: 1", "",
-      "No artifact description.", "", "## Risks", "",
-      "### Vendor slips", "", "- Status: In Progress", "- Priority: high", "- Owner: Ada", "- Start: Mar 2, 2026",
-      "- Due: Unset", "- Impact: 7", "- Likelihood: likely", "", "Parts late", "",
+      "# Risks",
+      "",
+      "- Type: Risk Register",
+      "- Exported: 2026-03-10T09:15:30.250Z",
+      "- Risks: 1",
+      "",
+      "No artifact description.",
+      "",
+      "## Risks",
+      "",
+      "### Vendor slips",
+      "",
+      "- Status: In Progress",
+      "- Priority: high",
+      "- Owner: Ada",
+      "- Start: Mar 2, 2026",
+      "- Due: Unset",
+      "- Impact: 7",
+      "- Likelihood: likely",
+      "",
+      "Parts late",
+      "",
     ]);
   });
 

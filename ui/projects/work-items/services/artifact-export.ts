@@ -109,7 +109,9 @@ export async function exportArtifact(
   now = new Date(),
 ): Promise<ProjectExportResult | null> {
   const ordered = [...workItems].sort((a, b) => a.sortOrder - b.sortOrder);
-  return writeProjectExport(artifactExportFolderName(artifact, format, now), [artifactExportFile(artifact, format, ordered, now)]);
+  return writeProjectExport(artifactExportFolderName(artifact, format, now), [
+    artifactExportFile(artifact, format, ordered, now),
+  ]);
 }
 
 export const exportedMessage = (result: ProjectExportResult) =>

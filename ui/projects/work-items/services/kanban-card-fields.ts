@@ -5,7 +5,13 @@ import { formatShortDate, type Task } from "../../../data";
 import type { ActionItem } from "../../../workspace/work-items/artifacts";
 import { parentStatusLabel } from "../../../workspace/work-items/kanban-columns";
 import { riskLikelihoodChip } from "../../../workspace/work-items/risk-likelihood";
-import { dateModeOf, difficultyLabels, followUpDateOf, readDifficulty, shownDueDate } from "../../../workspace/work-items/work-item-metadata";
+import {
+  dateModeOf,
+  difficultyLabels,
+  followUpDateOf,
+  readDifficulty,
+  shownDueDate,
+} from "../../../workspace/work-items/work-item-metadata";
 
 export const cardFieldCatalogue = [
   { id: "status", label: "Status" },
@@ -26,7 +32,12 @@ export type CardFieldId = (typeof cardFieldCatalogue)[number]["id"];
 const fieldIds = cardFieldCatalogue.map((field) => field.id) as CardFieldId[];
 const registerDefault: CardFieldId[] = ["impact", "effort", "description"];
 
-export const priorityLabels: Record<string, string> = { low: "Low", medium: "Medium", high: "High", critical: "Critical" };
+export const priorityLabels: Record<string, string> = {
+  low: "Low",
+  medium: "Medium",
+  high: "High",
+  critical: "Critical",
+};
 
 function readIds(value: unknown): CardFieldId[] | null {
   if (!Array.isArray(value)) return null;
@@ -63,24 +74,46 @@ export function cardChips(task: Task, fields: readonly CardFieldId[], onRegister
   for (const id of fields) {
     const label = cardFieldCatalogue.find((field) => field.id === id)!.label;
     switch (id) {
-      case "status": chips.push({ id, label, value: parentStatusLabel(task.status) }); break;
-      case "priority": chips.push({ id, label, value: priorityLabels[task.priority] ?? task.priority }); break;
-      case "owner": chips.push({ id, label, value: task.owner || "Unassigned" }); break;
-      case "dueTargetDate": chips.push({ id, label, value: formatShortDate(shownDueDate(task)) }); break;
+      case "status":
+        chips.push({ id, label, value: parentStatusLabel(task.status) });
+        break;
+      case "priority":
+        chips.push({ id, label, value: priorityLabels[task.priority] ?? task.priority });
+        break;
+      case "owner":
+        chips.push({ id, label, value: task.owner || "Unassigned" });
+        break;
+      case "dueTargetDate":
+        chips.push({ id, label, value: formatShortDate(shownDueDate(task)) });
+        break;
       case "startDate":
-        if (!onRegister && dateModeOf(task) === "range") chips.push({ id, label, value: formatShortDate(task.startDate) });
+        if (!onRegister && dateModeOf(task) === "range")
+          chips.push({ id, label, value: formatShortDate(task.startDate) });
         break;
-      case "followUpDate": chips.push({ id, label, value: formatShortDate(followUpDateOf(task)) }); break;
-      case "difficulty": chips.push({ id, label, value: difficultyLabels[readDifficulty(task.metadata.difficulty)] }); break;
-      case "impact": chips.push({ id, label, value: task.impactScore === null ? "Not set" : String(task.impactScore) }); break;
+      case "followUpDate":
+        chips.push({ id, label, value: formatShortDate(followUpDateOf(task)) });
+        break;
+      case "difficulty":
+        chips.push({ id, label, value: difficultyLabels[readDifficulty(task.metadata.difficulty)] });
+        break;
+      case "impact":
+        chips.push({ id, label, value: task.impactScore === null ? "Not set" : String(task.impactScore) });
+        break;
       case "effort":
-        chips.push(onRegister
-          ? { id, label: "Likelihood", value: riskLikelihoodChip(task) }
-          : { id, label, value: task.effortPoints === null ? "Not set" : String(task.effortPoints) });
+        chips.push(
+          onRegister
+            ? { id, label: "Likelihood", value: riskLikelihoodChip(task) }
+            : { id, label, value: task.effortPoints === null ? "Not set" : String(task.effortPoints) },
+        );
         break;
-      case "createdAt": chips.push({ id, label, value: formatShortDate(task.createdAt) }); break;
-      case "completedAt": chips.push({ id, label, value: formatShortDate(task.completedAt) }); break;
-      case "description": break;
+      case "createdAt":
+        chips.push({ id, label, value: formatShortDate(task.createdAt) });
+        break;
+      case "completedAt":
+        chips.push({ id, label, value: formatShortDate(task.completedAt) });
+        break;
+      case "description":
+        break;
     }
   }
   return chips;

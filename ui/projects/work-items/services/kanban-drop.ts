@@ -4,7 +4,12 @@
 // place. The stored status stays when it already sits under the target's parent
 // status, and the column is recorded for this board only.
 import type { Task, UpdateTaskInput } from "../../../data";
-import { kanbanColumnIdOfTask, stackAssignments, statusForColumn, type KanbanColumn } from "../../../workspace/work-items/kanban-columns";
+import {
+  kanbanColumnIdOfTask,
+  stackAssignments,
+  statusForColumn,
+  type KanbanColumn,
+} from "../../../workspace/work-items/kanban-columns";
 import { planDrop, type Ordered } from "./sort-order";
 import { bySortOrder } from "../../../workspace/work-items/work-item-metadata";
 
@@ -22,7 +27,10 @@ export interface CardMove {
 }
 
 export function planCardMove(
-  drop: CardDrop, tasks: readonly Task[], columns: readonly KanbanColumn[], artifactId: string,
+  drop: CardDrop,
+  tasks: readonly Task[],
+  columns: readonly KanbanColumn[],
+  artifactId: string,
 ): CardMove | null {
   const dragged = tasks.find((task) => task.id === drop.taskId);
   if (!dragged || drop.overTaskId === drop.taskId) return null;
@@ -36,7 +44,10 @@ export function planCardMove(
   const list = full.filter((task) => task.id !== dragged.id);
   let index = list.length;
   if (overTask) {
-    index = sourceId === target.id ? full.findIndex((task) => task.id === overTask.id) : list.findIndex((task) => task.id === overTask.id);
+    index =
+      sourceId === target.id
+        ? full.findIndex((task) => task.id === overTask.id)
+        : list.findIndex((task) => task.id === overTask.id);
   }
   if (sourceId === target.id && full.findIndex((task) => task.id === dragged.id) === index) return null;
   const plan = planDrop(list, index, dragged.id);

@@ -2,8 +2,18 @@
 // cells (likelihood rows, top row most likely; impact columns). Every count
 // reads the likelihood through the one risk reader.
 import type { Task } from "../../../data";
-import { readRiskLikelihood, riskLikelihoods, type RiskLikelihood } from "../../../workspace/work-items/risk-likelihood";
-import { computeRiskRating, impactCategories, impactCategoryOf, type ImpactCategory, type RiskRating } from "../../../workspace/work-items/risk-model";
+import {
+  readRiskLikelihood,
+  riskLikelihoods,
+  type RiskLikelihood,
+} from "../../../workspace/work-items/risk-likelihood";
+import {
+  computeRiskRating,
+  impactCategories,
+  impactCategoryOf,
+  type ImpactCategory,
+  type RiskRating,
+} from "../../../workspace/work-items/risk-model";
 
 export const matrixRows: readonly RiskLikelihood[] = [...riskLikelihoods].reverse();
 
@@ -15,13 +25,17 @@ export interface MatrixCell {
 }
 
 export function riskMatrix(risks: readonly Task[]): MatrixCell[][] {
-  return matrixRows.map((likelihood) => impactCategories.map((impact) => ({
-    likelihood, impact, rating: computeRiskRating(impact, likelihood),
-    titles: risks
-      .filter((risk) => readRiskLikelihood(risk) === likelihood && impactCategoryOf(risk) === impact)
-      .map((risk) => risk.title)
-      .sort((a, b) => a.localeCompare(b)),
-  })));
+  return matrixRows.map((likelihood) =>
+    impactCategories.map((impact) => ({
+      likelihood,
+      impact,
+      rating: computeRiskRating(impact, likelihood),
+      titles: risks
+        .filter((risk) => readRiskLikelihood(risk) === likelihood && impactCategoryOf(risk) === impact)
+        .map((risk) => risk.title)
+        .sort((a, b) => a.localeCompare(b)),
+    })),
+  );
 }
 
 export function riskSummary(risks: readonly Task[]): Record<RiskRating, number> & { total: number } {

@@ -16,7 +16,10 @@ describe("the sortOrder of a dropped card", () => {
   it("renumbers the column in steps of 1024 once the midpoint meets a neighbour", () => {
     expect(planDrop(column(0, 1024, 1024, 5000), 2, "dragged")).toEqual({
       sortOrder: 2048,
-      renumbered: [{ id: "t2", sortOrder: 3072 }, { id: "t3", sortOrder: 4096 }],
+      renumbered: [
+        { id: "t2", sortOrder: 3072 },
+        { id: "t3", sortOrder: 4096 },
+      ],
     });
   });
 
@@ -41,9 +44,14 @@ describe("the sortOrder of a dropped card", () => {
 
   it("moves a table row and renumbers only the rows whose index changed", () => {
     expect(planRowMove(column(0, 1, 2), "t2", "t0")).toEqual([
-      { id: "t2", sortOrder: 0 }, { id: "t0", sortOrder: 1 }, { id: "t1", sortOrder: 2 },
+      { id: "t2", sortOrder: 0 },
+      { id: "t0", sortOrder: 1 },
+      { id: "t1", sortOrder: 2 },
     ]);
-    expect(planRowMove(column(0, 1, 2, 3), "t1", "t2")).toEqual([{ id: "t2", sortOrder: 1 }, { id: "t1", sortOrder: 2 }]);
+    expect(planRowMove(column(0, 1, 2, 3), "t1", "t2")).toEqual([
+      { id: "t2", sortOrder: 1 },
+      { id: "t1", sortOrder: 2 },
+    ]);
     expect(planRowMove(column(0, 1), "t1", "t1")).toEqual([]);
   });
 });

@@ -7,13 +7,29 @@
 import type { CreateTaskInput, JsonObject, Task, TaskPriority, UpdateTaskInput } from "../../../data";
 import { workItemTypeOfArtifact, type ActionItem, type WorkItemType } from "../../../workspace/work-items/artifacts";
 import { parentStatusOf, statusForColumn, type ParentStatus } from "../../../workspace/work-items/kanban-columns";
-import { isRiskLikelihood, readRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "../../../workspace/work-items/risk-likelihood";
 import {
-  computeRiskRating, evaluationOf, impactCategoryOf, impactScores, mitigationOf, residualImpactOf, residualLikelihoodOf,
-  riskDescriptionOf, type ImpactCategory,
+  isRiskLikelihood,
+  readRiskLikelihood,
+  riskLikelihoodPoints,
+  type RiskLikelihood,
+} from "../../../workspace/work-items/risk-likelihood";
+import {
+  computeRiskRating,
+  evaluationOf,
+  impactCategoryOf,
+  impactScores,
+  mitigationOf,
+  residualImpactOf,
+  residualLikelihoodOf,
+  riskDescriptionOf,
+  type ImpactCategory,
 } from "../../../workspace/work-items/risk-model";
 import {
-  appliedArtifactIds, followUpDateOf, readDifficulty, shownDueDate, type Difficulty,
+  appliedArtifactIds,
+  followUpDateOf,
+  readDifficulty,
+  shownDueDate,
+  type Difficulty,
 } from "../../../workspace/work-items/work-item-metadata";
 
 export interface WorkItemFormState {
@@ -51,12 +67,29 @@ export interface StackPlacement {
 export const offeredArtifacts = (artifacts: readonly ActionItem[], type: WorkItemType) =>
   artifacts.filter((artifact) => workItemTypeOfArtifact(artifact) === type);
 
-export function emptyFormState(preselectedArtifactId?: string | null, status: ParentStatus = "todo"): WorkItemFormState {
+export function emptyFormState(
+  preselectedArtifactId?: string | null,
+  status: ParentStatus = "todo",
+): WorkItemFormState {
   return {
-    title: "", description: "", owner: "", status, priority: "medium", difficulty: "medium", startDate: "",
-    dueDate: "", followUpDate: "", parentId: "", impact: "moderate", likelihood: "possible", mitigation: "",
-    residualImpact: "moderate", residualLikelihood: "possible", evaluation: "",
-    appliedArtifactIds: preselectedArtifactId ? [preselectedArtifactId] : [], appliedArtifactsChanged: false,
+    title: "",
+    description: "",
+    owner: "",
+    status,
+    priority: "medium",
+    difficulty: "medium",
+    startDate: "",
+    dueDate: "",
+    followUpDate: "",
+    parentId: "",
+    impact: "moderate",
+    likelihood: "possible",
+    mitigation: "",
+    residualImpact: "moderate",
+    residualLikelihood: "possible",
+    evaluation: "",
+    appliedArtifactIds: preselectedArtifactId ? [preselectedArtifactId] : [],
+    appliedArtifactsChanged: false,
   };
 }
 
@@ -69,7 +102,9 @@ export function formStateOfTask(task: Task, type: WorkItemType, offered: readonl
     title: task.title,
     description: type === "risk" ? riskDescriptionOf(task) : task.description,
     owner: task.owner,
-    status: (["todo", "in_progress", "done"].includes(parentStatusOf(task.status)) ? parentStatusOf(task.status) : "todo") as ParentStatus,
+    status: (["todo", "in_progress", "done"].includes(parentStatusOf(task.status))
+      ? parentStatusOf(task.status)
+      : "todo") as ParentStatus,
     priority: task.priority,
     difficulty: readDifficulty(task.metadata.difficulty),
     startDate: task.startDate ?? "",
@@ -118,7 +153,11 @@ function dateMetadata(state: WorkItemFormState): JsonObject {
 
 // The applied list of a create: the chosen ids still offered, with the
 // preselected artifact, each once.
-export function appliedIdsToStore(state: WorkItemFormState, offered: readonly ActionItem[], required?: string | null): string[] {
+export function appliedIdsToStore(
+  state: WorkItemFormState,
+  offered: readonly ActionItem[],
+  required?: string | null,
+): string[] {
   const offeredIds = new Set(offered.map((artifact) => artifact.id));
   const ids = state.appliedArtifactIds.filter((id) => offeredIds.has(id));
   if (required && offeredIds.has(required)) ids.unshift(required);
@@ -126,8 +165,13 @@ export function appliedIdsToStore(state: WorkItemFormState, offered: readonly Ac
 }
 
 export function createInputOf(
-  state: WorkItemFormState, context: {
-    projectId: string; type: WorkItemType; sortOrder: number; offered: readonly ActionItem[]; requiredArtifactId?: string | null;
+  state: WorkItemFormState,
+  context: {
+    projectId: string;
+    type: WorkItemType;
+    sortOrder: number;
+    offered: readonly ActionItem[];
+    requiredArtifactId?: string | null;
     stack?: StackPlacement | null;
   },
 ): CreateTaskInput {
@@ -157,10 +201,16 @@ export function createInputOf(
 }
 
 export function savePatchOf(
-  task: Task, state: WorkItemFormState, context: { type: WorkItemType; offered: readonly ActionItem[]; extraMetadata?: JsonObject },
+  task: Task,
+  state: WorkItemFormState,
+  context: { type: WorkItemType; offered: readonly ActionItem[]; extraMetadata?: JsonObject },
 ): UpdateTaskInput {
   const risk = context.type === "risk";
-  const metadata: JsonObject = { ...dateMetadata(state), ...(risk ? riskMetadata(state) : {}), ...context.extraMetadata };
+  const metadata: JsonObject = {
+    ...dateMetadata(state),
+    ...(risk ? riskMetadata(state) : {}),
+    ...context.extraMetadata,
+  };
   if (state.appliedArtifactsChanged) metadata.appliedArtifactIds = appliedIdsToStore(state, context.offered);
   return {
     title: state.title,

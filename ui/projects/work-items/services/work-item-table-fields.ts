@@ -6,7 +6,14 @@ import { workItemTypeOfArtifact, type ActionItem, type WorkItemType } from "../.
 import { priorityLabels } from "./kanban-card-fields";
 import { parentStatusLabel } from "../../../workspace/work-items/kanban-columns";
 import { readRiskLikelihood, riskLikelihoodLabels } from "../../../workspace/work-items/risk-likelihood";
-import { evaluationOf, impactCategoryOf, impactLabels, initialRiskRating, mitigationOf, residualRiskRating } from "../../../workspace/work-items/risk-model";
+import {
+  evaluationOf,
+  impactCategoryOf,
+  impactLabels,
+  initialRiskRating,
+  mitigationOf,
+  residualRiskRating,
+} from "../../../workspace/work-items/risk-model";
 import { appliedArtifactIds, followUpDateOf, shownDueDate } from "../../../workspace/work-items/work-item-metadata";
 
 export const tableFieldCatalogue = [
@@ -45,7 +52,8 @@ export function columnWidth(id: string, stored?: Record<string, number>): number
   return tableFieldCatalogue.find((field) => field.id === id)?.width ?? otherColumnWidth;
 }
 
-export const resizedWidth = (start: number, movement: number) => Math.max(minimumColumnWidth, Math.round(start + movement));
+export const resizedWidth = (start: number, movement: number) =>
+  Math.max(minimumColumnWidth, Math.round(start + movement));
 
 // The given order kept to "task" and the shown fields, "task" first, every
 // shown field not in the order appended.
@@ -60,36 +68,61 @@ export function tableColumns(shown: readonly string[], order?: readonly string[]
 export function artifactsCell(task: Task, artifacts: readonly ActionItem[]): string {
   const ids = appliedArtifactIds(task);
   if (ids === null) {
-    const kind = artifacts.filter((artifact) => workItemTypeOfArtifact(artifact) === (task.metadata.workItemType === "risk" ? "risk" : "task"));
+    const kind = artifacts.filter(
+      (artifact) => workItemTypeOfArtifact(artifact) === (task.metadata.workItemType === "risk" ? "risk" : "task"),
+    );
     return kind.length ? kind.map((artifact) => artifact.title).join(", ") : "No artifacts";
   }
   if (ids.length === 0) return "No artifacts";
-  const titles = ids.flatMap((id) => artifacts.filter((artifact) => artifact.id === id).map((artifact) => artifact.title));
+  const titles = ids.flatMap((id) =>
+    artifacts.filter((artifact) => artifact.id === id).map((artifact) => artifact.title),
+  );
   if (titles.length === 0) return `${ids.length} missing artifact${ids.length === 1 ? "" : "s"}`;
   return titles.join(", ");
 }
 
 const notSet = (text: string) => text.trim() || "Not set";
 
-export function tableCell(id: string, task: Task, context: { artifacts: readonly ActionItem[]; items: readonly Task[] }): string {
+export function tableCell(
+  id: string,
+  task: Task,
+  context: { artifacts: readonly ActionItem[]; items: readonly Task[] },
+): string {
   const dependency = context.items.find((item) => item.id === task.parentId)?.title;
   switch (id) {
-    case "task": return task.title;
-    case "status": return parentStatusLabel(task.status);
-    case "owner": return task.owner || "Unassigned";
-    case "artifacts": return artifactsCell(task, context.artifacts);
-    case "priority": return priorityLabels[task.priority] ?? task.priority;
-    case "dueTargetDate": return formatShortDate(shownDueDate(task));
-    case "startDate": return formatShortDate(task.startDate);
-    case "description": return task.description.trim() || "No description";
-    case "dependency": return dependency ?? "No dependency";
-    case "followUpDate": return formatShortDate(followUpDateOf(task));
-    case "impact": return impactLabels[impactCategoryOf(task)];
-    case "likelihood": return riskLikelihoodLabels[readRiskLikelihood(task)];
-    case "initialRiskRating": return initialRiskRating(task);
-    case "residualRiskRating": return residualRiskRating(task);
-    case "mitigation": return notSet(mitigationOf(task));
-    case "evaluation": return notSet(evaluationOf(task));
-    default: return "";
+    case "task":
+      return task.title;
+    case "status":
+      return parentStatusLabel(task.status);
+    case "owner":
+      return task.owner || "Unassigned";
+    case "artifacts":
+      return artifactsCell(task, context.artifacts);
+    case "priority":
+      return priorityLabels[task.priority] ?? task.priority;
+    case "dueTargetDate":
+      return formatShortDate(shownDueDate(task));
+    case "startDate":
+      return formatShortDate(task.startDate);
+    case "description":
+      return task.description.trim() || "No description";
+    case "dependency":
+      return dependency ?? "No dependency";
+    case "followUpDate":
+      return formatShortDate(followUpDateOf(task));
+    case "impact":
+      return impactLabels[impactCategoryOf(task)];
+    case "likelihood":
+      return riskLikelihoodLabels[readRiskLikelihood(task)];
+    case "initialRiskRating":
+      return initialRiskRating(task);
+    case "residualRiskRating":
+      return residualRiskRating(task);
+    case "mitigation":
+      return notSet(mitigationOf(task));
+    case "evaluation":
+      return notSet(evaluationOf(task));
+    default:
+      return "";
   }
 }

@@ -11,7 +11,14 @@ import { useNativeWorkspace } from "../../../../testing/native-workspace";
 const workspace = useNativeWorkspace();
 const slow = { timeout: 20000 };
 const now = "2024-05-01T10:00:00.000Z";
-const board = { id: "action-board", type: "kanban_board", title: "Launch board", description: "", createdAt: now, tint: "from a newer release" };
+const board = {
+  id: "action-board",
+  type: "kanban_board",
+  title: "Launch board",
+  description: "",
+  createdAt: now,
+  tint: "from a newer release",
+};
 const fromNewerRelease = { id: "action-map", type: "mind_map", title: "Ideas", description: "", createdAt: now };
 const withoutCreatedAt = { id: "action-old", type: "gantt_chart", title: "Old plan", description: "" };
 const storedUpdates = [
@@ -20,24 +27,31 @@ const storedUpdates = [
   { id: "u-dated", message: "Forms are up", createdAt: now, mood: "calm" },
 ];
 
-const sql = (command: string, query: string, bindValues: unknown[] = []) => workspace().raw(command, { query, bindValues });
+const sql = (command: string, query: string, bindValues: unknown[] = []) =>
+  workspace().raw(command, { query, bindValues });
 
 beforeEach(async () => {
   resetAppStore();
   installMediaQueries();
   window.localStorage.clear();
   await workspace().raw("set_install_wizard_progress", { completed: true, lastCompletedStep: "complete" });
-  await sql("workspace_db_execute",
+  await sql(
+    "workspace_db_execute",
     "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, $2)",
-    [now, JSON.stringify({ actionItems: [fromNewerRelease, board, withoutCreatedAt] })]);
-  await sql("workspace_db_execute",
+    [now, JSON.stringify({ actionItems: [fromNewerRelease, board, withoutCreatedAt] })],
+  );
+  await sql(
+    "workspace_db_execute",
     "INSERT INTO tasks (id, project_id, title, status, priority, sort_order, created_at, updated_at, metadata) VALUES ('t1', 'p1', 'Pour concrete', 'todo', 'medium', 0, $1, $1, $2)",
-    [now, JSON.stringify({ updates: storedUpdates })]);
+    [now, JSON.stringify({ updates: storedUpdates })],
+  );
 });
 afterEach(() => cleanup());
 
 const storedMetadata = async (table: "projects" | "tasks", id: string) => {
-  const rows = (await sql("workspace_db_select", `SELECT metadata FROM ${table} WHERE id = $1`, [id])) as { metadata: string }[];
+  const rows = (await sql("workspace_db_select", `SELECT metadata FROM ${table} WHERE id = $1`, [id])) as {
+    metadata: string;
+  }[];
   return JSON.parse(rows[0]!.metadata) as Record<string, unknown>;
 };
 
@@ -53,12 +67,19 @@ describe("stored entries this release only partly reads", { timeout: 60000 }, ()
     const dialog = await screen.findByRole("dialog", { name: "Pour concrete" }, slow);
     fireEvent.click(within(dialog).getByRole("tab", { name: "Updates" }));
     expect(within(dialog).getByText("Time lost in an import")).toBeTruthy();
-    fireEvent.change(within(dialog).getByPlaceholderText("Add a quick update on this task."), { target: { value: "Cured" } });
+    fireEvent.change(within(dialog).getByPlaceholderText("Add a quick update on this task."), {
+      target: { value: "Cured" },
+    });
     fireEvent.click(within(dialog).getByRole("button", { name: "Add update" }));
     await within(dialog).findByText("Cured", { selector: "p" }, slow);
     // Updates it could not read were dropped, and with them a newer release's keys.
     const updates = (await storedMetadata("tasks", "t1")).updates as Record<string, unknown>[];
-    expect(updates.map((entry) => entry.message)).toEqual(["Cured", "Forms are up", "Time lost in an import", "An id a newer release writes"]);
+    expect(updates.map((entry) => entry.message)).toEqual([
+      "Cured",
+      "Forms are up",
+      "Time lost in an import",
+      "An id a newer release writes",
+    ]);
     expect(updates[1]).toMatchObject({ mood: "calm" });
   });
 

@@ -8,7 +8,11 @@ import { useCreateTask } from "../../../../workspace/work-items/use-tasks";
 import type { ActionItem, WorkItemType } from "../../../../workspace/work-items/artifacts";
 import { nextSortOrder } from "../../services/sort-order";
 import {
-  createInputOf, emptyFormState, offeredArtifacts, type StackPlacement, type WorkItemFormState,
+  createInputOf,
+  emptyFormState,
+  offeredArtifacts,
+  type StackPlacement,
+  type WorkItemFormState,
 } from "../../services/work-item-form";
 import { WorkItemFields } from "./work-item-fields";
 
@@ -36,21 +40,38 @@ export function WorkItemCreateForm(props: WorkItemCreateFormProps) {
       onSubmit={(event) => {
         event.preventDefault();
         if (!state.title.trim() || create.isPending) return;
-        const input = createInputOf(state, { projectId, type, sortOrder: nextSortOrder(existing), offered, requiredArtifactId: required, stack });
+        const input = createInputOf(state, {
+          projectId,
+          type,
+          sortOrder: nextSortOrder(existing),
+          offered,
+          requiredArtifactId: required,
+          stack,
+        });
         create.mutate(input, {
           onSuccess: (task) => {
             setState(emptyFormState(required, stack?.status));
             onCreated?.(task);
           },
-          onError: (error) => showToast(type === "risk" ? "Could not add risk" : "Could not add task", errorMessageOf(error), "error"),
+          onError: (error) =>
+            showToast(type === "risk" ? "Could not add risk" : "Could not add task", errorMessageOf(error), "error"),
         });
       }}
     >
-      <WorkItemFields type={type} state={state} onChange={change} offered={offered} requiredArtifactId={required}
-        dependencies={existing} compact={compact} />
+      <WorkItemFields
+        type={type}
+        state={state}
+        onChange={change}
+        offered={offered}
+        requiredArtifactId={required}
+        dependencies={existing}
+        compact={compact}
+      />
       {/* Stays in view at the foot of a scrolling dialog. */}
       <div className="sticky -bottom-4 -mb-4 flex justify-end border-t border-line bg-surface py-3">
-        <Button type="submit" disabled={!state.title.trim() || create.isPending}>{type === "risk" ? "Add risk" : "Add task"}</Button>
+        <Button type="submit" disabled={!state.title.trim() || create.isPending}>
+          {type === "risk" ? "Add risk" : "Add task"}
+        </Button>
       </div>
     </form>
   );

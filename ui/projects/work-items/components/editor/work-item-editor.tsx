@@ -13,7 +13,12 @@ import { riskLikelihoodLabels } from "../../../../workspace/work-items/risk-like
 import { impactLabels, initialRiskRating, residualRiskRating } from "../../../../workspace/work-items/risk-model";
 import { formStateOfTask, offeredArtifacts, savePatchOf, type WorkItemFormState } from "../../services/work-item-form";
 import {
-  dateModeOf, difficultyLabels, readUpdates, updateTime, updatesWithNew, workItemTypeOf,
+  dateModeOf,
+  difficultyLabels,
+  readUpdates,
+  updateTime,
+  updatesWithNew,
+  workItemTypeOf,
 } from "../../../../workspace/work-items/work-item-metadata";
 import { WorkItemFields } from "./work-item-fields";
 
@@ -34,14 +39,35 @@ export interface WorkItemEditorProps {
   showModeToggle?: boolean;
 }
 
-const updateTimeFormat = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit" });
+const updateTimeFormat = new Intl.DateTimeFormat("en-US", {
+  month: "short",
+  day: "numeric",
+  year: "numeric",
+  hour: "numeric",
+  minute: "2-digit",
+});
 
-export function TaskEditorModeToggle({ mode, onChange }: { mode: TaskEditorMode; onChange(mode: TaskEditorMode): void }) {
+export function TaskEditorModeToggle({
+  mode,
+  onChange,
+}: {
+  mode: TaskEditorMode;
+  onChange(mode: TaskEditorMode): void;
+}) {
   return (
     <div role="tablist" aria-label="Task detail mode" className="inline-flex rounded-md border border-line p-0.5">
       {(["editor", "updates"] as const).map((entry) => (
-        <button key={entry} type="button" role="tab" aria-selected={mode === entry} onClick={() => onChange(entry)}
-          className={cx("rounded px-3 py-1 text-xs font-medium", mode === entry ? "bg-accent text-white" : "text-fg-muted hover:bg-surface-muted")}>
+        <button
+          key={entry}
+          type="button"
+          role="tab"
+          aria-selected={mode === entry}
+          onClick={() => onChange(entry)}
+          className={cx(
+            "rounded px-3 py-1 text-xs font-medium",
+            mode === entry ? "bg-accent text-white" : "text-fg-muted hover:bg-surface-muted",
+          )}
+        >
           {entry === "editor" ? "Editor" : "Updates"}
         </button>
       ))}
@@ -93,28 +119,47 @@ export function WorkItemEditor(props: WorkItemEditorProps) {
     <div className="flex flex-col gap-3">
       {showModeToggle && <TaskEditorModeToggle mode={mode} onChange={setMode} />}
       {mode === "editor" ? (
-        <form className="flex flex-col gap-3" onSubmit={async (event) => {
-          event.preventDefault();
-          if (await save()) props.onSaved?.();
-        }}>
-          <WorkItemFields type={type} state={state} onChange={(patch) => setState((current) => ({ ...current, ...patch }))}
-            offered={offered} requiredArtifactId={required} compact={props.compact}
-            dependencies={props.siblings.filter((item) => item.id !== task.id)} />
+        <form
+          className="flex flex-col gap-3"
+          onSubmit={async (event) => {
+            event.preventDefault();
+            if (await save()) props.onSaved?.();
+          }}
+        >
+          <WorkItemFields
+            type={type}
+            state={state}
+            onChange={(patch) => setState((current) => ({ ...current, ...patch }))}
+            offered={offered}
+            requiredArtifactId={required}
+            compact={props.compact}
+            dependencies={props.siblings.filter((item) => item.id !== task.id)}
+          />
           <div className="flex justify-end">
-            <Button type="submit" disabled={!state.title.trim() || saving}>Save changes</Button>
+            <Button type="submit" disabled={!state.title.trim() || saving}>
+              Save changes
+            </Button>
           </div>
         </form>
       ) : (
         <div className="flex flex-col gap-3">
           <label className="flex flex-col gap-1 text-xs font-medium text-fg-muted">
             Add update
-            <TextArea value={update} placeholder="Add a quick update on this task." onChange={(event) => setUpdate(event.target.value)} />
+            <TextArea
+              value={update}
+              placeholder="Add a quick update on this task."
+              onChange={(event) => setUpdate(event.target.value)}
+            />
           </label>
           <div className="flex justify-end">
-            <Button disabled={!update.trim() || saving} onClick={() => void addUpdate()}>Add update</Button>
+            <Button disabled={!update.trim() || saving} onClick={() => void addUpdate()}>
+              Add update
+            </Button>
           </div>
           <section aria-label="History">
-            <h3 className="mb-2 flex items-center gap-1 text-sm font-semibold"><History className="size-4" aria-hidden /> History</h3>
+            <h3 className="mb-2 flex items-center gap-1 text-sm font-semibold">
+              <History className="size-4" aria-hidden /> History
+            </h3>
             {updates.length === 0 ? (
               <div className="rounded-md border border-dashed border-line p-4 text-center">
                 <p className="font-medium">No updates yet</p>
@@ -126,7 +171,11 @@ export function WorkItemEditor(props: WorkItemEditorProps) {
                   const time = updateTime(entry);
                   return (
                     <li key={entry.id}>
-                      {time && <time className="text-xs text-fg-subtle" dateTime={entry.createdAt}>{updateTimeFormat.format(time)}</time>}
+                      {time && (
+                        <time className="text-xs text-fg-subtle" dateTime={entry.createdAt}>
+                          {updateTimeFormat.format(time)}
+                        </time>
+                      )}
                       <p className="text-sm whitespace-pre-line">{entry.message}</p>
                     </li>
                   );

@@ -42,13 +42,25 @@ function Section({ title, children, compact }: { title: string; children: ReactN
   );
 }
 
-function Choice<T extends string>({ label, value, options, onChange }: {
-  label: string; value: T; options: readonly (readonly [T, string])[]; onChange(value: T): void;
+function Choice<T extends string>({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: T;
+  options: readonly (readonly [T, string])[];
+  onChange(value: T): void;
 }) {
   return (
     <Field label={label}>
       <select className={selectClass} value={value} onChange={(event) => onChange(event.target.value as T)}>
-        {options.map(([id, text]) => <option key={id} value={id}>{text}</option>)}
+        {options.map(([id, text]) => (
+          <option key={id} value={id}>
+            {text}
+          </option>
+        ))}
       </select>
     </Field>
   );
@@ -59,21 +71,36 @@ const likelihoodOptions = riskLikelihoods.map((id) => [id, riskLikelihoodLabels[
 const ratingLine = (impact: string, likelihood: string, rating: string) =>
   `Impact: ${impact} | Likelihood: ${likelihood} | Rating: ${rating}`;
 
-export function WorkItemFields({ type, state, onChange, offered, requiredArtifactId, dependencies, compact }: WorkItemFieldsProps) {
+export function WorkItemFields({
+  type,
+  state,
+  onChange,
+  offered,
+  requiredArtifactId,
+  dependencies,
+  compact,
+}: WorkItemFieldsProps) {
   const risk = type === "risk";
   const noun = risk ? "risk" : "task";
   const initial = formInitialRating(state);
   const residual = formResidualRating(state);
   const toggleArtifact = (id: string, checked: boolean) =>
     onChange({
-      appliedArtifactIds: checked ? [...new Set([...state.appliedArtifactIds, id])] : state.appliedArtifactIds.filter((entry) => entry !== id),
+      appliedArtifactIds: checked
+        ? [...new Set([...state.appliedArtifactIds, id])]
+        : state.appliedArtifactIds.filter((entry) => entry !== id),
       appliedArtifactsChanged: true,
     });
   return (
     <div className="flex flex-col gap-3">
       <Section title={risk ? "Risk capture" : "Task capture"} compact={compact}>
         <Field label={risk ? "Risk name" : "Task name"}>
-          <TextInput required value={state.title} placeholder={`New ${noun}`} onChange={(event) => onChange({ title: event.target.value })} />
+          <TextInput
+            required
+            value={state.title}
+            placeholder={`New ${noun}`}
+            onChange={(event) => onChange({ title: event.target.value })}
+          />
         </Field>
         <Field label="Owner">
           <TextInput value={state.owner} onChange={(event) => onChange({ owner: event.target.value })} />
@@ -89,23 +116,47 @@ export function WorkItemFields({ type, state, onChange, offered, requiredArtifac
         </div>
       </Section>
       <Section title={risk ? "Risk details" : "Task details"} compact={compact}>
-        <Choice label="Status" value={state.status} options={parentStatuses.map((id) => [id, statusLabel(id)] as const)}
-          onChange={(status) => onChange({ status })} />
+        <Choice
+          label="Status"
+          value={state.status}
+          options={parentStatuses.map((id) => [id, statusLabel(id)] as const)}
+          onChange={(status) => onChange({ status })}
+        />
         {risk ? (
           <>
-            <Choice label="Impact" value={state.impact} options={impactOptions} onChange={(impact) => onChange({ impact })} />
-            <Choice label="Likelihood" value={state.likelihood} options={likelihoodOptions} onChange={(likelihood) => onChange({ likelihood })} />
+            <Choice
+              label="Impact"
+              value={state.impact}
+              options={impactOptions}
+              onChange={(impact) => onChange({ impact })}
+            />
+            <Choice
+              label="Likelihood"
+              value={state.likelihood}
+              options={likelihoodOptions}
+              onChange={(likelihood) => onChange({ likelihood })}
+            />
             <Field label="Initial risk rating">
               <TextInput readOnly value={initial} />
-              <span className="font-normal text-fg-subtle">{ratingLine(impactLabels[state.impact], riskLikelihoodLabels[state.likelihood], initial)}</span>
+              <span className="font-normal text-fg-subtle">
+                {ratingLine(impactLabels[state.impact], riskLikelihoodLabels[state.likelihood], initial)}
+              </span>
             </Field>
           </>
         ) : (
           <>
-            <Choice label="Priority" value={state.priority} options={Object.entries(priorityLabels) as [Task["priority"], string][]}
-              onChange={(priority) => onChange({ priority })} />
-            <Choice label="Difficulty" value={state.difficulty} options={difficulties.map((id) => [id, difficultyLabels[id]] as const)}
-              onChange={(difficulty) => onChange({ difficulty })} />
+            <Choice
+              label="Priority"
+              value={state.priority}
+              options={Object.entries(priorityLabels) as [Task["priority"], string][]}
+              onChange={(priority) => onChange({ priority })}
+            />
+            <Choice
+              label="Difficulty"
+              value={state.difficulty}
+              options={difficulties.map((id) => [id, difficultyLabels[id]] as const)}
+              onChange={(difficulty) => onChange({ difficulty })}
+            />
           </>
         )}
       </Section>
@@ -113,13 +164,25 @@ export function WorkItemFields({ type, state, onChange, offered, requiredArtifac
         <Section title="Mitigation" compact={compact}>
           <div className={compact ? "" : "md:col-span-2"}>
             <Field label="Mitigation">
-              <TextArea value={state.mitigation} placeholder="Describe mitigation plan and controls."
-                onChange={(event) => onChange({ mitigation: event.target.value })} />
+              <TextArea
+                value={state.mitigation}
+                placeholder="Describe mitigation plan and controls."
+                onChange={(event) => onChange({ mitigation: event.target.value })}
+              />
             </Field>
           </div>
-          <Choice label="Residual impact" value={state.residualImpact} options={impactOptions} onChange={(residualImpact) => onChange({ residualImpact })} />
-          <Choice label="Residual likelihood" value={state.residualLikelihood} options={likelihoodOptions}
-            onChange={(residualLikelihood) => onChange({ residualLikelihood })} />
+          <Choice
+            label="Residual impact"
+            value={state.residualImpact}
+            options={impactOptions}
+            onChange={(residualImpact) => onChange({ residualImpact })}
+          />
+          <Choice
+            label="Residual likelihood"
+            value={state.residualLikelihood}
+            options={likelihoodOptions}
+            onChange={(residualLikelihood) => onChange({ residualLikelihood })}
+          />
           <Field label="Residual risk rating">
             <TextInput readOnly value={residual} />
             <span className="font-normal text-fg-subtle">
@@ -128,20 +191,49 @@ export function WorkItemFields({ type, state, onChange, offered, requiredArtifac
           </Field>
           <div className={compact ? "" : "md:col-span-2"}>
             <Field label="Evaluation">
-              <TextArea value={state.evaluation} placeholder="Review notes and next evaluation step."
-                onChange={(event) => onChange({ evaluation: event.target.value })} />
+              <TextArea
+                value={state.evaluation}
+                placeholder="Review notes and next evaluation step."
+                onChange={(event) => onChange({ evaluation: event.target.value })}
+              />
             </Field>
           </div>
         </Section>
       ) : (
         <Section title="Timing" compact={compact}>
-          <Field label="Start Date"><TextInput type="date" value={state.startDate} onChange={(event) => onChange({ startDate: event.target.value })} /></Field>
-          <Field label="Due / Target Date"><TextInput type="date" value={state.dueDate} onChange={(event) => onChange({ dueDate: event.target.value })} /></Field>
-          <Field label="Follow up date"><TextInput type="date" value={state.followUpDate} onChange={(event) => onChange({ followUpDate: event.target.value })} /></Field>
+          <Field label="Start Date">
+            <TextInput
+              type="date"
+              value={state.startDate}
+              onChange={(event) => onChange({ startDate: event.target.value })}
+            />
+          </Field>
+          <Field label="Due / Target Date">
+            <TextInput
+              type="date"
+              value={state.dueDate}
+              onChange={(event) => onChange({ dueDate: event.target.value })}
+            />
+          </Field>
+          <Field label="Follow up date">
+            <TextInput
+              type="date"
+              value={state.followUpDate}
+              onChange={(event) => onChange({ followUpDate: event.target.value })}
+            />
+          </Field>
           <Field label="Dependency">
-            <select className={selectClass} value={state.parentId} onChange={(event) => onChange({ parentId: event.target.value })}>
+            <select
+              className={selectClass}
+              value={state.parentId}
+              onChange={(event) => onChange({ parentId: event.target.value })}
+            >
               <option value="">No dependency</option>
-              {dependencies.map((item) => <option key={item.id} value={item.id}>Depends on: {item.title}</option>)}
+              {dependencies.map((item) => (
+                <option key={item.id} value={item.id}>
+                  Depends on: {item.title}
+                </option>
+              ))}
             </select>
           </Field>
         </Section>
@@ -153,8 +245,12 @@ export function WorkItemFields({ type, state, onChange, offered, requiredArtifac
             const required = artifact.id === requiredArtifactId;
             return (
               <label key={artifact.id} className="flex items-center gap-2 text-sm">
-                <input type="checkbox" checked={required || state.appliedArtifactIds.includes(artifact.id)} disabled={required}
-                  onChange={(event) => toggleArtifact(artifact.id, event.target.checked)} />
+                <input
+                  type="checkbox"
+                  checked={required || state.appliedArtifactIds.includes(artifact.id)}
+                  disabled={required}
+                  onChange={(event) => toggleArtifact(artifact.id, event.target.checked)}
+                />
                 <span className="flex-1">{artifact.title}</span>
                 {required && <span className="text-xs text-fg-subtle">Required</span>}
               </label>

@@ -49,24 +49,53 @@ export function WorkItemList(props: WorkItemListProps) {
   const [dialogTask, setDialogTask] = useState<Task | null>(null);
   const [dialogMode, setDialogMode] = useState<TaskEditorMode>("editor");
   const allOfKind = bySortOrder(query.data ?? []);
-  const filter = props.filterArtifactId ? actionItems.find((artifact) => artifact.id === props.filterArtifactId) : undefined;
+  const filter = props.filterArtifactId
+    ? actionItems.find((artifact) => artifact.id === props.filterArtifactId)
+    : undefined;
   const listed = props.filterArtifactId
-    ? allOfKind.filter((task) => (filter ? belongsToArtifact(task, filter) : belongsToArtifact(task, { id: props.filterArtifactId!, type: type === "risk" ? "risk_register" : "kanban_board" })))
+    ? allOfKind.filter((task) =>
+        filter
+          ? belongsToArtifact(task, filter)
+          : belongsToArtifact(task, {
+              id: props.filterArtifactId!,
+              type: type === "risk" ? "risk_register" : "kanban_board",
+            }),
+      )
     : allOfKind;
   // A card holds a whole editor: thousands are drawn as the list scrolls to them.
   const cards = useGrowingList(listed.length);
   const defaultArtifactId = props.selectedArtifactId ?? props.filterArtifactId ?? null;
-  const save = (task: Task) => (patch: Parameters<typeof update.mutateAsync>[0]["input"]) => update.mutateAsync({ taskId: task.id, input: patch });
+  const save = (task: Task) => (patch: Parameters<typeof update.mutateAsync>[0]["input"]) =>
+    update.mutateAsync({ taskId: task.id, input: patch });
 
-  const editorOf = (task: Task, extra: { compact?: boolean; onSaved?(): void; mode?: TaskEditorMode; onModeChange?(mode: TaskEditorMode): void; showModeToggle?: boolean } = {}) => (
-    <WorkItemEditor key={task.id} task={task} siblings={allOfKind} actionItems={actionItems}
-      defaultArtifactId={defaultArtifactId} allowEditorView={allowEditorView} onSave={save(task)} {...extra} />
+  const editorOf = (
+    task: Task,
+    extra: {
+      compact?: boolean;
+      onSaved?(): void;
+      mode?: TaskEditorMode;
+      onModeChange?(mode: TaskEditorMode): void;
+      showModeToggle?: boolean;
+    } = {},
+  ) => (
+    <WorkItemEditor
+      key={task.id}
+      task={task}
+      siblings={allOfKind}
+      actionItems={actionItems}
+      defaultArtifactId={defaultArtifactId}
+      allowEditorView={allowEditorView}
+      onSave={save(task)}
+      {...extra}
+    />
   );
 
   // The table opens the item the page was asked to show, once it is listed.
   const opened = useRef(false);
-  const initialTask = listLayout === "table" && props.initialSelectedTaskId
-    ? listed.find((task) => task.id === props.initialSelectedTaskId) : undefined;
+  const initialTask =
+    listLayout === "table" && props.initialSelectedTaskId
+      ? listed.find((task) => task.id === props.initialSelectedTaskId)
+      : undefined;
   useEffect(() => {
     if (!initialTask || opened.current) return;
     opened.current = true;
@@ -75,7 +104,8 @@ export function WorkItemList(props: WorkItemListProps) {
 
   async function renumber(updates: { id: string; sortOrder: number }[]) {
     try {
-      for (const entry of updates) await update.mutateAsync({ taskId: entry.id, input: { sortOrder: entry.sortOrder } });
+      for (const entry of updates)
+        await update.mutateAsync({ taskId: entry.id, input: { sortOrder: entry.sortOrder } });
     } catch (error) {
       showToast("Could not reorder work items", errorMessageOf(error), "error");
     }
@@ -90,7 +120,9 @@ export function WorkItemList(props: WorkItemListProps) {
   const heading = !props.hideHeader && (
     <header className="flex items-end gap-2">
       <div className="flex-1">
-        <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">{type === "risk" ? "Risks" : "Tasks"}</p>
+        <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">
+          {type === "risk" ? "Risks" : "Tasks"}
+        </p>
         <h2 className="text-lg font-semibold">Work queue</h2>
       </div>
       <span className="text-sm text-fg-muted">{listed.length} tracked</span>
@@ -98,8 +130,16 @@ export function WorkItemList(props: WorkItemListProps) {
   );
 
   const createForm = (
-    <WorkItemCreateForm projectId={projectId} type={type} actionItems={actionItems} selectedArtifactId={defaultArtifactId}
-      existing={allOfKind} onCreated={props.onCreated} compact={props.withinPanel} stack={props.createStack} />
+    <WorkItemCreateForm
+      projectId={projectId}
+      type={type}
+      actionItems={actionItems}
+      selectedArtifactId={defaultArtifactId}
+      existing={allOfKind}
+      onCreated={props.onCreated}
+      compact={props.withinPanel}
+      stack={props.createStack}
+    />
   );
   if (mode === "create") return createForm;
 
@@ -116,9 +156,18 @@ export function WorkItemList(props: WorkItemListProps) {
   } else if (listLayout === "table") {
     const fields = props.tableFields ?? defaultTableFields[type];
     body = (
-      <WorkItemTable items={listed} allOfKind={allOfKind} artifacts={actionItems} columns={tableColumns(fields, props.tableColumnOrder)}
-        widths={props.tableFieldWidths} busy={update.isPending} onColumnOrderChange={props.onTableColumnOrderChange}
-        onColumnWidthChange={props.onTableFieldWidthChange} onRenumber={(updates) => void renumber(updates)} onOpen={openInDialog} />
+      <WorkItemTable
+        items={listed}
+        allOfKind={allOfKind}
+        artifacts={actionItems}
+        columns={tableColumns(fields, props.tableColumnOrder)}
+        widths={props.tableFieldWidths}
+        busy={update.isPending}
+        onColumnOrderChange={props.onTableColumnOrderChange}
+        onColumnWidthChange={props.onTableFieldWidthChange}
+        onRenumber={(updates) => void renumber(updates)}
+        onOpen={openInDialog}
+      />
     );
   } else if (listLayout === "selector") {
     const chosen = listed.find((task) => task.id === chosenId) ?? listed[0]!;
@@ -127,16 +176,28 @@ export function WorkItemList(props: WorkItemListProps) {
         <nav aria-label={type === "risk" ? "Risks" : "Tasks"} className="flex flex-col gap-1 overflow-y-auto">
           <p className="px-2 text-xs font-semibold text-fg-subtle uppercase">{type === "risk" ? "Risks" : "Tasks"}</p>
           {listed.map((task) => (
-            <button key={task.id} type="button" aria-current={task.id === chosen.id} onClick={() => setChosenId(task.id)}
-              className={cx("rounded-md px-2 py-1.5 text-left text-sm", task.id === chosen.id ? "bg-accent/15 text-fg" : "text-fg-muted hover:bg-surface-muted")}>
+            <button
+              key={task.id}
+              type="button"
+              aria-current={task.id === chosen.id}
+              onClick={() => setChosenId(task.id)}
+              className={cx(
+                "rounded-md px-2 py-1.5 text-left text-sm",
+                task.id === chosen.id ? "bg-accent/15 text-fg" : "text-fg-muted hover:bg-surface-muted",
+              )}
+            >
               <span className="block truncate font-medium">{task.title}</span>
-              <span className="block text-xs">{parentStatusLabel(task.status)} - {formatShortDate(shownDueDate(task))}</span>
+              <span className="block text-xs">
+                {parentStatusLabel(task.status)} - {formatShortDate(shownDueDate(task))}
+              </span>
             </button>
           ))}
         </nav>
         <div className="min-w-0">
           {editorOf(chosen, {
-            compact: true, mode: props.taskEditorMode, onModeChange: props.onTaskEditorModeChange,
+            compact: true,
+            mode: props.taskEditorMode,
+            onModeChange: props.onTaskEditorModeChange,
             showModeToggle: props.showTaskEditorModeToggle ?? true,
           })}
         </div>
@@ -145,7 +206,11 @@ export function WorkItemList(props: WorkItemListProps) {
   } else {
     body = (
       <div className="flex flex-col gap-3">
-        {listed.slice(0, cards.count).map((task) => <Card key={task.id} aria-label={task.title}>{editorOf(task, { compact: props.withinPanel })}</Card>)}
+        {listed.slice(0, cards.count).map((task) => (
+          <Card key={task.id} aria-label={task.title}>
+            {editorOf(task, { compact: props.withinPanel })}
+          </Card>
+        ))}
         <GrowingListMarker list={cards} />
       </div>
     );
@@ -156,11 +221,22 @@ export function WorkItemList(props: WorkItemListProps) {
       {heading}
       {mode === "full" && createForm}
       {body}
-      <Modal title={dialogTask ? `Edit ${dialogTask.title}` : ""} open={dialogTask !== null} onClose={() => setDialogTask(null)}
-        headerAccessory={allowEditorView ? <TaskEditorModeToggle mode={dialogMode} onChange={setDialogMode} /> : undefined}>
-        {dialogTask && editorOf(allOfKind.find((task) => task.id === dialogTask.id) ?? dialogTask, {
-          compact: true, mode: dialogMode, onModeChange: setDialogMode, showModeToggle: false, onSaved: () => setDialogTask(null),
-        })}
+      <Modal
+        title={dialogTask ? `Edit ${dialogTask.title}` : ""}
+        open={dialogTask !== null}
+        onClose={() => setDialogTask(null)}
+        headerAccessory={
+          allowEditorView ? <TaskEditorModeToggle mode={dialogMode} onChange={setDialogMode} /> : undefined
+        }
+      >
+        {dialogTask &&
+          editorOf(allOfKind.find((task) => task.id === dialogTask.id) ?? dialogTask, {
+            compact: true,
+            mode: dialogMode,
+            onModeChange: setDialogMode,
+            showModeToggle: false,
+            onSaved: () => setDialogTask(null),
+          })}
       </Modal>
     </div>
   );

@@ -2,11 +2,13 @@
 // onto another and resize by dragging a header's right edge, and rows that
 // move by dragging (8 px before a drag starts; not while a write is pending).
 // A moved row renumbers the items whose position differs from their sortOrder.
+import { DndContext, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import {
-  DndContext, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent,
-} from "@dnd-kit/core";
-import {
-  SortableContext, arrayMove, horizontalListSortingStrategy, useSortable, verticalListSortingStrategy,
+  SortableContext,
+  arrayMove,
+  horizontalListSortingStrategy,
+  useSortable,
+  verticalListSortingStrategy,
 } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
@@ -37,7 +39,8 @@ function HeaderCell({ id, width, onResize }: { id: string; width: number; onResi
     event.stopPropagation();
     event.preventDefault();
     start.current = { x: event.clientX, width };
-    const move = (next: PointerEvent) => start.current && onResize?.(resizedWidth(start.current.width, next.clientX - start.current.x));
+    const move = (next: PointerEvent) =>
+      start.current && onResize?.(resizedWidth(start.current.width, next.clientX - start.current.x));
     const up = () => {
       start.current = null;
       window.removeEventListener("pointermove", move);
@@ -46,25 +49,58 @@ function HeaderCell({ id, width, onResize }: { id: string; width: number; onResi
     window.addEventListener("pointermove", move);
     window.addEventListener("pointerup", up);
   };
-  const style: CSSProperties = { width, minWidth: width, transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition };
+  const style: CSSProperties = {
+    width,
+    minWidth: width,
+    transform: CSS.Translate.toString(sortable.transform),
+    transition: sortable.transition,
+  };
   return (
-    <th ref={sortable.setNodeRef} style={style} scope="col"
-      className="relative border-b border-line bg-surface-muted px-3 py-2 text-left text-xs font-semibold text-fg-muted select-none">
-      <span {...sortable.attributes} {...sortable.listeners} className="block cursor-grab truncate">{tableFieldLabel(id)}</span>
-      <span role="separator" aria-label={`Resize ${tableFieldLabel(id)}`} onPointerDown={resize}
-        className="absolute top-0 right-0 h-full w-1.5 cursor-col-resize hover:bg-accent/40" />
+    <th
+      ref={sortable.setNodeRef}
+      style={style}
+      scope="col"
+      className="relative border-b border-line bg-surface-muted px-3 py-2 text-left text-xs font-semibold text-fg-muted select-none"
+    >
+      <span {...sortable.attributes} {...sortable.listeners} className="block cursor-grab truncate">
+        {tableFieldLabel(id)}
+      </span>
+      <span
+        role="separator"
+        aria-label={`Resize ${tableFieldLabel(id)}`}
+        onPointerDown={resize}
+        className="absolute top-0 right-0 h-full w-1.5 cursor-col-resize hover:bg-accent/40"
+      />
     </th>
   );
 }
 
-function Row({ task, columns, widths, cell, onOpen, disabled }: {
-  task: Task; columns: readonly string[]; widths?: Record<string, number>; cell(id: string): string; onOpen(): void; disabled: boolean;
+function Row({
+  task,
+  columns,
+  widths,
+  cell,
+  onOpen,
+  disabled,
+}: {
+  task: Task;
+  columns: readonly string[];
+  widths?: Record<string, number>;
+  cell(id: string): string;
+  onOpen(): void;
+  disabled: boolean;
 }) {
   const sortable = useSortable({ id: `row:${task.id}`, data: { type: "row", taskId: task.id }, disabled });
   return (
-    <tr ref={sortable.setNodeRef} {...sortable.attributes} {...sortable.listeners} onClick={onOpen} data-task-id={task.id}
+    <tr
+      ref={sortable.setNodeRef}
+      {...sortable.attributes}
+      {...sortable.listeners}
+      onClick={onOpen}
+      data-task-id={task.id}
       style={{ transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition }}
-      className="cursor-pointer border-b border-line hover:bg-surface-muted">
+      className="cursor-pointer border-b border-line hover:bg-surface-muted"
+    >
       {columns.map((id) => (
         <td key={id} style={{ width: widths?.[id] ?? columnWidth(id, widths) }} className="px-3 py-2 align-top text-sm">
           {id === "task" ? (
@@ -93,7 +129,9 @@ export function WorkItemTable(props: WorkItemTableProps) {
   const shown = items.length > list.count ? items.slice(0, list.count) : items;
 
   function onDragEnd(event: DragEndEvent) {
-    setTimeout(() => { dragging.current = false; }, 0);
+    setTimeout(() => {
+      dragging.current = false;
+    }, 0);
     const active = String(event.active.id);
     const over = event.over ? String(event.over.id) : null;
     if (!over || active === over) return;
@@ -111,17 +149,34 @@ export function WorkItemTable(props: WorkItemTableProps) {
 
   return (
     <div className="overflow-auto rounded-lg border border-line">
-      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragStart={() => { dragging.current = true; }} onDragEnd={onDragEnd}
-        onDragCancel={() => { dragging.current = false; }}>
-        <table className="table-fixed border-collapse" style={{ width: columns.reduce((sum, id) => sum + width(id), 0) }}>
+      <DndContext
+        sensors={sensors}
+        collisionDetection={closestCenter}
+        onDragStart={() => {
+          dragging.current = true;
+        }}
+        onDragEnd={onDragEnd}
+        onDragCancel={() => {
+          dragging.current = false;
+        }}
+      >
+        <table
+          className="table-fixed border-collapse"
+          style={{ width: columns.reduce((sum, id) => sum + width(id), 0) }}
+        >
           <thead>
             <SortableContext items={columns.map((id) => `column:${id}`)} strategy={horizontalListSortingStrategy}>
               <tr>
                 {columns.map((id) => (
-                  <HeaderCell key={id} id={id} width={width(id)} onResize={(next) => {
-                    setLocalWidths((current) => ({ ...current, [id]: next }));
-                    props.onColumnWidthChange?.(id, next);
-                  }} />
+                  <HeaderCell
+                    key={id}
+                    id={id}
+                    width={width(id)}
+                    onResize={(next) => {
+                      setLocalWidths((current) => ({ ...current, [id]: next }));
+                      props.onColumnWidthChange?.(id, next);
+                    }}
+                  />
                 ))}
               </tr>
             </SortableContext>
@@ -129,13 +184,23 @@ export function WorkItemTable(props: WorkItemTableProps) {
           <SortableContext items={shown.map((task) => `row:${task.id}`)} strategy={verticalListSortingStrategy}>
             <tbody>
               {shown.map((task) => (
-                <Row key={task.id} task={task} columns={columns} widths={{ ...widths, ...localWidths }} disabled={props.busy}
+                <Row
+                  key={task.id}
+                  task={task}
+                  columns={columns}
+                  widths={{ ...widths, ...localWidths }}
+                  disabled={props.busy}
                   cell={(id) => tableCell(id, task, context)}
-                  onOpen={() => { if (!dragging.current) props.onOpen(task); }} />
+                  onOpen={() => {
+                    if (!dragging.current) props.onOpen(task);
+                  }}
+                />
               ))}
               {list.hasMore && (
                 <tr aria-hidden data-growing-list-marker>
-                  <td colSpan={columns.length} className="relative h-0 p-0"><GrowingListLookahead list={list} /></td>
+                  <td colSpan={columns.length} className="relative h-0 p-0">
+                    <GrowingListLookahead list={list} />
+                  </td>
                 </tr>
               )}
             </tbody>

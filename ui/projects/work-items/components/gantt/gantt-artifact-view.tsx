@@ -10,7 +10,11 @@ import { readActionItems, type ActionItem } from "../../../../workspace/work-ite
 import { clampGanttColumnWidth } from "../../services/gantt/gantt-badges";
 import { clampGanttZoom } from "../../services/gantt/gantt-range";
 import { ganttRowsOf } from "../../services/gantt/gantt-rows";
-import { appliedArtifactIds, belongsToArtifact, bySortOrder } from "../../../../workspace/work-items/work-item-metadata";
+import {
+  appliedArtifactIds,
+  belongsToArtifact,
+  bySortOrder,
+} from "../../../../workspace/work-items/work-item-metadata";
 import { MenuItem, ToolbarMenu, useOutsideClose } from "../artifacts/toolbar-menu";
 import { TaskEditorModeToggle, WorkItemEditor, type TaskEditorMode } from "../editor/work-item-editor";
 import { WorkItemList } from "../editor/work-item-list";
@@ -28,7 +32,13 @@ export interface GanttArtifactViewProps {
 
 type MenuId = "gantt" | "view";
 
-export function GanttArtifactView({ actionItem, projectId, hideHeader, zoomLevel, onZoomChange }: GanttArtifactViewProps) {
+export function GanttArtifactView({
+  actionItem,
+  projectId,
+  hideHeader,
+  zoomLevel,
+  onZoomChange,
+}: GanttArtifactViewProps) {
   const project = useProject(projectId);
   const artifacts = useMemo(() => readActionItems(project.data?.metadata), [project.data?.metadata]);
   const tasks = useWorkItems(projectId, "task");
@@ -46,10 +56,7 @@ export function GanttArtifactView({ actionItem, projectId, hideHeader, zoomLevel
   // Dated tasks that are applied to other artifacts only: an item's list names
   // the artifacts it belongs to, so adding this chart keeps the others.
   const unapplied = useMemo(() => ganttRowsOf(all, (task) => !belongsToArtifact(task, actionItem)), [all, actionItem]);
-  const shown = useMemo(
-    () => ({ ...options, zoom: clampGanttZoom(zoomLevel ?? options.zoom) }),
-    [options, zoomLevel],
-  );
+  const shown = useMemo(() => ({ ...options, zoom: clampGanttZoom(zoomLevel ?? options.zoom) }), [options, zoomLevel]);
   const editingTask = editing ? (all.find((task) => task.id === editing.id) ?? editing) : null;
 
   const fit = () => {
@@ -57,26 +64,46 @@ export function GanttArtifactView({ actionItem, projectId, hideHeader, zoomLevel
     onZoomChange?.(1);
   };
   const reorder = (changes: { id: string; sortOrder: number }[]) => {
-    void Promise.all(changes.map(({ id, sortOrder }) => update.mutateAsync({ taskId: id, input: { sortOrder } }))).catch((error) =>
-      showToast("Could not reorder tasks", errorMessageOf(error), "error"),
-    );
+    void Promise.all(
+      changes.map(({ id, sortOrder }) => update.mutateAsync({ taskId: id, input: { sortOrder } })),
+    ).catch((error) => showToast("Could not reorder tasks", errorMessageOf(error), "error"));
   };
 
   const applyDated = () => {
-    void Promise.all(unapplied.map((task) => update.mutateAsync({
-      taskId: task.id,
-      input: { metadata: { appliedArtifactIds: [...(appliedArtifactIds(task) ?? []), actionItem.id] } },
-    }))).catch((error) => showToast("Could not apply tasks", errorMessageOf(error), "error"));
+    void Promise.all(
+      unapplied.map((task) =>
+        update.mutateAsync({
+          taskId: task.id,
+          input: { metadata: { appliedArtifactIds: [...(appliedArtifactIds(task) ?? []), actionItem.id] } },
+        }),
+      ),
+    ).catch((error) => showToast("Could not apply tasks", errorMessageOf(error), "error"));
   };
 
   return (
     <div className="flex min-h-0 flex-col gap-2">
       {hideHeader ? null : (
         <div ref={menusRef} className="flex items-center gap-1" aria-label="Gantt options">
-          <ToolbarMenu label="Gantt" open={menu === "gantt"} onToggle={() => setMenu((m) => (m === "gantt" ? null : "gantt"))}>
-            <MenuItem onSelect={() => { setMenu(null); fit(); }}>Fit timeline</MenuItem>
+          <ToolbarMenu
+            label="Gantt"
+            open={menu === "gantt"}
+            onToggle={() => setMenu((m) => (m === "gantt" ? null : "gantt"))}
+          >
+            <MenuItem
+              onSelect={() => {
+                setMenu(null);
+                fit();
+              }}
+            >
+              Fit timeline
+            </MenuItem>
           </ToolbarMenu>
-          <ToolbarMenu label="View" open={menu === "view"} onToggle={() => setMenu((m) => (m === "view" ? null : "view"))} wide>
+          <ToolbarMenu
+            label="View"
+            open={menu === "view"}
+            onToggle={() => setMenu((m) => (m === "view" ? null : "view"))}
+            wide
+          >
             <GanttViewMenu
               options={shown}
               onChange={(patch) => {

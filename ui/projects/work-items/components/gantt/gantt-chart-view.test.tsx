@@ -11,7 +11,11 @@ import { taskRecord } from "../../../../testing/task-records";
 const task = taskRecord;
 
 const handlers = () => ({
-  onPanOffsetChange: vi.fn(), onColumnWidthChange: vi.fn(), onOpenTask: vi.fn(), onReorder: vi.fn(), onOpenCreateTask: vi.fn(),
+  onPanOffsetChange: vi.fn(),
+  onColumnWidthChange: vi.fn(),
+  onOpenTask: vi.fn(),
+  onReorder: vi.fn(),
+  onOpenCreateTask: vi.fn(),
 });
 
 beforeEach(() => {
@@ -28,7 +32,13 @@ describe("the Gantt chart view", () => {
     const on = handlers();
     const rows = [
       task("Design", { status: "done", startDate: "2026-03-02", dueDate: "2026-03-06", sortOrder: 1 }),
-      task("Build", { status: "in_progress", startDate: "2026-03-09", dueDate: "2026-03-20", parentId: "Design", sortOrder: 2 }),
+      task("Build", {
+        status: "in_progress",
+        startDate: "2026-03-09",
+        dueDate: "2026-03-20",
+        parentId: "Design",
+        sortOrder: 2,
+      }),
       task("Launch review", { dueDate: "2026-03-09", sortOrder: 3, priority: "critical" }),
     ];
     render(<GanttChartView rows={rows} options={defaultGanttOptions} {...on} />);
@@ -71,7 +81,9 @@ describe("the Gantt chart view", () => {
     fireEvent.click(screen.getByLabelText("Weekend shading"));
     expect(onChange).toHaveBeenLastCalledWith({ showWeekends: false });
     fireEvent.click(screen.getByLabelText("Owner"));
-    expect(onChange).toHaveBeenLastCalledWith({ taskBadgeFields: ["status", "priority", "dueStatus", "dateRange", "owner"] });
+    expect(onChange).toHaveBeenLastCalledWith({
+      taskBadgeFields: ["status", "priority", "dueStatus", "dateRange", "owner"],
+    });
     fireEvent.click(screen.getByRole("radio", { name: "comfortable" }));
     expect(onChange).toHaveBeenLastCalledWith({ density: "comfortable" });
   });

@@ -4,7 +4,15 @@
 // to the caller; this view only reports what the user did. A long chart draws
 // its rows as the reader scrolls down to them; an arrow shows once both of its
 // rows are drawn.
-import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
+import {
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+} from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Plus } from "lucide-react";
 import { useCallback, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
@@ -18,7 +26,11 @@ import { GanttTaskRow } from "./gantt-task-row";
 import { GanttTimelineAxis } from "./gantt-timeline-axis";
 import { useGanttLayout, useGanttNow } from "./use-gantt-layout";
 
-const restrictToVerticalAxis = ({ transform }: { transform: { x: number; y: number; scaleX: number; scaleY: number } }) => ({
+const restrictToVerticalAxis = ({
+  transform,
+}: {
+  transform: { x: number; y: number; scaleX: number; scaleY: number };
+}) => ({
   ...transform,
   x: 0,
 });
@@ -44,7 +56,9 @@ function Header() {
     <header className="mb-3">
       <p className="text-xs font-semibold uppercase tracking-wide text-fg-muted">Gantt chart</p>
       <h2 className="text-lg font-semibold text-fg">Schedule</h2>
-      <p className="text-sm text-fg-muted">Shared timeline with task bars, date checkpoints, and due / target / follow-up markers</p>
+      <p className="text-sm text-fg-muted">
+        Shared timeline with task bars, date checkpoints, and due / target / follow-up markers
+      </p>
     </header>
   );
 }
@@ -52,9 +66,18 @@ function Header() {
 function Legend() {
   return (
     <ul className="mb-2 flex flex-wrap items-center gap-4 text-xs text-fg-muted" aria-label="Legend">
-      <li className="flex items-center gap-1.5"><span className="size-2.5 rounded-full bg-amber-500" />Due/Target</li>
-      <li className="flex items-center gap-1.5"><span className="size-2.5 rotate-45 bg-violet-500" />Follow-up</li>
-      <li className="flex items-center gap-1.5"><span className="h-3 w-0.5 bg-red-500" />Today</li>
+      <li className="flex items-center gap-1.5">
+        <span className="size-2.5 rounded-full bg-amber-500" />
+        Due/Target
+      </li>
+      <li className="flex items-center gap-1.5">
+        <span className="size-2.5 rotate-45 bg-violet-500" />
+        Follow-up
+      </li>
+      <li className="flex items-center gap-1.5">
+        <span className="h-3 w-0.5 bg-red-500" />
+        Today
+      </li>
     </ul>
   );
 }
@@ -73,7 +96,8 @@ function EmptyChart({ unapplied, onApply }: { unapplied: number; onApply?: () =>
     <div className="flex flex-col items-center gap-2 rounded-lg border border-dashed border-line p-8 text-center">
       <h3 className="text-base font-semibold text-fg">No tasks are applied to this chart</h3>
       <p className="text-sm text-fg-muted">
-        This project has {tasks} applied to other artifacts only. Apply them here to lay them on the timeline; they stay on their other artifacts too.
+        This project has {tasks} applied to other artifacts only. Apply them here to lay them on the timeline; they stay
+        on their other artifacts too.
       </p>
       {onApply && <Button onClick={onApply}>Apply {tasks} to this chart</Button>}
     </div>
@@ -83,7 +107,11 @@ function EmptyChart({ unapplied, onApply }: { unapplied: number; onApply?: () =>
 function AddTaskRow({ onClick }: { onClick?: () => void }) {
   if (!onClick) return null;
   return (
-    <button type="button" onClick={onClick} className="flex w-full items-center gap-2 px-3 py-2 text-sm text-fg-muted hover:bg-surface-muted hover:text-fg">
+    <button
+      type="button"
+      onClick={onClick}
+      className="flex w-full items-center gap-2 px-3 py-2 text-sm text-fg-muted hover:bg-surface-muted hover:text-fg"
+    >
       <Plus className="size-4" aria-hidden /> Add Task
     </button>
   );
@@ -113,7 +141,11 @@ export function GanttChartView(props: GanttChartViewProps) {
   const layout = useGanttLayout(rows, options, now);
   const timeline = useRef<HTMLDivElement>(null);
   const rowElements = useRef(new Map<string, HTMLDivElement>());
-  const [measured, setMeasured] = useState<{ arrows: MeasuredArrow[]; width: number; height: number }>({ arrows: [], width: 0, height: 0 });
+  const [measured, setMeasured] = useState<{ arrows: MeasuredArrow[]; width: number; height: number }>({
+    arrows: [],
+    width: 0,
+    height: 0,
+  });
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 6 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
@@ -167,8 +199,11 @@ export function GanttChartView(props: GanttChartViewProps) {
     const changes = ganttReorder(rows, from, to);
     if (changes.length > 0) props.onReorder(changes);
   };
-  const gridPercents = (layout.axis.showSubTicks ? layout.axis.subTicks.map((t) => t.percent) : layout.axis.groups.map((g) => g.startPercent))
-    .filter((p) => p > 0.1 && p < 99.9);
+  const gridPercents = (
+    layout.axis.showSubTicks
+      ? layout.axis.subTicks.map((t) => t.percent)
+      : layout.axis.groups.map((g) => g.startPercent)
+  ).filter((p) => p > 0.1 && p < 99.9);
   const columns = { gridTemplateColumns: `${options.taskColumnWidth}px minmax(0, 1fr)` };
   const showDescription = options.taskBadgeFields.includes("description");
 
@@ -203,13 +238,25 @@ export function GanttChartView(props: GanttChartViewProps) {
           </div>
         </div>
         <div className="relative">
-          <div className="pointer-events-none absolute inset-y-0 right-0" style={{ left: options.taskColumnWidth }} ref={timeline}>
+          <div
+            className="pointer-events-none absolute inset-y-0 right-0"
+            style={{ left: options.taskColumnWidth }}
+            ref={timeline}
+          >
             <GanttBackdrop bands={layout.weekendBands} gridPercents={gridPercents} />
             {layout.todayPercent !== null ? <GanttTodayLine percent={layout.todayPercent} /> : null}
             <GanttDependencyArrows arrows={measured.arrows} width={measured.width} height={measured.height} />
           </div>
-          <DndContext sensors={sensors} collisionDetection={closestCenter} modifiers={[restrictToVerticalAxis]} onDragEnd={onDragEnd}>
-            <SortableContext items={layout.rows.slice(0, list.count).map((row) => row.task.id)} strategy={verticalListSortingStrategy}>
+          <DndContext
+            sensors={sensors}
+            collisionDetection={closestCenter}
+            modifiers={[restrictToVerticalAxis]}
+            onDragEnd={onDragEnd}
+          >
+            <SortableContext
+              items={layout.rows.slice(0, list.count).map((row) => row.task.id)}
+              strategy={verticalListSortingStrategy}
+            >
               {layout.rows.slice(0, list.count).map((row) => (
                 <GanttTaskRow
                   key={row.task.id}

@@ -38,7 +38,15 @@ export interface MeasuredArrow extends GanttArrowEnds {
   toY: number;
 }
 
-export function GanttDependencyArrows({ arrows, width, height }: { arrows: MeasuredArrow[]; width: number; height: number }) {
+export function GanttDependencyArrows({
+  arrows,
+  width,
+  height,
+}: {
+  arrows: MeasuredArrow[];
+  width: number;
+  height: number;
+}) {
   // useId's characters are not all valid inside url(#...).
   const headId = `gantt-arrow-head-${useId().replace(/[^a-zA-Z0-9_-]/g, "")}`;
   if (arrows.length === 0 || width <= 0) return null;
@@ -52,7 +60,15 @@ export function GanttDependencyArrows({ arrows, width, height }: { arrows: Measu
       height={height}
     >
       <defs>
-        <marker id={headId} viewBox="0 0 8 8" refX="7" refY="4" markerWidth="7" markerHeight="7" orient="auto-start-reverse">
+        <marker
+          id={headId}
+          viewBox="0 0 8 8"
+          refX="7"
+          refY="4"
+          markerWidth="7"
+          markerHeight="7"
+          orient="auto-start-reverse"
+        >
           <path d="M 0 0 L 8 4 L 0 8 z" fill="currentColor" />
         </marker>
       </defs>

@@ -51,7 +51,9 @@ function Marker({ marker }: { marker: GanttMarker }) {
       <span
         className={cx(
           "absolute z-[2] whitespace-nowrap rounded px-1 text-[10px] leading-4",
-          due ? "top-0.5 bg-amber-500/15 text-amber-800 dark:text-amber-200" : "bottom-0.5 bg-violet-500/15 text-violet-800 dark:text-violet-200",
+          due
+            ? "top-0.5 bg-amber-500/15 text-amber-800 dark:text-amber-200"
+            : "bottom-0.5 bg-violet-500/15 text-violet-800 dark:text-violet-200",
           chipAlignment(marker.percent),
         )}
         style={style}
@@ -85,14 +87,20 @@ export function GanttTaskRow({ row, density, columnWidth, showDescription, rowRe
       ref={setRefs}
       role="row"
       data-task-id={task.id}
-      className={cx("grid border-b border-line bg-surface/40", sortable.isDragging ? "relative z-20 opacity-80 shadow" : "")}
+      className={cx(
+        "grid border-b border-line bg-surface/40",
+        sortable.isDragging ? "relative z-20 opacity-80 shadow" : "",
+      )}
       style={{
         gridTemplateColumns: `${columnWidth}px minmax(0, 1fr)`,
         transform: CSS.Translate.toString(sortable.transform),
         transition: sortable.transition,
       }}
     >
-      <div role="cell" className={cx("flex min-w-0 gap-1.5 border-r border-line px-2", density === "compact" ? "py-1.5" : "py-3")}>
+      <div
+        role="cell"
+        className={cx("flex min-w-0 gap-1.5 border-r border-line px-2", density === "compact" ? "py-1.5" : "py-3")}
+      >
         <button
           type="button"
           aria-label={`Reorder ${task.title}`}
@@ -104,7 +112,10 @@ export function GanttTaskRow({ row, density, columnWidth, showDescription, rowRe
         </button>
         <div className="min-w-0 flex-1">
           <div className="flex min-w-0 items-center gap-1.5">
-            <span aria-hidden className={cx("size-2 shrink-0 rounded-full", priorityDotClass[task.priority] ?? "bg-fg-subtle")} />
+            <span
+              aria-hidden
+              className={cx("size-2 shrink-0 rounded-full", priorityDotClass[task.priority] ?? "bg-fg-subtle")}
+            />
             <button
               type="button"
               onClick={onOpenTask}
@@ -123,7 +134,10 @@ export function GanttTaskRow({ row, density, columnWidth, showDescription, rowRe
                 <span
                   key={badge.field}
                   data-badge={badge.field}
-                  className={cx("whitespace-nowrap rounded px-1.5 text-[10px] font-medium leading-4", badgeTones[badge.tone])}
+                  className={cx(
+                    "whitespace-nowrap rounded px-1.5 text-[10px] font-medium leading-4",
+                    badgeTones[badge.tone],
+                  )}
                 >
                   {badge.text}
                 </span>
@@ -143,7 +157,11 @@ export function GanttTaskRow({ row, density, columnWidth, showDescription, rowRe
             {parent === "done" ? (
               <Check className="mx-auto size-3.5 text-white" aria-label="Completed" />
             ) : progress > 0 ? (
-              <div data-progress={Math.round(progress)} className={cx("h-full", tone.fill)} style={{ width: `${progress}%` }} />
+              <div
+                data-progress={Math.round(progress)}
+                className={cx("h-full", tone.fill)}
+                style={{ width: `${progress}%` }}
+              />
             ) : null}
           </div>
         ) : (

@@ -44,7 +44,8 @@ export function GanttTimelineAxis({ axis, label, todayPercent, canPan, onPan }: 
   const onPointerEnd = (event: PointerEvent<HTMLDivElement>) => {
     if (last.current === null) return;
     last.current = null;
-    if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
+    if (event.currentTarget.hasPointerCapture(event.pointerId))
+      event.currentTarget.releasePointerCapture(event.pointerId);
   };
 
   return (

@@ -25,18 +25,27 @@ export function useGanttOptions(initial: Partial<GanttOptions> = {}): [GanttOpti
   return [options, update];
 }
 
-const displayToggles: { key: "showToday" | "showWeekends" | "showWeekdayInAxis" | "showYearInAxis"; label: string }[] = [
-  { key: "showToday", label: "Today marker" },
-  { key: "showWeekends", label: "Weekend shading" },
-  { key: "showWeekdayInAxis", label: "Day of week" },
-  { key: "showYearInAxis", label: "Year indicator" },
-];
+const displayToggles: { key: "showToday" | "showWeekends" | "showWeekdayInAxis" | "showYearInAxis"; label: string }[] =
+  [
+    { key: "showToday", label: "Today marker" },
+    { key: "showWeekends", label: "Weekend shading" },
+    { key: "showWeekdayInAxis", label: "Day of week" },
+    { key: "showYearInAxis", label: "Year indicator" },
+  ];
 
 function Heading({ children }: { children: string }) {
   return <p className="px-2 pb-1 pt-2 text-[11px] font-semibold uppercase tracking-wide text-fg-muted">{children}</p>;
 }
 
-function CheckItem({ label, checked, onChange }: { label: string; checked: boolean; onChange: (checked: boolean) => void }) {
+function CheckItem({
+  label,
+  checked,
+  onChange,
+}: {
+  label: string;
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}) {
   return (
     <label className="flex cursor-pointer items-center gap-2 rounded px-2 py-1 text-sm text-fg hover:bg-surface-muted">
       <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} />
@@ -64,7 +73,12 @@ export function GanttViewMenu({ options, onChange }: { options: GanttOptions; on
       </button>
       <Heading>Display</Heading>
       {displayToggles.map((toggle) => (
-        <CheckItem key={toggle.key} label={toggle.label} checked={options[toggle.key]} onChange={(on) => onChange({ [toggle.key]: on })} />
+        <CheckItem
+          key={toggle.key}
+          label={toggle.label}
+          checked={options[toggle.key]}
+          onChange={(on) => onChange({ [toggle.key]: on })}
+        />
       ))}
       <Heading>Task badges</Heading>
       {ganttBadgeFields.map((field) => (

@@ -3,7 +3,13 @@
 // row its bar, fill, markers and badges.
 import { useEffect, useMemo, useState } from "react";
 import type { Task } from "../../../../data";
-import { axisAriaLabel, ganttAxisOf, rangeCaption, timespanCaption, type GanttAxis } from "../../services/gantt/gantt-axis";
+import {
+  axisAriaLabel,
+  ganttAxisOf,
+  rangeCaption,
+  timespanCaption,
+  type GanttAxis,
+} from "../../services/gantt/gantt-axis";
 import { ganttBadgesOf, type GanttBadge, type GanttOptions } from "../../services/gantt/gantt-badges";
 import { todayPercentOf, todayRefreshMs, weekendBandsOf, type GanttBand } from "../../services/gantt/gantt-bands";
 import { spanInDays } from "../../services/gantt/gantt-calendar";

@@ -11,7 +11,11 @@ export interface SchedulingChoice {
   includeFollowUpDates: boolean;
 }
 
-export const noScheduling: SchedulingChoice = { setStartDateToday: false, includeDueTargetDates: false, includeFollowUpDates: false };
+export const noScheduling: SchedulingChoice = {
+  setStartDateToday: false,
+  includeDueTargetDates: false,
+  includeFollowUpDates: false,
+};
 
 const reasoningLevels: { value: ReasoningLevel; label: string }[] = [
   { value: "none", label: "None" },
@@ -26,7 +30,8 @@ const schedulingLabels: { key: keyof SchedulingChoice; label: string }[] = [
   { key: "includeFollowUpDates", label: "Follow-up dates" },
 ];
 
-const selectClasses = "h-9 w-full rounded-md border border-line bg-surface px-2 text-sm text-fg focus:border-accent focus:outline-none";
+const selectClasses =
+  "h-9 w-full rounded-md border border-line bg-surface px-2 text-sm text-fg focus:border-accent focus:outline-none";
 
 export interface GenerationSettingsFieldsProps {
   kind: GeneratedWorkItemKind;
@@ -52,7 +57,12 @@ export function GenerationSettingsFields(props: GenerationSettingsFieldsProps) {
       <div className="grid gap-3 sm:grid-cols-3">
         <label className="block text-sm">
           <span className="mb-1 block font-medium text-fg">Model</span>
-          <select className={selectClasses} value={props.model} disabled={disabled || noModels} onChange={(e) => props.onModelChange(e.target.value)}>
+          <select
+            className={selectClasses}
+            value={props.model}
+            disabled={disabled || noModels}
+            onChange={(e) => props.onModelChange(e.target.value)}
+          >
             {props.modelsLoading ? <option value="">Loading models...</option> : null}
             {noModels ? <option value="">No enabled models available</option> : null}
             {props.modelGroups.map((group) => (

@@ -3,7 +3,14 @@
 // (8 px before a drag starts). One card move completes before the next starts;
 // while it runs, the card is drawn where it was dropped.
 import {
-  DndContext, PointerSensor, closestCorners, pointerWithin, useSensor, useSensors, type CollisionDetection, type DragEndEvent,
+  DndContext,
+  PointerSensor,
+  closestCorners,
+  pointerWithin,
+  useSensor,
+  useSensors,
+  type CollisionDetection,
+  type DragEndEvent,
 } from "@dnd-kit/core";
 import { SortableContext, arrayMove, horizontalListSortingStrategy } from "@dnd-kit/sortable";
 import { useMemo, useState } from "react";
@@ -12,7 +19,11 @@ import { errorMessageOf, showToast } from "../../../../components";
 import { useUpdateTask, useWorkItems } from "../../../../workspace/work-items/use-tasks";
 import type { ActionItem } from "../../../../workspace/work-items/artifacts";
 import { cardFieldOrder, type CardFieldId } from "../../services/kanban-card-fields";
-import { kanbanColumnIdOfTask, readKanbanColumns, type KanbanColumn } from "../../../../workspace/work-items/kanban-columns";
+import {
+  kanbanColumnIdOfTask,
+  readKanbanColumns,
+  type KanbanColumn,
+} from "../../../../workspace/work-items/kanban-columns";
 import { planCardMove, type CardDrop } from "../../services/kanban-drop";
 import { bySortOrder, workItemsOfArtifact } from "../../../../workspace/work-items/work-item-metadata";
 import { KanbanColumnView } from "./kanban-column";
@@ -80,7 +91,8 @@ export function KanbanBoard(props: KanbanBoardProps) {
     const columnId = (move.patch.metadata!.kanbanStackAssignments as Record<string, string>)[actionItem.id]!;
     setMoving({ taskId: move.taskId, columnId, sortOrder: move.patch.sortOrder! });
     try {
-      for (const item of move.renumbered) await update.mutateAsync({ taskId: item.id, input: { sortOrder: item.sortOrder } });
+      for (const item of move.renumbered)
+        await update.mutateAsync({ taskId: item.id, input: { sortOrder: item.sortOrder } });
       await update.mutateAsync({ taskId: move.taskId, input: move.patch });
     } catch (error) {
       showToast("Could not move task", errorMessageOf(error), "error");
@@ -100,11 +112,16 @@ export function KanbanBoard(props: KanbanBoardProps) {
       return;
     }
     if (update.isPending || moving || !active.taskId) return;
-    void moveCard(over.type === "card" ? { taskId: active.taskId, overTaskId: over.taskId } : { taskId: active.taskId, overColumnId: over.columnId });
+    void moveCard(
+      over.type === "card"
+        ? { taskId: active.taskId, overTaskId: over.taskId }
+        : { taskId: active.taskId, overColumnId: over.columnId },
+    );
   }
 
   const zoom = clampZoom(props.zoomLevel ?? 1);
-  if (tasksQuery.isPending && tasksQuery.fetchStatus !== "idle") return <p className="p-4 text-sm text-fg-muted">Loading board...</p>;
+  if (tasksQuery.isPending && tasksQuery.fetchStatus !== "idle")
+    return <p className="p-4 text-sm text-fg-muted">Loading board...</p>;
   return (
     <div className="flex min-h-0 flex-col gap-3">
       {!props.hideHeader && (
@@ -112,7 +129,9 @@ export function KanbanBoard(props: KanbanBoardProps) {
           <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">Kanban</p>
           <h2 className="text-lg font-semibold text-fg">Execution board</h2>
           <p className="text-sm text-fg-muted">
-            {readOnly ? "Preview the board here and manage it on the artifact page" : "Drag cards between or within stacks"}
+            {readOnly
+              ? "Preview the board here and manage it on the artifact page"
+              : "Drag cards between or within stacks"}
           </p>
         </header>
       )}
@@ -128,14 +147,27 @@ export function KanbanBoard(props: KanbanBoardProps) {
       ) : (
         <div className="overflow-auto pb-2">
           <DndContext sensors={sensors} collisionDetection={boardCollisions} onDragEnd={onDragEnd}>
-            <SortableContext items={visible.map((column) => `column:${column.id}`)} strategy={horizontalListSortingStrategy}>
+            <SortableContext
+              items={visible.map((column) => `column:${column.id}`)}
+              strategy={horizontalListSortingStrategy}
+            >
               <div className="flex items-start gap-3" style={{ zoom }}>
                 {visible.map((column) => (
                   <KanbanColumnView
-                    key={column.id} column={column} tasks={columnTasks(column.id)} fields={fields} onRegister={onRegister}
+                    key={column.id}
+                    column={column}
+                    tasks={columnTasks(column.id)}
+                    fields={fields}
+                    onRegister={onRegister}
                     readOnly={readOnly}
-                    onRename={(title) => storeColumns(columns.map((entry) => (entry.id === column.id ? { ...entry, title } : entry)))}
-                    onHide={() => storeColumns(columns.map((entry) => (entry.id === column.id ? { ...entry, hidden: true } : entry)))}
+                    onRename={(title) =>
+                      storeColumns(columns.map((entry) => (entry.id === column.id ? { ...entry, title } : entry)))
+                    }
+                    onHide={() =>
+                      storeColumns(
+                        columns.map((entry) => (entry.id === column.id ? { ...entry, hidden: true } : entry)),
+                      )
+                    }
                     onRemove={() => storeColumns(columns.filter((entry) => entry.id !== column.id))}
                     onAddTask={() => props.onOpenCreateTask?.(column)}
                     onOpenTask={(task) => props.onOpenTask?.(task)}

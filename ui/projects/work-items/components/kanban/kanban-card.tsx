@@ -8,7 +8,12 @@ import type { Task } from "../../../../data";
 import { cardChips, cardDescription, type CardFieldId } from "../../services/kanban-card-fields";
 import { readUpdates, updateTime } from "../../../../workspace/work-items/work-item-metadata";
 
-const updateTimeFormat = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+const updateTimeFormat = new Intl.DateTimeFormat("en-US", {
+  month: "short",
+  day: "numeric",
+  hour: "numeric",
+  minute: "2-digit",
+});
 
 export interface KanbanCardProps {
   task: Task;
@@ -20,11 +25,19 @@ export interface KanbanCardProps {
 }
 
 export function KanbanCard({ task, columnId, fields, onRegister, readOnly, onOpen }: KanbanCardProps) {
-  const sortable = useSortable({ id: `card:${task.id}`, data: { type: "card", taskId: task.id, columnId }, disabled: readOnly });
+  const sortable = useSortable({
+    id: `card:${task.id}`,
+    data: { type: "card", taskId: task.id, columnId },
+    disabled: readOnly,
+  });
   const updates = readUpdates(task);
   const newest = updates[0];
   const newestTime = newest ? updateTime(newest) : null;
-  const firstLine = newest?.message.split("\n").find((line) => line.trim())?.trim() || "Update added";
+  const firstLine =
+    newest?.message
+      .split("\n")
+      .find((line) => line.trim())
+      ?.trim() || "Update added";
   return (
     <article
       ref={sortable.setNodeRef}
@@ -34,7 +47,11 @@ export function KanbanCard({ task, columnId, fields, onRegister, readOnly, onOpe
       className={`rounded-md border border-line bg-surface p-3 shadow-sm ${sortable.isDragging ? "opacity-50" : ""}`}
     >
       <div className="flex items-start gap-2">
-        <button type="button" onClick={() => onOpen(task)} className="min-w-0 flex-1 text-left text-sm font-medium text-fg hover:underline">
+        <button
+          type="button"
+          onClick={() => onOpen(task)}
+          className="min-w-0 flex-1 text-left text-sm font-medium text-fg hover:underline"
+        >
           {task.title}
         </button>
         {!readOnly && (
@@ -60,7 +77,9 @@ export function KanbanCard({ task, columnId, fields, onRegister, readOnly, onOpe
         </div>
       )}
       {fields.includes("description") && (
-        <p className="mt-2 line-clamp-3 text-xs whitespace-pre-line text-fg-muted">{cardDescription(task, onRegister)}</p>
+        <p className="mt-2 line-clamp-3 text-xs whitespace-pre-line text-fg-muted">
+          {cardDescription(task, onRegister)}
+        </p>
       )}
       {newest && (
         <div className="mt-2 rounded border border-line bg-surface-muted px-2 py-1 text-[11px] text-fg-muted">

@@ -6,23 +6,40 @@ import { useState } from "react";
 import { Button, Modal, TextInput, cx } from "../../../../components";
 import { createId, taskStatusLabels } from "../../../../data";
 import {
-  defaultColumnColor, parentStatuses, type KanbanColumn, type ParentStatus,
+  defaultColumnColor,
+  parentStatuses,
+  type KanbanColumn,
+  type ParentStatus,
 } from "../../../../workspace/work-items/kanban-columns";
 import { stackSwatches } from "../../../../workspace/work-items/stack-colors";
 
 export function newStack(title: string, parentStatus: ParentStatus): KanbanColumn {
   return {
-    id: createId("stack"), title: title.trim(), parentStatus, color: defaultColumnColor(parentStatus), hidden: false,
+    id: createId("stack"),
+    title: title.trim(),
+    parentStatus,
+    color: defaultColumnColor(parentStatus),
+    hidden: false,
     isDefault: false,
   };
 }
 
-export function AddStackDialog({ open, onClose, onAdd }: {
-  open: boolean; onClose(): void; onAdd(column: KanbanColumn): void;
+export function AddStackDialog({
+  open,
+  onClose,
+  onAdd,
+}: {
+  open: boolean;
+  onClose(): void;
+  onAdd(column: KanbanColumn): void;
 }) {
   const [parent, setParent] = useState<ParentStatus>("todo");
   const [name, setName] = useState("");
-  const close = () => { setParent("todo"); setName(""); onClose(); };
+  const close = () => {
+    setParent("todo");
+    setName("");
+    onClose();
+  };
   return (
     <Modal title="Add Stack" open={open} onClose={close}>
       <form
@@ -36,9 +53,16 @@ export function AddStackDialog({ open, onClose, onAdd }: {
       >
         <label className="flex flex-col gap-1 text-sm font-medium">
           Parent stack
-          <select value={parent} onChange={(event) => setParent(event.target.value as ParentStatus)}
-            className="h-9 rounded-md border border-line bg-surface px-2 text-sm">
-            {parentStatuses.map((status) => <option key={status} value={status}>{taskStatusLabels[status]}</option>)}
+          <select
+            value={parent}
+            onChange={(event) => setParent(event.target.value as ParentStatus)}
+            className="h-9 rounded-md border border-line bg-surface px-2 text-sm"
+          >
+            {parentStatuses.map((status) => (
+              <option key={status} value={status}>
+                {taskStatusLabels[status]}
+              </option>
+            ))}
           </select>
         </label>
         <label className="flex flex-col gap-1 text-sm font-medium">
@@ -46,16 +70,29 @@ export function AddStackDialog({ open, onClose, onAdd }: {
           <TextInput value={name} placeholder="Custom stack name" onChange={(event) => setName(event.target.value)} />
         </label>
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={close}>Cancel</Button>
-          <Button type="submit" disabled={!name.trim()}>Add Stack</Button>
+          <Button variant="secondary" onClick={close}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={!name.trim()}>
+            Add Stack
+          </Button>
         </div>
       </form>
     </Modal>
   );
 }
 
-export function KanbanSettingsDialog({ open, onClose, columns, taskCounts, onChange }: {
-  open: boolean; onClose(): void; columns: readonly KanbanColumn[]; taskCounts: Record<string, number>;
+export function KanbanSettingsDialog({
+  open,
+  onClose,
+  columns,
+  taskCounts,
+  onChange,
+}: {
+  open: boolean;
+  onClose(): void;
+  columns: readonly KanbanColumn[];
+  taskCounts: Record<string, number>;
   onChange(columns: KanbanColumn[]): void;
 }) {
   const change = (id: string, patch: Partial<KanbanColumn>) =>
@@ -63,7 +100,11 @@ export function KanbanSettingsDialog({ open, onClose, columns, taskCounts, onCha
   const row = (column: KanbanColumn) => {
     const count = taskCounts[column.id] ?? 0;
     return (
-      <li key={column.id} className="flex flex-col gap-2 rounded-md border border-line p-3" aria-label={`${column.title} settings`}>
+      <li
+        key={column.id}
+        className="flex flex-col gap-2 rounded-md border border-line p-3"
+        aria-label={`${column.title} settings`}
+      >
         <div className="flex items-center gap-2">
           <div className="min-w-0 flex-1">
             <p className="truncate font-medium">{column.title}</p>
@@ -71,13 +112,19 @@ export function KanbanSettingsDialog({ open, onClose, columns, taskCounts, onCha
               {count === 1 ? "1 task" : `${count} tasks`} · Parent: {taskStatusLabels[column.parentStatus]}
             </p>
           </div>
-          <Button variant="secondary" className="h-8 px-2" onClick={() => change(column.id, { hidden: !column.hidden })}>
+          <Button
+            variant="secondary"
+            className="h-8 px-2"
+            onClick={() => change(column.id, { hidden: !column.hidden })}
+          >
             {column.hidden ? <Eye className="size-3.5" aria-hidden /> : <EyeOff className="size-3.5" aria-hidden />}
             {column.hidden ? "Show" : "Hide"}
           </Button>
           {!column.isDefault && (
             <Button
-              variant="secondary" className="h-8 px-2" disabled={count > 0}
+              variant="secondary"
+              className="h-8 px-2"
+              disabled={count > 0}
               title={count > 0 ? "Move tasks out of this stack before removing it." : "Remove stack"}
               onClick={() => onChange(columns.filter((entry) => entry.id !== column.id))}
             >
@@ -88,9 +135,16 @@ export function KanbanSettingsDialog({ open, onClose, columns, taskCounts, onCha
         <div className="flex flex-wrap gap-1.5">
           {stackSwatches.map((swatch) => (
             <button
-              key={swatch.id} type="button" aria-label={`Set stack color to ${swatch.label}`} title={swatch.label}
-              aria-pressed={column.color === swatch.id} onClick={() => change(column.id, { color: swatch.id })}
-              className={cx("size-5 rounded-full border-2", column.color === swatch.id ? "border-fg" : "border-transparent")}
+              key={swatch.id}
+              type="button"
+              aria-label={`Set stack color to ${swatch.label}`}
+              title={swatch.label}
+              aria-pressed={column.color === swatch.id}
+              onClick={() => change(column.id, { color: swatch.id })}
+              className={cx(
+                "size-5 rounded-full border-2",
+                column.color === swatch.id ? "border-fg" : "border-transparent",
+              )}
               style={{ background: swatch.hex }}
             />
           ))}
@@ -109,7 +163,11 @@ export function KanbanSettingsDialog({ open, onClose, columns, taskCounts, onCha
         </section>
         <section>
           <h3 className="mb-2 text-sm font-semibold">Hidden stacks</h3>
-          {hidden.length === 0 ? <p className="text-sm text-fg-muted">No hidden stacks.</p> : <ul className="flex flex-col gap-2">{hidden.map(row)}</ul>}
+          {hidden.length === 0 ? (
+            <p className="text-sm text-fg-muted">No hidden stacks.</p>
+          ) : (
+            <ul className="flex flex-col gap-2">{hidden.map(row)}</ul>
+          )}
         </section>
       </div>
     </Modal>

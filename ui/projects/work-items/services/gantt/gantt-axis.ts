@@ -162,7 +162,8 @@ function groupLabel(kind: GanttGroupKind, groupStart: Date, middle: Date, option
     const weekday = options.showWeekday ? `${shortWeekday(middle).toUpperCase()}, ` : "";
     return `${weekday}${options.showYear ? monthDayYear(middle) : monthDay(middle)}`;
   }
-  if (kind === "week") return options.showYear ? `${weekLabel(groupStart)} ${middle.getFullYear()}` : weekLabel(groupStart);
+  if (kind === "week")
+    return options.showYear ? `${weekLabel(groupStart)} ${middle.getFullYear()}` : weekLabel(groupStart);
   if (kind === "month") return `${shortMonth(groupStart)} ${groupStart.getFullYear()}`;
   return `Q${Math.floor(groupStart.getMonth() / 3) + 1} ${groupStart.getFullYear()}`;
 }
@@ -171,7 +172,7 @@ function groupsOf(range: TimeRange, kind: GanttGroupKind, options: GanttAxisOpti
   const groups: GanttGroup[] = [];
   const rangeStart = range.start.getTime();
   const rangeEnd = range.end.getTime();
-  for (let at = firstGroupStart(kind, range.start); at.getTime() <= rangeEnd && groups.length < maxGroups; ) {
+  for (let at = firstGroupStart(kind, range.start); at.getTime() <= rangeEnd && groups.length < maxGroups;) {
     const next = nextGroupStart(kind, at);
     const start = Math.max(at.getTime(), rangeStart);
     const end = Math.min(next.getTime(), rangeEnd);

@@ -109,7 +109,10 @@ describe("gantt calendar days", () => {
     const length = range.end.getTime() - range.start.getTime();
     const at = (percent: number) => new Date(range.start.getTime() + (percent / 100) * length);
     expect(bands.map((b) => formatCalendarDay(at(b.startPercent)))).toEqual([
-      "2026-03-28", "2026-03-29", "2026-04-04", "2026-04-05",
+      "2026-03-28",
+      "2026-03-29",
+      "2026-04-04",
+      "2026-04-05",
     ]);
     for (const band of bands) expect(isMidnight(at(band.startPercent))).toBe(true);
     // Sunday 29 March has 23 hours, so its band is narrower than Saturday's.
@@ -154,11 +157,14 @@ describe("gantt axis", () => {
 
   it("writes the captions", () => {
     expect(rangeCaption(window("2026-01-05", 3))).toBe("Jan 5, 2026 – Jan 7, 2026");
-    expect(
-      [1, 1.4, 10, 20, 90, 800, 2000].map(timespanCaption),
-    ).toEqual([
-      "Timespan: 1 Day", "Timespan: 1 Day", "Timespan: 10 Days", "Timespan: 3 Weeks", "Timespan: 3 Months",
-      "Timespan: 2 Years", "Timespan: 5 Years",
+    expect([1, 1.4, 10, 20, 90, 800, 2000].map(timespanCaption)).toEqual([
+      "Timespan: 1 Day",
+      "Timespan: 1 Day",
+      "Timespan: 10 Days",
+      "Timespan: 3 Weeks",
+      "Timespan: 3 Months",
+      "Timespan: 2 Years",
+      "Timespan: 5 Years",
     ]);
   });
 });

@@ -76,9 +76,12 @@ describe("gantt rows", () => {
   });
 
   it("reads the shown due or target date by date mode", () => {
-    expect(ganttDatesOf(task("t", { dueDate: "2026-05-01", metadata: { dateMode: "target" } })).shownDue).toBe("2026-05-01");
+    expect(ganttDatesOf(task("t", { dueDate: "2026-05-01", metadata: { dateMode: "target" } })).shownDue).toBe(
+      "2026-05-01",
+    );
     expect(
-      ganttDatesOf(task("t", { dueDate: "2026-05-01", metadata: { dateMode: "target", targetDate: "2026-05-03" } })).shownDue,
+      ganttDatesOf(task("t", { dueDate: "2026-05-01", metadata: { dateMode: "target", targetDate: "2026-05-03" } }))
+        .shownDue,
     ).toBe("2026-05-03");
     expect(ganttDatesOf(task("t", { metadata: { targetDate: "2026-05-03" } })).shownDue).toBe("2026-05-03");
   });
@@ -152,8 +155,17 @@ describe("gantt rows", () => {
   });
 
   it("shows the chosen badges in order and drops empty ones", () => {
-    const row = task("t", { status: "blocked", priority: "high", startDate: "2026-03-02", metadata: { difficulty: "hard" } });
-    const badges = ganttBadgesOf(row, ["dueStatus", "status", "priority", "dateRange", "difficulty", "owner", "followUp"], new Date(2026, 2, 1));
+    const row = task("t", {
+      status: "blocked",
+      priority: "high",
+      startDate: "2026-03-02",
+      metadata: { difficulty: "hard" },
+    });
+    const badges = ganttBadgesOf(
+      row,
+      ["dueStatus", "status", "priority", "dateRange", "difficulty", "owner", "followUp"],
+      new Date(2026, 2, 1),
+    );
     expect(badges.map((b) => b.text)).toEqual(["In Progress", "high", "Mar 2, 2026 -> Unset", "Hard", "Unassigned"]);
   });
 });

@@ -6,7 +6,13 @@ import { type Task, boardColumnOfStatus } from "../../../../data";
 import { calendarDaysBetween, endOfDay, parseCalendarDay, startOfDay } from "./gantt-calendar";
 import { monthDay } from "./gantt-axis";
 import { percentOf } from "./gantt-range";
-import { dateModeOf, followUpDateOf, shownDueDate, targetDateOf, workItemTypeOf } from "../../../../workspace/work-items/work-item-metadata";
+import {
+  dateModeOf,
+  followUpDateOf,
+  shownDueDate,
+  targetDateOf,
+  workItemTypeOf,
+} from "../../../../workspace/work-items/work-item-metadata";
 
 interface TimeRange {
   start: Date;
@@ -66,8 +72,7 @@ const dayMiddle = (text: string | null) => {
 };
 
 export type GanttBar =
-  | { kind: "bar"; start: number; end: number; leftPercent: number; widthPercent: number }
-  | { kind: "line" };
+  { kind: "bar"; start: number; end: number; leftPercent: number; widthPercent: number } | { kind: "line" };
 
 // A row without a start date draws a thin centre line and its markers only.
 export function ganttBarOf(dates: GanttRowDates, range: TimeRange): GanttBar {
@@ -77,7 +82,13 @@ export function ganttBarOf(dates: GanttRowDates, range: TimeRange): GanttBar {
   const left = percentOf(range, start);
   const length = percentOf(range, end) - left;
   const drawnLeft = Math.max(0, left);
-  return { kind: "bar", start, end, leftPercent: drawnLeft, widthPercent: Math.min(Math.max(8, length), 100 - drawnLeft) };
+  return {
+    kind: "bar",
+    start,
+    end,
+    leftPercent: drawnLeft,
+    widthPercent: Math.min(Math.max(8, length), 100 - drawnLeft),
+  };
 }
 
 // Done is full (drawn as a check mark), in progress the elapsed share of the

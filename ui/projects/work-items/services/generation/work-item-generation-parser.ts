@@ -1,7 +1,11 @@
 // Reads a model's answer to a work-item generation request. The answer is
 // data from outside: it is only ever handed to JSON.parse, and every field is
 // checked and normalised here before anything is stored or shown (as text).
-import { isRiskLikelihood, riskLikelihoodPoints, type RiskLikelihood } from "../../../../workspace/work-items/risk-likelihood";
+import {
+  isRiskLikelihood,
+  riskLikelihoodPoints,
+  type RiskLikelihood,
+} from "../../../../workspace/work-items/risk-likelihood";
 
 export type GeneratedWorkItemKind = "task" | "risk";
 type RiskLikelihoodValue = RiskLikelihood;
@@ -87,7 +91,6 @@ export function readGeneratedLikelihood(value: unknown): RiskLikelihoodValue {
   return isRiskLikelihood(text) ? text : "possible";
 }
 
-
 function readPriority(value: unknown): GenerationPriority {
   const text = textOf(value).toLowerCase();
   return (generationPriorities as readonly string[]).includes(text) ? (text as GenerationPriority) : "medium";
@@ -142,8 +145,18 @@ export function normaliseRiskElement(element: unknown): GeneratedRiskItem | null
 
 // Throws the JSON parser's own message for text that is not JSON, and the two
 // sentences above for a missing list or a list without one usable item.
-export function parseGeneratedWorkItems(content: string, kind: "risk", count: number, dates: GenerationDateOptions): GeneratedRiskItem[];
-export function parseGeneratedWorkItems(content: string, kind: "task", count: number, dates: GenerationDateOptions): GeneratedTaskItem[];
+export function parseGeneratedWorkItems(
+  content: string,
+  kind: "risk",
+  count: number,
+  dates: GenerationDateOptions,
+): GeneratedRiskItem[];
+export function parseGeneratedWorkItems(
+  content: string,
+  kind: "task",
+  count: number,
+  dates: GenerationDateOptions,
+): GeneratedTaskItem[];
 export function parseGeneratedWorkItems(
   content: string,
   kind: GeneratedWorkItemKind,

@@ -11,7 +11,11 @@ import {
 } from "./work-item-generation-prompts";
 
 const scheduling = (patch: Partial<GenerationScheduling> = {}): GenerationScheduling => ({
-  setStartDateToday: false, includeDueTargetDates: false, includeFollowUpDates: false, today: "2026-03-10", ...patch,
+  setStartDateToday: false,
+  includeDueTargetDates: false,
+  includeFollowUpDates: false,
+  today: "2026-03-10",
+  ...patch,
 });
 const sources = {
   project: { name: "Apollo", description: "  " },
@@ -22,7 +26,15 @@ const sources = {
 };
 
 describe("generation request", () => {
-  it.each([["3", 3], ["2.6", 3], ["9", 5], ["0", 1], ["", 5], ["five", 5], [4, 4]])("count %j reads %i", (text, count) => {
+  it.each([
+    ["3", 3],
+    ["2.6", 3],
+    ["9", 5],
+    ["0", 1],
+    ["", 5],
+    ["five", 5],
+    [4, 4],
+  ])("count %j reads %i", (text, count) => {
     expect(readGenerationCount(text)).toBe(count);
   });
 
@@ -31,15 +43,28 @@ describe("generation request", () => {
     const item = plain.properties.tasks.items as { required: string[]; properties: Record<string, unknown> };
     expect(item.required).toEqual(["title", "description", "priority"]);
     expect(item.properties).not.toHaveProperty("dueDate");
-    const dated = generationAnswerSchema("task", scheduling({ includeDueTargetDates: true, includeFollowUpDates: true }));
+    const dated = generationAnswerSchema(
+      "task",
+      scheduling({ includeDueTargetDates: true, includeFollowUpDates: true }),
+    );
     expect((dated.properties.tasks.items as { required: string[] }).required).toEqual([
-      "title", "description", "priority", "dueDate", "followUpDate",
+      "title",
+      "description",
+      "priority",
+      "dueDate",
+      "followUpDate",
     ]);
-    expect(generationSystemMessage("task", 5, scheduling())).toMatch(/Do not include date fields in the returned task objects\.$/);
+    expect(generationSystemMessage("task", 5, scheduling())).toMatch(
+      /Do not include date fields in the returned task objects\.$/,
+    );
   });
 
   it("tells the model that starts are today and dates come after it", () => {
-    const lines = generationSystemMessage("task", 4, scheduling({ setStartDateToday: true, includeDueTargetDates: true })).split("\n");
+    const lines = generationSystemMessage(
+      "task",
+      4,
+      scheduling({ setStartDateToday: true, includeDueTargetDates: true }),
+    ).split("\n");
     expect(lines[1]).toBe('Return exactly 4 task objects in JSON with the shape {"tasks":[...]}.');
     expect(lines.slice(12)).toEqual([
       "Include dueDate for every task as a YYYY-MM-DD string. Use targetDate as the same YYYY-MM-DD string unless the context clearly distinguishes due versus target.",
@@ -62,15 +87,26 @@ describe("generation request", () => {
       "No knowledge documents were selected.",
     ]);
     const task = generationUserMessage("task", 2, scheduling({ includeFollowUpDates: true }), sources);
-    expect(task).toContain("[SCHEDULING OPTIONS]\nToday: 2026-03-10\nSet start date as today: no\nSet due/target dates: no\nAdd follow-up dates: yes\nChoose dates");
+    expect(task).toContain(
+      "[SCHEDULING OPTIONS]\nToday: 2026-03-10\nSet start date as today: no\nSet due/target dates: no\nAdd follow-up dates: yes\nChoose dates",
+    );
   });
 
   it("shares one 12,000-character budget among the narrative excerpts", () => {
     const long = "x".repeat(5000);
     const narratives = Array.from({ length: 6 }, (_, i) => ({ title: `N${i}`, summary: "", narrative: long }));
     const text = generationUserMessage("task", 1, scheduling(), { ...sources, narratives });
-    const excerpts = [...text.matchAll(/Excerpt: (x*\.\.\.|\(no narrative content available\))/g)].map((m) => m[1] ?? "");
-    expect(excerpts.map((e) => e.length)).toEqual([2400, 2400, 2400, 2400, 2400, "(no narrative content available)".length]);
+    const excerpts = [...text.matchAll(/Excerpt: (x*\.\.\.|\(no narrative content available\))/g)].map(
+      (m) => m[1] ?? "",
+    );
+    expect(excerpts.map((e) => e.length)).toEqual([
+      2400,
+      2400,
+      2400,
+      2400,
+      2400,
+      "(no narrative content available)".length,
+    ]);
   });
 
   it("cuts texts to their length after tidying line breaks", () => {

@@ -29,7 +29,15 @@ export function generationAnswerSchema(kind: GeneratedWorkItemKind, scheduling: 
     item = {
       type: "object",
       additionalProperties: false,
-      required: ["title", "riskDescription", "impactScore", "likelihood", "mitigation", "residualImpactScore", "residualLikelihood"],
+      required: [
+        "title",
+        "riskDescription",
+        "impactScore",
+        "likelihood",
+        "mitigation",
+        "residualImpactScore",
+        "residualLikelihood",
+      ],
       properties: {
         title: { type: "string" },
         riskDescription: { type: "string" },
@@ -71,7 +79,11 @@ export function generationAnswerSchema(kind: GeneratedWorkItemKind, scheduling: 
   };
 }
 
-export function generationSystemMessage(kind: GeneratedWorkItemKind, count: number, scheduling: GenerationScheduling): string {
+export function generationSystemMessage(
+  kind: GeneratedWorkItemKind,
+  count: number,
+  scheduling: GenerationScheduling,
+): string {
   if (kind === "risk") {
     return [
       "You generate actionable project risk register entries.",
@@ -185,7 +197,11 @@ function documentsBlock(documents: GenerationSources["documents"]): string {
   if (documents.length === 0) return "[SELECTED KNOWLEDGE DOCUMENTS]\n\nNo knowledge documents were selected.";
   const excerpts = budgeted(documents, 2200, (d) => d.extractedText);
   const entries = documents.map((d, i) =>
-    [`Document ${i + 1}: ${d.name}`, `Summary: ${cutText(d.summary, 320)}`, `Excerpt: ${excerpts[i] || "(no extracted text available)"}`].join("\n"),
+    [
+      `Document ${i + 1}: ${d.name}`,
+      `Summary: ${cutText(d.summary, 320)}`,
+      `Excerpt: ${excerpts[i] || "(no extracted text available)"}`,
+    ].join("\n"),
   );
   return `[SELECTED KNOWLEDGE DOCUMENTS]\n\n${entries.join("\n\n")}`;
 }

@@ -13,11 +13,22 @@ import {
 } from "./work-item-generation";
 
 const project: Project = {
-  id: "project-1", name: "Apollo", description: "Moon landing", status: "active", experienceMode: "standard",
-  createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z", metadata: {},
+  id: "project-1",
+  name: "Apollo",
+  description: "Moon landing",
+  status: "active",
+  experienceMode: "standard",
+  createdAt: "2026-01-01T00:00:00.000Z",
+  updatedAt: "2026-01-01T00:00:00.000Z",
+  metadata: {},
 } as Project;
 
-const seven = Array.from({ length: 7 }, (_, i) => ({ title: `Step ${i + 1}`, description: "Do it", priority: "high", effortPoints: "8" }));
+const seven = Array.from({ length: 7 }, (_, i) => ({
+  title: `Step ${i + 1}`,
+  description: "Do it",
+  priority: "high",
+  effortPoints: "8",
+}));
 
 describe("work-item generation through the native Ollama proxy", () => {
   useNativeWorkspace();
@@ -32,7 +43,12 @@ describe("work-item generation through the native Ollama proxy", () => {
     count: 5,
     reasoningLevel: "medium",
     brief: "Plan the launch",
-    scheduling: { setStartDateToday: true, includeDueTargetDates: true, includeFollowUpDates: false, today: "2026-03-10" },
+    scheduling: {
+      setStartDateToday: true,
+      includeDueTargetDates: true,
+      includeFollowUpDates: false,
+      today: "2026-03-10",
+    },
     model: { provider: "ollama", modelId: "fake:1b" },
     settings: { ...assistantSettingsDefaults(), ollamaBaseUrl: fake.baseUrl },
     project,
@@ -48,7 +64,13 @@ describe("work-item generation through the native Ollama proxy", () => {
     const created = await runWorkItemGeneration(input());
     expect(created.map((item) => item.title)).toEqual(["Step 1", "Step 2", "Step 3", "Step 4", "Step 5"]);
     expect(created[0]).toMatchObject({ effortPoints: 8, startDate: "2026-03-10", status: "todo" });
-    expect(created[0]!.metadata).toMatchObject({ generatedTask: true, generatedModelId: "fake:1b", generatedModelProvider: "ollama", generatedKnowledgeDocumentIds: ["doc-1"], dateMode: "range" });
+    expect(created[0]!.metadata).toMatchObject({
+      generatedTask: true,
+      generatedModelId: "fake:1b",
+      generatedModelProvider: "ollama",
+      generatedKnowledgeDocumentIds: ["doc-1"],
+      dateMode: "range",
+    });
     const body = fake.requests.at(-1)!.body as Record<string, unknown>;
     expect(body).toMatchObject({ model: "fake:1b", stream: false, options: { temperature: 0.2, num_predict: 2600 } });
     expect(body.format).toMatchObject({ required: ["tasks"], properties: { tasks: { minItems: 1 } } });

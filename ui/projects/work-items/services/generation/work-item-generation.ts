@@ -3,8 +3,14 @@
 // through the shared chat client), reads the answer and returns the work items
 // to create. Creating them is the caller's, so the run itself changes nothing.
 import {
-  abortError, assistantChatService, isAbortError, type AssistantChatService, type AssistantMessage, type ChatProviderId,
-  type ModelChoice, type ReasoningLevel,
+  abortError,
+  assistantChatService,
+  isAbortError,
+  type AssistantChatService,
+  type AssistantMessage,
+  type ChatProviderId,
+  type ModelChoice,
+  type ReasoningLevel,
 } from "../../../../ai";
 import { createId, nowIso, type AssistantSettings, type CreateTaskInput, type Project } from "../../../../data";
 import { generatedCreateInputs } from "./work-item-generation-items";
@@ -57,7 +63,12 @@ function apiKeysOf(settings: AssistantSettings) {
   return { openai: key("openai"), anthropic: key("anthropic"), gemini: key("gemini"), perplexity: key("perplexity") };
 }
 
-async function ask(input: GenerationRunInput, model: ModelChoice, messages: AssistantMessage[], chat: AssistantChatService) {
+async function ask(
+  input: GenerationRunInput,
+  model: ModelChoice,
+  messages: AssistantMessage[],
+  chat: AssistantChatService,
+) {
   if (model.provider === "ollama") {
     return chat.sendOllamaMessage(input.settings.ollamaBaseUrl, model.modelId, messages, {
       signal: input.signal,
