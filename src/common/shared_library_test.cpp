@@ -61,7 +61,8 @@ TEST(SharedLibrary, TheProgramDoesNotLinkTheLibrariesItOpensOnFirstUse) {
   ChildOutput dynamic = run_child({"readelf", "-d", TAVORIN_HEADLESS_BIN});
   ASSERT_EQ(dynamic.exit_status, 0) << dynamic.stderr_text;
   ASSERT_NE(dynamic.stdout_text.find("(NEEDED)"), std::string::npos);
-  for (const char* library : {"libcurl.so", "libsndfile.so", "libsamplerate.so", "libarchive.so", "libargon2.so"})
+  for (const char* library : {"libcurl.so", "libsndfile.so", "libsamplerate.so", "libarchive.so", "libargon2.so",
+                              "libvulkan.so", "libgomp.so"})
     EXPECT_EQ(dynamic.stdout_text.find(library), std::string::npos) << library;
 }
 

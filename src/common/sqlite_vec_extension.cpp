@@ -3,9 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <system_error>
-
+#include "common/bundled_module.h"
 #include "common/shared_library.h"
 
 namespace tavorin {
@@ -17,21 +15,9 @@ int enable_connection_defaults(sqlite3* db, char** /*error*/, const sqlite3_api_
   return SQLITE_OK;
 }
 
-std::filesystem::path executable_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path(".") : exe.parent_path();
-}
-
 }  // namespace
 
-std::filesystem::path sqlite_vec_module_path() {
-  if (const char* env = std::getenv("TAVORIN_SQLITE_VEC"); env && *env) return env;
-  auto dir = executable_dir();
-  auto beside = dir / "vec0.so";
-  if (std::filesystem::exists(beside)) return beside;
-  return dir / ".." / "lib" / "tavorin" / "vec0.so";
-}
+std::filesystem::path sqlite_vec_module_path() { return bundled_module_path("TAVORIN_SQLITE_VEC", "vec0.so"); }
 
 int register_sqlite_extensions() {
   Result<SharedLibrary> module = SharedLibrary::open(sqlite_vec_module_path().string());

@@ -17,7 +17,10 @@ struct CachedModel {
 };
 
 std::mutex cache_mutex;
-std::vector<CachedModel> cache;
+// Never destroyed: the speech module was opened after this file's globals were
+// made, so at exit its own globals end first, and freeing a model then would
+// reach into a recogniser already torn down. The process's end frees it all.
+std::vector<CachedModel>& cache = *new std::vector<CachedModel>();
 
 std::shared_ptr<WhisperModel> find_cached(std::string_view value, bool use_gpu) {
   std::lock_guard lock(cache_mutex);

@@ -1,16 +1,16 @@
 // On-device transcription beside the bare library on the same audio, model,
 // threads and greedy settings, with a generated model of ggml-tiny's shape:
 //   - transcribe_full_local on 60 s, first call (model load included) and warm,
-//     beside whisper_init + whisper_full_with_state, and the decode alone (also
-//     on a thread of its own, as the app decodes on its blocking pool);
+//     and its body alone on the calling thread, beside whisper_init +
+//     whisper_full_with_state and the decode alone (each also on a thread of
+//     its own, as the app decodes on its blocking pool);
 //   - a live 3 s chunk beside one whisper_full_with_state on its 3.5 s decode
 //     buffer, and the 200th chunk of a stream beside the 2nd;
 //   - a 256 MB model download from the fake file host beside the same transfer
 //     read and thrown away by the same HTTP client.
 #include <benchmark/benchmark.h>
 
-#include <whisper.h>
-
+#include <stdexcept>
 #include <thread>
 
 #include "common/http_client.h"
@@ -18,6 +18,7 @@
 #include "testing/cpp/speech_fixtures.h"
 #include "testing/cpp/test_app.h"
 #include "testing/cpp/whisper_test_model.h"
+#include "transcription/libwhisper.h"
 #include "transcription/local_transcription.h"
 #include "transcription/model_cache.h"
 #include "transcription/transcription_streams.h"
@@ -46,8 +47,15 @@ BenchData& data() {
   return *d;
 }
 
+// The references call the same module the app opens.
+const Libwhisper& bare() {
+  const auto& loaded = load_libwhisper();
+  if (!loaded) throw std::runtime_error(loaded.error());
+  return *loaded;
+}
+
 whisper_full_params bare_params(bool stream) {
-  whisper_full_params p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+  whisper_full_params p = bare().whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   p.greedy.best_of = 1;
   p.n_threads = whisper_thread_count();
   p.language = "auto";
@@ -61,7 +69,7 @@ whisper_full_params bare_params(bool stream) {
 // `flash`: the library's default of flash attention on instead, to show what
 // that setting is worth on this machine.
 whisper_context_params bare_context_params(bool flash = false) {
-  whisper_context_params p = whisper_context_default_params();
+  whisper_context_params p = bare().whisper_context_default_params();
   p.use_gpu = false;
   p.flash_attn = flash;
   p.gpu_device = 0;
@@ -87,20 +95,33 @@ void BM_TranscribeFullLocal60s(benchmark::State& state) {
 }
 BENCHMARK(BM_TranscribeFullLocal60s)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The command's body on the calling thread, warm: the app's work without the
+// dispatcher and its blocking pool.
+void BM_TranscribeWavFile60s(benchmark::State& state) {
+  auto& d = data();
+  if (!transcribe_wav_file(kTinyModelValue, d.wav, false)) state.SkipWithError("warm-up decode");
+  for (auto _ : state) {
+    auto result = transcribe_wav_file(kTinyModelValue, d.wav, false);
+    if (!result) state.SkipWithError(result.error().c_str());
+  }
+  state.SetLabel("app's decode on the calling thread, warm model");
+}
+BENCHMARK(BM_TranscribeWavFile60s)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_BareWhisper60s(benchmark::State& state) {
   auto& d = data();
   bool warm = state.range(0) == 1;
   std::vector<float> floats = pcm16_to_f32(d.minute);
   bool flash = state.range(2) == 1;
   whisper_context_params cp = bare_context_params(flash);
-  whisper_context* kept = warm ? whisper_init_from_file_with_params_no_state(d.model.c_str(), cp) : nullptr;
+  whisper_context* kept = warm ? bare().whisper_init_from_file_with_params_no_state(d.model.c_str(), cp) : nullptr;
   auto decode = [&] {
-    whisper_context* ctx = warm ? kept : whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
-    whisper_state* st = whisper_init_state(ctx);
-    whisper_full_with_state(ctx, st, bare_params(false), floats.data(), static_cast<int>(floats.size()));
-    benchmark::DoNotOptimize(whisper_full_n_segments_from_state(st));
-    whisper_free_state(st);
-    if (!warm) whisper_free(ctx);
+    whisper_context* ctx = warm ? kept : bare().whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
+    whisper_state* st = bare().whisper_init_state(ctx);
+    bare().whisper_full_with_state(ctx, st, bare_params(false), floats.data(), static_cast<int>(floats.size()));
+    benchmark::DoNotOptimize(bare().whisper_full_n_segments_from_state(st));
+    bare().whisper_free_state(st);
+    if (!warm) bare().whisper_free(ctx);
   };
   for (auto _ : state) {
     if (state.range(1) == 1) {
@@ -109,7 +130,7 @@ void BM_BareWhisper60s(benchmark::State& state) {
       decode();
     }
   }
-  if (kept) whisper_free(kept);
+  if (kept) bare().whisper_free(kept);
   std::string where = state.range(1) == 1 ? ", on a thread of its own" : "";
   if (flash) where += ", flash attention on (not the app's setting)";
   state.SetLabel((warm ? "reference: bare decode, model loaded" : "reference: bare load and decode") + where);
@@ -119,6 +140,7 @@ BENCHMARK(BM_BareWhisper60s)
     ->Args({0, 0, 0})
     ->Args({0, 1, 0})
     ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
     ->Args({0, 0, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
@@ -150,15 +172,15 @@ void BM_BareStreamDecode3500ms(benchmark::State& state) {
   std::vector<float> floats = pcm16_to_f32(testing::sine_samples(3.5, 0.3));
   bool flash = state.range(0) == 1;
   whisper_context_params cp = bare_context_params(flash);
-  whisper_context* ctx = whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
-  whisper_state* st = whisper_init_state(ctx);
+  whisper_context* ctx = bare().whisper_init_from_file_with_params_no_state(d.model.c_str(), cp);
+  whisper_state* st = bare().whisper_init_state(ctx);
   // The measured chunk of a stream is never its first decode; neither is this.
-  whisper_full_with_state(ctx, st, bare_params(true), floats.data(), static_cast<int>(floats.size()));
+  bare().whisper_full_with_state(ctx, st, bare_params(true), floats.data(), static_cast<int>(floats.size()));
   for (auto _ : state) {
-    whisper_full_with_state(ctx, st, bare_params(true), floats.data(), static_cast<int>(floats.size()));
+    bare().whisper_full_with_state(ctx, st, bare_params(true), floats.data(), static_cast<int>(floats.size()));
   }
-  whisper_free_state(st);
-  whisper_free(ctx);
+  bare().whisper_free_state(st);
+  bare().whisper_free(ctx);
   state.SetLabel(flash ? "reference: bare decode of the 3.5 s buffer, flash attention on (not the app's setting)"
                        : "reference: bare decode of the 3.5 s buffer");
 }

@@ -4,6 +4,7 @@
 
 #include "testing/cpp/reply_checks.h"
 #include "testing/cpp/speech_fixtures.h"
+#include "testing/cpp/whisper_test_model.h"
 #include "transcription/transcription_streams.h"
 
 namespace tavorin::transcription {
@@ -43,6 +44,21 @@ TEST(TranscriptionStreams, AnswerOnlyTheNewWordsOfEachChunk) {
   // A chunk too short for the recogniser is not decoded, and answers nothing new.
   EXPECT_EQ(chunk(t.app, "meeting", std::vector<int16_t>(100, 3)), "");
   EXPECT_EQ(call_registered(t.app, "end_local_transcription_stream", {{"streamId", "meeting"}}).body, "null");
+}
+
+// Speech that moves on: a second of nine different words is longer than the
+// overlap the stream compares, so no chunk's words are taken for repeats.
+TEST(TranscriptionStreams, WordsThatMoveOnAreAnsweredForEveryChunk) {
+  SpeechDataHome home;
+  testing::WhisperTestModelShape shape;
+  shape.words = {" one", " two", " three", " four", " five", " six", " seven", " eight", " nine"};
+  home.install_model_bytes(kTinyModelValue, testing::whisper_test_model_bytes(shape));
+  TestApp t;
+  ASSERT_EQ(call_registered(t.app, "start_local_transcription_stream", start_args("meeting")).body, "null");
+  // A stream decodes each chunk as one segment.
+  auto slice = testing::sine_samples(3.0, 0.3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(chunk(t.app, "meeting", slice), "one two three four five six seven eight nine") << i;
 }
 
 TEST(TranscriptionStreams, LifecycleAnswers) {

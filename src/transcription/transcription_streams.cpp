@@ -31,7 +31,9 @@ struct StreamEntry {
 };
 
 std::mutex registry_mutex;
-std::vector<StreamEntry> registry;
+// Never destroyed, like the model cache: a stream still open at exit keeps its
+// decoder state, which is not freed into a recogniser already torn down.
+std::vector<StreamEntry>& registry = *new std::vector<StreamEntry>();
 std::atomic<bool> fail_next_decode{false};
 
 std::string rate_sentence(uint32_t rate) {

@@ -2,10 +2,11 @@
 
 #include <sched.h>
 
-#include <whisper.h>
 #include <algorithm>
 #include <mutex>
 #include <utility>
+
+#include "transcription/libwhisper.h"
 
 namespace tavorin::transcription {
 namespace {
@@ -24,10 +25,19 @@ void on_log(ggml_log_level level, const char* text, void*) {
   if (log_observer) log_observer(line);
 }
 
-void install_log_once() {
+// The speech module's functions, opened on the first model load, with the
+// library's log routed through on_log. The failure names the module and why
+// the loader could not open it.
+Result<const Libwhisper*> open_recogniser() {
+  const Result<Libwhisper>& loaded = load_libwhisper();
+  if (!loaded) return loaded.take_error();
   static std::once_flag once;
-  std::call_once(once, [] { whisper_log_set(&on_log, nullptr); });
+  std::call_once(once, [&] { loaded->whisper_log_set(&on_log, nullptr); });
+  return &*loaded;
 }
+
+// The module's functions where a model exists, so the module is open.
+const Libwhisper& recogniser() { return *load_libwhisper(); }
 
 // The recogniser's last error line on this thread, or `fallback`.
 std::string recogniser_error(std::string fallback) {
@@ -37,7 +47,7 @@ std::string recogniser_error(std::string fallback) {
 }
 
 whisper_full_params decode_params(DecodeMode mode) {
-  whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+  whisper_full_params params = recogniser().whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   params.greedy.best_of = 1;
   params.n_threads = whisper_thread_count();
   params.translate = false;
@@ -73,25 +83,24 @@ int whisper_thread_count() {
   return cores <= 0 ? 4 : std::min(cores, 8);
 }
 
-WhisperModel::~WhisperModel() { whisper_free(context_); }
+WhisperModel::~WhisperModel() { recogniser().whisper_free(context_); }
 
 Result<std::shared_ptr<WhisperModel>> load_whisper_model_file(const std::string& path, bool use_gpu) {
-  install_log_once();
+  TAVORIN_TRY(const Libwhisper* library, open_recogniser());
   last_error_line.clear();
-  whisper_context_params params = whisper_context_default_params();
+  whisper_context_params params = library->whisper_context_default_params();
   params.use_gpu = use_gpu;
   params.flash_attn = false;
   params.gpu_device = 0;
   params.dtw_token_timestamps = false;
-  whisper_context* context = whisper_init_from_file_with_params_no_state(path.c_str(), params);
+  whisper_context* context = library->whisper_init_from_file_with_params_no_state(path.c_str(), params);
   if (!context) return fail(recogniser_error("the model file could not be loaded"));
   return std::make_shared<WhisperModel>(context);
 }
 
 Result<WhisperDecoder> WhisperDecoder::create(std::shared_ptr<WhisperModel> model) {
-  install_log_once();
   last_error_line.clear();
-  whisper_state* state = whisper_init_state(model->context());
+  whisper_state* state = recogniser().whisper_init_state(model->context());
   if (!state) return fail(recogniser_error("the decoder state could not be allocated"));
   return WhisperDecoder(std::move(model), state);
 }
@@ -101,7 +110,7 @@ WhisperDecoder::WhisperDecoder(WhisperDecoder&& other) noexcept
 
 WhisperDecoder& WhisperDecoder::operator=(WhisperDecoder&& other) noexcept {
   if (this != &other) {
-    if (state_) whisper_free_state(state_);
+    if (state_) recogniser().whisper_free_state(state_);
     model_ = std::move(other.model_);
     state_ = std::exchange(other.state_, nullptr);
   }
@@ -109,28 +118,28 @@ WhisperDecoder& WhisperDecoder::operator=(WhisperDecoder&& other) noexcept {
 }
 
 WhisperDecoder::~WhisperDecoder() {
-  if (state_) whisper_free_state(state_);
+  if (state_) recogniser().whisper_free_state(state_);
 }
 
 Result<std::vector<DecodedSegment>> WhisperDecoder::decode(std::span<const float> samples, DecodeMode mode) {
+  const Libwhisper& library = recogniser();
   last_error_line.clear();
   whisper_full_params params = decode_params(mode);
-  int code =
-      whisper_full_with_state(model_->context(), state_, params, samples.data(), static_cast<int>(samples.size()));
+  int code = library.whisper_full_with_state(model_->context(), state_, params, samples.data(),
+                                             static_cast<int>(samples.size()));
   if (code != 0) return fail(recogniser_error("the decoder answered code " + std::to_string(code)));
   std::vector<DecodedSegment> segments;
-  int count = whisper_full_n_segments_from_state(state_);
+  int count = library.whisper_full_n_segments_from_state(state_);
   segments.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
-    const char* text = whisper_full_get_segment_text_from_state(state_, i);
-    segments.push_back(DecodedSegment{text ? text : "", whisper_full_get_segment_t0_from_state(state_, i),
-                                      whisper_full_get_segment_t1_from_state(state_, i)});
+    const char* text = library.whisper_full_get_segment_text_from_state(state_, i);
+    segments.push_back(DecodedSegment{text ? text : "", library.whisper_full_get_segment_t0_from_state(state_, i),
+                                      library.whisper_full_get_segment_t1_from_state(state_, i)});
   }
   return segments;
 }
 
 void set_whisper_log_observer(std::function<void(std::string_view)> observer) {
-  install_log_once();
   std::lock_guard lock(observer_mutex);
   log_observer = std::move(observer);
 }

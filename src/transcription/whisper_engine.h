@@ -1,6 +1,8 @@
 // The one adapter over whisper.cpp: loading a model file, decoder states on a
 // loaded model, and one decode of float samples into our DecodedSegment list.
-// Nothing else in the app includes whisper.h.
+// Nothing else in the app calls the recogniser. Its functions come from the
+// speech module (transcription/libwhisper.h), opened by the first model load:
+// a module that cannot be opened fails that load, with the loader's reason.
 //
 // The library's own log is silenced (the app installs no log sink); the last
 // error line it wrote on the calling thread is kept, because its functions
@@ -48,7 +50,7 @@ class WhisperModel {
 
 // Loads a model file without a decoder state: `use_gpu` as given, flash
 // attention off, GPU device 0, token-level alignment off. The failure is the
-// recogniser's own account.
+// recogniser's own account, or why the speech module could not be opened.
 Result<std::shared_ptr<WhisperModel>> load_whisper_model_file(const std::string& path, bool use_gpu);
 
 enum class DecodeMode {

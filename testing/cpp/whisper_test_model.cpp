@@ -30,8 +30,8 @@ constexpr int32_t kTranslate = 50358;
 constexpr int32_t kTranscribe = 50359;
 constexpr int32_t kNoTimestamps = 50363;
 constexpr int32_t kTimestamp0 = 50364;  // <|0.00|>, then one per 20 ms
-constexpr int32_t kHello = 300;
-constexpr int32_t kWorld = 301;
+// The segment's words take the ids from here on.
+constexpr int32_t kFirstWord = 300;
 
 // Deterministic uniform values, the same on every machine.
 class Random {
@@ -127,7 +127,10 @@ void write_norm(Writer& w, const std::string& prefix, int32_t s, float weight) {
 std::string whisper_test_model_bytes(const WhisperTestModelShape& shape) {
   const int32_t s = shape.n_state;
   const auto n = static_cast<size_t>(s);
-  if (s < 24 || shape.segment_cs < 2 || shape.segment_cs % 2 != 0) throw std::invalid_argument("test model shape");
+  const auto word_count = static_cast<int32_t>(shape.words.size());
+  // Every scripted token needs two dimensions of its own.
+  if (s < 24 || shape.segment_cs < 2 || shape.segment_cs % 2 != 0 || word_count < 1 || 2 * (8 + word_count) > s)
+    throw std::invalid_argument("test model shape");
   Random random(shape.seed);
   Writer w;
 
@@ -149,10 +152,8 @@ std::string whisper_test_model_bytes(const WhisperTestModelShape& shape) {
   w.i32(kEot);
   for (int32_t id = 0; id < kEot; ++id) {
     std::string word;
-    if (id == kHello) {
-      word = " hello";
-    } else if (id == kWorld) {
-      word = " world";
+    if (id >= kFirstWord && id < kFirstWord + word_count) {
+      word = shape.words[static_cast<size_t>(id - kFirstWord)];
     } else if (id < 256) {
       if (id >= 32 && id <= 126) {
         word = std::string(1, static_cast<char>(id));
@@ -189,8 +190,9 @@ std::string whisper_test_model_bytes(const WhisperTestModelShape& shape) {
   // Decoder. Each scripted token has its own zero-mean direction (+1 and -1 in
   // a pair of dimensions), so a layer norm scales it by sqrt(S/2) exactly.
   const int32_t timestamp_end = kTimestamp0 + shape.segment_cs / 2;
-  const std::vector<int32_t> scripted = {kSot,   kTranscribe, kTranslate, kNoTimestamps, kTimestamp0,
-                                         kHello, kWorld,      kEot,       kEnglish,      timestamp_end};
+  std::vector<int32_t> scripted = {kSot,        kTranscribe, kTranslate, kNoTimestamps,
+                                   kTimestamp0, kEot,        kEnglish,   timestamp_end};
+  for (int32_t i = 0; i < word_count; ++i) scripted.push_back(kFirstWord + i);
   auto direction = [&](int32_t token) {
     std::vector<float> d(n, 0);
     for (size_t i = 0; i < scripted.size(); ++i) {
@@ -218,12 +220,13 @@ std::string whisper_test_model_bytes(const WhisperTestModelShape& shape) {
     int32_t to;
     int32_t also = -1;
   };
-  const std::vector<Step> steps = {
-      {kSot, kTimestamp0, kEnglish}, {kTranscribe, kTimestamp0},
-      {kTranslate, kTimestamp0},     {kNoTimestamps, kHello},
-      {kTimestamp0, kHello},         {kHello, kWorld},
-      {kWorld, timestamp_end, kEot}, {timestamp_end, timestamp_end, kEot},
+  const int32_t last_word = kFirstWord + word_count - 1;
+  std::vector<Step> steps = {
+      {kSot, kTimestamp0, kEnglish},        {kTranscribe, kTimestamp0}, {kTranslate, kTimestamp0},
+      {kNoTimestamps, kFirstWord},          {kTimestamp0, kFirstWord},  {last_word, timestamp_end, kEot},
+      {timestamp_end, timestamp_end, kEot},
   };
+  for (int32_t id = kFirstWord; id < last_word; ++id) steps.push_back({id, id + 1});
   const float scale = std::sqrt(static_cast<float>(s) / 2);
   std::vector<float> mlp0(n * 4 * n, 0), mlp0_bias(4 * n, 0), mlp2(4 * n * n, 0);
   for (size_t k = 0; k < steps.size(); ++k) {

@@ -9,12 +9,14 @@
 // next one:
 //   start of transcript -> <|0.00|> -> " hello" -> " world" -> <|T|> -> end
 // (language detection reads "en"). Every stretch of T of any audio therefore
-// decodes to one segment " hello world" with exact times.
+// decodes to one segment " hello world" with exact times (or to the shape's
+// own words, in their order).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tavorin::testing {
 
@@ -25,6 +27,8 @@ struct WhisperTestModelShape {
   // Length of each decoded segment, in centiseconds (a multiple of 2).
   int32_t segment_cs = 100;
   uint32_t seed = 1;
+  // The words of each segment, each with its leading space.
+  std::vector<std::string> words = {" hello", " world"};
 };
 
 // The shape of the published ggml-tiny model (about 40 MB as written here),
