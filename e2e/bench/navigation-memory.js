@@ -7,7 +7,9 @@
 // window has settled, beside the idle figure of the same run. Under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/navigation-memory.js
 // MARKS (default 0,200,600,1000) the navigation counts to report at; SETTLE_MS
-// (default 15000) the wait before each reading.
+// (default 15000) the wait before each reading. Beside each reading, the mean
+// time a page change took since the previous one (from pushState until the new
+// content is shown), since giving memory back must not make pages slower.
 import { readFileSync, readdirSync } from "node:fs";
 import { launchIntoApp } from "../harness.js";
 import { pause } from "../window-tools.js";
@@ -122,29 +124,38 @@ try {
   for (const pathname of pages) await spacedNavigate(app.driver, pathname);
   const readings = [];
   for (const mark of marks) {
+    let spentMs = 0;
+    const from = count;
     while (count < mark) {
-      await spacedNavigate(app.driver, pages[count % pages.length]);
+      spentMs += await spacedNavigate(app.driver, pages[count % pages.length]);
       count += 1;
       if (count % 100 === 0) progress(`${count} navigations`);
     }
     const reading = await settledReading(pid);
-    readings.push({ mark, reading });
-    progress(`at ${mark}: ${mb(reading.total)} MB (${Object.entries(reading.byName).map(([n, kb]) => `${n} ${mb(kb)}`).join(", ")})`);
+    readings.push({ mark, reading, meanMs: count > from ? spentMs / (count - from) : undefined });
+    progress(
+      `at ${mark}: ${mb(reading.total)} MB (${Object.entries(reading.byName)
+        .map(([n, kb]) => `${n} ${mb(kb)}`)
+        .join(", ")})`,
+    );
   }
   const idle = readings[0].reading.total;
   console.log("\nAnonymous memory (heap, anonymous mappings and JIT code, PSS) of the app's process tree");
-  console.log("navigations  MB      × idle   growth since the previous reading");
+  console.log("navigations  MB      × idle   growth since the previous reading   mean page change before it");
   let previous = idle;
-  for (const { mark, reading } of readings) {
+  for (const { mark, reading, meanMs } of readings) {
+    const pageChange = meanMs === undefined ? "" : `${meanMs.toFixed(0).padStart(8)} ms`;
     console.log(
-      `${String(mark).padStart(11)}  ${mb(reading.total).padStart(6)}  ${(reading.total / idle).toFixed(2).padStart(6)}   ${(mb(reading.total - previous)).padStart(6)} MB`,
+      `${String(mark).padStart(11)}  ${mb(reading.total).padStart(6)}  ${(reading.total / idle).toFixed(2).padStart(6)}   ${mb(reading.total - previous).padStart(6)} MB${" ".repeat(32)}${pageChange}`,
     );
     previous = reading.total;
   }
   const last = readings.at(-1);
   const first = readings.find((r) => r.mark > 0) ?? last;
   if (last.mark > first.mark)
-    console.log(`growth after the first reading: ${mb(((last.reading.total - first.reading.total) * 1000) / (last.mark - first.mark))} MB per 1,000 navigations`);
+    console.log(
+      `growth after the first reading: ${mb(((last.reading.total - first.reading.total) * 1000) / (last.mark - first.mark))} MB per 1,000 navigations`,
+    );
 } finally {
   await app.close();
 }

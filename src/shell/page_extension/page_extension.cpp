@@ -8,11 +8,16 @@
 // Only the top-level frame of a page on the app origin gets the function, and
 // only top-level frames keep the media devices; the window still checks the
 // bridge key and the view's origin on every call.
+//
+// It also keeps the web process near what it needs: see web_process_memory.h.
+//
 // JavaScriptCore keeps array buffers in its own guarded memory, so a reply's
 // bytes are read into a buffer it allocated; a file is never mapped into a
 // page's memory (a text part is only mapped here while it is decoded).
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
@@ -20,10 +25,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "shell/bridge_wire.h"
 #include "shell/ipc_parts.h"
+#include "shell/web_process_memory.h"
 
 namespace {
 
@@ -32,6 +39,8 @@ namespace part_reads = tavorin::shell::part_reads;
 
 WebKitWebExtension* the_extension = nullptr;
 std::string app_origin_prefix;  // "app://localhost/"
+guint64 app_page_id = 0;        // the page on the app origin, once it has one
+bool app_page_known = false;
 
 // A sealed memory file holding `size` bytes at `data`, or -1.
 int memory_file_with(const void* data, size_t size) {
@@ -239,8 +248,54 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
       jsc_value_new_function_variadic(context, wire::kSendFunction, G_CALLBACK(send_call),
                                       GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, G_TYPE_NONE);
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
+  app_page_id = webkit_web_page_get_id(page);
+  app_page_known = true;
   // Configurable, so the bridge script can take it off the window object.
   jsc_value_object_define_property_data(global, wire::kSendFunction, JSC_VALUE_PROPERTY_CONFIGURABLE, send);
+}
+
+// This process's private anonymous memory, in KiB (0 when it cannot be read).
+std::size_t own_anonymous_kb() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string key;
+  std::size_t kb = 0;
+  while (rollup >> key) {
+    if (key == "Anonymous:") return (rollup >> kb) ? kb : 0;
+    rollup.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+// The engine's synchronous full collection and the allocator's release of its
+// free pages. Both are exported by JavaScriptCore without a public header, so
+// they are looked up once; without them the check does nothing.
+using CollectNow = void (*)(const void* context);
+using ReleaseFreeMemory = void (*)();
+CollectNow collect_now = nullptr;
+ReleaseFreeMemory release_free_memory = nullptr;
+
+gboolean check_memory(gpointer) {
+  static tavorin::shell::MemoryWatch watch;
+  const std::size_t kb = own_anonymous_kb();
+  if (!app_page_known || kb == 0 || !watch.should_collect(kb)) return G_SOURCE_CONTINUE;
+  WebKitWebPage* page = webkit_web_extension_get_page(the_extension, app_page_id);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  WebKitFrame* frame = page ? webkit_web_page_get_main_frame(page) : nullptr;
+  const void* context = frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!context) return G_SOURCE_CONTINUE;
+  collect_now(context);
+  if (release_free_memory) release_free_memory();
+  malloc_trim(0);
+  watch.collected(own_anonymous_kb());
+  return G_SOURCE_CONTINUE;
+}
+
+void start_memory_checks() {
+  collect_now = reinterpret_cast<CollectNow>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+  release_free_memory =
+      reinterpret_cast<ReleaseFreeMemory>(dlsym(RTLD_DEFAULT, "_ZN3WTF27releaseFastMallocFreeMemoryEv"));
+  if (collect_now) g_timeout_add_seconds(tavorin::shell::kMemoryCheckIntervalSeconds, check_memory, nullptr);
 }
 
 }  // namespace
@@ -254,4 +309,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   app_origin_prefix = std::string(g_variant_get_string(origin, nullptr)) + "/";
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
+  start_memory_checks();
 }

@@ -6,7 +6,6 @@ import { cx, readProjectAppearance, ProjectIcon, formatHistoryEntryLabel } from 
 import type { Project } from "../../data";
 import { capitalize, truncateText } from "../format/truncate-text";
 import { openProjectOverview, type ShellNavigate } from "../../routing";
-import { useAppStore } from "../../stores";
 import type { HistoryEntry } from "../../stores/history-types";
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
@@ -20,13 +19,25 @@ function entryTime(timestamp: string): string {
 export function historyPathLine(entry: HistoryEntry, project: Project | undefined): string {
   const projectName = project?.name ?? entry.projectName ?? "";
   if (entry.entityType !== "section" || !project) return projectName;
-  const parts = entry.title.split(" · ").map((part) => part.trim()).filter(Boolean);
+  const parts = entry.title
+    .split(" · ")
+    .map((part) => part.trim())
+    .filter(Boolean);
   return [projectName, ...(parts.length > 1 ? parts.reverse() : parts)].join(" / ");
 }
 
-const chipClasses = "rounded-full border border-line bg-surface-muted px-2 py-0.5 text-[11px] font-medium text-fg-muted";
+const chipClasses =
+  "rounded-full border border-line bg-surface-muted px-2 py-0.5 text-[11px] font-medium text-fg-muted";
 
-export function HistoryEntryRow({ entry, project, navigate }: { entry: HistoryEntry; project?: Project; navigate: ShellNavigate }) {
+export function HistoryEntryRow({
+  entry,
+  project,
+  navigate,
+}: {
+  entry: HistoryEntry;
+  project?: Project;
+  navigate: ShellNavigate;
+}) {
   const sectionVisit = entry.entityType === "section" && project !== undefined;
   const appearance = readProjectAppearance(project?.metadata ?? {});
   const path = historyPathLine(entry, project);
@@ -35,13 +46,21 @@ export function HistoryEntryRow({ entry, project, navigate }: { entry: HistoryEn
   const body: ReactNode = (
     <>
       <span className="w-16 shrink-0 pt-1 text-xs tabular-nums text-fg-subtle">{entryTime(entry.timestamp)}</span>
-      <ProjectIcon icon={appearance.icon} color={appearance.color} effect={appearance.effect} size="xs" muted={!sectionVisit} />
+      <ProjectIcon
+        icon={appearance.icon}
+        color={appearance.color}
+        effect={appearance.effect}
+        size="xs"
+        muted={!sectionVisit}
+      />
       <span className="min-w-0 flex-1 space-y-1">
         <span className="flex flex-wrap items-center gap-1.5">
           <span className="text-sm font-medium text-fg">{entry.label}</span>
           <span className={chipClasses}>{capitalize(entry.entityType)}</span>
           <span className={chipClasses}>{capitalize(entry.importance)}</span>
-          {!sectionVisit && entry.projectName && <span className={cx(chipClasses, "text-accent")}>{entry.projectName}</span>}
+          {!sectionVisit && entry.projectName && (
+            <span className={cx(chipClasses, "text-accent")}>{entry.projectName}</span>
+          )}
         </span>
         <span className="block truncate text-sm text-fg-muted">{truncateText(entry.title, 140)}</span>
         {path && <span className="block truncate text-xs text-fg-subtle">{path}</span>}
@@ -58,9 +77,6 @@ export function HistoryEntryRow({ entry, project, navigate }: { entry: HistoryEn
         className={cx(rowClasses, "hover:bg-surface-muted")}
         onClick={(event) => {
           event.preventDefault();
-          const store = useAppStore.getState();
-          store.setActiveProjectId(null);
-          store.setActiveView("assistant");
           navigate(`/assistant/${threadId}`, { message: entry.entityId });
         }}
       >
@@ -83,5 +99,9 @@ export function HistoryEntryRow({ entry, project, navigate }: { entry: HistoryEn
       </a>
     );
   }
-  return <div className={rowClasses} title={tooltip}>{body}</div>;
+  return (
+    <div className={rowClasses} title={tooltip}>
+      {body}
+    </div>
+  );
 }

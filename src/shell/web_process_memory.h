@@ -1,0 +1,40 @@
+// When the page's web process asks its JavaScript engine for a full collection.
+//
+// The page is meant to stay open all day. Its engine runs few full collections
+// while the user moves between pages, so the dropped pages' DOM and the native
+// memory it holds pile up as garbage: the web process grows by a hundred
+// megabytes and more over a day's navigation though what it needs stays the
+// same. WebKit's own memory pressure handling only asks the engine to collect
+// "soon", and only near a third of the machine's memory. The page extension
+// reads its process's private memory now and then and, once it has grown well
+// past an idle window's, collects in full and hands the freed memory back.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+namespace tavorin::shell {
+
+// An idle window with every page loaded once holds about 100 MB of private
+// memory in its web process.
+inline constexpr std::size_t kCollectAboveKb = 128 * 1024;
+// Growth since the last collection that is worth another one.
+inline constexpr std::size_t kCollectAfterGrowthKb = 24 * 1024;
+inline constexpr unsigned kMemoryCheckIntervalSeconds = 10;
+
+struct MemoryWatch {
+  // The memory read just after the last collection, in KiB.
+  std::optional<std::size_t> after_collection_kb;
+
+  // Whether a process holding `current_kb` should be collected now: above an
+  // idle window's size by a margin, and grown by a margin since just after the
+  // last collection, so that what a collection could not give back is not
+  // collected again and again.
+  bool should_collect(std::size_t current_kb) const {
+    return current_kb > std::max(kCollectAboveKb, after_collection_kb.value_or(0) + kCollectAfterGrowthKb);
+  }
+  void collected(std::size_t now_kb) { after_collection_kb = now_kb; }
+};
+
+}  // namespace tavorin::shell

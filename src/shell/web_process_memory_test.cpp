@@ -1,0 +1,40 @@
+#include "shell/web_process_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace tavorin::shell {
+namespace {
+
+constexpr std::size_t MB = 1024;
+
+// A collection once the web process has grown well past an idle window; what a
+// collection could not give back is not collected again until it grows anew.
+TEST(WebProcessMemory, CollectsPastIdleAndOnlyAgainAfterNewGrowth) {
+  struct Step {
+    std::size_t mb;
+    bool collect;
+    std::optional<std::size_t> after_mb;  // read just after the collection
+  };
+  const std::vector<Step> steps = {
+      {60, false, {}},   // starting up
+      {100, false, {}},  // idle with every page loaded once
+      {127, false, {}},  // just below an idle window's size and the margin
+      {140, true, 135},  // past them; little came back
+      {150, false, {}},  // grown, but by less than the margin since then
+      {160, true, 105},  // this time most came back
+      {127, false, {}},  // below again
+      {130, true, 100},  // past the size again
+  };
+  MemoryWatch watch;
+  for (const auto& step : steps) {
+    EXPECT_EQ(watch.should_collect(step.mb * MB), step.collect) << step.mb << " MB";
+    if (step.after_mb) watch.collected(*step.after_mb * MB);
+  }
+}
+
+}  // namespace
+}  // namespace tavorin::shell
