@@ -26,17 +26,101 @@ describe("closing a tab", () => {
 
 describe("activating a tab", () => {
   it.each<[string, EditorTab, string, Record<string, string> | undefined, object]>([
-    ["a project overview", { id: "project:p1:overview", type: "project", title: "Apollo", path: "/projects/p1", projectId: "p1", section: "overview" }, "/projects/p1", undefined, { activeProjectId: "p1", activeProjectSection: "overview", activeView: "projects" }],
-    ["an insight panel", { id: "project:p1:insights:trends", type: "project", title: "Trends", path: "/projects/p1/insights/trends", projectId: "p1", section: "insights", insightPanel: "trends" }, "/projects/p1/insights/trends", undefined, { activeView: "insights", activeProjectSection: "insights" }],
-    ["a knowledge note", { id: "n", type: "project", title: "a.md", path: "/projects/p1/knowledge/note/n1", projectId: "p1", section: "knowledge" }, "/projects/p1/knowledge/note/n1", undefined, { activeProjectSection: "knowledge" }],
-    ["a framework", { id: "framework:p1:f1", type: "framework", title: "SCQA", path: "/projects/p1/planning/f1", projectId: "p1" }, "/projects/p1/planning/f1", undefined, { selectedPlanningFrameworkIds: { p1: "f1" }, activeProjectSection: "planning" }],
-    ["an article", { id: "art", type: "news_article", title: "Q3", path: "/projects/p1/news/article/q3-1", projectId: "p1", newsArticleUrl: "https://e.com/", newsArticleFeedTitle: "Feed" }, "/projects/p1/news/article/q3-1", { title: "Q3", url: "https://e.com/", feedTitle: "Feed" }, { activeProjectSection: "insights", activeView: "projects" }],
-    ["the insights hub", { id: "insights:focus:p2", type: "insights", title: "Zivezed", path: "/insights?projectId=p2" }, "/insights", { projectId: "p2" }, { activeProjectId: "p2", activeView: "insights" }],
-    ["an assistant thread", { id: "assistant:t1", type: "assistant", title: "Chat", path: "/assistant/t1" }, "/assistant/t1", undefined, { activeProjectId: null, activeView: "assistant" }],
-    ["the tour", { id: "tavorin-tour", type: "tour", title: "Tour", path: "/tavorin-tour" }, "/tavorin-tour", undefined, { activeView: "home" }],
-    ["the settings", { id: "settings", type: "settings", title: "Settings", path: "/settings?category=x" }, "/settings", undefined, { activeProjectId: null }],
-    ["the home tab", { id: "home", type: "home", title: "Home", path: "/home" }, "/home", undefined, { activeView: "home" }],
-  ])("%s goes to its page with the store set for it", (_name, target, to, search, expected) => {
+    [
+      "a project overview",
+      {
+        id: "project:p1:overview",
+        type: "project",
+        title: "Apollo",
+        path: "/projects/p1",
+        projectId: "p1",
+        section: "overview",
+      },
+      "/projects/p1",
+      undefined,
+      {},
+    ],
+    [
+      "an insight panel",
+      {
+        id: "project:p1:insights:trends",
+        type: "project",
+        title: "Trends",
+        path: "/projects/p1/insights/trends",
+        projectId: "p1",
+        section: "insights",
+        insightPanel: "trends",
+      },
+      "/projects/p1/insights/trends",
+      undefined,
+      {},
+    ],
+    [
+      "a knowledge note",
+      {
+        id: "n",
+        type: "project",
+        title: "a.md",
+        path: "/projects/p1/knowledge/note/n1",
+        projectId: "p1",
+        section: "knowledge",
+      },
+      "/projects/p1/knowledge/note/n1",
+      undefined,
+      {},
+    ],
+    [
+      "a framework",
+      { id: "framework:p1:f1", type: "framework", title: "SCQA", path: "/projects/p1/planning/f1", projectId: "p1" },
+      "/projects/p1/planning/f1",
+      undefined,
+      { selectedPlanningFrameworkIds: { p1: "f1" } },
+    ],
+    [
+      "an article",
+      {
+        id: "art",
+        type: "news_article",
+        title: "Q3",
+        path: "/projects/p1/news/article/q3-1",
+        projectId: "p1",
+        newsArticleUrl: "https://e.com/",
+        newsArticleFeedTitle: "Feed",
+      },
+      "/projects/p1/news/article/q3-1",
+      { title: "Q3", url: "https://e.com/", feedTitle: "Feed" },
+      {},
+    ],
+    [
+      "the insights hub",
+      { id: "insights:focus:p2", type: "insights", title: "Zivezed", path: "/insights?projectId=p2" },
+      "/insights",
+      { projectId: "p2" },
+      {},
+    ],
+    [
+      "an assistant thread",
+      { id: "assistant:t1", type: "assistant", title: "Chat", path: "/assistant/t1" },
+      "/assistant/t1",
+      undefined,
+      {},
+    ],
+    [
+      "the tour",
+      { id: "tavorin-tour", type: "tour", title: "Tour", path: "/tavorin-tour" },
+      "/tavorin-tour",
+      undefined,
+      {},
+    ],
+    [
+      "the settings",
+      { id: "settings", type: "settings", title: "Settings", path: "/settings?category=x" },
+      "/settings",
+      undefined,
+      {},
+    ],
+    ["the home tab", { id: "home", type: "home", title: "Home", path: "/home" }, "/home", undefined, {}],
+  ])("%s goes to its page", (_name, target, to, search, expected) => {
     useAppStore.setState({ activeProjectId: "other", activeView: "search" });
     const navigate = vi.fn();
     activateEditorTab(target, navigate);
@@ -47,7 +131,10 @@ describe("activating a tab", () => {
 
   it("does nothing but highlight a framework tab whose path lacks its id", () => {
     const navigate = vi.fn();
-    activateEditorTab({ id: "framework:p1:", type: "framework", title: "F", path: "/projects/p1/planning", projectId: "p1" }, navigate);
+    activateEditorTab(
+      { id: "framework:p1:", type: "framework", title: "F", path: "/projects/p1/planning", projectId: "p1" },
+      navigate,
+    );
     expect(navigate).not.toHaveBeenCalled();
     expect(state().activeEditorTabId).toBe("framework:p1:");
   });

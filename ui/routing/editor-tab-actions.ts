@@ -1,7 +1,6 @@
-// What a click on a tab or on its close mark does. Activation puts the store
-// in the state the tab's page expects (project, section, view) before going
-// there, so the page never renders once with the previous project. Both run
-// outside React and read and write the store directly.
+// What a click on a tab or on its close mark does. Activation marks the tab
+// and goes to its address, from which the active project, section and view
+// follow. Both run outside React and read and write the store directly.
 import { useAppStore, type EditorTab, type ProjectSection } from "../stores";
 import { isInsightPanel, projectIdFromSearch } from "./route-params";
 import { pathPieces } from "./editor-tab-location";
@@ -23,32 +22,30 @@ export function activateEditorTab(tab: EditorTab, navigate: ShellNavigate): void
   store.setActiveEditorTabId(tab.id);
   const [, , third, fourth, fifth] = pathPieces(tab.path.split("?")[0] ?? "");
   const projectId = tab.projectId;
-  const openProject = (section: ProjectSection, view: "projects" | "insights" = "projects") => {
-    store.setActiveProjectId(projectId ?? null);
-    store.setActiveProjectSection(section);
-    store.setActiveView(view);
-  };
-  const leaveProject = (view?: "home" | "search" | "history" | "assistant") => {
-    store.setActiveProjectId(null);
-    if (view) store.setActiveView(view);
-  };
 
   switch (tab.type) {
     case "insights": {
       const hubProject = projectId ?? projectIdFromSearch(tab.path.split("?")[1] ?? "");
-      store.setActiveProjectId(hubProject ?? null);
-      store.setActiveProjectSection("insights");
-      store.setActiveView("insights");
       return navigate("/insights", hubProject ? { projectId: hubProject } : undefined);
     }
     case "project": {
       if (!projectId) break;
       const root = `/projects/${projectId}`;
-      const section = (tab.section && projectSections.includes(tab.section) ? tab.section : third && projectSections.includes(third) ? third : "overview") as ProjectSection;
+      const section = (
+        tab.section && projectSections.includes(tab.section)
+          ? tab.section
+          : third && projectSections.includes(third)
+            ? third
+            : "overview"
+      ) as ProjectSection;
       const panel = section === "insights" && isInsightPanel(fourth) ? fourth : undefined;
-      openProject(section, panel ? "insights" : "projects");
-      if (third === "news" && fourth === "article" && fifth) return navigate(`${root}/news/article/${fifth}`, articleSearch(tab));
-      if (section === "knowledge" && fifth && (fourth === "document" || fourth === "note" || fourth === "meeting-notes")) {
+      if (third === "news" && fourth === "article" && fifth)
+        return navigate(`${root}/news/article/${fifth}`, articleSearch(tab));
+      if (
+        section === "knowledge" &&
+        fifth &&
+        (fourth === "document" || fourth === "note" || fourth === "meeting-notes")
+      ) {
         return navigate(`${root}/knowledge/${fourth}/${fifth}`);
       }
       if (section === "overview") return navigate(root);
@@ -57,26 +54,20 @@ export function activateEditorTab(tab: EditorTab, navigate: ShellNavigate): void
     }
     case "framework":
       if (!projectId || third !== "planning" || !fourth) return;
-      openProject("planning");
       store.setSelectedPlanningFrameworkId(projectId, fourth);
       return navigate(`/projects/${projectId}/planning/${fourth}`);
     case "news_article":
       if (!projectId || third !== "news" || fourth !== "article" || !fifth) return;
-      openProject("insights");
       return navigate(`/projects/${projectId}/news/article/${fifth}`, articleSearch(tab));
     case "artifact":
       if (!projectId || third !== "actions" || !fourth) return;
-      openProject("actions");
       return navigate(`/projects/${projectId}/actions/${fourth}`);
     case "search":
     case "history":
-      leaveProject(tab.type);
       return navigate(`/${tab.type}`);
     case "tour":
-      leaveProject("home");
       return navigate("/tavorin-tour");
     case "assistant": {
-      leaveProject("assistant");
       const threadId = pathPieces(tab.path)[1];
       return navigate(threadId ? `/assistant/${threadId}` : "/assistant");
     }
@@ -84,12 +75,10 @@ export function activateEditorTab(tab: EditorTab, navigate: ShellNavigate): void
     case "about":
     case "account":
     case "sync":
-      leaveProject();
       return navigate(`/${tab.type}`);
     default:
       break;
   }
-  leaveProject("home");
   navigate("/home");
 }
 

@@ -6,4 +6,12 @@ export { buildEditorTabForLocation, noteFileTitle } from "./editor-tab-location"
 export { activateEditorTab, closeEditorTab, type ShellNavigate } from "./editor-tab-actions";
 export { readSidebarRecents, writeSidebarRecents, type SidebarRecentPage } from "./recents";
 export { useShellNavigate } from "./use-shell-navigate";
-export { openInsightPanel, openKnowledgeItem, openNewsArticle, openProjectOverview, openProjectSection } from "./project-navigation";
+export { focusOfLocation, syncFocusFromRouter, useLocationFocus, type LocationFocus } from "./location-focus";
+export {
+  openInsightPanel,
+  openKnowledgeItem,
+  openNewsArticle,
+  openProjectOverview,
+  openProjectSection,
+} from "./project-navigation";
+export { ProjectMissing, projectRouteGuard, useRouteProject } from "./project-route";

@@ -1,32 +1,23 @@
-// Where the sidebar's entries go: each sets the app store the way the page it
-// opens expects (project, section, view, selection), then navigates. Pages
-// that are not built yet answer their address with "Page not found".
+// Where the sidebar's entries go: each sets the selection the page it opens
+// shows, then navigates; the active project, section and view follow from the
+// address. Pages that are not built yet answer their address with "Page not
+// found".
 import type { WaypointPin } from "../data";
-import { useAppStore, type ActiveView, type ProjectSection, useKnowledgeSelectionStore, type KnowledgeItemType } from "../stores";
+import { useAppStore, type ProjectSection, useKnowledgeSelectionStore, type KnowledgeItemType } from "../stores";
 import type { ShellNavigate } from "./editor-tab-actions";
 import { isInsightPanel, projectIdFromSearch } from "./route-params";
 import { pathPieces } from "./editor-tab-location";
 import type { SidebarRecentPage } from "./recents";
 
-function enterProject(projectId: string, section: ProjectSection, view: ActiveView = "projects") {
-  const store = useAppStore.getState();
-  store.setActiveProjectId(projectId);
-  store.setActiveProjectSection(section);
-  store.setActiveView(view);
-}
-
 export function openProjectOverview(navigate: ShellNavigate, projectId: string): void {
-  enterProject(projectId, "overview");
   navigate(`/projects/${projectId}`);
 }
 
 export function openProjectSection(navigate: ShellNavigate, projectId: string, section: ProjectSection): void {
-  enterProject(projectId, section);
   navigate(section === "overview" ? `/projects/${projectId}` : `/projects/${projectId}/${section}`);
 }
 
 export function openFramework(navigate: ShellNavigate, projectId: string, frameworkId: string): void {
-  enterProject(projectId, "planning");
   useAppStore.getState().setSelectedPlanningFrameworkId(projectId, frameworkId);
   navigate(`/projects/${projectId}/planning/${frameworkId}`);
 }
@@ -37,19 +28,21 @@ const knowledgeRouteSegment: Record<KnowledgeItemType, string> = {
   meeting_notes: "meeting-notes",
 };
 
-export function openKnowledgeItem(navigate: ShellNavigate, projectId: string, itemType: KnowledgeItemType, itemId: string): void {
-  enterProject(projectId, "knowledge");
+export function openKnowledgeItem(
+  navigate: ShellNavigate,
+  projectId: string,
+  itemType: KnowledgeItemType,
+  itemId: string,
+): void {
   useKnowledgeSelectionStore.getState().setSelectedKnowledgeItem(projectId, { itemId, itemType });
   navigate(`/projects/${projectId}/knowledge/${knowledgeRouteSegment[itemType]}/${itemId}`);
 }
 
 export function openArtifact(navigate: ShellNavigate, projectId: string, artifactId: string): void {
-  enterProject(projectId, "actions");
   navigate(`/projects/${projectId}/actions/${artifactId}`);
 }
 
 export function openInsightPanel(navigate: ShellNavigate, projectId: string, panel: string): void {
-  enterProject(projectId, "insights");
   navigate(`/projects/${projectId}/insights/${panel}`);
 }
 
@@ -62,7 +55,6 @@ export interface ArticleLink {
 }
 
 export function openNewsArticle(navigate: ShellNavigate, projectId: string, article: ArticleLink): void {
-  enterProject(projectId, "insights");
   const search: Record<string, string> = { url: article.url };
   if (article.title) search.title = article.title;
   if (article.feedTitle) search.feedTitle = article.feedTitle;
@@ -71,17 +63,10 @@ export function openNewsArticle(navigate: ShellNavigate, projectId: string, arti
 }
 
 export function openInsightsHub(navigate: ShellNavigate, projectId: string | null): void {
-  const store = useAppStore.getState();
-  if (projectId) store.setActiveProjectId(projectId);
-  store.setActiveProjectSection("insights");
-  store.setActiveView("insights");
   navigate("/insights", projectId ? { projectId } : undefined);
 }
 
 export function openShellPage(navigate: ShellNavigate, page: "search" | "assistant" | "history"): void {
-  const store = useAppStore.getState();
-  store.setActiveProjectId(null);
-  store.setActiveView(page);
   navigate(`/${page}`);
 }
 
@@ -110,23 +95,29 @@ const projectSections: readonly string[] = ["planning", "knowledge", "actions", 
 
 export function openRecentPage(navigate: ShellNavigate, entry: SidebarRecentPage): void {
   const pieces = pathPieces(entry.path);
-  if (entry.path.startsWith("/insights")) return openInsightsHub(navigate, projectIdFromSearch(entry.search ?? "") ?? null);
+  if (entry.path.startsWith("/insights"))
+    return openInsightsHub(navigate, projectIdFromSearch(entry.search ?? "") ?? null);
   if (pieces[0] === "assistant") {
     if (!pieces[1]) return;
-    const store = useAppStore.getState();
-    store.setActiveProjectId(null);
-    store.setActiveView("assistant");
     return navigate(`/assistant/${pieces[1]}`);
   }
   const [, projectId, section, fourth, fifth] = pieces;
   if (!projectId) return;
   if (section === "news" && fourth === "article" && fifth) {
     const search = Object.fromEntries(new URLSearchParams(entry.search ?? ""));
-    return openNewsArticle(navigate, projectId, { articleId: fifth, url: search.url ?? "", title: search.title, feedTitle: search.feedTitle, publishedAt: search.publishedAt });
+    return openNewsArticle(navigate, projectId, {
+      articleId: fifth,
+      url: search.url ?? "",
+      title: search.title,
+      feedTitle: search.feedTitle,
+      publishedAt: search.publishedAt,
+    });
   }
   if (!section || !projectSections.includes(section)) return openProjectOverview(navigate, projectId);
-  if (section === "knowledge" && fifth && fourth === "document") return openKnowledgeItem(navigate, projectId, "document", fifth);
-  if (section === "knowledge" && fifth && fourth === "note") return openKnowledgeItem(navigate, projectId, "note", fifth);
+  if (section === "knowledge" && fifth && fourth === "document")
+    return openKnowledgeItem(navigate, projectId, "document", fifth);
+  if (section === "knowledge" && fifth && fourth === "note")
+    return openKnowledgeItem(navigate, projectId, "note", fifth);
   // A meeting-notes page is reopened as its project's knowledge section.
   if (section === "planning" && fourth) return openFramework(navigate, projectId, fourth);
   if (section === "actions" && fourth) return openArtifact(navigate, projectId, fourth);

@@ -23,6 +23,7 @@ import { StartingFrame } from "./layout/starting-frame";
 import { firstRunRedirect } from "./routes/first-run-guard";
 import { RootRouteError, RouteError, RouteNotFound } from "../components/route-fallbacks";
 import { createShellRoutes } from "./routes/shell-routes";
+import { syncFocusFromRouter } from "../routing";
 
 export interface RouterContext {
   queryClient: QueryClient;
@@ -60,9 +61,15 @@ export const routeTree = rootRoute.addChildren([
 ]);
 
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {
-  return createRouter({
-    routeTree, context: { queryClient }, history, defaultPreload: false, defaultErrorComponent: RouteError,
+  const router = createRouter({
+    routeTree,
+    context: { queryClient },
+    history,
+    defaultPreload: false,
+    defaultErrorComponent: RouteError,
   });
+  syncFocusFromRouter(router);
+  return router;
 }
 
 export type AppRouter = ReturnType<typeof createAppRouter>;

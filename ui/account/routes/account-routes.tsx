@@ -1,11 +1,10 @@
 // The account page at "/account", with the section to open as the optional
-// text search value `section`. Entering it leaves any project. The Sync
+// text search value `section`; the address belongs to no project. The Sync
 // section's panel belongs to another part; whoever assembles the routes hands
 // in its loader, and the page loads it when the section first opens.
-import { Suspense, lazy, useEffect, type ComponentType } from "react";
+import { Suspense, lazy, type ComponentType } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
-import { useAppStore } from "../../stores";
 import type { AccountSyncSectionProps } from "../account-workspace";
 
 const Workspace = lazy(async () => ({ default: (await import("../account-workspace")).AccountWorkspace }));
@@ -20,13 +19,10 @@ export function normalizeAccountSearch(search: Record<string, unknown>): Account
 
 export type LoadSyncSection = () => Promise<ComponentType<AccountSyncSectionProps>>;
 
-function AccountRoute({ section, syncSection }: AccountSearch & { syncSection?: ComponentType<AccountSyncSectionProps> }) {
-  const setActiveProjectId = useAppStore((state) => state.setActiveProjectId);
-  const setActiveView = useAppStore((state) => state.setActiveView);
-  useEffect(() => {
-    setActiveProjectId(null);
-    setActiveView("home");
-  }, [setActiveProjectId, setActiveView]);
+function AccountRoute({
+  section,
+  syncSection,
+}: AccountSearch & { syncSection?: ComponentType<AccountSyncSectionProps> }) {
   return (
     <Suspense fallback={<RouteLoadingFallback message="Loading account..." />}>
       <Workspace initialSection={section} syncSection={syncSection} />
@@ -37,7 +33,9 @@ function AccountRoute({ section, syncSection }: AccountSearch & { syncSection?: 
 export function createAccountRoutes(parent: AnyRoute, loadSyncSection?: LoadSyncSection) {
   const syncSection = loadSyncSection && lazy(async () => ({ default: await loadSyncSection() }));
   const account = createRoute({
-    getParentRoute: () => parent, path: "/account", validateSearch: normalizeAccountSearch,
+    getParentRoute: () => parent,
+    path: "/account",
+    validateSearch: normalizeAccountSearch,
     component: () => <AccountRoute section={account.useSearch().section} syncSection={syncSection} />,
   });
   return [account];

@@ -10,17 +10,31 @@ import { buildModelOptions, useOllamaModelNames, type AssistantAttachment } from
 import { isDesktopShell } from "../../bridge";
 import { Button, TextArea } from "../../components";
 import {
-  useAssistantSettings, useProjects, useUpdateAssistantSettings, type OutputFormat, type ReasoningLevel, type VerbosityLevel,
+  useAssistantSettings,
+  useProjects,
+  useUpdateAssistantSettings,
+  type OutputFormat,
+  type ReasoningLevel,
+  type VerbosityLevel,
 } from "../../data";
 import { readSidebarRecents, writeSidebarRecents } from "../../routing";
 import { useAppStore } from "../../stores";
 import { fileTextAccept } from "../../workspace/file-text-extraction";
 import { sharedAssistantSender as sender } from "../hooks/use-assistant-sender";
-import { draftAttachmentList, parseFailuresText, useComposerAttachments, type AttachmentList } from "../hooks/use-composer-attachments";
+import {
+  draftAttachmentList,
+  parseFailuresText,
+  useComposerAttachments,
+  type AttachmentList,
+} from "../hooks/use-composer-attachments";
 import { useProjectContext } from "../hooks/use-project-context";
 import { useStructuredAnswerBackfill } from "../hooks/use-structured-answer-backfill";
 import {
-  choiceLabel, detailChoices, modelChoicePatch, outputFormatChoices, reasoningChoices,
+  choiceLabel,
+  detailChoices,
+  modelChoicePatch,
+  outputFormatChoices,
+  reasoningChoices,
 } from "../services/composer/composer-choices";
 import { documentAttachment, noteAttachment } from "../services/composer/knowledge-attachments";
 import { defaultSourceModes } from "../services/context/context-types";
@@ -35,11 +49,16 @@ const selectClasses = "w-full rounded border border-line bg-surface px-2 py-1 te
 
 const scopeAttachments: AttachmentList = {
   list: () => useAssistantStore.getState().miniChat.attachments,
-  add: (attachment) => useAssistantStore.getState().updateMiniChat((scope) => ({ attachments: [...scope.attachments, attachment] })),
-  replace: (id, attachment) => useAssistantStore.getState().updateMiniChat((scope) => ({
-    attachments: scope.attachments.map((held) => (held.id === id ? attachment : held)),
-  })),
-  remove: (id) => useAssistantStore.getState().updateMiniChat((scope) => ({ attachments: scope.attachments.filter((held) => held.id !== id) })),
+  add: (attachment) =>
+    useAssistantStore.getState().updateMiniChat((scope) => ({ attachments: [...scope.attachments, attachment] })),
+  replace: (id, attachment) =>
+    useAssistantStore.getState().updateMiniChat((scope) => ({
+      attachments: scope.attachments.map((held) => (held.id === id ? attachment : held)),
+    })),
+  remove: (id) =>
+    useAssistantStore
+      .getState()
+      .updateMiniChat((scope) => ({ attachments: scope.attachments.filter((held) => held.id !== id) })),
 };
 
 function addRecent(path: string, label: string) {
@@ -125,17 +144,25 @@ export function MiniChatPanel() {
     }
     store.updateMiniChat({ draft: "", attachments: [] });
     setSending(true);
-    void sender.send({
-      text, attachments: sent, webSearch, routeThreadId: thread?.id ?? null, settings, models,
-      projectData: projectId ? context.data : null, sourceModes: defaultSourceModes(),
-      mini: {
-        newThreadTitle: miniChatThreadTitle(text, sent),
-        onThreadCreated: (id) => {
-          useAssistantStore.getState().updateMiniChat({ threadId: id, projectId });
-          addRecent(`/assistant/${id}`, miniChatThreadTitle(text, sent));
+    void sender
+      .send({
+        text,
+        attachments: sent,
+        webSearch,
+        routeThreadId: thread?.id ?? null,
+        settings,
+        models,
+        projectData: projectId ? context.data : null,
+        sourceModes: defaultSourceModes(),
+        mini: {
+          newThreadTitle: miniChatThreadTitle(text, sent),
+          onThreadCreated: (id) => {
+            useAssistantStore.getState().updateMiniChat({ threadId: id, projectId });
+            addRecent(`/assistant/${id}`, miniChatThreadTitle(text, sent));
+          },
         },
-      },
-    }).finally(() => setSending(false));
+      })
+      .finally(() => setSending(false));
   };
 
   const openInFullWindow = () => {
@@ -147,8 +174,6 @@ export function MiniChatPanel() {
       store.updateMiniChat({ draft: "", attachments: [] });
     }
     const app = useAppStore.getState();
-    app.setActiveProjectId(null);
-    app.setActiveView("assistant");
     // Over the page, the panel would hide the chat it just opened.
     if (app.contextPanelBehavior === "modal") app.setMiniChatPanelOpen(false);
     if (thread) {
@@ -169,7 +194,8 @@ export function MiniChatPanel() {
       if (linked) store.setComposerProjectId(next);
     }
   };
-  const addItem = (attachment: AssistantAttachment) => (linked ? draftAttachmentList : scopeAttachments).add(attachment);
+  const addItem = (attachment: AssistantAttachment) =>
+    (linked ? draftAttachmentList : scopeAttachments).add(attachment);
   const projectName = projects.find((project) => project.id === projectId)?.name;
   const messages = thread?.messages ?? [];
   const shownPending = pending && thread && pending.threadId === thread.id ? pending.message : null;
@@ -179,60 +205,137 @@ export function MiniChatPanel() {
       <header className="space-y-2 border-b border-line p-3">
         <div className="flex items-center gap-2">
           <h2 className="min-w-0 flex-1 truncate font-semibold text-fg">{thread?.title.trim() || "Chat"}</h2>
-          <Button variant="ghost" className="px-2 py-1" title="Chat Settings" aria-label="Chat Settings" aria-expanded={settingsOpen}
-            onClick={() => setSettingsOpen(!settingsOpen)}><Settings2 aria-hidden="true" className="h-4 w-4" /></Button>
-          <Button variant="ghost" className="px-2 py-1" title="Open in Full Window" aria-label="Open in Full Window" onClick={openInFullWindow}>
+          <Button
+            variant="ghost"
+            className="px-2 py-1"
+            title="Chat Settings"
+            aria-label="Chat Settings"
+            aria-expanded={settingsOpen}
+            onClick={() => setSettingsOpen(!settingsOpen)}
+          >
+            <Settings2 aria-hidden="true" className="h-4 w-4" />
+          </Button>
+          <Button
+            variant="ghost"
+            className="px-2 py-1"
+            title="Open in Full Window"
+            aria-label="Open in Full Window"
+            onClick={openInFullWindow}
+          >
             <Maximize2 aria-hidden="true" className="h-4 w-4" />
           </Button>
         </div>
         <div className="grid grid-cols-2 gap-2">
-          <select aria-label="Mini chat model" className={selectClasses} value={chat?.value ?? ""} disabled={options.length === 0}
+          <select
+            aria-label="Mini chat model"
+            className={selectClasses}
+            value={chat?.value ?? ""}
+            disabled={options.length === 0}
             onChange={(event) => {
               const option = options.find((held) => held.value === event.target.value);
               if (option) saveSettings(modelChoicePatch(option));
-            }}>
+            }}
+          >
             {options.length === 0 && <option value="">No models available</option>}
-            {chat && !options.some((option) => option.value === chat.value) && <option value={chat.value}>{chat.label}</option>}
-            {options.length > 0 && (["Cloud Models", "Local Models"] as const).map((label) => {
-              const group = options.filter((option) => (label === "Local Models") === (option.provider === "ollama"));
-              return (
-                <optgroup key={label} label={label}>
-                  {group.length === 0 && <option disabled value="">{label === "Cloud Models" ? "No enabled cloud models available." : "No enabled local models available."}</option>}
-                  {group.map((option) => <option key={option.value} value={option.value}>{option.label}</option>)}
-                </optgroup>
-              );
-            })}
+            {chat && !options.some((option) => option.value === chat.value) && (
+              <option value={chat.value}>{chat.label}</option>
+            )}
+            {options.length > 0 &&
+              (["Cloud Models", "Local Models"] as const).map((label) => {
+                const group = options.filter((option) => (label === "Local Models") === (option.provider === "ollama"));
+                return (
+                  <optgroup key={label} label={label}>
+                    {group.length === 0 && (
+                      <option disabled value="">
+                        {label === "Cloud Models"
+                          ? "No enabled cloud models available."
+                          : "No enabled local models available."}
+                      </option>
+                    )}
+                    {group.map((option) => (
+                      <option key={option.value} value={option.value}>
+                        {option.label}
+                      </option>
+                    ))}
+                  </optgroup>
+                );
+              })}
           </select>
-          <select aria-label="Mini chat project" className={selectClasses} value={projectId ?? ""}
-            disabled={projectsQuery.isPending || sending} onChange={(event) => changeProject(event.target.value || null)}>
+          <select
+            aria-label="Mini chat project"
+            className={selectClasses}
+            value={projectId ?? ""}
+            disabled={projectsQuery.isPending || sending}
+            onChange={(event) => changeProject(event.target.value || null)}
+          >
             <option value="">No project selected</option>
-            {projects.map((project) => <option key={project.id} value={project.id}>{project.name}</option>)}
+            {projects.map((project) => (
+              <option key={project.id} value={project.id}>
+                {project.name}
+              </option>
+            ))}
           </select>
         </div>
         {settingsOpen && (
-          <div role="group" aria-label="Chat Settings" className="space-y-2 rounded border border-line p-2 text-xs text-fg-muted">
+          <div
+            role="group"
+            aria-label="Chat Settings"
+            className="space-y-2 rounded border border-line p-2 text-xs text-fg-muted"
+          >
             <p>Tune how much thought and detail the mini-chat uses.</p>
-            <label className="block space-y-0.5">Reasoning
-              <select aria-label="Mini chat reasoning" className={selectClasses} value={settings?.miniChatReasoningLevel ?? "none"}
-                onChange={(event) => saveSettings({ miniChatReasoningLevel: event.target.value as ReasoningLevel })}>
-                {reasoningChoices.map((choice) => <option key={choice.value} value={choice.value}>{choice.label}</option>)}
+            <label className="block space-y-0.5">
+              Reasoning
+              <select
+                aria-label="Mini chat reasoning"
+                className={selectClasses}
+                value={settings?.miniChatReasoningLevel ?? "none"}
+                onChange={(event) => saveSettings({ miniChatReasoningLevel: event.target.value as ReasoningLevel })}
+              >
+                {reasoningChoices.map((choice) => (
+                  <option key={choice.value} value={choice.value}>
+                    {choice.label}
+                  </option>
+                ))}
               </select>
             </label>
-            <label className="block space-y-0.5">Detail
-              <select aria-label="Mini chat detail" className={selectClasses} value={settings?.miniChatVerbosityLevel ?? "low"}
-                onChange={(event) => saveSettings({ miniChatVerbosityLevel: event.target.value as VerbosityLevel })}>
-                {detailChoices.map((choice) => <option key={choice.value} value={choice.value}>{choice.label}</option>)}
+            <label className="block space-y-0.5">
+              Detail
+              <select
+                aria-label="Mini chat detail"
+                className={selectClasses}
+                value={settings?.miniChatVerbosityLevel ?? "low"}
+                onChange={(event) => saveSettings({ miniChatVerbosityLevel: event.target.value as VerbosityLevel })}
+              >
+                {detailChoices.map((choice) => (
+                  <option key={choice.value} value={choice.value}>
+                    {choice.label}
+                  </option>
+                ))}
               </select>
             </label>
-            <label className="block space-y-0.5">Output Format
-              <select aria-label="Mini chat output format" className={selectClasses} value={settings?.miniChatOutputFormat ?? "tables-lists"}
-                onChange={(event) => saveSettings({ miniChatOutputFormat: event.target.value as OutputFormat })}>
-                {outputFormatChoices.map((choice) => <option key={choice.value} value={choice.value}>{choice.label}</option>)}
+            <label className="block space-y-0.5">
+              Output Format
+              <select
+                aria-label="Mini chat output format"
+                className={selectClasses}
+                value={settings?.miniChatOutputFormat ?? "tables-lists"}
+                onChange={(event) => saveSettings({ miniChatOutputFormat: event.target.value as OutputFormat })}
+              >
+                {outputFormatChoices.map((choice) => (
+                  <option key={choice.value} value={choice.value}>
+                    {choice.label}
+                  </option>
+                ))}
               </select>
             </label>
             <label className="flex items-center gap-2">
-              <input type="checkbox" checked={behavior === "window"}
-                onChange={(event) => useAppStore.getState().setContextPanelBehavior(event.target.checked ? "window" : "modal")} />
+              <input
+                type="checkbox"
+                checked={behavior === "window"}
+                onChange={(event) =>
+                  useAppStore.getState().setContextPanelBehavior(event.target.checked ? "window" : "modal")
+                }
+              />
               Keep the panel beside the page
             </label>
           </div>
@@ -251,32 +354,63 @@ export function MiniChatPanel() {
               ["Detail", choiceLabel(detailChoices, settings.miniChatVerbosityLevel)],
               ["Output format", choiceLabel(outputFormatChoices, settings.miniChatOutputFormat)],
             ].map(([term, value]) => (
-              <div key={term} className="flex justify-between gap-2"><dt className="text-fg-muted">{term}</dt><dd className="text-right text-fg">{value}</dd></div>
+              <div key={term} className="flex justify-between gap-2">
+                <dt className="text-fg-muted">{term}</dt>
+                <dd className="text-right text-fg">{value}</dd>
+              </div>
             ))}
           </dl>
         )}
-        {messages.map((message) => <AssistantMessageView key={message.id} message={message} />)}
+        {messages.map((message) => (
+          <AssistantMessageView key={message.id} message={message} />
+        ))}
         {shownPending && <AssistantMessageView message={shownPending} streaming />}
         <div ref={end} />
       </div>
 
       <footer className="space-y-2 border-t border-line p-3">
-        {settings && !chat && <p role="status" className="text-xs text-fg-muted">Choose a chat model in Settings before using the mini-chat.</p>}
-        {settings && chat && !ready && (
-          <p role="status" className="text-xs text-fg-muted">The selected provider is not ready yet. Check the saved API key or switch models in Settings.</p>
+        {settings && !chat && (
+          <p role="status" className="text-xs text-fg-muted">
+            Choose a chat model in Settings before using the mini-chat.
+          </p>
         )}
-        {elsewhere && <p role="status" className="text-xs text-fg-muted">Another response is still generating.</p>}
+        {settings && chat && !ready && (
+          <p role="status" className="text-xs text-fg-muted">
+            The selected provider is not ready yet. Check the saved API key or switch models in Settings.
+          </p>
+        )}
+        {elsewhere && (
+          <p role="status" className="text-xs text-fg-muted">
+            Another response is still generating.
+          </p>
+        )}
         <ComposerAttachments attachments={attachments} parseStates={files.parseStates} onRemove={files.remove} />
-        {files.failures > 0 && <p role="alert" className="text-xs text-red-600">{parseFailuresText(files.failures)}</p>}
+        {files.failures > 0 && (
+          <p role="alert" className="text-xs text-red-600">
+            {parseFailuresText(files.failures)}
+          </p>
+        )}
         {projectId && context.data && (context.data.notes.length > 0 || context.data.documents.length > 0) && (
           <div className="flex flex-wrap gap-1" aria-label="Project knowledge">
             {context.data.notes.slice(0, 6).map((note) => (
-              <button key={note.id} type="button" className="rounded bg-surface-muted px-1.5 py-0.5 text-xs hover:bg-accent/12"
-                onClick={() => addItem(noteAttachment(note))}>{note.title.trim() || "Untitled note"}</button>
+              <button
+                key={note.id}
+                type="button"
+                className="rounded bg-surface-muted px-1.5 py-0.5 text-xs hover:bg-accent/12"
+                onClick={() => addItem(noteAttachment(note))}
+              >
+                {note.title.trim() || "Untitled note"}
+              </button>
             ))}
             {context.data.documents.slice(0, 6).map((document) => (
-              <button key={document.id} type="button" className="rounded bg-surface-muted px-1.5 py-0.5 text-xs hover:bg-accent/12"
-                onClick={() => addItem(documentAttachment(document))}>{document.name}</button>
+              <button
+                key={document.id}
+                type="button"
+                className="rounded bg-surface-muted px-1.5 py-0.5 text-xs hover:bg-accent/12"
+                onClick={() => addItem(documentAttachment(document))}
+              >
+                {document.name}
+              </button>
             ))}
           </div>
         )}
@@ -287,7 +421,11 @@ export function MiniChatPanel() {
           rows={1}
           className="w-full resize-none"
           // One line, growing to three.
-          style={{ minHeight: "2.5rem", maxHeight: "5rem", height: `${Math.min(3, Math.max(1, draft.split("\n").length)) * 1.25 + 1.25}rem` }}
+          style={{
+            minHeight: "2.5rem",
+            maxHeight: "5rem",
+            height: `${Math.min(3, Math.max(1, draft.split("\n").length)) * 1.25 + 1.25}rem`,
+          }}
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
           onPaste={(event) => {
@@ -304,12 +442,25 @@ export function MiniChatPanel() {
           }}
         />
         <div className="flex items-center gap-2">
-          <input ref={picker} type="file" multiple accept={fileTextAccept()} className="hidden" aria-label="Files to attach to the mini chat"
+          <input
+            ref={picker}
+            type="file"
+            multiple
+            accept={fileTextAccept()}
+            className="hidden"
+            aria-label="Files to attach to the mini chat"
             onChange={(event) => {
               files.addFiles([...(event.target.files ?? [])]);
               event.target.value = "";
-            }} />
-          <Button variant="ghost" className="px-2 py-1" aria-label="Attach files to the mini chat" title="Attach files" onClick={() => picker.current?.click()}>
+            }}
+          />
+          <Button
+            variant="ghost"
+            className="px-2 py-1"
+            aria-label="Attach files to the mini chat"
+            title="Attach files"
+            onClick={() => picker.current?.click()}
+          >
             <Paperclip aria-hidden="true" className="h-4 w-4" />
           </Button>
           <label className="flex items-center gap-1 text-xs text-fg-muted">
@@ -317,9 +468,19 @@ export function MiniChatPanel() {
             Web search
           </label>
           <span className="flex-1" />
-          {sending
-            ? <Button variant="secondary" className="px-3 py-1" onClick={() => sender.stop()}>Stop</Button>
-            : <Button className="px-3 py-1" disabled={!canSend || (draft.trim() === "" && attachments.length === 0)} onClick={send}>Send</Button>}
+          {sending ? (
+            <Button variant="secondary" className="px-3 py-1" onClick={() => sender.stop()}>
+              Stop
+            </Button>
+          ) : (
+            <Button
+              className="px-3 py-1"
+              disabled={!canSend || (draft.trim() === "" && attachments.length === 0)}
+              onClick={send}
+            >
+              Send
+            </Button>
+          )}
         </div>
       </footer>
     </aside>

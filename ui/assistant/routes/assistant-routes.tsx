@@ -1,9 +1,8 @@
 // The assistant's addresses: "/assistant" for a new chat and
 // "/assistant/<thread id>" for a saved one. The page loads when first shown.
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
-import { Suspense, lazy, useEffect } from "react";
+import { Suspense, lazy } from "react";
 import { RouteLoadingFallback } from "../../components";
-import { useAppStore } from "../../stores";
 
 const Page = lazy(async () => ({ default: (await import("../components/assistant-page")).AssistantPage }));
 
@@ -13,10 +12,6 @@ export function assistantThreadSearch(search: Record<string, unknown>): { messag
 }
 
 function AssistantRoute({ threadId, focusMessageId }: { threadId: string | null; focusMessageId?: string }) {
-  useEffect(() => {
-    useAppStore.getState().setActiveProjectId(null);
-    useAppStore.getState().setActiveView("assistant");
-  }, []);
   return (
     <Suspense fallback={<RouteLoadingFallback message="Loading assistant..." />}>
       <Page threadId={threadId} focusMessageId={focusMessageId} />
@@ -25,10 +20,18 @@ function AssistantRoute({ threadId, focusMessageId }: { threadId: string | null;
 }
 
 export function createAssistantRoutes(parent: AnyRoute) {
-  const fresh = createRoute({ getParentRoute: () => parent, path: "/assistant", component: () => <AssistantRoute threadId={null} /> });
+  const fresh = createRoute({
+    getParentRoute: () => parent,
+    path: "/assistant",
+    component: () => <AssistantRoute threadId={null} />,
+  });
   const saved = createRoute({
-    getParentRoute: () => parent, path: "/assistant/$threadId", validateSearch: assistantThreadSearch,
-    component: () => <AssistantRoute threadId={saved.useParams().threadId} focusMessageId={saved.useSearch().message} />,
+    getParentRoute: () => parent,
+    path: "/assistant/$threadId",
+    validateSearch: assistantThreadSearch,
+    component: () => (
+      <AssistantRoute threadId={saved.useParams().threadId} focusMessageId={saved.useSearch().message} />
+    ),
   });
   return [fresh, saved];
 }

@@ -1,6 +1,6 @@
 // Cached project reads and writes for pages. Reads only run inside the desktop
 // shell; a hook given no id stays disabled under a placeholder key.
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import { queryKeys } from "../api/query-keys";
 import { projectService } from "../services/project-service";
@@ -10,10 +10,14 @@ import { createProjectMutation, deleteProjectMutation, updateProjectMutation } f
 export const useProjects = () =>
   useQuery({ queryKey: queryKeys.projects, queryFn: () => projectService.listProjects(), enabled: isDesktopShell() });
 
+// One project by its id: null when the workspace has none with that id.
+export const projectQuery = (id: string) =>
+  queryOptions({ queryKey: queryKeys.project(id), queryFn: () => projectService.getProject(id) });
+
 export const useProject = (id?: string | null) =>
   useQuery({
+    ...projectQuery(id ?? ""),
     queryKey: id ? queryKeys.project(id) : ["projects", "empty"],
-    queryFn: () => projectService.getProject(id ?? ""),
     enabled: Boolean(id) && isDesktopShell(),
   });
 

@@ -1,14 +1,30 @@
 // The insights hub at "/insights", across all work or the project named by
 // the trimmed search value `projectId`. The shell hands in note creation,
 // since a part reaches the knowledge base only through what it is given.
-import { Suspense, lazy } from "react";
+import { Suspense, lazy, useState } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
 import { textSearchValue } from "../../routing";
 import type { CreateNote } from "../hub/scenario-mode-card";
 
-const loadHub = () => import("../hub/insights-hub-page");
+type HubModule = typeof import("../hub/insights-hub-page");
+let loadedHub: HubModule | null = null;
+const loadHub = () => import("../hub/insights-hub-page").then((module) => (loadedHub = module));
 const Hub = lazy(async () => ({ default: (await loadHub()).InsightsHubPage }));
+
+// Once its code is in, the page is drawn at once: through `lazy` it would
+// suspend for a turn even so, and a shown fallback holds the page back for
+// React's reveal throttle. Chosen once per visit, so the page is never
+// replaced (and its chosen card lost) when the code arrives.
+function HubPage(props: Parameters<HubModule["InsightsHubPage"]>[0]) {
+  const [Page] = useState(() => loadedHub?.InsightsHubPage ?? null);
+  if (Page) return <Page {...props} />;
+  return (
+    <Suspense fallback={<RouteLoadingFallback message="Loading Zivezed..." />}>
+      <Hub {...props} />
+    </Suspense>
+  );
+}
 
 // The page's code is fetched once the window is idle after start-up, so
 // opening Zivezed starts reading the work at once instead of waiting for it.
@@ -26,14 +42,12 @@ export function normalizeHubSearch(search: Record<string, unknown>): { projectId
 export function createInsightsHubRoutes(parent: AnyRoute, createNote: CreateNote) {
   preloadHubWhenIdle();
   const hub = createRoute({
-    getParentRoute: () => parent, path: "/insights", validateSearch: normalizeHubSearch,
+    getParentRoute: () => parent,
+    path: "/insights",
+    validateSearch: normalizeHubSearch,
     component: () => {
       const { projectId } = hub.useSearch();
-      return (
-        <Suspense fallback={<RouteLoadingFallback message="Loading Zivezed..." />}>
-          <Hub projectId={projectId ?? null} createNote={createNote} />
-        </Suspense>
-      );
+      return <HubPage projectId={projectId ?? null} createNote={createNote} />;
     },
   });
   return [hub];

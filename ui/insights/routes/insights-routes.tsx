@@ -3,9 +3,9 @@
 // Only panels that are built are routed; the section's own address shows the
 // overview of their highlight cards, and any other panel is not found.
 import { Suspense, lazy } from "react";
-import { createRoute, notFound, type AnyRoute } from "@tanstack/react-router";
+import { createRoute, notFound, rootRouteId, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
-import { builtInsightPanels, normalizeNewsArticleSearch } from "../../routing";
+import { builtInsightPanels, normalizeNewsArticleSearch, projectRouteGuard } from "../../routing";
 
 const pages = () => import("./insights-pages");
 const Section = lazy(async () => ({ default: (await pages()).InsightsSectionPage }));
@@ -14,7 +14,9 @@ const Overview = lazy(async () => ({ default: (await pages()).InsightsOverviewPa
 
 export function createInsightsRoutes(parent: AnyRoute) {
   const section = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/insights",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/insights",
+    ...projectRouteGuard,
     component: () => {
       const { projectId } = section.useParams();
       return (
@@ -25,9 +27,13 @@ export function createInsightsRoutes(parent: AnyRoute) {
     },
   });
   const panel = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/insights/$insightPanel",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/insights/$insightPanel",
+    ...projectRouteGuard,
     beforeLoad: ({ params }) => {
-      if (!(builtInsightPanels as readonly string[]).includes(params.insightPanel)) throw notFound();
+      // A panel not built is a page not found, not a missing project.
+      if (!(builtInsightPanels as readonly string[]).includes(params.insightPanel))
+        throw notFound({ routeId: rootRouteId });
     },
     component: () => {
       const { projectId, insightPanel } = panel.useParams();
@@ -39,13 +45,21 @@ export function createInsightsRoutes(parent: AnyRoute) {
     },
   });
   const article = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/news/article/$articleId", validateSearch: normalizeNewsArticleSearch,
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/news/article/$articleId",
+    ...projectRouteGuard,
+    validateSearch: normalizeNewsArticleSearch,
     component: () => {
       const { projectId, articleId } = article.useParams();
       const search = article.useSearch();
       return (
         <Suspense fallback={<RouteLoadingFallback message="Loading article..." />}>
-          <Article key={`${projectId}:${articleId}:${search.url}`} projectId={projectId} articleId={articleId} {...search} />
+          <Article
+            key={`${projectId}:${articleId}:${search.url}`}
+            projectId={projectId}
+            articleId={articleId}
+            {...search}
+          />
         </Suspense>
       );
     },

@@ -19,16 +19,21 @@ interface KeywordWizardProps {
   onKeywords: (keywords: string[]) => void;
 }
 
-export function KeywordWizard({ open, project, onClose, onKeywords }: KeywordWizardProps) {
-  const context = useWizardContext(project, open);
-  const model = useWizardModel(open, "high");
+// The form is born with each opening, so every opening starts from the first
+// step with every source selected.
+export function KeywordWizard({ open, ...props }: KeywordWizardProps) {
+  return open ? <KeywordWizardForm {...props} /> : null;
+}
+
+function KeywordWizardForm({ project, onClose, onKeywords }: Omit<KeywordWizardProps, "open">) {
+  const context = useWizardContext(project);
+  const model = useWizardModel("high");
   const [progress, setProgress] = useState<{ label: string; percent: number } | null>(null);
   const [error, setError] = useState<string | null>(null);
   const running = progress !== null;
 
   const close = () => {
     if (running) return;
-    setError(null);
     onClose();
   };
 
@@ -36,10 +41,12 @@ export function KeywordWizard({ open, project, onClose, onKeywords }: KeywordWiz
     const narratives = context.narratives.filter((entry) => context.narrativeSelection.selected.has(entry.id));
     const documents = context.documents.filter((entry) => context.documentSelection.selected.has(entry.id));
     if (!model.modelValue) return setError("Choose a model before generating.");
-    if (narratives.length + documents.length === 0) return setError("Select at least one strategy narrative or knowledge document.");
+    if (narratives.length + documents.length === 0)
+      return setError("Select at least one strategy narrative or knowledge document.");
     const choice = parseModelChoice(model.modelValue);
     if (!choice) return setError("Invalid model selection.");
-    if (choice.provider === "ollama" && !(model.settings?.ollamaBaseUrl ?? "").trim()) return setError("Configure Ollama base URL in settings.");
+    if (choice.provider === "ollama" && !(model.settings?.ollamaBaseUrl ?? "").trim())
+      return setError("Configure Ollama base URL in settings.");
     setError(null);
     const total = Math.max(1, narratives.length + documents.length + 1);
     let done = 0;
@@ -55,17 +62,29 @@ export function KeywordWizard({ open, project, onClose, onKeywords }: KeywordWiz
       for (const document of documents) await step(`Knowledge doc: ${first56(document.name)}`);
       setProgress({ label: "Calling model…", percent: 92 });
       const answer = await requestWizardReply({
-        settings: model.settings, modelValue: model.modelValue, systemPrompt: keywordSystemPrompt,
-        userPrompt: keywordUserPrompt(project.name, narratives, documents), schema: keywordSchema,
+        settings: model.settings,
+        modelValue: model.modelValue,
+        systemPrompt: keywordSystemPrompt,
+        userPrompt: keywordUserPrompt(project.name, narratives, documents),
+        schema: keywordSchema,
         ollamaOptions: { temperature: 0.35, num_predict: 1200 },
-        reasoningLevel: model.reasoningLevel, verbosityLevel: model.settings?.verbosityLevel ?? "medium",
+        reasoningLevel: model.reasoningLevel,
+        verbosityLevel: model.settings?.verbosityLevel ?? "medium",
       });
       const keywords = parseKeywordAnswer(answer);
       setProgress({ label: "Complete.", percent: 100 });
       await wait(120);
       reportAction({
-        action: "news_keywords_generated", entityId: `news-keywords:${project.id}`, projectId: project.id, occurredAt: nowIso(),
-        metadata: { aiGenerated: true, count: keywords.length, normalizedContent: keywords.join("|").toLowerCase(), title: "News keywords generated" },
+        action: "news_keywords_generated",
+        entityId: `news-keywords:${project.id}`,
+        projectId: project.id,
+        occurredAt: nowIso(),
+        metadata: {
+          aiGenerated: true,
+          count: keywords.length,
+          normalizedContent: keywords.join("|").toLowerCase(),
+          title: "News keywords generated",
+        },
       });
       setProgress(null);
       onKeywords(keywords);
@@ -77,26 +96,40 @@ export function KeywordWizard({ open, project, onClose, onKeywords }: KeywordWiz
   };
 
   return (
-    <Modal title="Generate Keywords" open={open} onClose={close} busy={running} wide>
+    <Modal title="Generate Keywords" open onClose={close} busy={running} wide>
       <div className="flex flex-col gap-3">
         <p className="text-sm text-fg-muted">
-          Pick the strategy narratives and knowledge documents that describe this project, and a model proposes keywords to filter its news feed.
+          Pick the strategy narratives and knowledge documents that describe this project, and a model proposes keywords
+          to filter its news feed.
         </p>
         <div className="grid gap-3 md:grid-cols-2">
           <SelectionList title="Strategy narratives" selection={context.narrativeSelection} />
           <SelectionList title="Knowledge documents" selection={context.documentSelection} />
         </div>
-        <ModelChoice model={model} emptyHint="Enable at least one cloud or local model in Settings to generate keywords." />
+        <ModelChoice
+          model={model}
+          emptyHint="Enable at least one cloud or local model in Settings to generate keywords."
+        />
         {progress && (
           <div role="status" className="flex flex-col gap-1 text-sm">
             <span>{progress.label}</span>
-            <div className="h-2 overflow-hidden rounded bg-surface-muted"><div className="h-full bg-accent" style={{ width: `${progress.percent}%` }} /></div>
+            <div className="h-2 overflow-hidden rounded bg-surface-muted">
+              <div className="h-full bg-accent" style={{ width: `${progress.percent}%` }} />
+            </div>
           </div>
         )}
-        {error && <p role="alert" className="text-sm text-red-600">{error}</p>}
+        {error && (
+          <p role="alert" className="text-sm text-red-600">
+            {error}
+          </p>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={close} disabled={running}>Close</Button>
-          <Button onClick={() => void generate()} disabled={running}>{running ? "Generating..." : "Generate keywords"}</Button>
+          <Button variant="secondary" onClick={close} disabled={running}>
+            Close
+          </Button>
+          <Button onClick={() => void generate()} disabled={running}>
+            {running ? "Generating..." : "Generate keywords"}
+          </Button>
         </div>
       </div>
     </Modal>

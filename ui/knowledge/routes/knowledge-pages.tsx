@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { Button, Card, EmptyStateCard } from "../../components";
 import { nowIso, reportAction } from "../../data";
-import { useAppStore, useKnowledgeSelectionStore } from "../../stores";
+import { useKnowledgeSelectionStore } from "../../stores";
 import { DocumentPreview } from "../components/document-preview";
 import { ConfirmDeleteDialog } from "../components/knowledge-dialogs";
 import { KnowledgeItemButtons } from "../components/knowledge-item-buttons";
@@ -15,23 +15,23 @@ import { useKnowledgeItemActions } from "../hooks/knowledge-item-actions";
 import { useKnowledgeDocuments, useKnowledgeNotes } from "../hooks/knowledge-queries";
 import { noteDisplayName } from "../services/note-text";
 
-function useEnterKnowledge(projectId: string) {
-  useEffect(() => {
-    const store = useAppStore.getState();
-    store.setActiveProjectId(projectId);
-    store.setActiveProjectSection("knowledge");
-    store.setActiveView("projects");
-  }, [projectId]);
-}
-
-function useReviewed(projectId: string, itemType: "note" | "document", id: string, title: string | undefined, stamp: string | undefined) {
+function useReviewed(
+  projectId: string,
+  itemType: "note" | "document",
+  id: string,
+  title: string | undefined,
+  stamp: string | undefined,
+) {
   const select = useKnowledgeSelectionStore((state) => state.setSelectedKnowledgeItem);
   useEffect(() => {
     if (title === undefined) return;
     select(projectId, { itemId: id, itemType });
     reportAction({
-      action: "knowledge_item_reviewed", entityId: id,
-      metadata: { normalizedContent: title.trim().toLowerCase(), title }, occurredAt: nowIso(), projectId,
+      action: "knowledge_item_reviewed",
+      entityId: id,
+      metadata: { normalizedContent: title.trim().toLowerCase(), title },
+      occurredAt: nowIso(),
+      projectId,
     });
   }, [projectId, itemType, id, title, stamp, select]);
 }
@@ -63,12 +63,21 @@ function useFocusedItemActions(projectId: string, item: { id: string; itemType: 
 }
 
 export function KnowledgeSectionPage({ projectId }: { projectId: string }) {
-  useEnterKnowledge(projectId);
   return <KnowledgeWorkspace projectId={projectId} />;
 }
 
-function FocusedNote({ projectId, note }: { projectId: string; note: NonNullable<ReturnType<typeof useKnowledgeNotes>["data"]>[number] }) {
-  const focused = useFocusedItemActions(projectId, { id: note.id, itemType: "note", name: noteDisplayName(note.title) });
+function FocusedNote({
+  projectId,
+  note,
+}: {
+  projectId: string;
+  note: NonNullable<ReturnType<typeof useKnowledgeNotes>["data"]>[number];
+}) {
+  const focused = useFocusedItemActions(projectId, {
+    id: note.id,
+    itemType: "note",
+    name: noteDisplayName(note.title),
+  });
   return (
     <>
       <NoteEditorPanel note={note} actions={focused.buttons} onDelete={focused.askDelete} />
@@ -78,16 +87,32 @@ function FocusedNote({ projectId, note }: { projectId: string; note: NonNullable
 }
 
 export function KnowledgeNoteWorkspace({ projectId, noteId }: { projectId: string; noteId: string }) {
-  useEnterKnowledge(projectId);
   const notes = useKnowledgeNotes(projectId);
   const note = notes.data?.find((entry) => entry.id === noteId);
   useReviewed(projectId, "note", noteId, note?.title, note?.updatedAt);
-  if (notes.isPending) return <Card><p className="text-sm text-fg-muted">Loading note...</p></Card>;
-  if (!note) return <EmptyStateCard title="Note missing" description="The selected markdown note is no longer available in this knowledge base." />;
+  if (notes.isPending)
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">Loading note...</p>
+      </Card>
+    );
+  if (!note)
+    return (
+      <EmptyStateCard
+        title="Note missing"
+        description="The selected markdown note is no longer available in this knowledge base."
+      />
+    );
   return <FocusedNote projectId={projectId} note={note} />;
 }
 
-function FocusedDocument({ projectId, document }: { projectId: string; document: NonNullable<ReturnType<typeof useKnowledgeDocuments>["data"]>[number] }) {
+function FocusedDocument({
+  projectId,
+  document,
+}: {
+  projectId: string;
+  document: NonNullable<ReturnType<typeof useKnowledgeDocuments>["data"]>[number];
+}) {
   const focused = useFocusedItemActions(projectId, { id: document.id, itemType: "document", name: document.name });
   return (
     <div className="flex flex-col gap-3">
@@ -99,7 +124,9 @@ function FocusedDocument({ projectId, document }: { projectId: string; document:
         </div>
         <div className="flex shrink-0 items-center gap-2">
           {focused.buttons}
-          <Button variant="secondary" onClick={focused.askDelete}>Remove file</Button>
+          <Button variant="secondary" onClick={focused.askDelete}>
+            Remove file
+          </Button>
         </div>
       </div>
       <DocumentPreview document={document} focused />
@@ -109,12 +136,22 @@ function FocusedDocument({ projectId, document }: { projectId: string; document:
 }
 
 export function KnowledgeDocumentWorkspace({ projectId, documentId }: { projectId: string; documentId: string }) {
-  useEnterKnowledge(projectId);
   const documents = useKnowledgeDocuments(projectId);
   const document = documents.data?.find((entry) => entry.id === documentId);
   useReviewed(projectId, "document", documentId, document?.name, document?.updatedAt);
-  if (documents.isPending) return <Card><p className="text-sm text-fg-muted">Loading document...</p></Card>;
-  if (!document) return <EmptyStateCard title="Document missing" description="The selected document is no longer available in this knowledge base." />;
+  if (documents.isPending)
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">Loading document...</p>
+      </Card>
+    );
+  if (!document)
+    return (
+      <EmptyStateCard
+        title="Document missing"
+        description="The selected document is no longer available in this knowledge base."
+      />
+    );
   return <FocusedDocument projectId={projectId} document={document} />;
 }
 

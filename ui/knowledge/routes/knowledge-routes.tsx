@@ -4,6 +4,7 @@
 import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../components";
+import { projectRouteGuard } from "../../routing";
 
 const pages = () => import("./knowledge-pages");
 const Section = lazy(async () => ({ default: (await pages()).KnowledgeSectionPage }));
@@ -12,7 +13,9 @@ const Document = lazy(async () => ({ default: (await pages()).KnowledgeDocumentW
 
 export function createKnowledgeRoutes(parent: AnyRoute) {
   const section = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/knowledge",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/knowledge",
+    ...projectRouteGuard,
     component: () => (
       <Suspense fallback={<RouteLoadingFallback message="Loading knowledge base..." />}>
         <Section projectId={section.useParams().projectId} />
@@ -20,7 +23,9 @@ export function createKnowledgeRoutes(parent: AnyRoute) {
     ),
   });
   const note = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/knowledge/note/$noteId",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/knowledge/note/$noteId",
+    ...projectRouteGuard,
     component: () => {
       const { projectId, noteId } = note.useParams();
       return (
@@ -31,7 +36,9 @@ export function createKnowledgeRoutes(parent: AnyRoute) {
     },
   });
   const document = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/knowledge/document/$documentId",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/knowledge/document/$documentId",
+    ...projectRouteGuard,
     component: () => {
       const { projectId, documentId } = document.useParams();
       return (

@@ -4,41 +4,45 @@
 // its title and, on removal, closes the tab and returns to the knowledge base.
 import { Suspense, lazy, useEffect } from "react";
 import { createRoute, useNavigate, type AnyRoute } from "@tanstack/react-router";
-import { Card, EmptyStateCard, RouteLoadingFallback } from "../../components";
-import { useProject } from "../../data";
-import { useAppStore, useKnowledgeSelectionStore } from "../../stores";
+import { RouteLoadingFallback } from "../../components";
+import { ProjectMissing, projectRouteGuard } from "../../routing";
+import { useKnowledgeSelectionStore } from "../../stores";
 import { useMeetingSession } from "../hooks/meeting-queries";
-import { meetingPath, upsertMeetingTab, useMeetingWaypointPin, useRemoveMeetingSession } from "../hooks/use-meeting-page-actions";
+import {
+  meetingPath,
+  upsertMeetingTab,
+  useMeetingWaypointPin,
+  useRemoveMeetingSession,
+} from "../hooks/use-meeting-page-actions";
 
-const Workspace = lazy(async () => ({ default: (await import("../components/meeting-notes-workspace")).MeetingNotesWorkspace }));
-
-const projectMissing = <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
+const Workspace = lazy(async () => ({
+  default: (await import("../components/meeting-notes-workspace")).MeetingNotesWorkspace,
+}));
 
 function MeetingNotesPage({ projectId, sessionId }: { projectId: string; sessionId: string }) {
   const navigate = useNavigate();
-  const project = useProject(projectId);
   const session = useMeetingSession(projectId, sessionId);
   const title = session.data?.title ?? "Meeting notes";
   const pin = useMeetingWaypointPin(projectId, sessionId, title);
   const remove = useRemoveMeetingSession(projectId);
   useEffect(() => {
-    const store = useAppStore.getState();
-    store.setActiveProjectId(projectId);
-    store.setActiveProjectSection("knowledge");
-    store.setActiveView("projects");
-    useKnowledgeSelectionStore.getState().setSelectedKnowledgeItem(projectId, { itemId: sessionId, itemType: "meeting_notes" });
+    useKnowledgeSelectionStore
+      .getState()
+      .setSelectedKnowledgeItem(projectId, { itemId: sessionId, itemType: "meeting_notes" });
   }, [projectId, sessionId]);
   const onDelete = async () => {
     if (!(await remove(sessionId))) return;
     useKnowledgeSelectionStore.getState().setSelectedKnowledgeItem(projectId, null);
     void navigate({ to: `/projects/${projectId}/knowledge` });
   };
-  if (project.isPending && project.fetchStatus !== "idle") return <Card><p className="text-sm text-fg-muted">Loading project...</p></Card>;
-  if (!project.data) return projectMissing;
   return (
     <Workspace
-      projectId={projectId} sessionId={sessionId} isWaypointPinned={pin.pinned} pendingDelete={false}
-      onToggleWaypointPin={() => void pin.toggle()} onDelete={onDelete}
+      projectId={projectId}
+      sessionId={sessionId}
+      isWaypointPinned={pin.pinned}
+      pendingDelete={false}
+      onToggleWaypointPin={() => void pin.toggle()}
+      onDelete={onDelete}
       onSessionUpdated={(updated) => upsertMeetingTab(projectId, sessionId, updated.title)}
       onOpenInNewTab={() => {
         upsertMeetingTab(projectId, sessionId, title);
@@ -50,10 +54,12 @@ function MeetingNotesPage({ projectId, sessionId }: { projectId: string; session
 
 export function createMeetingRoutes(parent: AnyRoute) {
   const meeting = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/knowledge/meeting-notes/$sessionId",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/knowledge/meeting-notes/$sessionId",
+    ...projectRouteGuard,
     component: () => {
       const { projectId, sessionId } = meeting.useParams();
-      if (!sessionId.trim()) return projectMissing;
+      if (!sessionId.trim()) return <ProjectMissing />;
       return (
         <Suspense fallback={<RouteLoadingFallback message="Loading meeting notes…" />}>
           <MeetingNotesPage key={sessionId} projectId={projectId} sessionId={sessionId} />

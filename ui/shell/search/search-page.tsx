@@ -6,7 +6,6 @@ import { Card, TextInput, readProjectAppearance, ProjectIcon } from "../../compo
 import { useProjects, type Project } from "../../data";
 import { useAssistantThreads } from "../../assistant/hooks/use-assistant-threads";
 import { openProjectOverview, useShellNavigate } from "../../routing";
-import { useAppStore } from "../../stores";
 import { HighlightedText } from "./highlighted-text";
 import { searchWorkspace, type SearchResult } from "./search-results";
 
@@ -34,9 +33,6 @@ export function SearchPage() {
 
   const open = (result: SearchResult) => {
     if (result.projectId) return openProjectOverview(navigate, result.projectId);
-    const store = useAppStore.getState();
-    store.setActiveProjectId(null);
-    store.setActiveView("assistant");
     navigate(result.to, trimmed && result.focusMessageId ? { message: result.focusMessageId } : undefined);
   };
 
@@ -45,7 +41,9 @@ export function SearchPage() {
       <header className="space-y-1">
         <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Search</p>
         <h1 className="text-2xl font-semibold text-fg">Find projects and chats</h1>
-        <p className="text-sm text-fg-muted">Search across project summaries and AI chat threads, then jump straight into the result you need.</p>
+        <p className="text-sm text-fg-muted">
+          Search across project summaries and AI chat threads, then jump straight into the result you need.
+        </p>
       </header>
       <TextInput
         autoFocus
@@ -61,7 +59,9 @@ export function SearchPage() {
           <span className="text-xs text-fg-muted">{`${results.length} ${results.length === 1 ? "match" : "matches"}`}</span>
         </div>
         {results.length === 0 ? (
-          <p className="text-sm text-fg-muted">No results yet. Try a different keyword from a project name, description, or chat topic.</p>
+          <p className="text-sm text-fg-muted">
+            No results yet. Try a different keyword from a project name, description, or chat topic.
+          </p>
         ) : (
           <ul className="space-y-1">
             {results.map((result) => (
@@ -78,7 +78,9 @@ export function SearchPage() {
                   <span className="min-w-0 flex-1">
                     <span className="flex items-center gap-2">
                       <span className="truncate text-sm font-medium text-fg">{result.title || "Untitled chat"}</span>
-                      <span className="rounded-full border border-line px-2 text-[11px] text-fg-muted">{result.kind === "project" ? "Project" : "Chat"}</span>
+                      <span className="rounded-full border border-line px-2 text-[11px] text-fg-muted">
+                        {result.kind === "project" ? "Project" : "Chat"}
+                      </span>
                     </span>
                     <span className="block text-sm text-fg-muted">
                       <HighlightedText text={result.description} query={query} />

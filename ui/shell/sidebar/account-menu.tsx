@@ -4,7 +4,18 @@
 // sync status icon.
 import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { Bell, ChevronUp, CircleUser, UserRound, Cloud, CloudAlert, CloudOff, Info, Loader2, Settings } from "lucide-react";
+import {
+  Bell,
+  ChevronUp,
+  CircleUser,
+  UserRound,
+  Cloud,
+  CloudAlert,
+  CloudOff,
+  Info,
+  Loader2,
+  Settings,
+} from "lucide-react";
 import { cx } from "../../components";
 import { syncStatusLongLabel, syncStatusShortLabel, useSyncRailStatus, type SyncRailStatus } from "../../sync";
 import { useAppStore } from "../../stores";
@@ -30,7 +41,12 @@ export function SyncStatusIcon({ status }: { status: SyncRailStatus }) {
   const Icon = status === "error" ? CloudAlert : status === "idle" ? CloudOff : Cloud;
   const label = syncStatusLongLabel(status);
   return (
-    <span role="img" aria-label={label} title={label} className={cx("relative inline-flex shrink-0", statusColor[status])}>
+    <span
+      role="img"
+      aria-label={label}
+      title={label}
+      className={cx("relative inline-flex shrink-0", statusColor[status])}
+    >
       <Icon className="size-4" aria-hidden />
       {status === "syncing" && <Loader2 className="absolute -bottom-1 -right-1 size-2.5 animate-spin" aria-hidden />}
     </span>
@@ -79,7 +95,6 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
   const setNotificationsPanelOpen = useAppStore((state) => state.setNotificationsPanelOpen);
   const go = (to: string, search?: Record<string, string>) => {
     onDone();
-    useAppStore.getState().setActiveProjectId(null);
     navigate(to, search);
   };
   const item = "flex h-8 w-full items-center gap-2.5 rounded-md px-2 text-left text-sm text-fg hover:bg-surface-muted";
@@ -91,9 +106,16 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
       <button type="button" role="menuitem" className={item} onClick={() => go("/settings")}>
         <Settings className="size-4 text-fg-muted" aria-hidden /> Settings
       </button>
-      <button type="button" role="menuitem" className={cx(item, account.updateAvailable && "text-orange-500")} onClick={() => go("/about")}>
+      <button
+        type="button"
+        role="menuitem"
+        className={cx(item, account.updateAvailable && "text-orange-500")}
+        onClick={() => go("/about")}
+      >
         <Info className="size-4" aria-hidden /> <span className="flex-1">About</span>
-        {account.updateAvailable && <span className="rounded-full bg-orange-500 px-2 text-[10px] font-semibold leading-4 text-white">Update</span>}
+        {account.updateAvailable && (
+          <span className="rounded-full bg-orange-500 px-2 text-[10px] font-semibold leading-4 text-white">Update</span>
+        )}
       </button>
       {account.signedIn && (
         <button type="button" role="menuitem" className={item} onClick={() => go("/account", { section: "sync" })}>
@@ -115,7 +137,10 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
           <Bell className="size-4 text-fg-muted" aria-hidden /> <span className="flex-1">Notifications</span>
           <span
             aria-label={attention === 1 ? "1 unread" : `${attention} unread`}
-            className={cx("rounded-full px-1.5 text-[10px] font-semibold leading-4", attention > 0 ? "bg-red-600 text-white" : "bg-surface-raised text-fg-muted")}
+            className={cx(
+              "rounded-full px-1.5 text-[10px] font-semibold leading-4",
+              attention > 0 ? "bg-red-600 text-white" : "bg-surface-raised text-fg-muted",
+            )}
           >
             {attention}
           </span>
@@ -125,14 +150,23 @@ function MenuItems({ account, status, onDone }: { account: AccountState; status:
   );
 }
 
-const accountLabel = (account: AccountState) => (account.signedIn ? account.email.trim() || "Tavorin account" : "Local Workspace");
+const accountLabel = (account: AccountState) =>
+  account.signedIn ? account.email.trim() || "Tavorin account" : "Local Workspace";
 
 export function AccountFooter({ account }: { account: AccountState }) {
   const { open, setOpen, status, trigger, menu } = useAccountMenu(account);
   return (
-    <div role="region" aria-label={account.signedIn ? "Account" : "Local workspace"} data-tour-id="local-workspace" className="relative border-t border-line p-2">
+    <div
+      role="region"
+      aria-label={account.signedIn ? "Account" : "Local workspace"}
+      data-tour-id="local-workspace"
+      className="relative border-t border-line p-2"
+    >
       {open && (
-        <div ref={menu} className="absolute inset-x-2 bottom-full mb-1 rounded-lg border border-line bg-surface shadow-xl">
+        <div
+          ref={menu}
+          className="absolute inset-x-2 bottom-full mb-1 rounded-lg border border-line bg-surface shadow-xl"
+        >
           <MenuItems account={account} status={status} onDone={() => setOpen(false)} />
         </div>
       )}
@@ -145,7 +179,9 @@ export function AccountFooter({ account }: { account: AccountState }) {
         onClick={() => setOpen(!open)}
       >
         <CircleUser className="size-5 shrink-0 text-fg-muted" aria-hidden />
-        <span className={cx("min-w-0 flex-1 truncate text-left", account.signedIn ? "text-fg" : "text-fg-muted")}>{accountLabel(account)}</span>
+        <span className={cx("min-w-0 flex-1 truncate text-left", account.signedIn ? "text-fg" : "text-fg-muted")}>
+          {accountLabel(account)}
+        </span>
         <SyncStatusIcon status={status} />
         <ChevronUp className={cx("size-4 text-fg-subtle transition-transform", !open && "rotate-180")} aria-hidden />
       </button>
@@ -163,7 +199,15 @@ const dotColor: Record<SyncRailStatus, string> = {
   idle: "bg-fg-subtle",
 };
 
-function FloatingMenu({ anchor, children, menuRef }: { anchor: RefObject<HTMLElement | null>; children: ReactNode; menuRef: RefObject<HTMLDivElement | null> }) {
+function FloatingMenu({
+  anchor,
+  children,
+  menuRef,
+}: {
+  anchor: RefObject<HTMLElement | null>;
+  children: ReactNode;
+  menuRef: RefObject<HTMLDivElement | null>;
+}) {
   const [position, setPosition] = useState<{ left: number; bottom: number } | null>(null);
   useLayoutEffect(() => {
     const place = () => {
@@ -183,7 +227,11 @@ function FloatingMenu({ anchor, children, menuRef }: { anchor: RefObject<HTMLEle
   }, [anchor]);
   if (!position) return null;
   return createPortal(
-    <div ref={menuRef} className="fixed z-50 rounded-lg border border-line bg-surface shadow-xl" style={{ width: menuWidth, left: position.left, bottom: position.bottom }}>
+    <div
+      ref={menuRef}
+      className="fixed z-50 rounded-lg border border-line bg-surface shadow-xl"
+      style={{ width: menuWidth, left: position.left, bottom: position.bottom }}
+    >
       {children}
     </div>,
     document.body,
@@ -206,7 +254,10 @@ export function RailAccountButton({ account }: { account: AccountState }) {
         onClick={() => setOpen(!open)}
       >
         <CircleUser className="size-5" aria-hidden />
-        <span className={cx("absolute bottom-0.5 right-0.5 size-2.5 rounded-full ring-2 ring-surface", dotColor[status])} aria-hidden />
+        <span
+          className={cx("absolute bottom-0.5 right-0.5 size-2.5 rounded-full ring-2 ring-surface", dotColor[status])}
+          aria-hidden
+        />
       </button>
       {open && (
         <FloatingMenu anchor={trigger} menuRef={menu}>

@@ -5,22 +5,16 @@ import { useEffect, useMemo } from "react";
 import { useRouterState } from "@tanstack/react-router";
 import { useProject } from "../../data";
 import { useAppStore, type EditorTab } from "../../stores";
-import { buildEditorTabForLocation, pathPieces, type TabProject } from "../../routing/editor-tab-location";
-import { projectIdFromSearch } from "../../routing";
+import { buildEditorTabForLocation, type TabProject } from "../../routing/editor-tab-location";
+import { useLocationFocus } from "../../routing";
 import { useTabTitles } from "./use-tab-titles";
 
 const textOf = (value: unknown) => (typeof value === "string" && value ? value : undefined);
 
 export function useLocationTab(): EditorTab {
   const location = useRouterState({ select: (state) => state.location });
-  const activeProjectId = useAppStore((state) => state.activeProjectId);
+  const { projectId } = useLocationFocus();
   const upsertEditorTab = useAppStore((state) => state.upsertEditorTab);
-
-  const pieces = pathPieces(location.pathname);
-  const projectId =
-    (pieces[0] === "projects" ? pieces[1] : undefined) ??
-    (pieces[0] === "insights" ? projectIdFromSearch(location.searchStr) : undefined) ??
-    activeProjectId;
   const { data: project } = useProject(projectId);
   const titles = useTabTitles(location.pathname, project);
   const tabProject: TabProject | null = project
@@ -31,7 +25,7 @@ export function useLocationTab(): EditorTab {
     pathname: location.pathname,
     searchStr: location.searchStr,
     search: location.search as Record<string, unknown>,
-    activeProjectId,
+    activeProjectId: projectId,
     project: tabProject,
     titles,
   });

@@ -2,13 +2,32 @@
 // body, send now, the recurring schedule) and the content options the draft
 // is written from. Opening it writes the draft afresh from the stored options;
 // "Regenerate draft" writes it from the options as they stand in the dialog.
-import { useEffect, useId, useState, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { Button, Modal, TextArea, TextInput, cx } from "../../../components";
-import { draftOf, saveSchedule, sendNow, type ZevraContext, type ZevraDeliveryDeps, type ZevraOutcome } from "./zevra-delivery";
 import {
-  audienceOptions, cadenceOptions, intelScopeOptions, labelOf, lengthOptions, nextSendTime, objectiveOptions,
-  outputFormatOptions, parseRecipients, sectionOptions, toneOptions, variationOptions,
-  type ZevraEmailOptions, type ZevraEmailSchedule, type ZevraSection,
+  draftOf,
+  saveSchedule,
+  sendNow,
+  type ZevraContext,
+  type ZevraDeliveryDeps,
+  type ZevraOutcome,
+} from "./zevra-delivery";
+import {
+  audienceOptions,
+  cadenceOptions,
+  intelScopeOptions,
+  labelOf,
+  lengthOptions,
+  nextSendTime,
+  objectiveOptions,
+  outputFormatOptions,
+  parseRecipients,
+  sectionOptions,
+  toneOptions,
+  variationOptions,
+  type ZevraEmailOptions,
+  type ZevraEmailSchedule,
+  type ZevraSection,
 } from "./zevra-schedule";
 
 export interface ZevraEmailDialogProps {
@@ -20,17 +39,32 @@ export interface ZevraEmailDialogProps {
   onClose: () => void;
 }
 
-const selectClasses = "block h-9 w-full rounded-md border border-line bg-surface px-2 text-sm text-fg disabled:opacity-60";
+const selectClasses =
+  "block h-9 w-full rounded-md border border-line bg-surface px-2 text-sm text-fg disabled:opacity-60";
 
-function Choice<T extends string>({ label, value, choices, onChange }: {
-  label: string; value: T; choices: ReadonlyArray<readonly [T, string]>; onChange: (value: T) => void;
+function Choice<T extends string>({
+  label,
+  value,
+  choices,
+  onChange,
+}: {
+  label: string;
+  value: T;
+  choices: ReadonlyArray<readonly [T, string]>;
+  onChange: (value: T) => void;
 }) {
   const id = useId();
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium">{label}</label>
+      <label htmlFor={id} className="block text-sm font-medium">
+        {label}
+      </label>
       <select id={id} className={selectClasses} value={value} onChange={(event) => onChange(event.target.value as T)}>
-        {choices.map(([choice, text]) => <option key={choice} value={choice}>{text}</option>)}
+        {choices.map(([choice, text]) => (
+          <option key={choice} value={choice}>
+            {text}
+          </option>
+        ))}
       </select>
     </div>
   );
@@ -39,55 +73,68 @@ function Choice<T extends string>({ label, value, choices, onChange }: {
 function Field({ label, children, id }: { label: string; children: ReactNode; id: string }) {
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="block text-sm font-medium">{label}</label>
+      <label htmlFor={id} className="block text-sm font-medium">
+        {label}
+      </label>
       {children}
     </div>
   );
 }
 
-const toneText = (tone: ZevraEmailOptions["tone"]) => (tone === "executive_brief" ? "Executive Brief" : tone.charAt(0).toUpperCase() + tone.slice(1));
+const toneText = (tone: ZevraEmailOptions["tone"]) =>
+  tone === "executive_brief" ? "Executive Brief" : tone.charAt(0).toUpperCase() + tone.slice(1);
 
 export const outputLine = (options: ZevraEmailOptions) =>
   `Output: ${toneText(options.tone)} · ${labelOf(lengthOptions, options.length)} · ${labelOf(objectiveOptions, options.objective).toLowerCase()}-focused · ${labelOf(outputFormatOptions, options.outputFormat)}`;
 
 const dateTimeText = (iso: string) => {
   const time = new Date(iso);
-  return Number.isNaN(time.getTime()) ? iso
-    : time.toLocaleString("en-US", { month: "short", day: "numeric", year: "numeric", hour: "numeric", minute: "2-digit" });
+  return Number.isNaN(time.getTime())
+    ? iso
+    : time.toLocaleString("en-US", {
+        month: "short",
+        day: "numeric",
+        year: "numeric",
+        hour: "numeric",
+        minute: "2-digit",
+      });
 };
 
-export function ZevraEmailDialog({ open, record, context, offline, deps, onClose }: ZevraEmailDialogProps) {
+// The form is born with each opening from the saved schedule and a fresh draft.
+export function ZevraEmailDialog({ open, ...props }: ZevraEmailDialogProps) {
+  return open ? <ZevraEmailForm {...props} /> : null;
+}
+
+function ZevraEmailForm({ record, context, offline, deps, onClose }: Omit<ZevraEmailDialogProps, "open">) {
   const ids = { recipients: useId(), subject: useId(), body: useId(), time: useId() };
   const [options, setOptions] = useState(record.options);
   const [recipientsText, setRecipientsText] = useState(record.recipients.join(", "));
   const [cadence, setCadence] = useState(record.cadence);
   const [sendTimeLocal, setSendTimeLocal] = useState(record.sendTimeLocal);
   const [enabled, setEnabled] = useState(record.enabled);
-  const [subject, setSubject] = useState("");
-  const [body, setBody] = useState("");
+  const [draft] = useState(() => draftOf(record, context, deps.now()));
+  const [subject, setSubject] = useState(draft.subject);
+  const [body, setBody] = useState(draft.body);
   const [busy, setBusy] = useState(false);
   const [outcome, setOutcome] = useState<Pick<ZevraOutcome, "message" | "tone"> | null>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    setOptions(record.options);
-    setRecipientsText(record.recipients.join(", "));
-    setCadence(record.cadence);
-    setSendTimeLocal(record.sendTimeLocal);
-    setEnabled(record.enabled);
-    const draft = draftOf(record, context, deps.now());
-    setSubject(draft.subject);
-    setBody(draft.body);
-    setOutcome(null);
-  }, [open]); // eslint-disable-line react-hooks/exhaustive-deps
-
-  const prefs = (): ZevraEmailSchedule => ({ ...record, options, recipients: parseRecipients(recipientsText), cadence, sendTimeLocal, enabled });
-  const set = <K extends keyof ZevraEmailOptions>(key: K, value: ZevraEmailOptions[K]) => setOptions((current) => ({ ...current, [key]: value }));
-  const toggleSection = (section: ZevraSection, on: boolean) => setOptions((current) => ({
-    ...current,
-    sections: on ? sectionOptions.map(([id]) => id).filter((id) => id === section || current.sections.includes(id))
-      : current.sections.filter((id) => id !== section),
-  }));
+  const prefs = (): ZevraEmailSchedule => ({
+    ...record,
+    options,
+    recipients: parseRecipients(recipientsText),
+    cadence,
+    sendTimeLocal,
+    enabled,
+  });
+  const set = <K extends keyof ZevraEmailOptions>(key: K, value: ZevraEmailOptions[K]) =>
+    setOptions((current) => ({ ...current, [key]: value }));
+  const toggleSection = (section: ZevraSection, on: boolean) =>
+    setOptions((current) => ({
+      ...current,
+      sections: on
+        ? sectionOptions.map(([id]) => id).filter((id) => id === section || current.sections.includes(id))
+        : current.sections.filter((id) => id !== section),
+    }));
   const act = async (action: typeof sendNow) => {
     if (offline || busy) return;
     setBusy(true);
@@ -102,72 +149,156 @@ export function ZevraEmailDialog({ open, record, context, offline, deps, onClose
     setSubject(draft.subject);
     setBody(draft.body);
   };
-  const nextText = record.enabled && record.nextSendAt ? dateTimeText(record.nextSendAt)
-    : enabled ? dateTimeText(nextSendTime(cadence, sendTimeLocal, deps.now()).toISOString()) : "Not scheduled";
+  const nextText =
+    record.enabled && record.nextSendAt
+      ? dateTimeText(record.nextSendAt)
+      : enabled
+        ? dateTimeText(nextSendTime(cadence, sendTimeLocal, deps.now()).toISOString())
+        : "Not scheduled";
 
   return (
-    <Modal title="Zevra summary email" open={open} onClose={() => { if (!busy) onClose(); }} busy={busy} wide>
+    <Modal
+      title="Zevra summary email"
+      open
+      onClose={() => {
+        if (!busy) onClose();
+      }}
+      busy={busy}
+      wide
+    >
       <div className="grid gap-6 md:grid-cols-2">
         <section aria-label="Delivery" className="space-y-3">
           <h3 className="text-sm font-semibold uppercase text-fg-subtle">Delivery</h3>
-          {offline && <p role="status" className="text-sm text-amber-700 dark:text-amber-300">Zevra email actions are unavailable while offline.</p>}
+          {offline && (
+            <p role="status" className="text-sm text-amber-700 dark:text-amber-300">
+              Zevra email actions are unavailable while offline.
+            </p>
+          )}
           <Field label="Recipients" id={ids.recipients}>
-            <TextInput id={ids.recipients} value={recipientsText} onChange={(event) => setRecipientsText(event.target.value)} />
+            <TextInput
+              id={ids.recipients}
+              value={recipientsText}
+              onChange={(event) => setRecipientsText(event.target.value)}
+            />
             <p className="text-xs text-fg-muted">Up to 10 recipients (comma-separated).</p>
           </Field>
           <Field label="Subject" id={ids.subject}>
             <TextInput id={ids.subject} value={subject} onChange={(event) => setSubject(event.target.value)} />
           </Field>
           <Field label="Body" id={ids.body}>
-            <TextArea id={ids.body} className="min-h-64 font-mono text-xs" value={body} onChange={(event) => setBody(event.target.value)} />
+            <TextArea
+              id={ids.body}
+              className="min-h-64 font-mono text-xs"
+              value={body}
+              onChange={(event) => setBody(event.target.value)}
+            />
           </Field>
           <div className="flex flex-wrap gap-2">
-            <Button disabled={offline || busy} onClick={() => void act(sendNow)}>Send now</Button>
-            <Button variant="secondary" disabled={offline || busy} onClick={() => void act(saveSchedule)}>Save schedule</Button>
+            <Button disabled={offline || busy} onClick={() => void act(sendNow)}>
+              Send now
+            </Button>
+            <Button variant="secondary" disabled={offline || busy} onClick={() => void act(saveSchedule)}>
+              Save schedule
+            </Button>
           </div>
           {outcome?.message && (
-            <p role={outcome.tone === "error" ? "alert" : "status"} className={cx("text-sm", outcome.tone === "error" && "text-red-700 dark:text-red-300")}>
+            <p
+              role={outcome.tone === "error" ? "alert" : "status"}
+              className={cx("text-sm", outcome.tone === "error" && "text-red-700 dark:text-red-300")}
+            >
               {outcome.message}
             </p>
           )}
           <label className="flex items-center gap-2 text-sm">
-            <input type="checkbox" checked={enabled} onChange={(event) => setEnabled(event.target.checked)} /> Enable recurring sends
+            <input type="checkbox" checked={enabled} onChange={(event) => setEnabled(event.target.checked)} /> Enable
+            recurring sends
           </label>
           <div className="grid grid-cols-2 gap-2">
             <Choice label="Cadence" value={cadence} choices={cadenceOptions} onChange={setCadence} />
             <Field label="Send time" id={ids.time}>
-              <TextInput id={ids.time} type="time" value={sendTimeLocal} onChange={(event) => setSendTimeLocal(event.target.value)} />
+              <TextInput
+                id={ids.time}
+                type="time"
+                value={sendTimeLocal}
+                onChange={(event) => setSendTimeLocal(event.target.value)}
+              />
             </Field>
           </div>
-          <p className="text-xs text-fg-muted">Next scheduled send: <span className="font-medium">{nextText}</span></p>
+          <p className="text-xs text-fg-muted">
+            Next scheduled send: <span className="font-medium">{nextText}</span>
+          </p>
         </section>
         <section aria-label="Content options" className="space-y-3">
           <h3 className="text-sm font-semibold uppercase text-fg-subtle">Content options</h3>
           <div className="grid grid-cols-2 gap-2">
-            <Choice label="Objective" value={options.objective} choices={objectiveOptions} onChange={(value) => set("objective", value)} />
-            <Choice label="Audience" value={options.audience} choices={audienceOptions} onChange={(value) => set("audience", value)} />
-            <Choice label="Length" value={options.length} choices={lengthOptions} onChange={(value) => set("length", value)} />
+            <Choice
+              label="Objective"
+              value={options.objective}
+              choices={objectiveOptions}
+              onChange={(value) => set("objective", value)}
+            />
+            <Choice
+              label="Audience"
+              value={options.audience}
+              choices={audienceOptions}
+              onChange={(value) => set("audience", value)}
+            />
+            <Choice
+              label="Length"
+              value={options.length}
+              choices={lengthOptions}
+              onChange={(value) => set("length", value)}
+            />
             <Choice label="Tone" value={options.tone} choices={toneOptions} onChange={(value) => set("tone", value)} />
-            <Choice label="Variation" value={options.variation} choices={variationOptions} onChange={(value) => set("variation", value)} />
-            <Choice label="Output format" value={options.outputFormat} choices={outputFormatOptions} onChange={(value) => set("outputFormat", value)} />
+            <Choice
+              label="Variation"
+              value={options.variation}
+              choices={variationOptions}
+              onChange={(value) => set("variation", value)}
+            />
+            <Choice
+              label="Output format"
+              value={options.outputFormat}
+              choices={outputFormatOptions}
+              onChange={(value) => set("outputFormat", value)}
+            />
           </div>
           <fieldset className="space-y-1">
             <legend className="text-sm font-medium">Sections</legend>
             {sectionOptions.map(([section, label]) => (
               <label key={section} className="flex items-center gap-2 text-sm">
-                <input type="checkbox" checked={options.sections.includes(section)} onChange={(event) => toggleSection(section, event.target.checked)} /> {label}
+                <input
+                  type="checkbox"
+                  checked={options.sections.includes(section)}
+                  onChange={(event) => toggleSection(section, event.target.checked)}
+                />{" "}
+                {label}
               </label>
             ))}
           </fieldset>
           {options.sections.includes("intel") && (
-            <Choice label="Intel scope" value={options.intelScope} choices={intelScopeOptions} onChange={(value) => set("intelScope", value)} />
+            <Choice
+              label="Intel scope"
+              value={options.intelScope}
+              choices={intelScopeOptions}
+              onChange={(value) => set("intelScope", value)}
+            />
           )}
-          {([["includeExecutiveSummary", "Include Executive Summary"], ["highlightKeyInsights", "Highlight Key Insights"], ["allowEmojis", "Allow Emojis"]] as const).map(([key, label]) => (
+          {(
+            [
+              ["includeExecutiveSummary", "Include Executive Summary"],
+              ["highlightKeyInsights", "Highlight Key Insights"],
+              ["allowEmojis", "Allow Emojis"],
+            ] as const
+          ).map(([key, label]) => (
             <label key={key} className="flex items-center gap-2 text-sm">
-              <input type="checkbox" checked={options[key]} onChange={(event) => set(key, event.target.checked)} /> {label}
+              <input type="checkbox" checked={options[key]} onChange={(event) => set(key, event.target.checked)} />{" "}
+              {label}
             </label>
           ))}
-          <Button variant="secondary" onClick={regenerate}>Regenerate draft</Button>
+          <Button variant="secondary" onClick={regenerate}>
+            Regenerate draft
+          </Button>
           <p className="text-xs text-fg-muted">{outputLine(options)}</p>
         </section>
       </div>

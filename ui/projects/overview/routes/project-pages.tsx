@@ -3,10 +3,10 @@
 // dashboard. Loaded when first shown, as the pages of other parts are.
 import { useCallback, useState } from "react";
 import { Inbox, Pencil, Plus } from "lucide-react";
-import { Button, EmptyStateCard, Modal, cx, readProjectAppearance, ProjectIcon, RouteLoadingFallback } from "../../../components";
-import { useProject, type Project } from "../../../data";
+import { Button, Modal, cx, readProjectAppearance, ProjectIcon } from "../../../components";
+import type { Project } from "../../../data";
 import { MissionsPanel, ProjectMomentumHeader, ReportInboxCard, useReportInbox } from "../../../momentum";
-import { useShellNavigate, openProjectSection } from "../../../routing";
+import { useRouteProject, useShellNavigate, openProjectSection } from "../../../routing";
 import { ProjectEditDialog } from "../components/project-edit-dialog";
 import { ProjectOverviewDashboard } from "../components/project-overview-dashboard";
 import { useProjectDataActions } from "../components/project-data-actions";
@@ -23,7 +23,12 @@ function ReportInboxButton({ projectId, onOpen }: { projectId: string; onOpen():
     <Button variant="secondary" onClick={onOpen} aria-label={`Report Inbox (${deliveries.length})`}>
       <Inbox className="size-4" aria-hidden />
       Report Inbox
-      <span className={cx("rounded-full px-1.5 text-[11px] font-semibold tabular-nums", unread ? "bg-accent text-white" : "bg-surface-muted text-fg-muted")}>
+      <span
+        className={cx(
+          "rounded-full px-1.5 text-[11px] font-semibold tabular-nums",
+          unread ? "bg-accent text-white" : "bg-surface-muted text-fg-muted",
+        )}
+      >
         {deliveries.length}
       </span>
     </Button>
@@ -67,17 +72,31 @@ export function ProjectOverview({ project }: { project: Project }) {
   return (
     <div className="flex flex-col gap-5 pb-8 pt-6">
       <header className="flex flex-wrap items-start gap-4">
-        <ProjectIcon icon={appearance.icon} color={appearance.color} effect={appearance.effect} size="lg" label={project.name} />
+        <ProjectIcon
+          icon={appearance.icon}
+          color={appearance.color}
+          effect={appearance.effect}
+          size="lg"
+          label={project.name}
+        />
         <div className="min-w-0 flex-1 space-y-1">
           <p className="text-xs font-semibold uppercase tracking-wide text-fg-subtle">Project Overview</p>
           <h1 className="truncate text-2xl font-semibold text-fg">{project.name}</h1>
-          <p className="text-sm whitespace-pre-line text-fg-muted">{project.description.trim() || defaultDescription}</p>
+          <p className="text-sm whitespace-pre-line text-fg-muted">
+            {project.description.trim() || defaultDescription}
+          </p>
         </div>
         <div className="flex flex-wrap gap-2">
-          <Button variant="secondary" disabled={transfer.busy} onClick={() => setEditOpen(true)}><Pencil className="size-4" aria-hidden />Edit Project</Button>
+          <Button variant="secondary" disabled={transfer.busy} onClick={() => setEditOpen(true)}>
+            <Pencil className="size-4" aria-hidden />
+            Edit Project
+          </Button>
           {transfer.buttons}
           {momentum && <ReportInboxButton projectId={project.id} onOpen={() => setInboxOpen(true)} />}
-          <Button disabled={transfer.busy} onClick={() => setAddOpen(true)}><Plus className="size-4" aria-hidden />Add Card</Button>
+          <Button disabled={transfer.busy} onClick={() => setAddOpen(true)}>
+            <Plus className="size-4" aria-hidden />
+            Add Card
+          </Button>
         </div>
       </header>
       {transfer.rest}
@@ -88,7 +107,13 @@ export function ProjectOverview({ project }: { project: Project }) {
           <MissionsPanel projectId={project.id} />
         </>
       )}
-      <ProjectOverviewDashboard key={`${project.id}:${layoutGeneration}`} data={data} addOpen={addOpen} onAddOpenChange={setAddOpen} onEditProject={() => setEditOpen(true)} />
+      <ProjectOverviewDashboard
+        key={`${project.id}:${layoutGeneration}`}
+        data={data}
+        addOpen={addOpen}
+        onAddOpenChange={setAddOpen}
+        onEditProject={() => setEditOpen(true)}
+      />
       <ProjectEditDialog project={project} open={editOpen} onClose={() => setEditOpen(false)} />
       <Modal title="Report Inbox" open={inboxOpen} onClose={() => setInboxOpen(false)}>
         <ReportInboxCard projectId={project.id} layout="split" embedded />
@@ -99,14 +124,6 @@ export function ProjectOverview({ project }: { project: Project }) {
 
 // The page at "/projects/$projectId", reading the project by its id.
 export function ProjectDetailPage({ projectId }: { projectId: string }) {
-  const project = useProject(projectId);
-  if (project.isPending && project.fetchStatus !== "idle") return <RouteLoadingFallback message="Loading project..." />;
-  if (!project.data) {
-    return (
-      <div className="mx-auto max-w-3xl pt-8">
-        <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />
-      </div>
-    );
-  }
-  return <ProjectOverview key={project.data.id} project={project.data} />;
+  const project = useRouteProject(projectId);
+  return <ProjectOverview key={project.id} project={project} />;
 }

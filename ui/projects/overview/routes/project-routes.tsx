@@ -1,20 +1,14 @@
 // A project's page and its section addresses. "/projects/$projectId" is the
 // overview; "/projects/$projectId/overview" goes there; a section whose page
 // is not built yet is not found. The page loads when first shown.
-import { Suspense, lazy, useEffect } from "react";
+import { Suspense, lazy } from "react";
 import { createRoute, notFound, redirect, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../../components";
-import { useAppStore } from "../../../stores";
+import { projectRouteGuard } from "../../../routing";
 
 const ProjectDetailPage = lazy(async () => ({ default: (await import("./project-pages")).ProjectDetailPage }));
 
 function ProjectOverviewRoute({ projectId }: { projectId: string }) {
-  useEffect(() => {
-    const store = useAppStore.getState();
-    store.setActiveProjectId(projectId);
-    store.setActiveProjectSection("overview");
-    store.setActiveView("projects");
-  }, [projectId]);
   return (
     <Suspense fallback={<RouteLoadingFallback message="Loading project..." />}>
       <ProjectDetailPage projectId={projectId} />
@@ -24,14 +18,18 @@ function ProjectOverviewRoute({ projectId }: { projectId: string }) {
 
 export function createProjectRoutes(parent: AnyRoute) {
   const overview = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId",
+    ...projectRouteGuard,
     component: () => <ProjectOverviewRoute projectId={overview.useParams().projectId} />,
   });
   // Built sections have routes of their own, which win over this one.
   const section = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/$section",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/$section",
     beforeLoad: ({ params }) => {
-      if (params.section === "overview") throw redirect({ to: "/projects/$projectId", params: { projectId: params.projectId } });
+      if (params.section === "overview")
+        throw redirect({ to: "/projects/$projectId", params: { projectId: params.projectId } });
       throw notFound();
     },
   });

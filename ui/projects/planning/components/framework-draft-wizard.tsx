@@ -2,7 +2,7 @@
 // field from a seven-question brief; Revise applies written instructions to
 // the current draft. A cancelled request is dropped even when its answer
 // arrives later: the draft stays as it was.
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { TextArea, cx } from "../../../components";
 import type { AssistantSettings, OutputFormat, VerbosityLevel } from "../../../data";
 import { useGenerationChoice } from "../hooks/use-generation-choice";
@@ -33,10 +33,22 @@ export interface DraftingConfig {
   audience?: boolean;
   generateFooters?: boolean;
   texts: {
-    generateTitle: string; generateIntro: string; generateReview: string; generateModel: string; generateWarning: string;
-    generateMissing: string; reviseTitle: string; reviseIntro: string; reviseUpdates: string; reviseModel: string;
-    revisePlaceholder: string; reviseNoActive: string; reviseMissing: string;
-    audienceGenerate?: string; audienceRevise?: string; reviewGenerate?: string;
+    generateTitle: string;
+    generateIntro: string;
+    generateReview: string;
+    generateModel: string;
+    generateWarning: string;
+    generateMissing: string;
+    reviseTitle: string;
+    reviseIntro: string;
+    reviseUpdates: string;
+    reviseModel: string;
+    revisePlaceholder: string;
+    reviseNoActive: string;
+    reviseMissing: string;
+    audienceGenerate?: string;
+    audienceRevise?: string;
+    reviewGenerate?: string;
   };
   generatePrompts(brief: ProjectBrief, style: DraftStyle): { system: string; user: string };
   revisePrompts(instructions: string, style: DraftStyle): { system: string; user: string };
@@ -60,39 +72,30 @@ export interface FrameworkDraftWizardProps {
   onResult(values: Drafts, mode: "generate" | "revise"): void;
 }
 
+// The wizard's answers are born with each opening (and with each change of
+// mode): Generate starts from the page's brief, Revise from nothing typed, and
+// the model list arriving later leaves what the user typed alone.
 export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
+  return props.mode ? <FrameworkDraftForm key={props.mode} {...props} mode={props.mode} /> : null;
+}
+
+function FrameworkDraftForm(props: FrameworkDraftWizardProps & { mode: "generate" | "revise" }) {
   const { config, mode, texts } = { ...props, texts: props.config.texts };
-  const open = mode !== null;
   const generate = mode === "generate";
-  const choice = useGenerationChoice(props.settings, open);
+  const choice = useGenerationChoice(props.settings);
   const [step, setStep] = useState(0);
-  const [brief, setBrief] = useState<ProjectBrief>(emptyProjectBrief);
+  const [brief, setBrief] = useState<ProjectBrief>(() => (generate ? { ...props.initialBrief } : emptyProjectBrief()));
   const [instructions, setInstructions] = useState("");
   const request = useWizardRequest();
   const { running, error, setError } = request;
   const [hovering, setHovering] = useState(false);
-  // Only an opening resets: the model list arriving later must not wipe what
-  // the user has typed meanwhile.
-  const reset = useRef(choice.reset);
-  reset.current = choice.reset;
-  const { initialBrief } = props;
-
-  useEffect(() => {
-    if (!open) return;
-    setStep(0);
-    setBrief(generate ? { ...initialBrief } : emptyProjectBrief());
-    setInstructions("");
-    setError(null);
-    reset.current();
-  }, [open, generate, initialBrief, setError]);
-
-  if (!mode) return null;
   const audienceSteps = config.audience ? 1 : 0;
   const questions = config.questions;
   const labels = [
     ...(config.audience ? ["Audience"] : []),
     ...(generate ? questions.map((question) => question.label) : ["Updates"]),
-    "Review", "Model",
+    "Review",
+    "Model",
   ];
   const count = labels.length;
   const last = step === count - 1;
@@ -112,16 +115,27 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
   const style: DraftStyle = { detail: choice.verbosityLevel, format: choice.outputFormat, audience: props.audience };
 
   const run = async () => {
-    if (!hasModel) return setError(generate ? "Choose a local or cloud model before generating." : "Choose a local or cloud model before revising.");
+    if (!hasModel)
+      return setError(
+        generate
+          ? "Choose a local or cloud model before generating."
+          : "Choose a local or cloud model before revising.",
+      );
     if (generate && !requiredDone) return setError(texts.generateMissing);
     if (!generate && !hasInstructions) return setError(texts.reviseMissing);
     try {
       await request.start(async (signal) => {
         const prompts = generate ? config.generatePrompts(brief, style) : config.revisePrompts(instructions, style);
         const text = await requestFrameworkDraft({
-          settings: props.settings, modelValue: choice.modelValue, systemPrompt: prompts.system, userPrompt: prompts.user,
-          schema: config.schema, numPredict: config.numPredict, reasoningLevel: choice.reasoningLevel,
-          verbosityLevel: choice.verbosityLevel, signal,
+          settings: props.settings,
+          modelValue: choice.modelValue,
+          systemPrompt: prompts.system,
+          userPrompt: prompts.user,
+          schema: config.schema,
+          numPredict: config.numPredict,
+          reasoningLevel: choice.reasoningLevel,
+          verbosityLevel: choice.verbosityLevel,
+          signal,
         });
         if (signal.aborted) return;
         props.onResult(config.parse(text), mode);
@@ -141,12 +155,22 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
   };
 
   const label = labels[step];
-  const question = generate && label !== "Audience" && label !== "Review" && label !== "Model" ? questions[step - audienceSteps] : undefined;
+  const question =
+    generate && label !== "Audience" && label !== "Review" && label !== "Model"
+      ? questions[step - audienceSteps]
+      : undefined;
   const requirement = question ? (question.required ? "Required" : "Optional") : "Required";
   const chip = question ? "Prompt" : label === "Model" ? "Generation Model" : label!;
-  const footer = !config.generateFooters || !generate ? null : last
-    ? requiredDone ? "All required prompts are set. Generate when ready." : "Missing required prompts."
-    : requiredDone ? "Required prompts complete." : "Fill required prompts.";
+  const footer =
+    !config.generateFooters || !generate
+      ? null
+      : last
+        ? requiredDone
+          ? "All required prompts are set. Generate when ready."
+          : "Missing required prompts."
+        : requiredDone
+          ? "Required prompts complete."
+          : "Fill required prompts.";
   const revising = props.baseVersion;
 
   return (
@@ -160,28 +184,48 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
       footerText={footer}
       running={running}
       canAdvance
-      action={generate
-        ? { label: running ? "Generating" : "Generate", disabled: !ready, onClick: () => void run() }
-        : {
-            label: running ? (hovering ? "Interrupt" : "Revising") : "Apply Revision",
-            disabled: !running && !ready,
-            title: running ? (hovering ? "Click to interrupt the current revision." : "Hover to reveal interrupt.") : undefined,
-            onMouseEnter: () => setHovering(true),
-            onMouseLeave: () => setHovering(false),
-            onClick: () => (running ? request.abort() : void run()),
-          }}
+      action={
+        generate
+          ? { label: running ? "Generating" : "Generate", disabled: !ready, onClick: () => void run() }
+          : {
+              label: running ? (hovering ? "Interrupt" : "Revising") : "Apply Revision",
+              disabled: !running && !ready,
+              title: running
+                ? hovering
+                  ? "Click to interrupt the current revision."
+                  : "Hover to reveal interrupt."
+                : undefined,
+              onMouseEnter: () => setHovering(true),
+              onMouseLeave: () => setHovering(false),
+              onClick: () => (running ? request.abort() : void run()),
+            }
+      }
       onAbort={request.abort}
       onClose={close}
       onDismiss={close}
     >
       {label === "Audience" && (
         <div className="space-y-3">
-          <WizardStepHeading chip="Audience" index={step} count={count} requirement="Required" title="Strategy audience"
-            description={(generate ? texts.audienceGenerate : texts.audienceRevise) ?? ""} />
+          <WizardStepHeading
+            chip="Audience"
+            index={step}
+            count={count}
+            requirement="Required"
+            title="Strategy audience"
+            description={(generate ? texts.audienceGenerate : texts.audienceRevise) ?? ""}
+          />
           <div className="grid gap-2">
             {audienceOptions.map(([value, text, hint]) => (
-              <button key={value} type="button" aria-pressed={props.audience === value} onClick={() => props.onAudienceChange(value)}
-                className={cx("rounded-lg border p-3 text-left", props.audience === value ? "border-accent bg-accent/10" : "border-line")}>
+              <button
+                key={value}
+                type="button"
+                aria-pressed={props.audience === value}
+                onClick={() => props.onAudienceChange(value)}
+                className={cx(
+                  "rounded-lg border p-3 text-left",
+                  props.audience === value ? "border-accent bg-accent/10" : "border-line",
+                )}
+              >
                 <span className="block text-sm font-semibold text-fg">{text}</span>
                 <span className="block text-xs text-fg-muted">{hint}</span>
               </button>
@@ -191,18 +235,46 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
       )}
       {question && (
         <div className="space-y-3">
-          <WizardStepHeading chip={chip} index={step} count={count} requirement={requirement} title={question.label} description={question.description} />
-          <TextArea aria-label={question.label} placeholder={question.placeholder} value={brief[question.key]}
-            onChange={(event) => { setError(null); setBrief({ ...brief, [question.key]: event.target.value }); }} />
+          <WizardStepHeading
+            chip={chip}
+            index={step}
+            count={count}
+            requirement={requirement}
+            title={question.label}
+            description={question.description}
+          />
+          <TextArea
+            aria-label={question.label}
+            placeholder={question.placeholder}
+            value={brief[question.key]}
+            onChange={(event) => {
+              setError(null);
+              setBrief({ ...brief, [question.key]: event.target.value });
+            }}
+          />
         </div>
       )}
       {label === "Updates" && (
         <div className="space-y-3">
-          <WizardStepHeading chip="Updates" index={step} count={count} requirement="Required" title="Describe updates and changes" description={texts.reviseUpdates} />
+          <WizardStepHeading
+            chip="Updates"
+            index={step}
+            count={count}
+            requirement="Required"
+            title="Describe updates and changes"
+            description={texts.reviseUpdates}
+          />
           <label className="block space-y-1 text-sm font-medium text-fg">
             <span>Revision instructions</span>
-            <TextArea className="min-h-36" placeholder={texts.revisePlaceholder} value={instructions}
-              onChange={(event) => { setError(null); setInstructions(event.target.value); }} />
+            <TextArea
+              className="min-h-36"
+              placeholder={texts.revisePlaceholder}
+              value={instructions}
+              onChange={(event) => {
+                setError(null);
+                setInstructions(event.target.value);
+              }}
+            />
           </label>
           {revising && <RevisingBox version={revising} />}
         </div>
@@ -211,27 +283,61 @@ export function FrameworkDraftWizard(props: FrameworkDraftWizardProps) {
         <div className="space-y-3">
           {generate ? (
             <>
-              <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the brief" description={texts.generateReview} />
+              <WizardStepHeading
+                chip="Review"
+                index={step}
+                count={count}
+                requirement="Required"
+                title="Review the brief"
+                description={texts.generateReview}
+              />
               {config.audience && (
-                <p className="text-sm text-fg"><span className="font-semibold">Strategy Audience</span>{" "}
-                  {audienceOptions.find(([value]) => value === props.audience)?.[1]}</p>
+                <p className="text-sm text-fg">
+                  <span className="font-semibold">Strategy Audience</span>{" "}
+                  {audienceOptions.find(([value]) => value === props.audience)?.[1]}
+                </p>
               )}
-              <ReviewList items={questions.map((entry) => ({ label: entry.label, value: brief[entry.key], requirement: entry.required ? "Required" : "Optional" }))} />
+              <ReviewList
+                items={questions.map((entry) => ({
+                  label: entry.label,
+                  value: brief[entry.key],
+                  requirement: entry.required ? "Required" : "Optional",
+                }))}
+              />
             </>
           ) : (
             <>
-              <WizardStepHeading chip="Review" index={step} count={count} requirement="Required" title="Review the revision request"
-                description="Confirm the version you are revising and the changes you have requested." />
-              {revising ? <RevisingBox version={revising} /> : <p className="text-sm text-fg-muted">{texts.reviseNoActive}</p>}
+              <WizardStepHeading
+                chip="Review"
+                index={step}
+                count={count}
+                requirement="Required"
+                title="Review the revision request"
+                description="Confirm the version you are revising and the changes you have requested."
+              />
+              {revising ? (
+                <RevisingBox version={revising} />
+              ) : (
+                <p className="text-sm text-fg-muted">{texts.reviseNoActive}</p>
+              )}
               <RevisionUpdates instructions={instructions} />
             </>
           )}
         </div>
       )}
       {label === "Model" && (
-        <WizardModelStep choice={choice} index={step} count={count} requirement="Required"
+        <WizardModelStep
+          choice={choice}
+          index={step}
+          count={count}
+          requirement="Required"
           description={generate ? texts.generateModel : texts.reviseModel}
-          warning={generate ? texts.generateWarning : "Revise creates a new version with the AI updates applied. Your previous versions stay available in the version picker."} />
+          warning={
+            generate
+              ? texts.generateWarning
+              : "Revise creates a new version with the AI updates applied. Your previous versions stay available in the version picker."
+          }
+        />
       )}
     </WizardFrame>
   );

@@ -1,10 +1,10 @@
 // The planning pages as the route tree shows them: the Strategy section and
-// one framework on its own. Entering one makes its project and the "planning"
-// section the active ones; a framework becomes the project's selected one and
+// one framework on its own. A framework becomes the project's selected one and
 // its opening is recorded in the history.
 import { Suspense, lazy, useEffect } from "react";
 import { Card, EmptyStateCard } from "../../../components";
-import { nowIso, useProject } from "../../../data";
+import { nowIso } from "../../../data";
+import { useRouteProject } from "../../../routing";
 import { recordHistoryEvent, useAppStore } from "../../../stores";
 import { GenericFrameworkPage } from "../components/generic-framework-page";
 import { PlanningWorkspace } from "../components/planning-workspace";
@@ -15,17 +15,7 @@ import type { StrategyWorkspace } from "../../../workspace/planning/planning-typ
 
 export type FrameworkRouteAction = "generate" | "revise";
 
-export function usePlanningSection(projectId: string) {
-  useEffect(() => {
-    const store = useAppStore.getState();
-    store.setActiveProjectId(projectId);
-    store.setActiveProjectSection("planning");
-    store.setActiveView("projects");
-  }, [projectId]);
-}
-
 export function PlanningSectionPage({ projectId }: { projectId: string }) {
-  usePlanningSection(projectId);
   return <PlanningWorkspace projectId={projectId} />;
 }
 
@@ -36,27 +26,53 @@ interface WorkspaceProps {
   strategyContext: StrategyWorkspace;
 }
 
-const frameworkWorkspaceByTemplate: Record<string, React.LazyExoticComponent<(props: WorkspaceProps) => React.JSX.Element>> = {
+const frameworkWorkspaceByTemplate: Record<
+  string,
+  React.LazyExoticComponent<(props: WorkspaceProps) => React.JSX.Element>
+> = {
   "template-scqa": lazy(() => import("../components/scqa-workspace")),
   "template-opord": lazy(() => import("../components/opord-workspace")),
   "template-swot": lazy(() => import("../components/swot-workspace")),
 };
 
 function PlanningFrameworkWindow(props: WorkspaceProps & { templateId: string }) {
-  if (!props.templateId) return <Card><p className="text-sm text-fg-muted">Loading strategy framework...</p></Card>;
+  if (!props.templateId)
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">Loading strategy framework...</p>
+      </Card>
+    );
   const Workspace = frameworkWorkspaceByTemplate[props.templateId];
   if (!Workspace) return <GenericFrameworkPage frameworkId={props.frameworkId} projectId={props.projectId} />;
   return (
-    <Suspense fallback={<Card><p className="text-sm text-fg-muted">Loading framework workspace...</p></Card>}>
-      <Workspace key={props.frameworkId} action={props.action} frameworkId={props.frameworkId} projectId={props.projectId}
-        strategyContext={props.strategyContext} />
+    <Suspense
+      fallback={
+        <Card>
+          <p className="text-sm text-fg-muted">Loading framework workspace...</p>
+        </Card>
+      }
+    >
+      <Workspace
+        key={props.frameworkId}
+        action={props.action}
+        frameworkId={props.frameworkId}
+        projectId={props.projectId}
+        strategyContext={props.strategyContext}
+      />
     </Suspense>
   );
 }
 
-export function PlanningFrameworkPage({ projectId, frameworkId, action }: { projectId: string; frameworkId: string; action?: FrameworkRouteAction }) {
-  usePlanningSection(projectId);
-  const project = useProject(projectId);
+export function PlanningFrameworkPage({
+  projectId,
+  frameworkId,
+  action,
+}: {
+  projectId: string;
+  frameworkId: string;
+  action?: FrameworkRouteAction;
+}) {
+  const project = useRouteProject(projectId);
   const framework = useProjectFramework(projectId, frameworkId);
   const title = framework.data ? frameworkDisplayName(framework.data) : frameworkId;
   useEffect(() => {
@@ -71,21 +87,31 @@ export function PlanningFrameworkPage({ projectId, frameworkId, action }: { proj
   }, [framework.data, projectId, frameworkId, title]);
   useEffect(() => {
     recordHistoryEvent({
-      action: "accessed", entityId: `${projectId}:planning:${frameworkId}`, entityType: "section", projectId,
-      timestamp: nowIso(), title: `${title} framework`,
+      action: "accessed",
+      entityId: `${projectId}:planning:${frameworkId}`,
+      entityType: "section",
+      projectId,
+      timestamp: nowIso(),
+      title: `${title} framework`,
     });
   }, [projectId, frameworkId, title]);
 
-  if (project.isPending && project.fetchStatus !== "idle") return <Card><p className="text-sm text-fg-muted">Loading project...</p></Card>;
-  if (!project.data) {
-    return <EmptyStateCard title="Project missing" description="The project could not be found in the local workspace database." />;
-  }
-  if (framework.isPending && framework.fetchStatus !== "idle") return <Card><p className="text-sm text-fg-muted">Loading framework...</p></Card>;
+  if (framework.isPending && framework.fetchStatus !== "idle")
+    return (
+      <Card>
+        <p className="text-sm text-fg-muted">Loading framework...</p>
+      </Card>
+    );
   if (!framework.data) {
     return <EmptyStateCard title="Framework missing" description="The framework could not be found in this project." />;
   }
   return (
-    <PlanningFrameworkWindow action={action} frameworkId={frameworkId} projectId={projectId}
-      strategyContext={readStrategyWorkspace(project.data.metadata)} templateId={framework.data.template.id} />
+    <PlanningFrameworkWindow
+      action={action}
+      frameworkId={frameworkId}
+      projectId={projectId}
+      strategyContext={readStrategyWorkspace(project.metadata)}
+      templateId={framework.data.template.id}
+    />
   );
 }

@@ -4,6 +4,7 @@
 import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { RouteLoadingFallback } from "../../../components";
+import { projectRouteGuard } from "../../../routing";
 
 const pages = () => import("./planning-pages");
 const Section = lazy(async () => ({ default: (await pages()).PlanningSectionPage }));
@@ -17,7 +18,9 @@ export function planningFrameworkSearch(search: Record<string, unknown>): { acti
 
 export function createPlanningRoutes(parent: AnyRoute) {
   const section = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/planning",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/planning",
+    ...projectRouteGuard,
     component: () => (
       <Suspense fallback={<RouteLoadingFallback message="Loading strategy..." />}>
         <Section projectId={section.useParams().projectId} />
@@ -25,7 +28,10 @@ export function createPlanningRoutes(parent: AnyRoute) {
     ),
   });
   const framework = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/planning/$frameworkId", validateSearch: planningFrameworkSearch,
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/planning/$frameworkId",
+    ...projectRouteGuard,
+    validateSearch: planningFrameworkSearch,
     component: () => {
       const { projectId, frameworkId } = framework.useParams();
       const { action } = framework.useSearch();

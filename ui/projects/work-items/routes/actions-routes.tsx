@@ -5,6 +5,7 @@ import { Suspense, lazy } from "react";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
 import { z } from "../../../bridge";
 import { RouteLoadingFallback } from "../../../components";
+import { projectRouteGuard } from "../../../routing";
 
 const Workspace = lazy(async () => ({ default: (await import("./actions-pages")).ActionsWorkspace }));
 
@@ -15,19 +16,29 @@ const actionsSearchSchema = z.object({
 
 export function createActionsRoutes(parent: AnyRoute) {
   const section = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/actions", validateSearch: actionsSearchSchema,
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/actions",
+    ...projectRouteGuard,
+    validateSearch: actionsSearchSchema,
     component: () => {
       const { projectId } = section.useParams();
       const { view, taskId } = section.useSearch();
       return (
         <Suspense fallback={<RouteLoadingFallback message="Loading artifacts..." />}>
-          <Workspace key={`${projectId}:${view ?? ""}:${taskId ?? ""}`} projectId={projectId} initialView={view} initialTaskId={taskId} />
+          <Workspace
+            key={`${projectId}:${view ?? ""}:${taskId ?? ""}`}
+            projectId={projectId}
+            initialView={view}
+            initialTaskId={taskId}
+          />
         </Suspense>
       );
     },
   });
   const artifact = createRoute({
-    getParentRoute: () => parent, path: "/projects/$projectId/actions/$artifactId",
+    getParentRoute: () => parent,
+    path: "/projects/$projectId/actions/$artifactId",
+    ...projectRouteGuard,
     component: () => {
       const { projectId, artifactId } = artifact.useParams();
       return (

@@ -5,7 +5,8 @@
 import { useNavigate } from "@tanstack/react-router";
 import { Plus } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, EmptyStateCard, cx, RouteLoadingFallback } from "../../../../components";
+import { Button, cx, RouteLoadingFallback } from "../../../../components";
+import { useRouteProject } from "../../../../routing";
 import { nowIso } from "../../../../data";
 import { recordHistoryEvent, useAppStore } from "../../../../stores";
 import { useProjectArtifacts } from "../../hooks/use-artifacts";
@@ -26,18 +27,12 @@ const ignore = () => undefined;
 
 export function ActionsWorkspace({ projectId, artifactId, initialTaskId, initialView }: ActionsWorkspaceProps) {
   const navigate = useNavigate();
+  const project = useRouteProject(projectId);
   const artifacts = useProjectArtifacts(projectId);
   const [mode, setMode] = useState<"artifacts" | "work-items">(initialView === "tasks" ? "work-items" : "artifacts");
   const [adding, setAdding] = useState(false);
   const launch = useAppStore((state) => state.sectionWizardLaunch);
   const sectionPath = `/projects/${projectId}/actions`;
-
-  useEffect(() => {
-    const store = useAppStore.getState();
-    store.setActiveProjectId(projectId);
-    store.setActiveProjectSection("actions");
-    store.setActiveView("projects");
-  }, [projectId]);
 
   useEffect(() => {
     if (launch?.projectId !== projectId || launch.section !== "actions") return;
@@ -55,15 +50,15 @@ export function ActionsWorkspace({ projectId, artifactId, initialTaskId, initial
     if (!artifact || recorded.current === artifact.id) return;
     recorded.current = artifact.id;
     recordHistoryEvent({
-      action: "accessed", entityType: "section", entityId: `${projectId}:actions:${artifact.id}`, projectId,
-      projectName: artifacts.project.data?.name, title: `${artifact.title} artifact`, timestamp: nowIso(),
+      action: "accessed",
+      entityType: "section",
+      entityId: `${projectId}:actions:${artifact.id}`,
+      projectId,
+      projectName: project.name,
+      title: `${artifact.title} artifact`,
+      timestamp: nowIso(),
     });
-  }, [artifact, projectId, artifacts.project.data?.name]);
-
-  if (artifacts.project.isPending && artifacts.project.fetchStatus !== "idle") return <RouteLoadingFallback message="Loading artifacts..." />;
-  if (!loaded) {
-    return <EmptyStateCard className="mx-auto mt-8 max-w-3xl" title="Project missing" description="The project could not be found in the local workspace database." />;
-  }
+  }, [artifact, projectId, project.name]);
 
   async function create(type: ArtifactType, title: string): Promise<boolean> {
     try {
@@ -76,19 +71,26 @@ export function ActionsWorkspace({ projectId, artifactId, initialTaskId, initial
     }
   }
 
-  const dialog = <AddArtifactDialog open={adding} pending={artifacts.pending} onClose={() => setAdding(false)} onCreate={create} />;
+  const dialog = (
+    <AddArtifactDialog open={adding} pending={artifacts.pending} onClose={() => setAdding(false)} onCreate={create} />
+  );
   if (artifactId) {
     if (!artifact) return <RouteLoadingFallback message="Loading artifact..." />;
     return (
       <div className="flex min-h-0 flex-col gap-3 p-4">
         <header>
-          <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">{artifacts.project.data?.name}</p>
+          <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">{project.name}</p>
           <h1 className="text-2xl font-semibold">{artifact.title}</h1>
           <p className="text-sm text-fg-muted">{artifact.description}</p>
         </header>
-        <ArtifactPage key={artifact.id} projectId={projectId} artifact={artifact} artifacts={artifacts.artifacts}
+        <ArtifactPage
+          key={artifact.id}
+          projectId={projectId}
+          artifact={artifact}
+          artifacts={artifacts.artifacts}
           onUpdate={(next) => void artifacts.update(next).catch(ignore)}
-          onConfigureView={(next, kind, ids) => void artifacts.configureView(next, kind, ids).catch(ignore)} />
+          onConfigureView={(next, kind, ids) => void artifacts.configureView(next, kind, ids).catch(ignore)}
+        />
         {dialog}
       </div>
     );
@@ -98,25 +100,51 @@ export function ActionsWorkspace({ projectId, artifactId, initialTaskId, initial
     <div className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4">
       <header className="flex flex-wrap items-end gap-3">
         <div className="min-w-0 flex-1">
-          <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">Execution views for the same project work</p>
+          <p className="text-xs font-semibold tracking-wide text-fg-subtle uppercase">
+            Execution views for the same project work
+          </p>
           <h1 className="text-2xl font-semibold">Artifacts Workspace</h1>
           <p className="text-sm text-fg-muted">Track progress by creating artifacts &amp; tasks in your projects.</p>
         </div>
-        <Button onClick={() => setAdding(true)}><Plus className="size-4" aria-hidden /> Create Artifact</Button>
+        <Button onClick={() => setAdding(true)}>
+          <Plus className="size-4" aria-hidden /> Create Artifact
+        </Button>
       </header>
-      <div role="tablist" aria-label="Actions mode" className="inline-flex self-start rounded-md border border-line p-0.5">
-        {([["artifacts", "Artifacts"], ["work-items", "Work Items"]] as const).map(([id, label]) => (
-          <button key={id} type="button" role="tab" aria-selected={mode === id} onClick={() => setMode(id)}
-            className={cx("rounded px-3 py-1 text-sm", mode === id ? "bg-accent text-white" : "text-fg-muted hover:bg-surface-muted")}>
+      <div
+        role="tablist"
+        aria-label="Actions mode"
+        className="inline-flex self-start rounded-md border border-line p-0.5"
+      >
+        {(
+          [
+            ["artifacts", "Artifacts"],
+            ["work-items", "Work Items"],
+          ] as const
+        ).map(([id, label]) => (
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            aria-selected={mode === id}
+            onClick={() => setMode(id)}
+            className={cx(
+              "rounded px-3 py-1 text-sm",
+              mode === id ? "bg-accent text-white" : "text-fg-muted hover:bg-surface-muted",
+            )}
+          >
             {label}
           </button>
         ))}
       </div>
       {mode === "artifacts" ? (
-        <ArtifactsLanding projectId={projectId} artifacts={artifacts.artifacts} pending={artifacts.pending}
+        <ArtifactsLanding
+          projectId={projectId}
+          artifacts={artifacts.artifacts}
+          pending={artifacts.pending}
           onOpen={(entry) => void navigate({ to: `${sectionPath}/${entry.id}` })}
           onDelete={(entry) => artifacts.remove(entry.id)}
-          onReorder={(from, to) => void artifacts.reorder(from, to).catch(ignore)} />
+          onReorder={(from, to) => void artifacts.reorder(from, to).catch(ignore)}
+        />
       ) : (
         <WorkItemsLanding projectId={projectId} artifacts={artifacts.artifacts} initialTaskId={initialTaskId} />
       )}

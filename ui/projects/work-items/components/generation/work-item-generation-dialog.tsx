@@ -2,7 +2,7 @@
 // model and the run's settings. A finished run creates the items (all at
 // once) and closes; a failed one stays open with its message; Cancel aborts
 // the request and closes without creating anything.
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { isAbortError, parseModelChoice, type ReasoningLevel } from "../../../../ai";
 import { Button, Modal, TextArea } from "../../../../components";
 import { nowIso, reportAction, useAssistantSettings } from "../../../../data";
@@ -10,7 +10,11 @@ import { useGenerationModels } from "../../hooks/use-generation-models";
 import { useGenerationSources } from "../../hooks/use-generation-sources";
 import { useCreateTasks } from "../../../../workspace/work-items/use-tasks";
 import { formatCalendarDay } from "../../services/gantt/gantt-calendar";
-import { generatedTitle, generationFailedMessage, runWorkItemGeneration } from "../../services/generation/work-item-generation";
+import {
+  generatedTitle,
+  generationFailedMessage,
+  runWorkItemGeneration,
+} from "../../services/generation/work-item-generation";
 import type { GeneratedWorkItemKind } from "../../services/generation/work-item-generation-parser";
 import { readGenerationCount } from "../../services/generation/work-item-generation-prompts";
 import { GenerationSelectionList } from "./generation-selection-list";
@@ -23,61 +27,61 @@ export interface WorkItemGenerationDialogProps {
   workItemType?: GeneratedWorkItemKind;
 }
 
-const pick = <T extends { id: string }>(items: readonly T[], ids: ReadonlySet<string>) => items.filter((item) => ids.has(item.id));
+const pick = <T extends { id: string }>(items: readonly T[], ids: ReadonlySet<string>) =>
+  items.filter((item) => ids.has(item.id));
 
-export function WorkItemGenerationDialog({ open, projectId, onClose, workItemType = "task" }: WorkItemGenerationDialogProps) {
+type Selection = { narratives: Set<string>; documents: Set<string>; existingItems: Set<string> };
+const ids = (list: readonly { id: string }[]) => new Set(list.map((item) => item.id));
+
+// The form is born with each opening: the brief blank, five items, no
+// scheduling, the settings' reasoning level and every loaded source selected
+// until the user changes them.
+export function WorkItemGenerationDialog({ open, ...props }: WorkItemGenerationDialogProps) {
+  return open ? <WorkItemGenerationForm {...props} /> : null;
+}
+
+function WorkItemGenerationForm({
+  projectId,
+  onClose,
+  workItemType = "task",
+}: Omit<WorkItemGenerationDialogProps, "open">) {
   const kind = workItemType;
   const plural = kind === "risk" ? "risks" : "tasks";
   const settings = useAssistantSettings();
-  const models = useGenerationModels(settings.data, open);
+  const models = useGenerationModels(settings.data, true);
   const sources = useGenerationSources(projectId, kind);
   const createTasks = useCreateTasks();
   const [brief, setBrief] = useState("");
   const [count, setCount] = useState("5");
-  const [reasoningLevel, setReasoningLevel] = useState<ReasoningLevel>("medium");
+  const [chosenReasoning, setReasoningLevel] = useState<ReasoningLevel | null>(null);
   const [chosenModel, setChosenModel] = useState("");
   const [scheduling, setScheduling] = useState<SchedulingChoice>(noScheduling);
-  const [selected, setSelected] = useState({ narratives: new Set<string>(), documents: new Set<string>(), existingItems: new Set<string>() });
+  const [chosenSources, setChosenSources] = useState<Selection | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [running, setRunning] = useState(false);
   const run = useRef<AbortController | null>(null);
-  const initialised = useRef(false);
 
-  useEffect(() => {
-    if (!open) return;
-    setError(null);
-    setCount("5");
-    setReasoningLevel(settings.data?.reasoningLevel ?? "medium");
-  }, [open, settings.data?.reasoningLevel]);
-
+  const reasoningLevel = chosenReasoning ?? settings.data?.reasoningLevel ?? "medium";
   const allLoaded = !sources.loading.narratives && !sources.loading.documents && !sources.loading.existingItems;
-  useEffect(() => {
-    if (!open || !allLoaded || initialised.current) return;
-    initialised.current = true;
-    const ids = (list: { id: string }[]) => new Set(list.map((item) => item.id));
-    setSelected({
-      narratives: ids(sources.lists.narratives),
-      documents: ids(sources.lists.documents),
-      existingItems: ids(sources.lists.existingItems),
-    });
-  }, [open, allLoaded, sources.lists]);
+  const selected: Selection =
+    chosenSources ??
+    (allLoaded
+      ? {
+          narratives: ids(sources.lists.narratives),
+          documents: ids(sources.lists.documents),
+          existingItems: ids(sources.lists.existingItems),
+        }
+      : { narratives: new Set(), documents: new Set(), existingItems: new Set() });
+  const choose = (patch: Partial<Selection>) => setChosenSources({ ...selected, ...patch });
 
   // A chosen model that is no longer offered falls back to the default.
   const model = models.options.some((option) => option.value === chosenModel) ? chosenModel : models.defaultValue;
-
-  const close = () => {
-    initialised.current = false;
-    setSelected({ narratives: new Set(), documents: new Set(), existingItems: new Set() });
-    setBrief("");
-    setScheduling(noScheduling);
-    onClose();
-  };
 
   const cancel = () => {
     run.current?.abort();
     run.current = null;
     setRunning(false);
-    close();
+    onClose();
   };
 
   const generate = async () => {
@@ -122,10 +126,16 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
           title: generatedTitle(kind, inputs.length),
         },
       });
-      close();
+      onClose();
     } catch (failure) {
       if (controller.signal.aborted || isAbortError(failure)) return;
-      setError(failure instanceof Error && failure.message ? failure.message : typeof failure === "string" ? failure : generationFailedMessage);
+      setError(
+        failure instanceof Error && failure.message
+          ? failure.message
+          : typeof failure === "string"
+            ? failure
+            : generationFailedMessage,
+      );
     } finally {
       if (run.current === controller) run.current = null;
       if (!controller.signal.aborted) setRunning(false);
@@ -134,7 +144,13 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
 
   const canGenerate = !running && model !== "" && brief.trim() !== "";
   return (
-    <Modal title={kind === "risk" ? "Generate risks" : "Generate tasks"} open={open} onClose={running ? cancel : close} busy={running} wide>
+    <Modal
+      title={kind === "risk" ? "Generate risks" : "Generate tasks"}
+      open
+      onClose={running ? cancel : onClose}
+      busy={running}
+      wide
+    >
       <div className="space-y-5">
         <section className="space-y-1">
           <h3 className="text-sm font-semibold text-fg">Generation brief</h3>
@@ -147,7 +163,9 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
               placeholder={`Describe the ${plural} you want generated, the outcome, constraints, owners, or source material to focus on.`}
             />
           </label>
-          <p className="text-xs text-fg-muted">This is the only required input. Selected sources are optional context.</p>
+          <p className="text-xs text-fg-muted">
+            This is the only required input. Selected sources are optional context.
+          </p>
         </section>
         <section className="space-y-2">
           <h3 className="text-sm font-semibold text-fg">Optional context</h3>
@@ -158,7 +176,7 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
               selected={selected.narratives}
               loading={sources.loading.narratives}
               emptyText="No strategy narratives are available yet in this project."
-              onChange={(narratives) => setSelected((s) => ({ ...s, narratives }))}
+              onChange={(narratives) => choose({ narratives })}
             />
             <GenerationSelectionList
               title="Knowledge documents"
@@ -166,7 +184,7 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
               selected={selected.documents}
               loading={sources.loading.documents}
               emptyText="No knowledge documents are available yet in this project."
-              onChange={(documents) => setSelected((s) => ({ ...s, documents }))}
+              onChange={(documents) => choose({ documents })}
             />
             <GenerationSelectionList
               title={`Existing ${plural}`}
@@ -174,7 +192,7 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
               selected={selected.existingItems}
               loading={sources.loading.existingItems}
               emptyText={`No existing ${plural} are available yet in this project.`}
-              onChange={(existingItems) => setSelected((s) => ({ ...s, existingItems }))}
+              onChange={(existingItems) => choose({ existingItems })}
             />
           </div>
         </section>
@@ -193,12 +211,15 @@ export function WorkItemGenerationDialog({ open, projectId, onClose, workItemTyp
           onSchedulingChange={setScheduling}
         />
         {error ? (
-          <p role="alert" className="rounded-md border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-700 dark:text-red-300">
+          <p
+            role="alert"
+            className="rounded-md border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-700 dark:text-red-300"
+          >
             {error}
           </p>
         ) : null}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={running ? cancel : close}>
+          <Button variant="secondary" onClick={running ? cancel : onClose}>
             {running ? "Cancel" : "Close"}
           </Button>
           <Button onClick={() => void generate()} disabled={!canGenerate}>
