@@ -17,10 +17,21 @@ import { jsPDF } from "jspdf";
 import { By, Key } from "selenium-webdriver";
 import { launchIntoApp } from "./harness.js";
 import {
-  byButton, byTab, byText, click, dragOnScreen, findWindow, screenshotWindow, startWindowManager, waitFor, waitUntil, windowGeometry,
+  byButton,
+  byTab,
+  byText,
+  click,
+  dragOnScreen,
+  findWindow,
+  screenshotWindow,
+  startWindowManager,
+  waitFor,
+  waitUntil,
+  windowGeometry,
 } from "./window-tools.js";
 
-const noteTab = (title) => By.xpath(`//div[@role='tablist']//*[@role='tab'][@aria-selected='true'][normalize-space()='${title}']`);
+const noteTab = (title) =>
+  By.xpath(`//div[@role='tablist']//*[@role='tab'][@aria-selected='true'][normalize-space()='${title}']`);
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 
 async function select(app, query, bindValues = []) {
@@ -33,7 +44,11 @@ function generatedPdf() {
   const pdf = new jsPDF();
   for (let page = 1; page <= 10; page += 1) {
     if (page > 1) pdf.addPage();
-    pdf.text(page === 7 ? "The harbour crane contract was signed in March." : `Routine status for page ${page}.`, 20, 30);
+    pdf.text(
+      page === 7 ? "The harbour crane contract was signed in March." : `Routine status for page ${page}.`,
+      20,
+      30,
+    );
   }
   const file = path.join(mkdtempSync(path.join(tmpdir(), "tavorin-knowledge-")), "Harbour report.pdf");
   writeFileSync(file, Buffer.from(pdf.output("arraybuffer")));
@@ -52,7 +67,8 @@ describe("the knowledge base", () => {
     const { home } = app;
     try {
       const created = await app.invoke("workspace_db_execute", {
-        query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+        query:
+          "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
         bindValues: [new Date().toISOString()],
       });
       assert.equal(created.ok, true, JSON.stringify(created));
@@ -61,31 +77,63 @@ describe("the knowledge base", () => {
       await click(driver, byButton("Expand Harbour"));
       await click(driver, By.xpath("//a[starts-with(normalize-space(), 'Knowledge Base')]"));
       await waitFor(driver, byText("Knowledge Base"));
-      await waitFor(driver, byText("No files yet"));
+      await waitFor(driver, By.css("input[aria-label='Upload file']"));
 
       await driver.findElement(By.css("input[type=file]")).sendKeys(generatedPdf());
       await waitFor(driver, byText("Harbour report.pdf"), 60000);
-      await waitUntil(async () => (await select(app, "SELECT extracted_text FROM documents"))[0]?.extracted_text.includes("[page 7]"), 60000);
+      await waitUntil(
+        async () => (await select(app, "SELECT extracted_text FROM documents"))[0]?.extracted_text.includes("[page 7]"),
+        60000,
+      );
 
-      await driver.findElement(By.css("input[aria-label='Search files, notes, and document text']")).sendKeys("harbour crane contract");
+      await driver
+        .findElement(By.css("input[aria-label='Search files, notes, and document text']"))
+        .sendKeys("harbour crane contract");
       const result = By.xpath("//section[@aria-label='Search results']//button[contains(., 'page 7')]");
       const counter = By.xpath("//section[@aria-label='Search results']//*[@aria-label='Match counter']");
       // "harbour" in the text and in the name, "crane" and "contract" once each.
-      await waitUntil(async () => (await driver.findElement(counter).getText().catch(() => "")) === "1/4", 20000);
+      await waitUntil(
+        async () =>
+          (await driver
+            .findElement(counter)
+            .getText()
+            .catch(() => "")) === "1/4",
+        20000,
+      );
       await click(driver, By.xpath("//section[@aria-label='Search results']//button[@aria-label='Next match']"));
       await waitUntil(async () => (await driver.findElement(counter).getText()) === "2/4", 5000);
       // The search is recorded once, for what was typed in the end.
-      const searches = await select(app, "SELECT json_extract(metadata, '$.title') AS title FROM progression_events WHERE action = 'knowledge_search_performed'");
-      assert.deepEqual(searches.map((row) => row.title), ["harbour crane contract"]);
+      const searches = await select(
+        app,
+        "SELECT json_extract(metadata, '$.title') AS title FROM progression_events WHERE action = 'knowledge_search_performed'",
+      );
+      assert.deepEqual(
+        searches.map((row) => row.title),
+        ["harbour crane contract"],
+      );
       await click(driver, result, 60000);
-      await waitUntil(async () => (await driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value")) === "7", 60000);
-      assert.equal(await driver.findElement(By.css("input[aria-label='Search this file']")).getAttribute("value"), "harbour crane contract");
-      await waitUntil(async () => /of \d+/.test(await driver.findElement(By.css("[aria-label='Find status']")).getText()), 30000);
+      await waitUntil(
+        async () => (await driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value")) === "7",
+        60000,
+      );
+      assert.equal(
+        await driver.findElement(By.css("input[aria-label='Search this file']")).getAttribute("value"),
+        "harbour crane contract",
+      );
+      await waitUntil(
+        async () => /of \d+/.test(await driver.findElement(By.css("[aria-label='Find status']")).getText()),
+        30000,
+      );
       const window = await findWindow("^Tavorin$");
       await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
       // Only the matched words are marked, not the whole line.
-      await waitUntil(async () => (await driver.executeScript(
-        "return [...document.querySelectorAll(\"[aria-label='PDF page'] mark.pdf-hit\")].map((m) => m.textContent).join('|')")) === "harbour crane contract", 20000);
+      await waitUntil(
+        async () =>
+          (await driver.executeScript(
+            "return [...document.querySelectorAll(\"[aria-label='PDF page'] mark.pdf-hit\")].map((m) => m.textContent).join('|')",
+          )) === "harbour crane contract",
+        20000,
+      );
       screenshotWindow(window, path.join(shots, "knowledge-pdf.png"));
 
       // Pressing low on the page slider picks a later page; dragging up the
@@ -96,20 +144,43 @@ describe("the knowledge base", () => {
       const at = (y) => ({ origin: "viewport", x: track.x, y });
       const pageNumber = () => driver.findElement(By.css("input[aria-label='Page number']")).getAttribute("value");
       // (A press alone would leave a later page.)
-      await driver.actions().move(at(track.bottom)).press().pause(300).move(at(Math.round((track.top + track.bottom) / 2))).pause(300)
-        .move(at(track.top)).release().perform();
+      await driver
+        .actions()
+        .move(at(track.bottom))
+        .press()
+        .pause(300)
+        .move(at(Math.round((track.top + track.bottom) / 2)))
+        .pause(300)
+        .move(at(track.top))
+        .release()
+        .perform();
       await waitUntil(async () => (await pageNumber()) === "1", 10000);
 
       await click(driver, byButton("New Note"));
       await click(driver, byButton("Edit note"));
       await click(driver, byTab("Split"));
       const source = await waitFor(driver, By.css("textarea[aria-label='Markdown source']"));
-      await source.sendKeys("# Crane plan", Key.ENTER, Key.ENTER, "- [ ] Book the barge", Key.ENTER, Key.ENTER, "See **March** dates.");
+      await source.sendKeys(
+        "# Crane plan",
+        Key.ENTER,
+        Key.ENTER,
+        "- [ ] Book the barge",
+        Key.ENTER,
+        Key.ENTER,
+        "See **March** dates.",
+      );
       await waitFor(driver, By.xpath("//*[@aria-label='Save status'][normalize-space()='Saved']"), 10000);
-      await waitUntil(async () => (await select(app, "SELECT content FROM notes"))[0]?.content.includes("Book the barge"), 15000);
+      await waitUntil(
+        async () => (await select(app, "SELECT content FROM notes"))[0]?.content.includes("Book the barge"),
+        15000,
+      );
       screenshotWindow(window, path.join(shots, "knowledge-editor-split.png"));
       await driver.get("app://localhost/projects/p1/knowledge");
-      await waitFor(driver, By.xpath("//ul[@aria-label='Knowledge items']//*[normalize-space()='Untitled note 1.md']"), 20000);
+      await waitFor(
+        driver,
+        By.xpath("//ul[@aria-label='Knowledge items']//*[normalize-space()='Untitled note 1.md']"),
+        20000,
+      );
       await waitFor(driver, By.css("[aria-label='PDF page'] canvas"), 30000);
       screenshotWindow(window, path.join(shots, "knowledge-page.png"));
 
@@ -122,7 +193,9 @@ describe("the knowledge base", () => {
       };
       await waitUntil(async () => (await rowNames()).length === 3, 20000);
       assert.deepEqual(await rowNames(), ["Harbour report.pdf", "Untitled note 1.md", "Untitled note 2.md"]);
-      const handles = await driver.findElements(By.css("ul[aria-label='Knowledge items'] button[aria-label='Drag to reorder']"));
+      const handles = await driver.findElements(
+        By.css("ul[aria-label='Knowledge items'] button[aria-label='Drag to reorder']"),
+      );
       const from = await handles[2].getRect();
       const to = await handles[0].getRect();
       const origin = windowGeometry(window);
@@ -136,7 +209,9 @@ describe("the knowledge base", () => {
       await waitFor(driver, byText("Added to Waypoints"), 10000);
       await waitUntil(async () => {
         const [row] = await select(app, "SELECT value FROM workspace_settings WHERE key = 'navigation-pane-settings'");
-        return (JSON.parse(row?.value ?? "{}").waypointPins ?? []).some((pin) => pin.kind === "knowledge-note" && pin.label === "Untitled note 2.md");
+        return (JSON.parse(row?.value ?? "{}").waypointPins ?? []).some(
+          (pin) => pin.kind === "knowledge-note" && pin.label === "Untitled note 2.md",
+        );
       }, 10000);
       await click(driver, byButton("Open Untitled note 2.md in new tab"));
       await waitFor(driver, By.css("textarea[aria-label='Markdown source']"), 20000);
@@ -150,7 +225,11 @@ describe("the knowledge base", () => {
       const history = await driver.executeScript("return document.querySelector('main').innerText");
       assert.equal((history.match(/Document created\n.*\n.*\n.*\nHarbour report\.pdf/g) ?? []).length, 1, history);
       for (const title of ["Untitled note 1", "Untitled note 2"]) {
-        assert.equal((history.match(new RegExp(`Note created\\n.*\\n.*\\n.*\\n${title}\\n`, "g")) ?? []).length, 1, history);
+        assert.equal(
+          (history.match(new RegExp(`Note created\\n.*\\n.*\\n.*\\n${title}\\n`, "g")) ?? []).length,
+          1,
+          history,
+        );
       }
       await app.close();
 
@@ -160,7 +239,10 @@ describe("the knowledge base", () => {
       await app.driver.get(`app://localhost/projects/p1/knowledge/note/${note.id}`);
       const reopened = await waitFor(app.driver, By.css("textarea[aria-label='Markdown source']"), 20000);
       await waitFor(app.driver, noteTab("Untitled note 1.md"));
-      assert.equal(await reopened.getAttribute("value"), "# Crane plan\n\n- [ ] Book the barge\n\nSee **March** dates.");
+      assert.equal(
+        await reopened.getAttribute("value"),
+        "# Crane plan\n\n- [ ] Book the barge\n\nSee **March** dates.",
+      );
 
       await app.driver.get("app://localhost/settings?category=vector-database");
       await waitFor(app.driver, byText("Ready to run."), 20000);

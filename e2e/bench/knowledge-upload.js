@@ -9,17 +9,20 @@
 // Node (the extraction, outside the window), the document's chunks embedded
 // from the page through the same embedder in the index's batches, and their
 // rows and vectors written in one `workspace_db_execute_batch`. The goal: an
-// upload within 1.5 times the sum of its parts. Every phase also counts the
+// upload within 1.5 times the sum of its parts. Beside the extraction's
+// reference, the same file read for text by the window's own document reader
+// (the built page's worker script), first in a fresh worker, then warm. Every phase also counts the
 // chunk vectors it wrote (vec0 numbers each written vector). After the runs,
 // once a minute has passed, the phrase of the first file is searched once
 // more: that search must embed nothing again. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/knowledge-upload.js
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { launchIntoApp } from "../harness.js";
-import { byText, waitFor } from "../window-tools.js";
+import { waitFor } from "../window-tools.js";
 import { startFakeOllama } from "../../testing/node/fake-ollama.js";
 import { largePdf } from "./large-pdf.js";
 
@@ -33,6 +36,7 @@ Promise.withResolvers ??= function withResolvers() {
   return { promise, resolve, reject };
 };
 
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 const pages = 80;
 const runs = 3;
 const folder = mkdtempSync(path.join(tmpdir(), "tavorin-upload-bench-"));
@@ -41,8 +45,12 @@ const files = Array.from({ length: runs }, (_, run) => {
   const bytes = largePdf({
     pages,
     totalBytes: 10 * 1024 * 1024,
-    lines: (page) => Array.from({ length: 40 }, (_, line) =>
-      page === pages && line === 20 ? `The ${phraseOf(run)} closes the audit.` : `Page ${page}, line ${line}: routine status of the harbour works and crews.`),
+    lines: (page) =>
+      Array.from({ length: 40 }, (_, line) =>
+        page === pages && line === 20
+          ? `The ${phraseOf(run)} closes the audit.`
+          : `Page ${page}, line ${line}: routine status of the harbour works and crews.`,
+      ),
   });
   const file = path.join(folder, `Harbour survey ${run + 1}.pdf`);
   writeFileSync(file, bytes);
@@ -57,7 +65,8 @@ const { driver, invoke } = app;
 await driver.manage().setTimeouts({ script: 180000 });
 const stamp = new Date().toISOString();
 const created = await invoke("workspace_db_execute", {
-  query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('bench', 'Bench', '', 'active', 'standard', $1, $1, '{}')",
+  query:
+    "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('bench', 'Bench', '', 'active', 'standard', $1, $1, '{}')",
   bindValues: [stamp],
 });
 if (!created.ok) throw new Error(String(created.error));
@@ -67,10 +76,13 @@ const assistantSettings = await invoke("workspace_db_execute", {
 });
 if (!assistantSettings.ok) throw new Error(String(assistantSettings.error));
 await driver.get("app://localhost/projects/bench/knowledge");
-await waitFor(driver, byText("No files yet"), 30000);
+await waitFor(driver, By.css("input[aria-label='Upload file']"), 30000);
 
 const vectorsWritten = async () => {
-  const rows = await invoke("workspace_db_select", { query: "SELECT coalesce(max(rowid), 0) AS n FROM knowledge_chunk_vec_rowids", bindValues: [] });
+  const rows = await invoke("workspace_db_select", {
+    query: "SELECT coalesce(max(rowid), 0) AS n FROM knowledge_chunk_vec_rowids",
+    bindValues: [],
+  });
   if (rows.ok) return rows.value[0].n;
   // The index builds its tables with its first source.
   if (/no such table/.test(String(rows.error))) return 0;
@@ -81,7 +93,11 @@ const searchUntilShown = async (run) => {
   await box.clear();
   await driver.executeScript("window.__searchStart = performance.now();");
   await box.sendKeys(phraseOf(run));
-  await waitFor(driver, By.xpath(`//section[@aria-label='Search results']//button[contains(., 'Harbour survey ${run + 1}.pdf')]`), 60000);
+  await waitFor(
+    driver,
+    By.xpath(`//section[@aria-label='Search results']//button[contains(., 'Harbour survey ${run + 1}.pdf')]`),
+    60000,
+  );
   const shown = await driver.executeScript("return performance.now() - window.__searchStart;");
   await box.clear();
   return shown;
@@ -99,7 +115,8 @@ for (let run = 0; run < runs; run += 1) {
   `);
   const vectorsBefore = await vectorsWritten();
   await driver.findElement(By.css("input[type=file]")).sendKeys(files[run]);
-  const result = await driver.executeAsyncScript(`
+  const result = await driver.executeAsyncScript(
+    `
     const [phrase, name, done] = arguments;
     (async () => {
       const phases = {};
@@ -118,7 +135,10 @@ for (let run = 0; run < runs; run += 1) {
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
-    })();`, phraseOf(run), `Harbour survey ${run + 1}.pdf`);
+    })();`,
+    phraseOf(run),
+    `Harbour survey ${run + 1}.pdf`,
+  );
   const [elapsed, phases] = result;
   uploads.push(elapsed);
   phaseTimes.push(phases);
@@ -126,9 +146,11 @@ for (let run = 0; run < runs; run += 1) {
   const vectorsUploaded = await vectorsWritten();
   searches.push(await searchUntilShown(run));
   const vectorsSearched = await vectorsWritten();
-  console.log(`run ${run + 1}: upload until searchable ${elapsed.toFixed(0)} ms (bytes stored at ${phases.saved?.toFixed(0)} ms, ` +
-    `text stored at ${phases.extracted?.toFixed(0)} ms; ${vectorsUploaded - vectorsBefore} vectors written), ` +
-    `search shown ${searches[run].toFixed(0)} ms (${vectorsSearched - vectorsUploaded} vectors written)`);
+  console.log(
+    `run ${run + 1}: upload until searchable ${elapsed.toFixed(0)} ms (bytes stored at ${phases.saved?.toFixed(0)} ms, ` +
+      `text stored at ${phases.extracted?.toFixed(0)} ms; ${vectorsUploaded - vectorsBefore} vectors written), ` +
+      `search shown ${searches[run].toFixed(0)} ms (${vectorsSearched - vectorsUploaded} vectors written)`,
+  );
 }
 
 // The backoff the first failed embedding started has run out by now or soon.
@@ -140,7 +162,9 @@ const lateVectors = (await vectorsWritten()) - vectorsBeforeLate;
 // The byte transfer alone: the same bytes stored as the knowledge service stores them.
 const transfer = [];
 for (let run = 0; run < runs; run += 1) {
-  transfer.push(await driver.executeAsyncScript(`
+  transfer.push(
+    await driver.executeAsyncScript(
+      `
     const [bytes, done] = arguments;
     (async () => {
       const data = Uint8Array.from(atob(bytes), (char) => char.charCodeAt(0));
@@ -150,8 +174,44 @@ for (let run = 0; run < runs; run += 1) {
         data,
       });
       done(performance.now() - start);
-    })();`, readFileSync(files[run]).toString("base64")));
+    })();`,
+      readFileSync(files[run]).toString("base64"),
+    ),
+  );
 }
+
+// The extraction alone inside the window: the same file read for text by the
+// page's own document reader script, in a worker started for it (the first
+// read) and then kept (the later ones), as uploads use it.
+const readerScript = readdirSync(path.join(repo, "dist", "assets")).find((name) =>
+  /^document-reader\.worker-.*\.js$/.test(name),
+);
+const windowExtraction = readerScript
+  ? await driver.executeAsyncScript(
+      `
+  const [bytes, url, rounds, done] = arguments;
+  (async () => {
+    const file = new File([Uint8Array.from(atob(bytes), (char) => char.charCodeAt(0))], "reference.pdf", { type: "application/pdf" });
+    const worker = new Worker(url, { type: "module" });
+    const times = [];
+    for (let round = 0; round < rounds; round += 1) {
+      const start = performance.now();
+      const answer = await new Promise((resolve) => {
+        worker.onmessage = (event) => { if (event.data && event.data.reader) resolve(event.data); };
+        worker.postMessage({ task: "pdf-text", file, includePdfPageMarkers: true, maxPdfPages: 500 });
+      });
+      if (answer.error !== undefined) throw new Error(answer.error);
+      times.push(performance.now() - start);
+    }
+    worker.terminate();
+    done(times);
+  })().catch((error) => done([String(error)]));`,
+      readFileSync(files[0]).toString("base64"),
+      `/assets/${readerScript}`,
+      runs + 1,
+    )
+  : null;
+if (windowExtraction && typeof windowExtraction[0] !== "number") throw new Error(windowExtraction[0]);
 
 // The embedding alone and the rows alone, for the first file's chunks: the
 // index's batches of 16 sent through the same command, then every chunk's row
@@ -160,7 +220,8 @@ const embedding = [];
 const rowWrites = [];
 let chunkCount = 0;
 for (let run = 0; run < runs; run += 1) {
-  const [embedMs, writeMs, count] = await driver.executeAsyncScript(`
+  const [embedMs, writeMs, count] = await driver.executeAsyncScript(
+    `
     const [baseUrl, name, done] = arguments;
     (async () => {
       const ipc = window.__TAVORIN_IPC__;
@@ -194,7 +255,10 @@ for (let run = 0; run < runs; run += 1) {
         { query: "DELETE FROM knowledge_chunk_map WHERE source_id = 'bench-reference'", bindValues: [] },
       ] });
       done([embedMs, writeMs, chunks.length]);
-    })().catch((error) => done([NaN, NaN, String(error)]));`, ollama.baseUrl, `Harbour survey ${run + 1}.pdf`);
+    })().catch((error) => done([NaN, NaN, String(error)]));`,
+    ollama.baseUrl,
+    `Harbour survey ${run + 1}.pdf`,
+  );
   if (typeof count !== "number") throw new Error(count);
   embedding.push(embedMs);
   rowWrites.push(writeMs);
@@ -216,15 +280,29 @@ for (const file of files) {
 }
 
 console.log(`\n${megabytes} MB PDF, ${pages} pages, ${runs} runs (medians):`);
-console.log(`  upload until searchable, real window:   ${median(uploads).toFixed(0)} ms (first ${uploads[0].toFixed(0)} ms)`);
-console.log(`    of which: bytes stored after ${median(phaseTimes.map((p) => p.saved)).toFixed(0)} ms, text extracted and stored after ` +
-  `${median(phaseTimes.map((p) => p.extracted)).toFixed(0)} ms (the rest is chunking, embedding and writing the index)`);
+console.log(
+  `  upload until searchable, real window:   ${median(uploads).toFixed(0)} ms (first ${uploads[0].toFixed(0)} ms)`,
+);
+console.log(
+  `    of which: bytes stored after ${median(phaseTimes.map((p) => p.saved)).toFixed(0)} ms, text extracted and stored after ` +
+    `${median(phaseTimes.map((p) => p.extracted)).toFixed(0)} ms (the rest is chunking, embedding and writing the index)`,
+);
 console.log(`  search for its last page's phrase shown: ${median(searches).toFixed(0)} ms`);
-console.log(`  the same search after the provider's backoff ran out: ${lateSearch.toFixed(0)} ms, ${lateVectors} chunk vectors written again`);
+console.log(
+  `  the same search after the provider's backoff ran out: ${lateSearch.toFixed(0)} ms, ${lateVectors} chunk vectors written again`,
+);
 console.log(`  reference, save_document_blob of the bytes from the page: ${median(transfer).toFixed(0)} ms`);
 console.log(`  reference, pdf.js text of all pages in Node:             ${median(extraction).toFixed(0)} ms`);
+if (windowExtraction) {
+  console.log(
+    `    the same text read in the window's document reader: ${windowExtraction[0].toFixed(0)} ms in a fresh worker, ` +
+      `${median(windowExtraction.slice(1)).toFixed(0)} ms once it has read one (median of ${runs})`,
+  );
+}
 console.log(`  reference, ${chunkCount} chunks embedded in batches of 16:        ${median(embedding).toFixed(0)} ms`);
 console.log(`  reference, their rows and vectors in one transaction:     ${median(rowWrites).toFixed(0)} ms`);
 const parts = median(transfer) + median(extraction) + median(embedding) + median(rowWrites);
-console.log(`  upload ${median(uploads).toFixed(0)} ms against the sum of its parts ${parts.toFixed(0)} ms: ` +
-  `${(median(uploads) / parts).toFixed(2)}x (goal: at most 1.5x)`);
+console.log(
+  `  upload ${median(uploads).toFixed(0)} ms against the sum of its parts ${parts.toFixed(0)} ms: ` +
+    `${(median(uploads) / parts).toFixed(2)}x (goal: at most 1.5x)`,
+);

@@ -1,13 +1,11 @@
 // Uploaded file to plain text and summary, and the previews of the knowledge
-// page. PDF text keeps one line per page with page markers when asked (pdf.js
-// parses in its own worker); every other kind is read by the document reader,
-// off the page's thread and under its time and size bounds.
+// page. Every kind is read by the document reader, off the page's thread and
+// under its time bound; PDF text keeps one line per page with page markers
+// when asked.
 import type { DocumentKind } from "../../data";
 import { getDocumentKind } from "./document-kinds";
-import { readDocumentOffThread } from "./document-reader";
+import { readDocumentOffThread, readTimeoutMs } from "./document-reader";
 import type { IWorkPreview } from "./iwork-preview";
-import { pageMarker } from "./knowledge-text";
-import { closePdf, openPdf, pageText } from "./pdf-library";
 import type { SheetPreview } from "./sheet-previews";
 import type { SlidePreview } from "./slide-previews";
 
@@ -25,34 +23,29 @@ export interface ExtractionOptions {
 
 const normalize = (text: string) => text.replace(/\s+/g, " ").trim();
 
-export async function extractPdfText(bytes: ArrayBuffer | Uint8Array, options: ExtractionOptions = {}): Promise<string> {
-  const document = await openPdf(bytes);
-  try {
-    const limit = typeof options.maxPdfPages === "number" && options.maxPdfPages > 0 ? options.maxPdfPages : Infinity;
-    const count = Math.min(document.numPages, limit);
-    const pages: string[] = [];
-    for (let page = 1; page <= count; page += 1) {
-      const text = await pageText(document, page);
-      if (!text) continue;
-      pages.push(options.includePdfPageMarkers ? `${pageMarker(page)}${text}` : text);
-    }
-    return options.includePdfPageMarkers ? pages.join("\n") : normalize(pages.join("\n"));
-  } finally {
-    await closePdf(document);
-  }
-}
+// A PDF of hundreds of pages on a busy machine may take a while; its bound is
+// there for one that never ends.
+const pdfReadTimeoutMs = 6 * readTimeoutMs;
 
 const asBytes = (bytes: ArrayBuffer | Uint8Array) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
 
-export async function extractTextFromFile(file: Blob & { name: string }, options: ExtractionOptions = {}): Promise<string> {
+// The file itself goes to the reader, which reads its bytes off the page's thread.
+export async function extractTextFromFile(
+  file: Blob & { name: string },
+  options: ExtractionOptions = {},
+): Promise<string> {
   const kind: DocumentKind = getDocumentKind(file);
   switch (kind) {
-    case "png": case "jpg": case "pages": case "key": case "numbers":
+    case "png":
+    case "jpg":
+    case "pages":
+    case "key":
+    case "numbers":
       return "";
     case "pdf":
-      return extractPdfText(await file.arrayBuffer(), options);
+      return readDocumentOffThread<string>({ task: "pdf-text", file, ...options }, pdfReadTimeoutMs);
     default:
-      return readDocumentOffThread<string>({ task: "text", kind, bytes: new Uint8Array(await file.arrayBuffer()) });
+      return readDocumentOffThread<string>({ task: "text", kind, file });
   }
 }
 
@@ -72,9 +65,15 @@ export const extractOdpPreview = (bytes: ArrayBuffer | Uint8Array) =>
   readDocumentOffThread<SlidePreview[]>({ task: "odp-slides", bytes: asBytes(bytes) });
 
 export async function extractIWorkPreview(bytes: ArrayBuffer | Uint8Array): Promise<IWorkPreview | null> {
-  const found = await readDocumentOffThread<{ bytes: Uint8Array; type: string } | null>({ task: "iwork-preview", bytes: asBytes(bytes) });
+  const found = await readDocumentOffThread<{ bytes: Uint8Array; type: string } | null>({
+    task: "iwork-preview",
+    bytes: asBytes(bytes),
+  });
   if (!found) return null;
-  return { blob: new Blob([found.bytes as Uint8Array<ArrayBuffer>], { type: found.type }), kind: found.type === "application/pdf" ? "pdf" : "image" };
+  return {
+    blob: new Blob([found.bytes as Uint8Array<ArrayBuffer>], { type: found.type }),
+    kind: found.type === "application/pdf" ? "pdf" : "image",
+  };
 }
 
 export function summarizeDocumentText(text: string): string {

@@ -32,7 +32,8 @@ function inWorker<T>(request: DocumentReadRequest, timeoutMs: number): Promise<T
       worker.terminate();
       reject(new Error(readTimeoutMessage));
     }, timeoutMs);
-    worker.onmessage = (event: MessageEvent<{ value?: T; error?: string }>) => {
+    worker.onmessage = (event: MessageEvent<{ reader?: boolean; value?: T; error?: string } | null>) => {
+      if (event.data?.reader !== true) return;
       clearTimeout(timer);
       giveBack(worker);
       if (event.data.error !== undefined) reject(new Error(event.data.error || readFailedMessage));

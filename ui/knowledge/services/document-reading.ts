@@ -1,8 +1,9 @@
-// Everything that reads the inside of an uploaded file except PDF (pdf.js
-// parses in its own worker): text by kind and the previews. It runs in the
-// document reader's worker, away from the page, and directly where there is
-// no worker (the test runner). Requests and answers are plain data, so they
-// cross to and from the worker as they are.
+// Everything that reads the inside of an uploaded file: text by kind (PDF text
+// through pdf.js, loaded on a PDF's first request) and the previews. It runs
+// in the document reader's worker, away from the page, and directly where
+// there is no worker (the test runner). Requests and answers are plain data,
+// so they cross to and from the worker as they are; a text request hands over
+// the file itself, whose bytes are then read here rather than on the page.
 import mammoth from "mammoth";
 import type { DocumentKind } from "../../data";
 import { mammothInput, renderDocxPreview, renderOdtPreview } from "./html-previews";
@@ -14,8 +15,20 @@ import { extractOdpPreview, extractPptxPreview, pptxSlidePattern, pptxTexts } fr
 import { checkWordPackage } from "./word-package";
 
 export type DocumentReadRequest =
-  | { task: "text"; kind: DocumentKind; bytes: Uint8Array }
-  | { task: "docx-html" | "odt-html" | "xlsx-sheets" | "ods-sheets" | "csv-sheets" | "pptx-slides" | "odp-slides" | "iwork-preview"; bytes: Uint8Array };
+  | { task: "text"; kind: DocumentKind; file: Blob }
+  | { task: "pdf-text"; file: Blob; includePdfPageMarkers?: boolean; maxPdfPages?: number }
+  | {
+      task:
+        | "docx-html"
+        | "odt-html"
+        | "xlsx-sheets"
+        | "ods-sheets"
+        | "csv-sheets"
+        | "pptx-slides"
+        | "odp-slides"
+        | "iwork-preview";
+      bytes: Uint8Array;
+    };
 
 export function scanBinaryStrings(bytes: Uint8Array): string {
   let latin1 = "";
@@ -57,15 +70,28 @@ async function docxText(bytes: Uint8Array): Promise<string> {
 
 async function textOf(kind: DocumentKind, bytes: Uint8Array): Promise<string> {
   switch (kind) {
-    case "docx": return docxText(bytes);
-    case "odt": case "odp": return odfText(bytes);
-    case "pptx": return pptxText(bytes);
-    case "xlsx": return sheetPreviewText(await extractXlsxPreview(bytes));
-    case "ods": return sheetPreviewText(await extractOdsPreview(bytes));
-    case "csv": return sheetPreviewText(await extractCsvPreview(bytes));
-    case "txt": case "md": return normalizeSpaces(new TextDecoder("utf-8").decode(bytes));
-    case "doc": case "xls": case "ppt": return scanBinaryStrings(bytes);
-    default: return "";
+    case "docx":
+      return docxText(bytes);
+    case "odt":
+    case "odp":
+      return odfText(bytes);
+    case "pptx":
+      return pptxText(bytes);
+    case "xlsx":
+      return sheetPreviewText(await extractXlsxPreview(bytes));
+    case "ods":
+      return sheetPreviewText(await extractOdsPreview(bytes));
+    case "csv":
+      return sheetPreviewText(await extractCsvPreview(bytes));
+    case "txt":
+    case "md":
+      return normalizeSpaces(new TextDecoder("utf-8").decode(bytes));
+    case "doc":
+    case "xls":
+    case "ppt":
+      return scanBinaryStrings(bytes);
+    default:
+      return "";
   }
 }
 
@@ -74,17 +100,30 @@ async function iworkPreview(bytes: Uint8Array): Promise<{ bytes: Uint8Array; typ
   return preview && { bytes: new Uint8Array(await preview.blob.arrayBuffer()), type: preview.blob.type };
 }
 
+const bytesOf = async (file: Blob) => new Uint8Array(await file.arrayBuffer());
+
 export async function readDocument(request: DocumentReadRequest): Promise<unknown> {
-  const { bytes } = request;
   switch (request.task) {
-    case "text": return textOf(request.kind, bytes);
-    case "docx-html": return renderDocxPreview(bytes);
-    case "odt-html": return renderOdtPreview(bytes);
-    case "xlsx-sheets": return extractXlsxPreview(bytes);
-    case "ods-sheets": return extractOdsPreview(bytes);
-    case "csv-sheets": return extractCsvPreview(bytes);
-    case "pptx-slides": return extractPptxPreview(bytes);
-    case "odp-slides": return extractOdpPreview(bytes);
-    case "iwork-preview": return iworkPreview(bytes);
+    case "text":
+      return textOf(request.kind, await bytesOf(request.file));
+    // pdf.js is most of the worker's code: it is loaded with the first PDF.
+    case "pdf-text":
+      return (await import("./pdf-text")).readPdfText(await bytesOf(request.file), request);
+    case "docx-html":
+      return renderDocxPreview(request.bytes);
+    case "odt-html":
+      return renderOdtPreview(request.bytes);
+    case "xlsx-sheets":
+      return extractXlsxPreview(request.bytes);
+    case "ods-sheets":
+      return extractOdsPreview(request.bytes);
+    case "csv-sheets":
+      return extractCsvPreview(request.bytes);
+    case "pptx-slides":
+      return extractPptxPreview(request.bytes);
+    case "odp-slides":
+      return extractOdpPreview(request.bytes);
+    case "iwork-preview":
+      return iworkPreview(request.bytes);
   }
 }

@@ -2,7 +2,13 @@
 // document asset whose id is the document id. A row's files URI is honoured only
 // when it names that same id, so a crafted `file_path` (from an import, say)
 // can never read or delete another document's bytes.
-import { readDocumentBytes, removeFileAsset, removeProjectFileAssets, writeDocumentBlob, type Document } from "../../data";
+import {
+  readDocumentBytes,
+  removeFileAsset,
+  removeProjectFileAssets,
+  writeDocumentBlob,
+  type Document,
+} from "../../data";
 
 const documentPrefix = "tavorin-files://document/";
 const recordingPrefix = "tavorin-files://recording/";
@@ -28,10 +34,21 @@ function assetIdOf(uriOrId: string): string {
   return parseFileAssetUri(uriOrId)?.assetId ?? uriOrId;
 }
 
-export async function saveDocumentBlob(assetId: string, file: Blob & { name?: string }, projectId: string): Promise<string> {
-  const data = new Uint8Array(await file.arrayBuffer());
+// `bytes`: the file's bytes when the caller has read them already.
+export async function saveDocumentBlob(
+  assetId: string,
+  file: Blob & { name?: string },
+  projectId: string,
+  bytes?: Uint8Array,
+): Promise<string> {
+  const data = bytes ?? new Uint8Array(await file.arrayBuffer());
   await writeDocumentBlob({
-    assetId, projectId, linkedId: assetId, name: file.name ?? assetId, mimeType: file.type || "application/octet-stream", data,
+    assetId,
+    projectId,
+    linkedId: assetId,
+    name: file.name ?? assetId,
+    mimeType: file.type || "application/octet-stream",
+    data,
   });
   return buildDocumentAssetUri(assetId);
 }
@@ -47,7 +64,9 @@ export function documentAssetId(document: Pick<Document, "id" | "filePath">): st
   return document.id;
 }
 
-export async function readDocumentBlobForDocument(document: Pick<Document, "id" | "filePath" | "mimeType">): Promise<Blob | null> {
+export async function readDocumentBlobForDocument(
+  document: Pick<Document, "id" | "filePath" | "mimeType">,
+): Promise<Blob | null> {
   return readDocumentBlob(documentAssetId(document), document.mimeType);
 }
 

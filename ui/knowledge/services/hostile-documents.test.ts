@@ -6,7 +6,13 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { lyingSizeXlsx, manyParagraphsDocx, unclosedTagsDocument } from "../../../testing/node/hostile-documents.js";
 import { readTimeoutMessage } from "./document-reader";
 import {
-  extractOdpPreview, extractOdsPreview, extractPptxPreview, extractTextFromFile, extractXlsxPreview, renderDocxPreview, renderOdtPreview,
+  extractOdpPreview,
+  extractOdsPreview,
+  extractPptxPreview,
+  extractTextFromFile,
+  extractXlsxPreview,
+  renderDocxPreview,
+  renderOdtPreview,
 } from "./document-extraction";
 import { damagedFileMessage, zipPartTooLargeMessage } from "./office-xml";
 import { wordFileTooLargeMessage } from "./word-package";
@@ -22,11 +28,14 @@ describe("hostile office files", () => {
     ["ods", 120_000, extractOdsPreview],
     ["odp", 120_000, extractOdpPreview],
     ["docx", 60_000, renderDocxPreview],
-  ] as const)("a %s of %i unclosed tags is refused as damaged, as text and as preview", async (kind, count, preview) => {
-    const document = unclosedTagsDocument(kind, count);
-    await expect(extractTextFromFile(asFile(document))).rejects.toThrow(damagedFileMessage);
-    await expect(preview(new Uint8Array(document.bytes))).rejects.toThrow(damagedFileMessage);
-  });
+  ] as const)(
+    "a %s of %i unclosed tags is refused as damaged, as text and as preview",
+    async (kind, count, preview) => {
+      const document = unclosedTagsDocument(kind, count);
+      await expect(extractTextFromFile(asFile(document))).rejects.toThrow(damagedFileMessage);
+      await expect(preview(new Uint8Array(document.bytes))).rejects.toThrow(damagedFileMessage);
+    },
+  );
 
   it("a Word file of 400,000 paragraphs is refused before mammoth builds it", async () => {
     const document = manyParagraphsDocx();
@@ -58,7 +67,10 @@ describe("readDocumentOffThread", () => {
         made.push(this);
       }
       postMessage(request: { task: string }) {
-        if (!silent(request.task)) setTimeout(() => this.onmessage?.({ data: { value: request.task } }), 5);
+        // pdf.js greets the port of a worker it is loaded in; the reader passes over it.
+        setTimeout(() => this.onmessage?.({ data: { targetName: "main", action: "ready" } }), 1);
+        if (!silent(request.task))
+          setTimeout(() => this.onmessage?.({ data: { reader: true, value: request.task } }), 5);
       }
       terminate() {
         this.ended = true;
@@ -73,7 +85,9 @@ describe("readDocumentOffThread", () => {
 
   it("ends a worker that runs past its time, answers the sentence and starts afresh", async () => {
     const { made, readDocumentOffThread } = await stubWorkers((task) => task === "pptx-slides");
-    await expect(readDocumentOffThread({ task: "pptx-slides", bytes: new Uint8Array() }, 50)).rejects.toThrow(readTimeoutMessage);
+    await expect(readDocumentOffThread({ task: "pptx-slides", bytes: new Uint8Array() }, 50)).rejects.toThrow(
+      readTimeoutMessage,
+    );
     expect(made.map((worker) => worker.ended)).toEqual([true]);
     expect(await readDocumentOffThread({ task: "csv-sheets", bytes: new Uint8Array() }, 1000)).toBe("csv-sheets");
     expect(made.map((worker) => worker.ended)).toEqual([true, false]);

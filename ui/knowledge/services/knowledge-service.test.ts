@@ -1,6 +1,7 @@
 // The upload's order of work, with the byte store and the text reader held
 // back by hand: the text is read while the bytes are stored, a failed store
-// leaves no row whatever the reading does, and a failed reading keeps the file.
+// leaves no row whatever the reading does (nor does a file that cannot be
+// read at all), and a failed reading keeps the file.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Document, DocumentRepository } from "../../data";
 import type { KnowledgeVectorIndex } from "./knowledge-vector-index";
@@ -12,7 +13,9 @@ const held = vi.hoisted(() => ({
 
 vi.mock("./file-assets", () => ({
   saveDocumentBlob: () => new Promise((resolve, reject) => (held.save = { resolve, reject })),
-  deleteFileAsset: vi.fn(), documentAssetId: vi.fn(), readDocumentBlobForDocument: vi.fn(),
+  deleteFileAsset: vi.fn(),
+  documentAssetId: vi.fn(),
+  readDocumentBlobForDocument: vi.fn(),
 }));
 vi.mock("./document-extraction", async (original) => ({
   ...(await original<typeof import("./document-extraction")>()),
@@ -39,13 +42,18 @@ function fakeDocuments() {
   return { rows, repository: repository as unknown as DocumentRepository };
 }
 
+// The file's bytes arrive on a later turn of the event loop.
 const until = async (check: () => boolean) => {
-  for (let i = 0; i < 100 && !check(); i += 1) await Promise.resolve();
+  for (let i = 0; i < 100 && !check(); i += 1) await new Promise((resolve) => setTimeout(resolve, 0));
   expect(check()).toBe(true);
 };
 
 describe("KnowledgeService.uploadDocument", () => {
-  const index = { upsertDocument: vi.fn(async () => undefined) } as unknown as KnowledgeVectorIndex;
+  const run = { config: async () => null, options: async () => ({}) };
+  const index = {
+    upsertDocument: vi.fn(async () => undefined),
+    prepareRun: () => run,
+  } as unknown as KnowledgeVectorIndex;
   const file = new File(["%PDF-1.4"], "survey.pdf", { type: "application/pdf" });
   beforeEach(() => {
     held.save = null;
@@ -60,18 +68,23 @@ describe("KnowledgeService.uploadDocument", () => {
     held.save!.resolve("tavorin-files://document/document-1");
     const document = await upload;
     expect(document).toMatchObject({
-      filePath: "tavorin-files://document/document-1", extractedText: "[page 1] The crane is signed.", summary: "The crane is signed.",
+      filePath: "tavorin-files://document/document-1",
+      extractedText: "[page 1] The crane is signed.",
+      summary: "The crane is signed.",
     });
     expect(rows.get("document-1")).toEqual(document);
-    expect(index.upsertDocument).toHaveBeenCalledWith(document);
+    expect(index.upsertDocument).toHaveBeenCalledWith(document, undefined, run);
   });
 
   it.each([
     ["before the text is read", () => held.save!.reject(new Error("disk full"))],
-    ["when the reading fails too", () => {
-      held.read!.reject(new Error("unreadable"));
-      held.save!.reject(new Error("disk full"));
-    }],
+    [
+      "when the reading fails too",
+      () => {
+        held.read!.reject(new Error("unreadable"));
+        held.save!.reject(new Error("disk full"));
+      },
+    ],
   ])("leaves no row when the bytes cannot be stored, %s", async (_, fail) => {
     const { rows, repository } = fakeDocuments();
     const upload = new KnowledgeService({ documents: repository, index }).uploadDocument("p1", file);
@@ -79,6 +92,17 @@ describe("KnowledgeService.uploadDocument", () => {
     fail();
     await expect(upload).rejects.toThrow("disk full");
     expect(rows.size).toBe(0);
+  });
+
+  it("leaves no row when the file itself cannot be read", async () => {
+    const { rows, repository } = fakeDocuments();
+    const unreadable = new File(["%PDF-1.4"], "gone.pdf", { type: "application/pdf" });
+    vi.spyOn(unreadable, "arrayBuffer").mockRejectedValue(new Error("file removed"));
+    await expect(
+      new KnowledgeService({ documents: repository, index }).uploadDocument("p1", unreadable),
+    ).rejects.toThrow("file removed");
+    expect(rows.size).toBe(0);
+    expect(held.save).toBeNull();
   });
 
   it("keeps the stored file without text when the reading fails", async () => {

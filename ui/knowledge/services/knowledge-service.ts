@@ -5,8 +5,15 @@
 // workspace. Extraction, indexing, link and progression failures are logged and
 // never fail the user's change.
 import {
-  DocumentRepository, LinkRepository, NoteRepository, ProjectRepository, nowIso, reportAction,
-  type Document, type JsonObject, type Note,
+  DocumentRepository,
+  LinkRepository,
+  NoteRepository,
+  ProjectRepository,
+  nowIso,
+  reportAction,
+  type Document,
+  type JsonObject,
+  type Note,
 } from "../../data";
 import { extractTextFromFile, getDocumentKind, summarizeDocumentText } from "./document-extraction";
 import { deleteFileAsset, documentAssetId, readDocumentBlobForDocument, saveDocumentBlob } from "./file-assets";
@@ -134,43 +141,71 @@ export class KnowledgeService {
     const titles = extractWikiLinks(note.content);
     if (!note.projectId || titles.length === 0) return;
     const notes = await this.notes.list(note.projectId);
-    await Promise.all(titles.map(async (title) => {
-      const target = notes.find((candidate) => candidate.title.trim() === title.trim());
-      if (!target || target.id === note.id) return;
-      await this.links
-        .create({ sourceType: "note", sourceId: note.id, targetType: "note", targetId: target.id, linkType: "wiki" })
-        .catch(() => undefined);
-    }));
+    await Promise.all(
+      titles.map(async (title) => {
+        const target = notes.find((candidate) => candidate.title.trim() === title.trim());
+        if (!target || target.id === note.id) return;
+        await this.links
+          .create({ sourceType: "note", sourceId: note.id, targetType: "note", targetId: target.id, linkType: "wiki" })
+          .catch(() => undefined);
+      }),
+    );
   }
 
   async uploadDocument(projectId: string, file: File): Promise<Document> {
     const kind = getDocumentKind(file);
-    const created = await this.documents.create({
-      projectId, name: file.name, filePath: "", mimeType: file.type || "application/octet-stream", kind, extractedText: "",
-    });
-    // The text is read (in its own worker) while the bytes are being stored:
-    // neither needs the other, and the document is searchable that much sooner.
+    const run = this.index.prepareRun();
+    // The text is read (in its own worker, from the file) while the row is
+    // made and the bytes are stored: neither needs the other, and the document
+    // is searchable that much sooner.
     const extraction = extractTextFromFile(file, kind === "pdf" ? pdfExtraction : undefined).then(
       (text) => ({ text }),
       (error: unknown) => ({ error }),
     );
+    // The bytes to store are read while the row is made; a failed read is
+    // answered below, where the row goes.
+    const reading = file.arrayBuffer().then((buffer) => new Uint8Array(buffer));
+    reading.catch(() => undefined);
+    const created = await this.documents.create({
+      projectId,
+      name: file.name,
+      filePath: "",
+      mimeType: file.type || "application/octet-stream",
+      kind,
+      extractedText: "",
+    });
     let document: Document;
     try {
-      const uri = await saveDocumentBlob(created.id, file, projectId);
+      const uri = await saveDocumentBlob(created.id, file, projectId, await reading);
       document = await this.documents.update(created.id, { filePath: uri });
     } catch (error) {
       await this.documents.delete(created.id).catch(() => undefined);
       throw error;
     }
-    try {
-      const extracted = await extraction;
-      if ("error" in extracted) throw extracted.error;
+    // The text goes on the row while its chunks are embedded: the index takes
+    // the document as it will be stored.
+    const extracted = await extraction;
+    if ("error" in extracted) {
+      warn(`Could not extract searchable text from ${file.name}; keeping the uploaded file.`, extracted.error);
+      await this.index
+        .upsertDocument(document, undefined, run)
+        .catch((error) => warn("Could not vector-index uploaded document.", error));
+    } else {
       const { text } = extracted;
-      document = await this.documents.update(document.id, { extractedText: text, summary: summarizeDocumentText(stripPageMarkers(text)) });
-    } catch (error) {
-      warn(`Could not extract searchable text from ${file.name}; keeping the uploaded file.`, error);
+      const withText = { ...document, extractedText: text, summary: summarizeDocumentText(stripPageMarkers(text)) };
+      const [stored] = await Promise.all([
+        this.documents
+          .update(document.id, { extractedText: withText.extractedText, summary: withText.summary })
+          .catch((error: unknown) => {
+            warn(`Could not store the searchable text of ${file.name}; keeping the uploaded file.`, error);
+            return null;
+          }),
+        this.index
+          .upsertDocument(withText, undefined, run)
+          .catch((error) => warn("Could not vector-index uploaded document.", error)),
+      ]);
+      if (stored) document = stored;
     }
-    await this.index.upsertDocument(document).catch((error) => warn("Could not vector-index uploaded document.", error));
     reportAction({
       action: "document_added",
       entityId: document.id,
@@ -186,7 +221,9 @@ export class KnowledgeService {
     if (!note) return;
     await this.links.deleteForEntity("note", note.id);
     await this.notes.delete(note.id);
-    await this.index.deleteNote(note).catch((error) => warn("Could not remove note from semantic vector index.", error));
+    await this.index
+      .deleteNote(note)
+      .catch((error) => warn("Could not remove note from semantic vector index.", error));
   }
 
   async deleteDocument(documentId: string): Promise<void> {
@@ -194,7 +231,9 @@ export class KnowledgeService {
     if (!document) return;
     await deleteFileAsset(documentAssetId(document));
     await this.documents.delete(document.id);
-    await this.index.deleteDocument(document).catch((error) => warn("Could not remove document from semantic vector index.", error));
+    await this.index
+      .deleteDocument(document)
+      .catch((error) => warn("Could not remove document from semantic vector index.", error));
   }
 
   async search(projectId: string, query: string): Promise<KnowledgeSearchResult[]> {
@@ -208,7 +247,8 @@ export class KnowledgeService {
       occurredAt: nowIso(),
       projectId,
     });
-    await this.index.syncProject(projectId, notes, documents)
+    await this.index
+      .syncProject(projectId, notes, documents)
       .catch((error) => warn("Could not synchronize semantic vector index for project.", error));
     const semantic = await this.index.search(projectId, q).catch((error) => {
       warn("Could not run semantic search via sqlite-vec.", error);
@@ -218,7 +258,14 @@ export class KnowledgeService {
     for (const note of notes) {
       const text = `${note.title}\n${note.content}`;
       if (!text.toLowerCase().includes(q)) continue;
-      keyword.push({ id: note.id, sourceType: "note", title: note.title, snippet: keywordSnippet(text, q), sourceLabel: "Note", anchor: { query: q } });
+      keyword.push({
+        id: note.id,
+        sourceType: "note",
+        title: note.title,
+        snippet: keywordSnippet(text, q),
+        sourceLabel: "Note",
+        anchor: { query: q },
+      });
     }
     for (const document of documents) {
       const text = `${document.name}\n${document.extractedText}`;
@@ -226,7 +273,11 @@ export class KnowledgeService {
       if (at < 0) continue;
       const page = pageAt(text, at);
       keyword.push({
-        id: document.id, sourceType: "document", title: document.name, snippet: keywordSnippet(text, q), sourceLabel: "Document",
+        id: document.id,
+        sourceType: "document",
+        title: document.name,
+        snippet: keywordSnippet(text, q),
+        sourceLabel: "Document",
         anchor: page === undefined ? { query: q } : { page, query: q },
       });
     }
@@ -260,11 +311,14 @@ export class KnowledgeService {
         } catch (error) {
           warn(`Could not refresh extracted text for document ${document.id}.`, error);
         }
-        await this.index.upsertDocument(document).catch((error) => warn(`Could not reindex document ${document.id}.`, error));
+        await this.index
+          .upsertDocument(document)
+          .catch((error) => warn(`Could not reindex document ${document.id}.`, error));
         documents.push(document);
         result.documentsIndexed += 1;
       }
-      await this.index.syncProject(project.id, notes, documents)
+      await this.index
+        .syncProject(project.id, notes, documents)
         .catch((error) => warn(`Could not sync vector index for project ${project.id}.`, error));
       result.projectsIndexed += 1;
       done += 1;

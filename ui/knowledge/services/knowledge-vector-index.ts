@@ -9,20 +9,47 @@
 // again, so hash vectors do not stay mixed with provider vectors.
 import { isDesktopShell } from "../../bridge";
 import {
-  SettingsService, getWorkspaceDbExecutor, normalizeVectorDatabaseSettings, type BatchStatement, type Document, type FrameworkBundle, type Note,
-  type ScqaEntry, type VectorDatabaseSettings, type WorkspaceDbExecutor, flattenSectionFields, scqaSectionGroups,
+  SettingsService,
+  getWorkspaceDbExecutor,
+  normalizeVectorDatabaseSettings,
+  type BatchStatement,
+  type Document,
+  type FrameworkBundle,
+  type Note,
+  type ScqaEntry,
+  type VectorDatabaseSettings,
+  type WorkspaceDbExecutor,
+  flattenSectionFields,
+  scqaSectionGroups,
 } from "../../data";
 import { chunkKnowledgeText } from "./chunking";
 import {
-  computeEmbedding, computeEmbeddings, embeddingProviderAnswers, localHashEmbedding, type Embedding, type EmbeddingOptions,
+  computeEmbedding,
+  computeEmbeddings,
+  embeddingProviderAnswers,
+  localHashEmbedding,
+  type Embedding,
+  type EmbeddingOptions,
 } from "./embeddings";
 import { normalizeWhitespace, pageAt, stripPageMarkers } from "./knowledge-text";
 import {
-  createChunkMap, createChunkMapProjectIndex, createChunkMapSourceIndex, createChunkVectors, createVectorConfig,
-  escapeLike, knnSql, upsertChunkRow, vectorJson, vectorTableSql,
+  createChunkMap,
+  createChunkMapProjectIndex,
+  createChunkMapSourceIndex,
+  createChunkVectors,
+  createVectorConfig,
+  escapeLike,
+  knnSql,
+  upsertChunkRow,
+  vectorJson,
+  vectorTableSql,
 } from "./vector-sql";
 import type {
-  KnowledgeChatFilters, KnowledgeChatMatch, KnowledgePlanningMatch, KnowledgeSearch, KnowledgeSourceType,
+  KnowledgeChatFilters,
+  KnowledgeChatMatch,
+  KnowledgePlanningMatch,
+  KnowledgeSearch,
+  KnowledgeSourceType,
 } from "../../workspace/knowledge-search";
 
 export type { KnowledgeChatMatch, KnowledgePlanningMatch, KnowledgeSourceType };
@@ -78,12 +105,21 @@ export const pageSearchNeighbours = 72;
 
 export function noteSource(note: Note): KnowledgeSource | null {
   if (!note.projectId) return null;
-  return { projectId: note.projectId, sourceId: note.id, sourceType: "note", title: note.title, text: `${note.title}\n${note.content}` };
+  return {
+    projectId: note.projectId,
+    sourceId: note.id,
+    sourceType: "note",
+    title: note.title,
+    text: `${note.title}\n${note.content}`,
+  };
 }
 
 export function documentSource(document: Document): KnowledgeSource {
   return {
-    projectId: document.projectId, sourceId: document.id, sourceType: "document", title: document.name,
+    projectId: document.projectId,
+    sourceId: document.id,
+    sourceType: "document",
+    title: document.name,
     text: `${document.name}\n${document.extractedText}\n${document.summary}`,
   };
 }
@@ -91,25 +127,36 @@ export function documentSource(document: Document): KnowledgeSource {
 // The planning sources of a project: every filled section of its frameworks,
 // labelled by the template's field definitions, and every filled SCQA field
 // (the notes fields left out) under the section key "scqa." and the field key.
-export function planningSources(projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[]): KnowledgeSource[] {
+export function planningSources(
+  projectId: string,
+  frameworks: readonly FrameworkBundle[],
+  scqaEntries: readonly ScqaEntry[],
+): KnowledgeSource[] {
   const sources: KnowledgeSource[] = [];
   const add = (instanceId: string, sectionKey: string, instanceTitle: string, label: string, content: string) => {
     if (!content.trim()) return;
     sources.push({
-      projectId, sourceId: `${instanceId}:${sectionKey}`, sourceType: "planning",
-      title: `${instanceTitle} — ${label || sectionKey}`, text: `${label || sectionKey}\n${content}`,
+      projectId,
+      sourceId: `${instanceId}:${sectionKey}`,
+      sourceType: "planning",
+      title: `${instanceTitle} — ${label || sectionKey}`,
+      text: `${label || sectionKey}\n${content}`,
     });
   };
   for (const { instance, template, sections } of frameworks) {
-    const labels = new Map(flattenSectionFields(template.schema?.sections ?? []).map((field) => [field.key, field.label]));
-    for (const section of sections) add(instance.id, section.sectionKey, instance.title, labels.get(section.sectionKey) ?? "", section.content);
+    const labels = new Map(
+      flattenSectionFields(template.schema?.sections ?? []).map((field) => [field.key, field.label]),
+    );
+    for (const section of sections)
+      add(instance.id, section.sectionKey, instance.title, labels.get(section.sectionKey) ?? "", section.content);
   }
   const instances = new Map(frameworks.map(({ instance }) => [instance.id, instance]));
   for (const entry of scqaEntries) {
     const instanceId = entry.frameworkInstanceId || entry.id;
     const title = instances.get(instanceId)?.title || "SCQA";
     for (const group of scqaSectionGroups) {
-      for (const field of group.fields) add(instanceId, `scqa.${field.key}`, title, field.label, entry[field.key] ?? "");
+      for (const field of group.fields)
+        add(instanceId, `scqa.${field.key}`, title, field.label, entry[field.key] ?? "");
     }
   }
   return sources;
@@ -118,13 +165,17 @@ export function planningSources(projectId: string, frameworks: readonly Framewor
 export function buildChunks(source: KnowledgeSource): KnowledgeChunk[] {
   return chunkKnowledgeText(source.text).map((snippet, chunkIndex) => ({
     chunkId: `${source.sourceType}:${source.sourceId}:${chunkIndex}`,
-    chunkIndex, snippet, sourceId: source.sourceId, sourceType: source.sourceType, title: source.title,
+    chunkIndex,
+    snippet,
+    sourceId: source.sourceId,
+    sourceType: source.sourceType,
+    title: source.title,
   }));
 }
 
 const sourceKey = (projectId: string, type: string, id: string) => `${projectId}:${type}:${id}`;
 
-interface IndexRun {
+export interface IndexRun {
   config(): Promise<EmbeddingConfig | null>;
   options(): Promise<EmbeddingOptions>;
 }
@@ -145,19 +196,61 @@ async function assistantEmbeddingOptions(): Promise<EmbeddingOptions> {
   }
 }
 
-async function embedBatch(texts: readonly string[], config: EmbeddingConfig, options: EmbeddingOptions): Promise<Embedding[]> {
+async function embedBatch(
+  texts: readonly string[],
+  config: EmbeddingConfig,
+  options: EmbeddingOptions,
+): Promise<Embedding[]> {
   try {
     return await computeEmbeddings(texts, config.dimensions, options, config.settings);
   } catch {
-    return texts.map((text) => ({ vector: localHashEmbedding(text, config.dimensions), provider: "local", fellBack: true }));
+    return texts.map((text) => ({
+      vector: localHashEmbedding(text, config.dimensions),
+      provider: "local",
+      fellBack: true,
+    }));
   }
+}
+
+// Batches asked for at once: Ollama answers several requests side by side (and
+// queues the rest), OpenAI limits requests per minute rather than per
+// connection, so a long document's batches need not wait for one another.
+const batchesInFlight = 4;
+
+// One vector per text, in order, the texts sent in the configured batches.
+async function embedInBatches(
+  texts: readonly string[],
+  config: EmbeddingConfig,
+  options: EmbeddingOptions,
+): Promise<Embedding[]> {
+  const batches: string[][] = [];
+  for (let start = 0; start < texts.length; start += config.batchSize)
+    batches.push(texts.slice(start, start + config.batchSize));
+  const answers: Embedding[][] = new Array(batches.length);
+  let next = 0;
+  const sender = async () => {
+    while (next < batches.length) {
+      const at = next++;
+      answers[at] = await embedBatch(batches[at]!, config, options);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(batchesInFlight, batches.length) }, sender));
+  return answers.flat();
 }
 
 function chunkStatements(projectId: string, chunk: KnowledgeChunk, vector: readonly number[]): BatchStatement[] {
   return [
     {
       query: upsertChunkRow,
-      bindValues: [chunk.chunkId, projectId, chunk.sourceType, chunk.sourceId, chunk.title, chunk.snippet, chunk.chunkIndex],
+      bindValues: [
+        chunk.chunkId,
+        projectId,
+        chunk.sourceType,
+        chunk.sourceId,
+        chunk.title,
+        chunk.snippet,
+        chunk.chunkIndex,
+      ],
     },
     { query: "DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", bindValues: [chunk.chunkId] },
     {
@@ -179,13 +272,15 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   constructor(deps: KnowledgeVectorIndexDeps = {}) {
     this.deps = {
       executor: deps.executor ?? getWorkspaceDbExecutor,
-      readSettings: deps.readSettings ?? (async () => {
-        try {
-          return await new SettingsService().getVectorDatabaseSettings();
-        } catch {
-          return normalizeVectorDatabaseSettings(null);
-        }
-      }),
+      readSettings:
+        deps.readSettings ??
+        (async () => {
+          try {
+            return await new SettingsService().getVectorDatabaseSettings();
+          } catch {
+            return normalizeVectorDatabaseSettings(null);
+          }
+        }),
       readEmbeddingOptions: deps.readEmbeddingOptions ?? assistantEmbeddingOptions,
       desktop: deps.desktop ?? isDesktopShell,
     };
@@ -250,7 +345,9 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
       await db.execute(createChunkMapProjectIndex);
       await db.execute(createChunkMapSourceIndex);
       await db.execute(createVectorConfig);
-      const config = await db.select<{ dimensions: number }>("SELECT dimensions FROM knowledge_vector_config WHERE id = 1");
+      const config = await db.select<{ dimensions: number }>(
+        "SELECT dimensions FROM knowledge_vector_config WHERE id = 1",
+      );
       const table = await db.select<{ sql: string }>(vectorTableSql);
       const stored = config[0]?.dimensions;
       // A table of other dimensions, or one built without the project partition,
@@ -280,8 +377,18 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     if (source) await this.upsertSource(source, options);
   }
 
-  async upsertDocument(document: Document, options?: EmbeddingOptions): Promise<void> {
-    await this.upsertSource(documentSource(document), options);
+  async upsertDocument(document: Document, options?: EmbeddingOptions, run?: IndexRun): Promise<void> {
+    await this.upsertSource(documentSource(document), options, run);
+  }
+
+  // A run whose configuration and embedding options are read from now on, for
+  // an upsert the caller will make soon (an upload whose text is being read).
+  prepareRun(options?: EmbeddingOptions): IndexRun {
+    const run = this.indexRun(options);
+    // A failure shows where the upsert asks for them.
+    run.config().catch(() => undefined);
+    run.options().catch(() => undefined);
+    return run;
   }
 
   async deleteNote(note: Pick<Note, "id">): Promise<void> {
@@ -300,7 +407,8 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     if (!source.projectId) return;
     const key = sourceKey(source.projectId, source.sourceType, source.sourceId);
     const previous = this.upserting.get(key);
-    const current = (previous ?? Promise.resolve()).catch(() => undefined)
+    const current = (previous ?? Promise.resolve())
+      .catch(() => undefined)
       .then(() => this.upsertSourceNow(source, key, run ?? this.indexRun(options)));
     this.upserting.set(key, current);
     try {
@@ -335,7 +443,8 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     let knownIds = this.knownChunkIdsBySource.get(key);
     if (!knownIds) {
       const rows = await db.select<{ id: string }>(
-        "SELECT id FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2", [source.sourceType, source.sourceId],
+        "SELECT id FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2",
+        [source.sourceType, source.sourceId],
       );
       knownIds = new Set(rows.map((row) => String(row.id)));
     }
@@ -349,16 +458,15 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
       statements.push({ query: "DELETE FROM knowledge_chunk_vec WHERE chunk_id = $1", bindValues: [id] });
     }
     this.knownChunkIdsBySource.delete(key);
-    let fellBack = false;
-    for (let start = 0; start < chunks.length; start += config.batchSize) {
-      const batch = chunks.slice(start, start + config.batchSize);
-      const embeddings = await embedBatch(batch.map((chunk) => chunk.snippet), config, embeddingOptions);
-      batch.forEach((chunk, index) => {
-        const embedding = embeddings[index]!;
-        if (embedding.fellBack) fellBack = true;
-        statements.push(...chunkStatements(source.projectId, chunk, embedding.vector));
-      });
-    }
+    const embeddings = await embedInBatches(
+      chunks.map((chunk) => chunk.snippet),
+      config,
+      embeddingOptions,
+    );
+    const fellBack = embeddings.some((embedding) => embedding.fellBack);
+    chunks.forEach((chunk, index) =>
+      statements.push(...chunkStatements(source.projectId, chunk, embeddings[index]!.vector)),
+    );
     await db.executeBatch(statements);
     this.knownChunkIdsBySource.set(key, newIds);
     this.sourceFingerprint.set(key, { text: fingerprint, fellBack });
@@ -371,7 +479,10 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
       "DELETE FROM knowledge_chunk_vec WHERE chunk_id IN (SELECT id FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2)",
       [sourceType, sourceId],
     );
-    await db.execute("DELETE FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2", [sourceType, sourceId]);
+    await db.execute("DELETE FROM knowledge_chunk_map WHERE source_type = $1 AND source_id = $2", [
+      sourceType,
+      sourceId,
+    ]);
     this.forgetCached((key) => key.endsWith(`:${sourceType}:${sourceId}`));
   }
 
@@ -393,7 +504,12 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   // Indexes the project's notes and documents and removes the chunks of every
   // note or document of the project that is no longer among them, as the map
   // table (not this run's memory) records them.
-  async syncProject(projectId: string, notes: readonly Note[], documents: readonly Document[], options?: EmbeddingOptions): Promise<void> {
+  async syncProject(
+    projectId: string,
+    notes: readonly Note[],
+    documents: readonly Document[],
+    options?: EmbeddingOptions,
+  ): Promise<void> {
     const run = this.indexRun(options);
     if (!(await run.config())) return;
     const present = new Set<string>();
@@ -413,7 +529,10 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   // Indexes the project's filled planning sections and removes the chunks of
   // every planning source of the project that is no longer among them.
   async syncProjectPlanning(
-    projectId: string, frameworks: readonly FrameworkBundle[], scqaEntries: readonly ScqaEntry[], options?: EmbeddingOptions,
+    projectId: string,
+    frameworks: readonly FrameworkBundle[],
+    scqaEntries: readonly ScqaEntry[],
+    options?: EmbeddingOptions,
   ): Promise<void> {
     const run = this.indexRun(options);
     if (!(await run.config())) return;
@@ -425,10 +544,15 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     await this.removeAbsentSources(projectId, ["planning"], present);
   }
 
-  async removeAbsentSources(projectId: string, types: readonly KnowledgeSourceType[], present: ReadonlySet<string>): Promise<void> {
+  async removeAbsentSources(
+    projectId: string,
+    types: readonly KnowledgeSourceType[],
+    present: ReadonlySet<string>,
+  ): Promise<void> {
     const db = await this.getDatabase();
     const rows = await db.select<{ source_type: string; source_id: string }>(
-      "SELECT DISTINCT source_type, source_id FROM knowledge_chunk_map WHERE project_id = $1", [projectId],
+      "SELECT DISTINCT source_type, source_id FROM knowledge_chunk_map WHERE project_id = $1",
+      [projectId],
     );
     for (const row of rows) {
       const type = String(row.source_type) as KnowledgeSourceType;
@@ -440,14 +564,26 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
   async computeQueryEmbedding(query: string, options?: EmbeddingOptions, known?: EmbeddingConfig): Promise<number[]> {
     const config = known ?? (await this.getEmbeddingConfig());
     try {
-      return (await computeEmbedding(query, config.dimensions, options ?? (await this.deps.readEmbeddingOptions()), config.settings)).vector;
+      return (
+        await computeEmbedding(
+          query,
+          config.dimensions,
+          options ?? (await this.deps.readEmbeddingOptions()),
+          config.settings,
+        )
+      ).vector;
     } catch {
       return localHashEmbedding(query, config.dimensions);
     }
   }
 
   async runVectorSearch(
-    projectId: string, query: string, k: number, options?: EmbeddingOptions, sourceType?: KnowledgeSourceType, config?: EmbeddingConfig,
+    projectId: string,
+    query: string,
+    k: number,
+    options?: EmbeddingOptions,
+    sourceType?: KnowledgeSourceType,
+    config?: EmbeddingConfig,
   ): Promise<NearRow[]> {
     const vector = await this.computeQueryEmbedding(query, options, config);
     const db = await this.getDatabase();
@@ -479,15 +615,20 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
         const page = pageAt(snippet, at < 0 ? snippet.length : at);
         const isNote = row.source_type === "note";
         return {
-          id: String(row.source_id), sourceType: isNote ? "note" : "document", title: String(row.title),
-          snippet: stripPageMarkers(String(row.snippet)).trim(), sourceLabel: isNote ? "Note" : "Document",
+          id: String(row.source_id),
+          sourceType: isNote ? "note" : "document",
+          title: String(row.title),
+          snippet: stripPageMarkers(String(row.snippet)).trim(),
+          sourceLabel: isNote ? "Note" : "Document",
           anchor: page === undefined ? { query: normalized } : { page, query: normalized },
         };
       });
   }
 
   async searchForChat(
-    projectId: string, query: string, options?: EmbeddingOptions,
+    projectId: string,
+    query: string,
+    options?: EmbeddingOptions,
     filters: KnowledgeChatFilters = {},
   ): Promise<KnowledgeChatMatch[]> {
     const normalized = normalizeWhitespace(query);
@@ -498,17 +639,32 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
     const ids = (filters.sourceIds ?? []).filter((id) => id.trim() !== "");
     // A list of sources is matched after the search, so more neighbours are
     // asked for to keep k of them.
-    const rows = await this.runVectorSearch(projectId, normalized, ids.length ? pageSearchNeighbours : k, options, filters.sourceType, config);
+    const rows = await this.runVectorSearch(
+      projectId,
+      normalized,
+      ids.length ? pageSearchNeighbours : k,
+      options,
+      filters.sourceType,
+      config,
+    );
     return rows
       .filter((row) => ids.length === 0 || ids.includes(String(row.source_id)))
       .slice(0, k)
       .map((row) => ({
-        id: String(row.source_id), title: String(row.title), snippet: stripPageMarkers(String(row.snippet)).trim(),
-        sourceType: String(row.source_type) as KnowledgeSourceType, distance: Number(row.distance),
+        id: String(row.source_id),
+        title: String(row.title),
+        snippet: stripPageMarkers(String(row.snippet)).trim(),
+        sourceType: String(row.source_type) as KnowledgeSourceType,
+        distance: Number(row.distance),
       }));
   }
 
-  async searchPlanning(projectId: string, query: string, options?: EmbeddingOptions, sectionKeys: readonly string[] = []): Promise<KnowledgePlanningMatch[]> {
+  async searchPlanning(
+    projectId: string,
+    query: string,
+    options?: EmbeddingOptions,
+    sectionKeys: readonly string[] = [],
+  ): Promise<KnowledgePlanningMatch[]> {
     const normalized = normalizeWhitespace(query);
     if (!normalized) return [];
     const config = await this.readyConfig();
@@ -539,8 +695,12 @@ export class KnowledgeVectorIndex implements KnowledgeSearch {
       const sectionKey = colon < 0 ? "planning" : sourceId.slice(colon + 1);
       const [title, label] = String(row.title).split(" — ");
       return {
-        id: sourceId, title: title ?? "", snippet: stripPageMarkers(String(row.snippet)).trim(), sectionKey,
-        sectionLabel: label ?? sectionKey, distance: Number(row.distance),
+        id: sourceId,
+        title: title ?? "",
+        snippet: stripPageMarkers(String(row.snippet)).trim(),
+        sectionKey,
+        sectionLabel: label ?? sectionKey,
+        distance: Number(row.distance),
       };
     });
   }

@@ -4,6 +4,7 @@
 // font-matrix fault of older releases is fixed), so no eval switch is needed.
 import "./promise-with-resolvers";
 import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
+import { pageTextOf } from "./pdf-page-text";
 
 let configured = false;
 
@@ -27,13 +28,8 @@ export async function openPdf(bytes: ArrayBuffer | Uint8Array): Promise<PdfDocum
 export async function pageText(document: PdfDocument, pageNumber: number): Promise<string> {
   const page = await document.getPage(pageNumber);
   const content = await page.getTextContent();
-  const texts: string[] = [];
-  for (const item of content.items) {
-    const text = "str" in item && typeof item.str === "string" ? item.str : "";
-    if (text) texts.push(text);
-  }
   page.cleanup();
-  return texts.join(" ").replace(/\s+/g, " ").trim();
+  return pageTextOf(content.items);
 }
 
 export async function closePdf(document: PdfDocument): Promise<void> {
