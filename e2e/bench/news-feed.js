@@ -10,7 +10,7 @@
 // the page. Under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/news-feed.js
 import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
@@ -24,22 +24,42 @@ const rounds = 15;
 async function pageModules() {
   const folder = mkdtempSync(path.join(tmpdir(), "tavorin-bench-"));
   const entry = path.join(folder, "entry.ts");
-  writeFileSync(entry, `export { parseFeedDocument } from ${JSON.stringify(path.join(root, "ui/workspace/insights/feed-document.ts"))};
-export { readArticlePage } from ${JSON.stringify(path.join(root, "ui/insights/reader/clean-article.ts"))};\n`);
+  writeFileSync(
+    entry,
+    `export { parseFeedDocument } from ${JSON.stringify(path.join(root, "ui/workspace/insights/feed-document.ts"))};
+export { readArticlePage } from ${JSON.stringify(path.join(root, "ui/insights/reader/clean-article.ts"))};\n`,
+  );
   const output = await build({
-    configFile: false, logLevel: "silent", root,
+    configFile: false,
+    logLevel: "silent",
+    root,
     build: { write: false, minify: true, lib: { entry, formats: ["iife"], name: "newsFeedBench", fileName: "bench" } },
   });
   const chunks = (Array.isArray(output) ? output : [output]).flatMap((result) => result.output);
-  return chunks.find((chunk) => chunk.type === "chunk").code;
+  return `${chunks.find((chunk) => chunk.type === "chunk").code}
+${alternate}`;
 }
 
-const items = (round) => Array.from({ length: 500 }, (_, i) => ({
-  title: `Round ${round} story ${i}: harbour works continue`,
-  link: `https://publisher.example/${round}/story-${i}`,
-  date: new Date(Date.now() - i * 60_000).toISOString(),
-  summary: `<p>${"Dredging and berth works along the outer harbour continue this week with new tide gauges. ".repeat(30)}</p>`,
-}));
+// The reference and the figure are timed in turn, after one warm-up run of
+// each, so that a change of the machine's load or a collection of garbage
+// falls on both alike.
+const alternate = `function alternate(rounds, reference, figure) {
+  reference(); figure();
+  const bare = []; const times = [];
+  for (let i = 0; i < rounds; i++) {
+    let t = performance.now(); reference(); bare.push(performance.now() - t);
+    t = performance.now(); figure(); times.push(performance.now() - t);
+  }
+  return { bare, figure: times };
+}`;
+
+const items = (round) =>
+  Array.from({ length: 500 }, (_, i) => ({
+    title: `Round ${round} story ${i}: harbour works continue`,
+    link: `https://publisher.example/${round}/story-${i}`,
+    date: new Date(Date.now() - i * 60_000).toISOString(),
+    summary: `<p>${"Dredging and berth works along the outer harbour continue this week with new tide gauges. ".repeat(30)}</p>`,
+  }));
 
 function publisherPage() {
   const paragraph = `<p class="body" style="margin:1em 0">${"The harbour board met on Monday to review the dredging plan and the ferry timetable. ".repeat(12)}<a href="/more">More</a> <img src="/img/a.png" alt=""></p>`;
@@ -49,13 +69,19 @@ function publisherPage() {
 }
 
 const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+const load = () =>
+  loadavg()
+    .map((value) => value.toFixed(2))
+    .join(", ");
 const line = (label, figure, refLabel, ref) =>
-  console.log(`${label}: median ${figure.toFixed(1)} ms  | ${refLabel}: median ${ref.toFixed(1)} ms  (ratio ${(figure / ref).toFixed(2)}×)`);
+  console.log(
+    `${label}: median ${figure.toFixed(1)} ms  | ${refLabel}: median ${ref.toFixed(1)} ms  (ratio ${(figure / ref).toFixed(2)}×)`,
+  );
 
 const feeds = await startFakeFeedServer();
 const feedUrl = feeds.serve("/bench/rss.xml", rssDocument("Bench Harbour", items(0)));
 const document = rssDocument("Bench Harbour", items(0));
-console.log(`feed document: ${(Buffer.byteLength(document) / 1e6).toFixed(2)} MB, 500 items`);
+console.log(`feed document: ${(Buffer.byteLength(document) / 1e6).toFixed(2)} MB, 500 items; load average ${load()}`);
 const modules = await pageModules();
 const app = await launchIntoApp({ extraEnv: { TAVORIN_FETCH_ADMITTED_PEERS: feeds.peer } });
 try {
@@ -63,33 +89,43 @@ try {
   const now = new Date().toISOString();
   const metadata = { newsFeed: { feeds: [{ id: "feed-bench", url: feedUrl, title: "Bench Harbour", addedAt: now }] } };
   const created = await app.invoke("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p-bench', 'Bench', '', 'active', 'standard', $1, $1, $2)",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p-bench', 'Bench', '', 'active', 'standard', $1, $1, $2)",
     bindValues: [now, JSON.stringify(metadata)],
   });
   if (!created.ok) throw new Error(created.error);
 
-  const parse = await driver.executeAsyncScript(`${modules}
+  const parse = await driver.executeAsyncScript(
+    `${modules}
     const [url, rounds, done] = arguments;
     (async () => {
       const text = await window.__TAVORIN_IPC__.invoke("fetch_rss_feed", { url });
-      const time = (run) => { const times = []; for (let i = 0; i < rounds; i++) { const t = performance.now(); run(); times.push(performance.now() - t); } return times; };
-      time(() => newsFeedBench.parseFeedDocument(text, url, "Bench"));
-      const bare = time(() => new DOMParser().parseFromString(text, "application/xml"));
-      const parsed = time(() => newsFeedBench.parseFeedDocument(text, url, "Bench"));
+      const { bare, figure: parsed } = alternate(rounds, () => new DOMParser().parseFromString(text, "application/xml"),
+        () => newsFeedBench.parseFeedDocument(text, url, "Bench"));
       done({ bare, parsed });
-    })().catch((error) => done({ error: String(error) }));`, feedUrl, rounds);
+    })().catch((error) => done({ error: String(error) }));`,
+    feedUrl,
+    rounds,
+  );
   if (parse.error) throw new Error(parse.error);
   line("parseFeedDocument, 500 items / 1.4 MB", median(parse.parsed), "bare DOMParser parse", median(parse.bare));
 
   const html = publisherPage();
-  const clean = await driver.executeScript(`${modules}
+  const clean = await driver.executeScript(
+    `${modules}
     const [html, rounds] = arguments;
-    const time = (run) => { const times = []; for (let i = 0; i < rounds; i++) { const t = performance.now(); run(); times.push(performance.now() - t); } return times; };
-    newsFeedBench.readArticlePage(html, "https://publisher.example/report");
-    const bare = time(() => new DOMParser().parseFromString(html, "text/html"));
-    const cleaned = time(() => newsFeedBench.readArticlePage(html, "https://publisher.example/report"));
-    return { bare, cleaned };`, html, rounds);
-  line(`cleaning a ${(html.length / 1e6).toFixed(2)} MB publisher page`, median(clean.cleaned), "bare HTML parse", median(clean.bare));
+    const { bare, figure: cleaned } = alternate(rounds, () => new DOMParser().parseFromString(html, "text/html"),
+      () => newsFeedBench.readArticlePage(html, "https://publisher.example/report"));
+    return { bare, cleaned };`,
+    html,
+    rounds,
+  );
+  line(
+    `cleaning a ${(html.length / 1e6).toFixed(2)} MB publisher page`,
+    median(clean.cleaned),
+    "bare HTML parse",
+    median(clean.bare),
+  );
 
   await driver.get("app://localhost/projects/p-bench/insights/news-feed");
   await waitFor(driver, byButton("Refresh"), 30000);
@@ -97,14 +133,23 @@ try {
   const references = [];
   for (let round = 1; round <= 7; round += 1) {
     feeds.serve("/bench/rss.xml", rssDocument("Bench Harbour", items(round)));
-    const reference = await driver.executeAsyncScript(`const [url, done] = arguments;
+    const reference = await driver.executeAsyncScript(
+      `const [url, done] = arguments;
       (async () => { const t = performance.now(); const text = await window.__TAVORIN_IPC__.invoke("fetch_rss_feed", { url });
-        new DOMParser().parseFromString(text, "application/xml"); done(performance.now() - t); })().catch((e) => done(String(e)));`, feedUrl);
+        new DOMParser().parseFromString(text, "application/xml"); done(performance.now() - t); })().catch((e) => done(String(e)));`,
+      feedUrl,
+    );
     if (typeof reference !== "number") throw new Error(reference);
     await waitFor(driver, byButton("Refresh"));
-    await driver.wait(async () => driver.executeScript(
-      "return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Refresh' && !b.disabled)"), 30000);
-    const took = await driver.executeAsyncScript(`const [round, done] = arguments;
+    await driver.wait(
+      async () =>
+        driver.executeScript(
+          "return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Refresh' && !b.disabled)",
+        ),
+      30000,
+    );
+    const took = await driver.executeAsyncScript(
+      `const [round, done] = arguments;
       const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Refresh');
       const marker = 'Round ' + round + ' story 0:';
       const start = performance.now();
@@ -115,7 +160,9 @@ try {
         else requestAnimationFrame(check);
       };
       button.click();
-      check();`, round);
+      check();`,
+      round,
+    );
     if (typeof took !== "number") throw new Error(`refresh ${round}: ${took}`);
     if (round > 1) {
       refreshes.push(took);
@@ -127,3 +174,4 @@ try {
   await app.close();
   await feeds.close();
 }
+console.log(`load average at the end: ${load()}`);

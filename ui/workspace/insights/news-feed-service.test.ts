@@ -22,30 +22,59 @@ describe("news feed service", () => {
     ["a page that is no feed", () => Promise.resolve("<html/>"), feedNotSupported],
   ])("turns %s into the source's error and its own name", async (_, fetchFeed, error) => {
     const result = await fetchNewsFeedSource(
-      { id: "f", url: "https://www.blocked.example/rss", addedAt: "t" }, { fetchFeed, now: () => new Date(0) });
-    expect(result).toMatchObject({ sourceTitle: "blocked.example", error, articles: [], articleCount: 0, fetchedAt: new Date(0).toISOString() });
+      { id: "f", url: "https://www.blocked.example/rss", addedAt: "t" },
+      { fetchFeed, now: () => new Date(0) },
+    );
+    expect(result).toMatchObject({
+      sourceTitle: "blocked.example",
+      error,
+      articles: [],
+      articleCount: 0,
+      fetchedAt: new Date(0).toISOString(),
+    });
   });
 
   it("keeps the newest 36 of all sources, undated last, and answers only rows of current sources", async () => {
     const documents: Record<string, string> = {
-      "https://a.example/feed": `<rss><channel><title>A</title>${Array.from({ length: 12 }, (_, i) =>
-        `<item><title>A${i}</title><link>https://a.example/${i}</link>${i === 0 ? "" : `<pubDate>2024-01-${String(i + 1).padStart(2, "0")}T00:00:00Z</pubDate>`}</item>`).join("")}</channel></rss>`,
+      "https://a.example/feed": `<rss><channel><title>A</title>${Array.from(
+        { length: 12 },
+        (_, i) =>
+          `<item><title>A${i}</title><link>https://a.example/${i}</link>${i === 0 ? "" : `<pubDate>2024-01-${String(i + 1).padStart(2, "0")}T00:00:00Z</pubDate>`}</item>`,
+      ).join("")}</channel></rss>`,
     };
     for (const name of ["b", "c", "d"]) {
-      documents[`https://${name}.example/feed`] = `<rss><channel><title>${name}</title>${Array.from({ length: 12 }, (_, i) =>
-        `<item><title>${name}${i}</title><link>https://${name}.example/${i}</link><pubDate>2024-02-${String(i + 1).padStart(2, "0")}T00:00:00Z</pubDate></item>`).join("")}</channel></rss>`;
+      documents[`https://${name}.example/feed`] = `<rss><channel><title>${name}</title>${Array.from(
+        { length: 12 },
+        (_, i) =>
+          `<item><title>${name}${i}</title><link>https://${name}.example/${i}</link><pubDate>2024-02-${String(i + 1).padStart(2, "0")}T00:00:00Z</pubDate></item>`,
+      ).join("")}</channel></rss>`;
     }
-    let stored: { articles: readonly { id: string; feedUrl: string; publishedAt?: string | null }[] } = { articles: [] };
+    let stored: { articles: readonly { id: string; feedUrl: string; publishedAt?: string | null }[] } = {
+      articles: [],
+    };
     const sources = Object.keys(documents).map((url, i) => ({ id: `s${i}`, url, addedAt: "t" }));
     const result = await fetchProjectNewsFeed("p", sources, {
       fetchFeed: async (url) => documents[url]!,
       readSettings: async () => ({ retentionAmount: 2, retentionUnit: "weeks" }),
       now: () => new Date("2024-03-01T00:00:00Z"),
       repository: {
-        storeRefreshedArticles: async (_, articles) => { stored = { articles }; },
+        storeRefreshedArticles: async (_, articles) => {
+          stored = { articles };
+        },
         listRetainedByProject: async () => [
-          ...stored.articles, { id: "gone", feedUrl: "https://removed.example/feed" },
-        ].map((article) => ({ ...article, feedUrl: article.feedUrl }) as unknown as NewsArticle),
+          {
+            id: "gone",
+            title: "Gone",
+            link: "https://removed.example/1",
+            publishedAt: null,
+            summary: "",
+            author: null,
+            feedTitle: "Removed",
+            feedUrl: "https://removed.example/feed",
+            firstFetchedAt: "2024-02-28T00:00:00.000Z",
+            lastSeenAt: "2024-02-28T00:00:00.000Z",
+          } satisfies NewsArticle,
+        ],
       },
     });
     expect(stored.articles).toHaveLength(36);

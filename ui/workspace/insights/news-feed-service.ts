@@ -6,7 +6,14 @@
 // current sources are answered.
 import { invokeChecked, z } from "../../bridge";
 import {
-  newsArticleRepository, queryKeys, settingsService, type NewsArticle, type NewsArticleRepository, type NewsFeedSettings, type TimeUnit,
+  newsArticleRepository,
+  queryKeys,
+  retainedAfterRefresh,
+  settingsService,
+  type NewsArticle,
+  type NewsArticleRepository,
+  type NewsFeedSettings,
+  type TimeUnit,
 } from "../../data";
 import { feedNotSupported, feedNotXml, hostLabel, parseFeedDocument, type FeedItem } from "./feed-document";
 import type { NewsFeedSource } from "./news-feed-metadata";
@@ -79,26 +86,38 @@ export async function fetchNewsFeedSource(
   try {
     const parsed = parseFeedDocument(await dependencies.fetchFeed(source.url), source.url, source.title);
     return {
-      ...base, sourceTitle: parsed.title, siteUrl: parsed.siteUrl, description: parsed.description,
-      articles: parsed.articles, articleCount: parsed.articles.length, error: null,
+      ...base,
+      sourceTitle: parsed.title,
+      siteUrl: parsed.siteUrl,
+      description: parsed.description,
+      articles: parsed.articles,
+      articleCount: parsed.articles.length,
+      error: null,
     };
   } catch (error) {
     const message = error instanceof Error && knownFailures.has(error.message) ? error.message : feedNotLoaded;
     return {
-      ...base, sourceTitle: source.title?.trim() || hostLabel(source.url), siteUrl: null, description: null,
-      articles: [], articleCount: 0, error: message,
+      ...base,
+      sourceTitle: source.title?.trim() || hostLabel(source.url),
+      siteUrl: null,
+      description: null,
+      articles: [],
+      articleCount: 0,
+      error: message,
     };
   }
 }
 
 function newestUnique(results: NewsFeedSourceResult<FeedItem>[]): FeedItem[] {
   const seen = new Set<string>();
-  const unique = results.flatMap((result) => result.articles).filter((article) => {
-    const key = JSON.stringify([article.link, article.title]);
-    if (seen.has(key)) return false;
-    seen.add(key);
-    return true;
-  });
+  const unique = results
+    .flatMap((result) => result.articles)
+    .filter((article) => {
+      const key = JSON.stringify([article.link, article.title]);
+      if (seen.has(key)) return false;
+      seen.add(key);
+      return true;
+    });
   const time = (article: FeedItem) => (article.publishedAt ? Date.parse(article.publishedAt) : 0);
   // Array.prototype.sort is stable, so equal times keep source order.
   return unique.sort((a, b) => time(b) - time(a)).slice(0, maxArticlesPerRefresh);
@@ -109,18 +128,25 @@ export async function fetchProjectNewsFeed(
   sources: readonly NewsFeedSource[],
   dependencies: NewsFeedDependencies = defaultDependencies,
 ): Promise<NewsFeedRefreshResult> {
-  const [settings, results] = await Promise.all([
-    dependencies.readSettings(),
+  const { repository } = dependencies;
+  const started = dependencies.now();
+  const settingsRead = dependencies.readSettings();
+  // The rows retained so far are read while the feeds are fetched; the rows
+  // the refresh leaves follow from them and what it stores.
+  const [settings, before, results] = await Promise.all([
+    settingsRead,
+    settingsRead.then((read) => repository.listRetainedByProject(projectId, retentionCutoff(read, started))),
     Promise.all(sources.map((source) => fetchNewsFeedSource(source, dependencies))),
   ]);
   const kept = newestUnique(results);
   const now = dependencies.now();
   const fetchedAt = now.toISOString();
   const cutoff = retentionCutoff(settings, now);
-  const { repository } = dependencies;
   await repository.storeRefreshedArticles(projectId, kept, fetchedAt, cutoff);
   const current = new Set(sources.map((source) => sourceKey(source.url)));
-  const articles = (await repository.listRetainedByProject(projectId, cutoff)).filter((article) => current.has(sourceKey(article.feedUrl)));
+  const articles = retainedAfterRefresh(before, kept, fetchedAt, cutoff).filter((article) =>
+    current.has(sourceKey(article.feedUrl)),
+  );
   return {
     feeds: results.map((result) => {
       const own = articles.filter((article) => article.feedUrl === result.sourceUrl);

@@ -47,9 +47,20 @@ function upsertStatements(projectId: string, articles: readonly RetainedArticleI
          article_id = excluded.article_id, title = excluded.title, link = excluded.link,
          published_at = excluded.published_at, summary = excluded.summary, author = excluded.author,
          feed_title = excluded.feed_title, feed_url = excluded.feed_url, last_seen_at = excluded.last_seen_at`,
-    bindValues: [createId("news-article"), projectId, articleKey(article.link, article.title), article.id, article.title,
-      article.link, article.publishedAt ?? null, article.summary, article.author ?? null, article.feedTitle,
-      article.feedUrl, now],
+    bindValues: [
+      createId("news-article"),
+      projectId,
+      articleKey(article.link, article.title),
+      article.id,
+      article.title,
+      article.link,
+      article.publishedAt ?? null,
+      article.summary,
+      article.author ?? null,
+      article.feedTitle,
+      article.feedUrl,
+      now,
+    ],
   }));
 }
 
@@ -57,6 +68,44 @@ const pruneStatement = (projectId: string, cutoff: string) => ({
   query: "DELETE FROM news_articles WHERE project_id = $1 AND last_seen_at < $2",
   bindValues: [projectId, cutoff],
 });
+
+// SQLite's NOCASE folds ASCII letters only.
+const foldAscii = (text: string) => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
+const byListOrder = (a: NewsArticle, b: NewsArticle) => {
+  const [left, right] = [a.publishedAt ?? a.lastSeenAt, b.publishedAt ?? b.lastSeenAt];
+  if (left !== right) return left < right ? 1 : -1;
+  const [x, y] = [foldAscii(a.title), foldAscii(b.title)];
+  return x < y ? -1 : x > y ? 1 : 0;
+};
+
+// The retained rows a refresh leaves, from the rows retained before it: what
+// `storeRefreshedArticles` followed by `listRetainedByProject` with the same
+// cutoff answers, without reading the table again. A stored article keeps the
+// time it was first fetched; one new to the project was first fetched now.
+export function retainedAfterRefresh(
+  before: readonly NewsArticle[],
+  articles: readonly RetainedArticleInput[],
+  now: string,
+  cutoff: string,
+): NewsArticle[] {
+  const rows = new Map(before.map((row) => [articleKey(row.link, row.title), row]));
+  for (const article of articles) {
+    const key = articleKey(article.link, article.title);
+    rows.set(key, {
+      id: article.id,
+      title: article.title,
+      link: article.link,
+      publishedAt: article.publishedAt ?? null,
+      summary: article.summary,
+      author: article.author ?? null,
+      feedTitle: article.feedTitle,
+      feedUrl: article.feedUrl,
+      firstFetchedAt: rows.get(key)?.firstFetchedAt ?? now,
+      lastSeenAt: now,
+    });
+  }
+  return [...rows.values()].filter((row) => row.lastSeenAt >= cutoff).sort(byListOrder);
+}
 
 export class NewsArticleRepository {
   constructor(private readonly executorFactory: ExecutorFactory = getWorkspaceDbExecutor) {}
@@ -73,7 +122,11 @@ export class NewsArticleRepository {
 
   // One statement per article, in order, sent as one batch: one call and one
   // transaction, so a refused article leaves none of the refresh written.
-  async upsertRetainedArticles(projectId: string, articles: readonly RetainedArticleInput[], now: string): Promise<void> {
+  async upsertRetainedArticles(
+    projectId: string,
+    articles: readonly RetainedArticleInput[],
+    now: string,
+  ): Promise<void> {
     if (articles.length === 0) return;
     const db = await this.executorFactory();
     await db.executeBatch(upsertStatements(projectId, articles, now));
@@ -81,7 +134,12 @@ export class NewsArticleRepository {
 
   // A refresh's upserts and the prune after them, as one call and one
   // transaction.
-  async storeRefreshedArticles(projectId: string, articles: readonly RetainedArticleInput[], now: string, cutoff: string): Promise<void> {
+  async storeRefreshedArticles(
+    projectId: string,
+    articles: readonly RetainedArticleInput[],
+    now: string,
+    cutoff: string,
+  ): Promise<void> {
     const db = await this.executorFactory();
     await db.executeBatch([...upsertStatements(projectId, articles, now), pruneStatement(projectId, cutoff)]);
   }
