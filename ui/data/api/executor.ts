@@ -36,6 +36,22 @@ export interface WorkspaceDbExecutor {
 export type ExecutorFactory = () => Promise<WorkspaceDbExecutor>;
 
 const dbRowsSchema = z.array(z.record(z.string(), z.union([z.string(), z.number(), z.null()])));
+
+// The rows in one pass over their values, without the copy the schema makes:
+// for a read of every task the schema's walk cost more than the read itself.
+// It is stricter than the schema (plain objects, finite numbers), so whatever
+// it refuses still gets the schema's own sentence.
+const isDbValue = (value: unknown) =>
+  value === null || typeof value === "string" || (typeof value === "number" && Number.isFinite(value));
+function isRowList(answer: unknown): answer is DbRow[] {
+  if (!Array.isArray(answer)) return false;
+  for (const row of answer as unknown[]) {
+    if (typeof row !== "object" || row === null || Object.getPrototypeOf(row) !== Object.prototype) return false;
+    const record = row as Record<string, unknown>;
+    for (const key in record) if (!isDbValue(record[key])) return false;
+  }
+  return true;
+}
 const executeResultSchema = z.object({ rowsAffected: z.number(), lastInsertRowid: z.number() });
 const batchResultSchema = z.array(executeResultSchema);
 
@@ -43,7 +59,7 @@ class CommandExecutor implements WorkspaceDbExecutor {
   // The rows are checked as rows of scalars; which columns a query selects is
   // the caller's to name through `T`.
   async select<T extends DbRow = DbRow>(query: string, bindValues: readonly BindValue[] = []): Promise<T[]> {
-    return (await invokeChecked("workspace_db_select", { query, bindValues }, dbRowsSchema)) as T[];
+    return (await invokeChecked("workspace_db_select", { query, bindValues }, dbRowsSchema, isRowList)) as T[];
   }
 
   execute(query: string, bindValues: readonly BindValue[] = []): Promise<DbExecuteResult> {

@@ -14,12 +14,30 @@ export const isOverdue = (task: Task, now: Date) => isOpenTask(task) && (daysUnt
 
 const scoreRank: Record<string, number> = { critical: 0, high: 1, medium: 2, low: 3 };
 const orderRank = (priority: string) => scoreRank[priority] ?? 99;
-const dueTime = (task: Task) => localDayOf(task.dueDate)?.getTime() ?? Number.POSITIVE_INFINITY;
+// A workspace's thousands of tasks share a few hundred due days: each distinct
+// text is read into a local day once per ranking.
+function dueTimes(): (task: Task) => number {
+  const known = new Map<string, number>();
+  return (task) => {
+    const text = task.dueDate ?? "";
+    let time = known.get(text);
+    if (time === undefined) {
+      time = localDayOf(text)?.getTime() ?? Number.POSITIVE_INFINITY;
+      known.set(text, time);
+    }
+    return time;
+  };
+}
 
 // The first `count` items in the order of `compare`, as a stable sort would
 // put them, without sorting the whole list: a workspace holds thousands of
 // tasks and a card shows a handful. Each item's sort key is made once.
-function firstInOrder<T, K>(items: readonly T[], count: number, keyOf: (item: T) => K, compare: (a: K, b: K) => number): T[] {
+function firstInOrder<T, K>(
+  items: readonly T[],
+  count: number,
+  keyOf: (item: T) => K,
+  compare: (a: K, b: K) => number,
+): T[] {
   const kept: Array<{ item: T; key: K }> = [];
   for (const item of items) {
     const key = keyOf(item);
@@ -36,7 +54,9 @@ interface DueKey {
   task: Task;
   due: number;
 }
-const byDueThenTitle = (a: DueKey, b: DueKey) => a.due - b.due || a.task.title.localeCompare(b.task.title);
+// The order of `localeCompare`, from one collator instead of one per comparison.
+const titleOrder = new Intl.Collator().compare;
+const byDueThenTitle = (a: DueKey, b: DueKey) => a.due - b.due || titleOrder(a.task.title, b.task.title);
 
 export function scoreNextMove(task: Task, now: Date): number {
   let score = isOverdue(task, now) ? 100 : 0;
@@ -91,19 +111,29 @@ interface MoveKey extends DueKey {
 
 export function nextMoves(tasks: readonly Task[], projects: readonly Project[], now: Date, count = 3): NextMove[] {
   const today = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+  const dueTime = dueTimes();
   const keyOf = (task: Task): MoveKey => {
     const due = dueTime(task);
     return { task, due, overdue: due < today, rank: orderRank(task.priority) };
   };
-  const ordered = firstInOrder(tasks.filter(isOpenTask), count, keyOf, (a, b) =>
-    Number(b.overdue) - Number(a.overdue) || a.rank - b.rank || byDueThenTitle(a, b));
+  const ordered = firstInOrder(
+    tasks.filter(isOpenTask),
+    count,
+    keyOf,
+    (a, b) => Number(b.overdue) - Number(a.overdue) || a.rank - b.rank || byDueThenTitle(a, b),
+  );
   return ordered.map((task) => {
     const late = isOverdue(task, now);
     return {
-      task, projectName: projectNameOf(projects, task.projectId), overdue: late, dueLabel: dueLabel(task.dueDate, now),
+      task,
+      projectName: projectNameOf(projects, task.projectId),
+      overdue: late,
+      dueLabel: dueLabel(task.dueDate, now),
       score: scoreNextMove(task, now),
-      reason: late ? "Past due and likely to slip other work"
-        : task.priority === "critical" || task.priority === "high" ? "High-priority commitment with near-term impact"
+      reason: late
+        ? "Past due and likely to slip other work"
+        : task.priority === "critical" || task.priority === "high"
+          ? "High-priority commitment with near-term impact"
           : "Best next available task to keep momentum",
       outcome: late ? "Reduces immediate schedule risk" : "Keeps planned momentum on track",
     };
@@ -134,15 +164,22 @@ export function momentumOf(tasks: readonly Task[], now: Date): Momentum {
   const ageOfCompletion = (task: Task) =>
     task.status === "done" && task.completedAt ? now.getTime() - new Date(task.completedAt).getTime() : Number.NaN;
   const thisWeek = tasks.filter((task) => ageOfCompletion(task) <= 7 * dayMs).length;
-  const weekBefore = tasks.filter((task) => ageOfCompletion(task) > 7 * dayMs && ageOfCompletion(task) <= 14 * dayMs).length;
+  const weekBefore = tasks.filter(
+    (task) => ageOfCompletion(task) > 7 * dayMs && ageOfCompletion(task) <= 14 * dayMs,
+  ).length;
   const inProgress = tasks.filter(isActive).length;
   const overdue = tasks.filter((task) => isOverdue(task, now)).length;
   const delta = thisWeek - weekBefore;
   const sum = Math.max(1, thisWeek + inProgress + overdue);
   return {
-    completedThisWeek: thisWeek, completedWeekBefore: weekBefore, inProgress, overdue, delta,
+    completedThisWeek: thisWeek,
+    completedWeekBefore: weekBefore,
+    inProgress,
+    overdue,
+    delta,
     trend: delta > 0 ? "rising" : delta < 0 ? "falling" : "flat",
-    completionMix: Math.min(1, thisWeek / sum), overdueShare: overdue / sum,
+    completionMix: Math.min(1, thisWeek / sum),
+    overdueShare: overdue / sum,
     nextActive: tasks.find(isActive) ?? null,
   };
 }
@@ -169,7 +206,9 @@ export function attentionItems(tasks: readonly Task[], projects: readonly Projec
   const overdue = open.filter((task) => isOverdue(task, now));
   if (overdue.length) {
     items.push({
-      id: "overdue-tasks", severity: "critical", title: `${plural(overdue.length, "overdue task")}`,
+      id: "overdue-tasks",
+      severity: "critical",
+      title: `${plural(overdue.length, "overdue task")}`,
       detail: overdue.length === 1 ? overdue[0]!.title : "Items have slipped past their due dates",
     });
   }
@@ -180,7 +219,9 @@ export function attentionItems(tasks: readonly Task[], projects: readonly Projec
   });
   if (thisWeek.length) {
     items.push({
-      id: "milestones-this-week", severity: "warning", title: `${plural(thisWeek.length, "milestone")} due this week`,
+      id: "milestones-this-week",
+      severity: "warning",
+      title: `${plural(thisWeek.length, "milestone")} due this week`,
       detail: thisWeek.length === 1 ? thisWeek[0]!.title : "Plan reviews and check-ins now",
     });
   }
@@ -190,15 +231,20 @@ export function attentionItems(tasks: readonly Task[], projects: readonly Projec
     const idle = wholeDaysSince(new Date(project.updatedAt).getTime(), now.getTime());
     if (idle > 6) {
       items.push({
-        id: `stale-project-${project.id}`, severity: "warning", title: `${project.name} inactive for ${idle} days`,
-        detail: "Drop a quick update or close out next steps", projectId: project.id,
+        id: `stale-project-${project.id}`,
+        severity: "warning",
+        title: `${project.name} inactive for ${idle} days`,
+        detail: "Drop a quick update or close out next steps",
+        projectId: project.id,
       });
     }
   }
   const unowned = open.filter((task) => !task.owner.trim());
   if (items.length < attentionLimit && unowned.length) {
     items.push({
-      id: "unassigned-items", severity: "info", title: `${plural(unowned.length, "item")} without an owner`,
+      id: "unassigned-items",
+      severity: "info",
+      title: `${plural(unowned.length, "item")} without an owner`,
       detail: "Assign someone to keep momentum",
     });
   }
@@ -210,7 +256,13 @@ export function quickWins(tasks: readonly Task[], count = 5): Task[] {
     task.metadata.difficulty === "easy" ||
     (typeof task.effortPoints === "number" && task.effortPoints > 0 && task.effortPoints <= 2) ||
     task.priority === "low";
-  return firstInOrder(tasks.filter((task) => isOpenTask(task) && small(task)), count, (task): DueKey => ({ task, due: dueTime(task) }), byDueThenTitle);
+  const dueTime = dueTimes();
+  return firstInOrder(
+    tasks.filter((task) => isOpenTask(task) && small(task)),
+    count,
+    (task): DueKey => ({ task, due: dueTime(task) }),
+    byDueThenTitle,
+  );
 }
 
 export const quickWinConfidence = (score: number) => (score >= 100 ? "High" : score >= 75 ? "Medium" : "Low");
@@ -223,7 +275,9 @@ export interface Opportunity extends AiRecommendation {
 // Each project's stored items in project order; a title seen before (trimmed,
 // any case) is shown only for the first project that has it.
 export function opportunitiesOf(
-  projects: readonly Project[], storedItems: (projectId: string) => readonly AiRecommendation[], count = 5,
+  projects: readonly Project[],
+  storedItems: (projectId: string) => readonly AiRecommendation[],
+  count = 5,
 ): Opportunity[] {
   const taken = new Set<string>();
   const result: Opportunity[] = [];

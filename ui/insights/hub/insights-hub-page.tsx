@@ -34,16 +34,17 @@ const clockTickMs = 30_000;
 
 function useHubVisit(projectId: string | null, projectName: string | undefined) {
   useEffect(() => {
-    const store = useAppStore.getState();
-    store.setActiveProjectId(projectId);
-    store.setInsightsHubProjectId(projectId);
-    store.setActiveProjectSection("insights");
-    store.setActiveView("insights");
+    useAppStore.getState().setInsightsHubProjectId(projectId);
   }, [projectId]);
   useEffect(() => {
     recordHistoryEvent({
-      action: "accessed", entityId: projectId ? `${projectId}:focus` : "focus", entityType: "section",
-      projectId: projectId ?? undefined, ...(projectName ? { projectName } : {}), timestamp: nowIso(), title: "Zivezed",
+      action: "accessed",
+      entityId: projectId ? `${projectId}:focus` : "focus",
+      entityType: "section",
+      projectId: projectId ?? undefined,
+      ...(projectName ? { projectName } : {}),
+      timestamp: nowIso(),
+      title: "Zivezed",
     });
   }, [projectId, projectName]);
 }
@@ -78,18 +79,37 @@ export function InsightsHubPage({ projectId, createNote }: { projectId: string |
   const shownCard = () => {
     const taskProps = { tasks: data.tasks, projects: data.projects, now, updateTask: data.updateTask };
     switch (card) {
-      case "todays_priorities": return <TodaysPrioritiesCard {...taskProps} />;
-      case "momentum": return <MomentumCard tasks={data.tasks} now={now} updateTask={data.updateTask} />;
-      case "attention_needed": return <AttentionCard tasks={data.tasks} projects={data.projects} now={now} />;
-      case "quick_wins": return <QuickWinsCard {...taskProps} />;
-      case "opportunities": return <OpportunitiesCard items={data.opportunities} />;
-      case "signals": return <SignalsCard articles={data.articles} now={now} />;
+      case "todays_priorities":
+        return <TodaysPrioritiesCard {...taskProps} />;
+      case "momentum":
+        return <MomentumCard tasks={data.tasks} now={now} updateTask={data.updateTask} />;
+      case "attention_needed":
+        return <AttentionCard tasks={data.tasks} projects={data.projects} now={now} />;
+      case "quick_wins":
+        return <QuickWinsCard {...taskProps} />;
+      case "opportunities":
+        return <OpportunitiesCard items={data.opportunities} />;
+      case "signals":
+        return <SignalsCard articles={data.articles} now={now} />;
       case "scenario_mode":
-        return <ScenarioModeCard key={projectId ?? "all"} projects={data.projects} fixedProjectId={projectId} tasks={data.tasks} updateTask={data.updateTask} createNote={createNote} />;
+        return (
+          <ScenarioModeCard
+            key={projectId ?? "all"}
+            projects={data.projects}
+            fixedProjectId={projectId}
+            tasks={data.tasks}
+            updateTask={data.updateTask}
+            createNote={createNote}
+          />
+        );
       case "zevra_summary":
         return (
-          <ZevraSummaryCard projects={scopes} tasks={data.allTasks} commands={zevraEmailCommands}
-            account={{ signedIn: session.signedIn, email: session.email, offline: session.offline }} />
+          <ZevraSummaryCard
+            projects={scopes}
+            tasks={data.allTasks}
+            commands={zevraEmailCommands}
+            account={{ signedIn: session.signedIn, email: session.email, offline: session.offline }}
+          />
         );
     }
   };
@@ -100,34 +120,60 @@ export function InsightsHubPage({ projectId, createNote }: { projectId: string |
         <div>
           <h1 className="flex items-center gap-2 text-2xl font-semibold">
             Zivezed
-            <span className="rounded bg-amber-500/15 px-1.5 text-xs font-semibold uppercase text-amber-600 dark:text-amber-400">Beta</span>
+            <span className="rounded bg-amber-500/15 px-1.5 text-xs font-semibold uppercase text-amber-600 dark:text-amber-400">
+              Beta
+            </span>
           </h1>
           <p className="text-sm text-fg-muted">What matters now across your work.</p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
           <label className="flex items-center gap-1 text-sm">
             Cards
-            <select aria-label="Cards" className="rounded border border-line bg-surface px-2 py-1" value={card}
-              onChange={(event) => setCard(event.target.value as CardId)}>
-              {offered.map((entry) => <option key={entry.id} value={entry.id} title={entry.description}>{entry.label}</option>)}
+            <select
+              aria-label="Cards"
+              className="rounded border border-line bg-surface px-2 py-1"
+              value={card}
+              onChange={(event) => setCard(event.target.value as CardId)}
+            >
+              {offered.map((entry) => (
+                <option key={entry.id} value={entry.id} title={entry.description}>
+                  {entry.label}
+                </option>
+              ))}
             </select>
           </label>
-          <select aria-label="Scope" className="rounded border border-line bg-surface px-2 py-1" value={projectId ? `project:${projectId}` : "all"}
+          <select
+            aria-label="Scope"
+            className="rounded border border-line bg-surface px-2 py-1"
+            value={projectId ? `project:${projectId}` : "all"}
             onChange={(event) => {
               const value = event.target.value;
               navigate("/insights", value === "all" ? undefined : { projectId: value.slice("project:".length) });
-            }}>
-            <option value="all" title="Across every active project">All Work</option>
-            {scopes.map((project) => <option key={project.id} value={`project:${project.id}`}>{project.name}</option>)}
+            }}
+          >
+            <option value="all" title="Across every active project">
+              All Work
+            </option>
+            {scopes.map((project) => (
+              <option key={project.id} value={`project:${project.id}`}>
+                {project.name}
+              </option>
+            ))}
           </select>
-          <Button variant="ghost" onClick={() => void refresh()}>Updated {relativeTime(updatedAt, now)}</Button>
+          <Button variant="ghost" onClick={() => void refresh()}>
+            Updated {relativeTime(updatedAt, now)}
+          </Button>
         </div>
       </header>
       {data.error ? (
         <ErrorView title="Zivezed could not load your work" error={data.error} onRetry={() => void refresh()} />
       ) : data.loading ? (
-        <Card><p className="text-sm text-fg-muted">Loading your work...</p></Card>
-      ) : shownCard()}
+        <Card>
+          <p className="text-sm text-fg-muted">Loading your work...</p>
+        </Card>
+      ) : (
+        shownCard()
+      )}
     </div>
   );
 }
