@@ -39,24 +39,43 @@ await run(
   [now],
 );
 for (let index = 0; index < 30; index += 1) {
-  await run("INSERT INTO framework_instances (id, template_id, project_id, title, created_at, updated_at) VALUES ($1, 'template-opord', 'bench', $2, $3, $3)", [`fw-${index}`, `Order ${index}`, now]);
-  for (const key of ["mission.statement", "situation.enemy_forces", "situation.assumptions", "execution.concept_of_operations"]) {
-    await run("INSERT INTO framework_sections (id, instance_id, section_key, content, sort_order, created_at, updated_at) VALUES ($1, $2, $3, $4, 0, $5, $5)",
-      [`fw-${index}-${key}`, `fw-${index}`, key, prose(index, 400), now]);
+  await run(
+    "INSERT INTO framework_instances (id, template_id, project_id, title, created_at, updated_at) VALUES ($1, 'template-opord', 'bench', $2, $3, $3)",
+    [`fw-${index}`, `Order ${index}`, now],
+  );
+  for (const key of [
+    "mission.statement",
+    "situation.enemy_forces",
+    "situation.assumptions",
+    "execution.concept_of_operations",
+  ]) {
+    await run(
+      "INSERT INTO framework_sections (id, instance_id, section_key, content, sort_order, created_at, updated_at) VALUES ($1, $2, $3, $4, 0, $5, $5)",
+      [`fw-${index}-${key}`, `fw-${index}`, key, prose(index, 400), now],
+    );
   }
 }
 // Ten chunks a note (900-character windows stepping 720).
 // BENCH_NOTES sets fewer notes for a quick look; the figures are for 500.
 const noteCount = Number(process.env.BENCH_NOTES ?? 500);
 for (let index = 0; index < noteCount; index += 1) {
-  await run("INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ($1, $2, $3, 'bench', $4, $4)",
-    [`note-${index}`, `Note ${index}`, prose(index, 7300), now]);
+  await run(
+    "INSERT INTO notes (id, title, content, project_id, created_at, updated_at) VALUES ($1, $2, $3, 'bench', $4, $4)",
+    [`note-${index}`, `Note ${index}`, prose(index, 7300), now],
+  );
 }
 const settings = {
-  ollamaBaseUrl: ollama.baseUrl, selectedOllamaModel: "fake:1b", selectedChatModelProvider: "ollama", selectedChatModelId: "fake:1b",
-  followUpAgentEnabled: false, assistantAdvancedRagTimeoutMs: 10000, assistantAdvancedOllamaIdleTimeoutMs: 10000,
+  ollamaBaseUrl: ollama.baseUrl,
+  selectedOllamaModel: "fake:1b",
+  selectedChatModelProvider: "ollama",
+  selectedChatModelId: "fake:1b",
+  followUpAgentEnabled: false,
+  assistantAdvancedRagTimeoutMs: 10000,
+  assistantAdvancedOllamaIdleTimeoutMs: 10000,
 };
-await run("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [JSON.stringify(settings)]);
+await run("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('assistant-settings', $1)", [
+  JSON.stringify(settings),
+]);
 await driver.executeScript(
   "localStorage.setItem('tavorin-assistant-store', JSON.stringify({ state: { threads: [], activeThreadId: null, composerProjectId: 'bench', projectNarrativeVersionIdsByProjectId: {}, sourceModesByProjectId: {} }, version: 0 }))",
 );
@@ -67,26 +86,64 @@ const count = async (query) => {
 };
 // The page indexes the project's notes; every chunk falls back to the hash embedding here.
 const indexing = Date.now();
-await waitUntil(async () => (await count("SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE project_id = 'bench' AND source_type = 'note'")) >= noteCount * 10, 900000, 1000);
+await waitUntil(
+  async () =>
+    (await count(
+      "SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE project_id = 'bench' AND source_type = 'note'",
+    )) >=
+    noteCount * 10,
+  900000,
+  1000,
+);
 const chunks = await count("SELECT COUNT(*) AS n FROM knowledge_chunk_map WHERE project_id = 'bench'");
-console.log(`seeded: 2000 tasks, 30 frameworks, ${chunks} knowledge chunks (indexed in ${((Date.now() - indexing) / 1000).toFixed(0)} s)`);
+console.log(
+  `seeded: 2000 tasks, 30 frameworks, ${chunks} knowledge chunks (indexed in ${((Date.now() - indexing) / 1000).toFixed(0)} s)`,
+);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 // The knowledge search a send makes, alone: the same call through the page's
 // registered search, timed in the page.
-const knowledgeSearch = (question) => driver.executeAsyncScript(
-  `const [question, baseUrl, done] = arguments;
+const knowledgeSearch = (question) =>
+  driver.executeAsyncScript(
+    `const [question, baseUrl, done] = arguments;
    const started = performance.now();
    window.__TAVORIN_AUTOMATION__.searchForChat("bench", question, { ollamaBaseUrl: baseUrl }, { maxResults: 3 })
      .then(() => done(performance.now() - started), (error) => done(-1));`,
-  question, ollama.baseUrl,
-);
+    question,
+    ollama.baseUrl,
+  );
+
+// Both timings start from a quiet page (five frames in a row on time, or 3 s
+// at most): the previous reply's own work, its drawing and its title, would
+// otherwise fall into whichever is timed next.
+const quiet = () =>
+  driver.executeAsyncScript(
+    `const done = arguments[0];
+   const deadline = performance.now() + 3000;
+   let last = performance.now();
+   let calm = 0;
+   const frame = (t) => {
+     calm = t - last < 25 ? calm + 1 : 0;
+     last = t;
+     if (calm >= 5 || t > deadline) done(calm >= 5);
+     else requestAnimationFrame(frame);
+   };
+   requestAnimationFrame(frame);`,
+  );
 
 // A send to a new chat moves to the thread's own page, which draws its own composer.
 const composer = () => waitFor(driver, { css: "textarea[aria-label='Message']" }, 30000);
 const sends = [];
 const searches = [];
-const questions = ["What are the risks?", "What is blocked?", "Summarize the project", "What is next?", "How is our progress?", "What is overdue?", "Which priorities matter?"];
+const questions = [
+  "What are the risks?",
+  "What is blocked?",
+  "Summarize the project",
+  "What is next?",
+  "How is our progress?",
+  "What is overdue?",
+  "Which priorities matter?",
+];
 for (const [index, question] of questions.entries()) {
   ollama.scriptChat([{ message: { role: "assistant", content: `Answer ${index}.` }, done: true }]);
   const before = ollama.requests.length;
@@ -99,27 +156,44 @@ for (const [index, question] of questions.entries()) {
     `window.__sentAt = null;
      document.addEventListener("keydown", (event) => { if (event.key === "Enter") window.__sentAt = Date.now(); }, { capture: true, once: true });`,
   );
+  await quiet();
   await box.sendKeys(Key.ENTER);
   const started = await driver.executeScript("return window.__sentAt");
-  await waitUntil(() => ollama.requests.slice(before).some((request) => request.path === "/api/chat"), 60000, 5).catch(async (error) => {
-    console.log("no model request; the page says:", await driver.executeScript("return document.querySelector('[aria-label=\"Assistant chat\"]')?.innerText"));
-    throw error;
-  });
+  await waitUntil(() => ollama.requests.slice(before).some((request) => request.path === "/api/chat"), 60000, 5).catch(
+    async (error) => {
+      console.log(
+        "no model request; the page says:",
+        await driver.executeScript("return document.querySelector('[aria-label=\"Assistant chat\"]')?.innerText"),
+      );
+      throw error;
+    },
+  );
   const arrived = ollama.requests.slice(before).find((request) => request.path === "/api/chat").receivedAt;
-  const answered = () => driver.executeScript(
-    "return [...document.querySelectorAll('[data-message-role=assistant] [data-answer-text]')].some((node) => node.textContent.trim() === arguments[0])", `Answer ${index}.`);
+  const answered = () =>
+    driver.executeScript(
+      "return [...document.querySelectorAll('[data-message-role=assistant] [data-answer-text]')].some((node) => node.textContent.trim() === arguments[0])",
+      `Answer ${index}.`,
+    );
   await waitUntil(answered, 30000, 20).catch(async (error) => {
-    console.log("no answer shown; the page says:", await driver.executeScript("return document.querySelector('[aria-label=\"Assistant chat\"]')?.innerText"));
+    console.log(
+      "no answer shown; the page says:",
+      await driver.executeScript("return document.querySelector('[aria-label=\"Assistant chat\"]')?.innerText"),
+    );
     throw error;
   });
   // The first send also loads the project's data; it is reported but not counted.
   if (index > 0) sends.push(arrived - started);
+  await quiet();
   searches.push(Math.round(await knowledgeSearch(question)));
-  console.log(`send ${index + 1}: ${arrived - started} ms to the model's request; knowledge search alone ${searches.at(-1)} ms`);
+  console.log(
+    `send ${index + 1}: ${arrived - started} ms to the model's request; knowledge search alone ${searches.at(-1)} ms`,
+  );
 }
 const send = median(sends);
 const search = median(searches);
-console.log(`retrieval: median ${send} ms from Enter to the model's request, knowledge search alone median ${search} ms (${(send / Math.max(1, search)).toFixed(2)}x; goal 1.5x or less)`);
+console.log(
+  `retrieval: median ${send} ms from Enter to the model's request, knowledge search alone median ${search} ms (${(send / Math.max(1, search)).toFixed(2)}x; goal 1.5x or less)`,
+);
 
 await app.close();
 await ollama.close();

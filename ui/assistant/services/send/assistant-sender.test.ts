@@ -10,10 +10,17 @@ import type { ProjectContextData, SendRequest } from "./send-types";
 import type { Project } from "../../../data";
 import { taskRecord } from "../../../testing/task-records";
 
-type SendOptions = { messages: AssistantMessage[]; onChunk?: (piece: string) => void; signal?: AbortSignal; provider: string; model: string };
+type SendOptions = {
+  messages: AssistantMessage[];
+  onChunk?: (piece: string) => void;
+  signal?: AbortSignal;
+  provider: string;
+  model: string;
+};
 type Script = (options: SendOptions) => Promise<string>;
 
-const until = (signal: AbortSignal | undefined) => new Promise<never>((_, reject) => signal?.addEventListener("abort", () => reject(abortError())));
+const until = (signal: AbortSignal | undefined) =>
+  new Promise<never>((_, reject) => signal?.addEventListener("abort", () => reject(abortError())));
 
 // Stands in for the chat client: the reply script streams through onChunk;
 // one-shot calls (follow-ups, titles) answer from their own scripts.
@@ -21,8 +28,16 @@ function fakeChat(reply: Script) {
   const sends: SendOptions[] = [];
   const followUps: AssistantMessage[][] = [];
   const titles: string[] = [];
-  let followUpAnswer: (signal?: AbortSignal) => Promise<string> = async () => "|||FOLLOWUPS|||Who owns the crane?|||When does it arrive?|||What does it cost?";
-  const answer = (content: string): AssistantMessage => ({ id: "r", role: "assistant", content, createdAt: "", modelId: "m", modelProvider: "openai" });
+  let followUpAnswer: (signal?: AbortSignal) => Promise<string> = async () =>
+    "|||FOLLOWUPS|||Who owns the crane?|||When does it arrive?|||What does it cost?";
+  const answer = (content: string): AssistantMessage => ({
+    id: "r",
+    role: "assistant",
+    content,
+    createdAt: "",
+    modelId: "m",
+    modelProvider: "openai",
+  });
   const chat = {
     async sendMessage(options: SendOptions) {
       if (options.messages[0]?.content.startsWith("You only output suggested next USER questions")) {
@@ -43,16 +58,26 @@ function fakeChat(reply: Script) {
       return '"Crane Delivery Plan."';
     },
   };
-  return { chat, sends, followUps, titles, setFollowUpAnswer: (next: typeof followUpAnswer) => (followUpAnswer = next) };
+  return {
+    chat,
+    sends,
+    followUps,
+    titles,
+    setFollowUpAnswer: (next: typeof followUpAnswer) => (followUpAnswer = next),
+  };
 }
 
 const cloudModel = modelOption("openai", "gpt-5.4-mini");
 
 function settings(patch: Partial<AssistantSettings> = {}): AssistantSettings {
   return {
-    ...assistantSettingsDefaults(), selectedChatModelProvider: "openai", selectedChatModelId: "gpt-5.4-mini",
-    apiKeys: { openai: "sk-test", anthropic: "", gemini: "", perplexity: "" }, searchApiKeys: { tavily: "tvly-test" },
-    assistantAdvancedCloudFollowUpTimeoutMs: 1500, ...patch,
+    ...assistantSettingsDefaults(),
+    selectedChatModelProvider: "openai",
+    selectedChatModelId: "gpt-5.4-mini",
+    apiKeys: { openai: "sk-test", anthropic: "", gemini: "", perplexity: "" },
+    searchApiKeys: { tavily: "tvly-test" },
+    assistantAdvancedCloudFollowUpTimeoutMs: 1500,
+    ...patch,
   };
 }
 
@@ -76,8 +101,14 @@ function setup(reply: Script, options: { webResults?: string } = {}) {
     onError: (message) => errors.push(message),
   });
   const request = (patch: Partial<SendRequest> = {}): SendRequest => ({
-    text: "How is the crane?", webSearch: false, routeThreadId: null, settings: settings(),
-    models: { chat: cloudModel, followUp: cloudModel, background: cloudModel }, projectData: null, sourceModes: defaultSourceModes(), ...patch,
+    text: "How is the crane?",
+    webSearch: false,
+    routeThreadId: null,
+    settings: settings(),
+    models: { chat: cloudModel, followUp: cloudModel, background: cloudModel },
+    projectData: null,
+    sourceModes: defaultSourceModes(),
+    ...patch,
   });
   const thread = () => store.getState().threads[0]!;
   const lastReply = () => thread().messages.at(-1)!;
@@ -105,11 +136,17 @@ describe("a send", () => {
     release();
     await sent;
     expect(store.getState().pendingResponse).toBeNull();
-    expect(lastReply()).toMatchObject({ role: "assistant", content: "The crane arrives Friday.", usedWebSearch: false });
+    expect(lastReply()).toMatchObject({
+      role: "assistant",
+      content: "The crane arrives Friday.",
+      usedWebSearch: false,
+    });
     expect((lastReply().contextTrace as { summary: string }).summary).toBe("Using context: project memory only");
     await waitFor(() => lastReply().followUpPrompts !== undefined);
     expect(lastReply()).toMatchObject({
-      followUpPrompts: ["Who owns the crane?", "When does it arrive?", "What does it cost?"], followUpPromptsPending: false, followUpPromptsError: false,
+      followUpPrompts: ["Who owns the crane?", "When does it arrive?", "What does it cost?"],
+      followUpPromptsPending: false,
+      followUpPromptsError: false,
     });
     expect(fake.followUps).toHaveLength(1);
     await waitFor(() => thread().title === "Crane Delivery Plan");
@@ -117,10 +154,14 @@ describe("a send", () => {
   });
 
   it("takes follow-ups written into the answer without a follow-up call", async () => {
-    const { sender, fake, lastReply, request } = setup(async () => "Friday.|||FOLLOWUPS|||Who drives it?|||Where is it parked?|||Is it insured?");
+    const { sender, fake, lastReply, request } = setup(
+      async () => "Friday.|||FOLLOWUPS|||Who drives it?|||Where is it parked?|||Is it insured?",
+    );
     await sender.send(request());
     expect(lastReply()).toMatchObject({
-      content: "Friday.", followUpPrompts: ["Who drives it?", "Where is it parked?", "Is it insured?"], followUpPromptsPending: false,
+      content: "Friday.",
+      followUpPrompts: ["Who drives it?", "Where is it parked?", "Is it insured?"],
+      followUpPromptsPending: false,
     });
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(fake.followUps).toHaveLength(0);
@@ -133,7 +174,8 @@ describe("a send", () => {
     expect(lastReply().followUpPromptsPending).toBe(true);
     await waitFor(() => lastReply().followUpPromptsPending === false);
     expect(lastReply()).toMatchObject({
-      followUpPrompts: cannedFollowUpPrompts({ userRequest: "How is the crane?", assistantResponse: "Friday." }), followUpPromptsError: false,
+      followUpPrompts: cannedFollowUpPrompts({ userRequest: "How is the crane?", assistantResponse: "Friday." }),
+      followUpPromptsError: false,
     });
   });
 
@@ -150,24 +192,38 @@ describe("a send", () => {
 
   it("asks for no follow-ups when they are off", async () => {
     const { sender, lastReply, request } = setup(async () => "Friday.");
-    await sender.send(request({ settings: settings({ followUpAgentEnabled: false }), models: { chat: cloudModel, followUp: null, background: cloudModel } }));
+    await sender.send(
+      request({
+        settings: settings({ followUpAgentEnabled: false }),
+        models: { chat: cloudModel, followUp: null, background: cloudModel },
+      }),
+    );
     expect(lastReply()).toMatchObject({ followUpPromptsPending: false });
     expect(lastReply().followUpPrompts).toBeUndefined();
   });
 
   it("titles a thread started with only a file by the file's name", async () => {
     const { sender, thread, request } = setup(async () => "Read.");
-    await sender.send(request({ text: "   ", attachments: [{ id: "a", name: "plan.pdf", mimeType: "application/pdf", kind: "document", extractedText: "x" }] }));
+    await sender.send(
+      request({
+        text: "   ",
+        attachments: [{ id: "a", name: "plan.pdf", mimeType: "application/pdf", kind: "document", extractedText: "x" }],
+      }),
+    );
     expect(thread().messages[0]).toMatchObject({ content: "", attachments: [{ name: "plan.pdf" }] });
     expect(["Files: plan.pdf", "Crane Delivery Plan"]).toContain(thread().title);
   });
 
   it("puts web results into the prompt and marks the reply", async () => {
-    const { sender, fake, webQueries, lastReply, request } = setup(async () => "Rates rose.", { webResults: "[1] Rates\nURL: https://a" });
+    const { sender, fake, webQueries, lastReply, request } = setup(async () => "Rates rose.", {
+      webResults: "[1] Rates\nURL: https://a",
+    });
     await sender.send(request({ text: "Can you help me figure out our pricing strategy?", webSearch: true }));
     expect(webQueries).toEqual([["tvly-test", "our pricing strategy?"]]);
     expect(lastReply().usedWebSearch).toBe(true);
-    expect(fake.sends[0]!.messages.map((message) => message.content)).toContainEqual(expect.stringContaining("[1] Rates\nURL: https://a"));
+    expect(fake.sends[0]!.messages.map((message) => message.content)).toContainEqual(
+      expect.stringContaining("[1] Rates\nURL: https://a"),
+    );
   });
 
   it("lets the hosted search answer first only for a signed-in account", async () => {
@@ -179,7 +235,12 @@ describe("a send", () => {
 
   it("refuses a model and reasoning pairing the provider rejects, and an empty message", async () => {
     const { store, sender, request } = setup(async () => "x");
-    await sender.send(request({ models: { chat: modelOption("openai", "gpt-5.4-pro"), followUp: null, background: null }, settings: settings({ reasoningLevel: "low" }) }));
+    await sender.send(
+      request({
+        models: { chat: modelOption("openai", "gpt-5.4-pro"), followUp: null, background: null },
+        settings: settings({ reasoningLevel: "low" }),
+      }),
+    );
     await sender.send(request({ text: "  " }));
     expect(store.getState().threads).toEqual([]);
   });
@@ -190,30 +251,64 @@ describe("a send", () => {
     const id = thread().id;
     await sender.send(request({ text: "And then?", routeThreadId: id }));
     expect(store.getState().threads).toHaveLength(1);
-    expect(thread().messages.map((message) => message.content)).toEqual(["How is the crane?", "One.", "And then?", "One."]);
+    expect(thread().messages.map((message) => message.content)).toEqual([
+      "How is the crane?",
+      "One.",
+      "And then?",
+      "One.",
+    ]);
   });
 });
 
 describe("a send about a project", () => {
   const project = {
-    id: "p1", name: "Harbor", description: "Book berths online.", status: "active", experienceMode: "standard",
-    createdAt: "", updatedAt: "", metadata: {},
+    id: "p1",
+    name: "Harbor",
+    description: "Book berths online.",
+    status: "active",
+    experienceMode: "standard",
+    createdAt: "",
+    updatedAt: "",
+    metadata: {},
   } as unknown as Project;
   const projectData: ProjectContextData = {
-    project, frameworks: [], scqaEntries: [], tasks: [taskRecord("Fix the crane", { projectId: "p1", status: "blocked" })],
-    narratives: [{ title: "Launch (SWOT Analysis)", narrative: "[STRATEGY CONTEXT]\nGoals: Fill every berth by July." }],
-    notes: [{ id: "n1", title: "Prices", content: "Berths cost 40 a night.", projectId: "p1", createdAt: "", updatedAt: "", metadata: {} }],
+    project,
+    frameworks: [],
+    scqaEntries: [],
+    tasks: [taskRecord("Fix the crane", { projectId: "p1", status: "blocked" })],
+    narratives: [
+      { title: "Launch (SWOT Analysis)", narrative: "[STRATEGY CONTEXT]\nGoals: Fill every berth by July." },
+    ],
+    notes: [
+      {
+        id: "n1",
+        title: "Prices",
+        content: "Berths cost 40 a night.",
+        projectId: "p1",
+        createdAt: "",
+        updatedAt: "",
+        metadata: {},
+      },
+    ],
     documents: [],
   };
 
   it("grounds the prompt in the project's memory and numbered sources, and traces them on the reply", async () => {
     const { sender, fake, lastReply, request, thread } = setup(async () => "Fix the crane first.");
-    await sender.send(request({
-      text: "What is blocked?", projectData, sourceModes: { planning: "full", knowledge: "full", artifacts: "smart", insights: "off" },
-    }));
+    await sender.send(
+      request({
+        text: "What is blocked?",
+        projectData,
+        sourceModes: { planning: "full", knowledge: "full", artifacts: "smart", insights: "off" },
+      }),
+    );
     const prompt = fake.sends[0]!.messages.map((message) => message.content).join("\n\n");
-    expect(prompt).toContain("PROJECT MEMORY\nProject Harbor. Objective: Book berths online. Top priorities: Fix the crane");
-    expect(prompt).toContain("[SOURCE 1] · Strategy · Launch (SWOT Analysis)\n[STRATEGY CONTEXT] Goals: Fill every berth by July.");
+    expect(prompt).toContain(
+      "PROJECT MEMORY\nProject Harbor. Objective: Book berths online. Top priorities: Fix the crane",
+    );
+    expect(prompt).toContain(
+      "[SOURCE 1] · Strategy · Launch (SWOT Analysis)\n[STRATEGY CONTEXT] Goals: Fill every berth by July.",
+    );
     expect(prompt).toContain("Berths cost 40 a night.");
     expect(prompt).toContain("Blocked: Fix the crane (Blocked)");
     expect(thread()).toMatchObject({ initialProjectContextProjectId: "p1", projectContextProjectId: "p1" });
@@ -225,10 +320,14 @@ describe("a send about a project", () => {
   it("sends without project sources when retrieval overruns its time limit", async () => {
     const { sender, fake, lastReply, request } = setup(async () => "Answer.");
     const slow = { ...projectData, notes: [] };
-    const sent = sender.send(request({
-      text: "Tell me everything", projectData: slow, settings: settings({ assistantAdvancedRagTimeoutMs: 400 }),
-      models: { chat: modelOption("anthropic", "claude-haiku-4-5"), followUp: null, background: null },
-    }));
+    const sent = sender.send(
+      request({
+        text: "Tell me everything",
+        projectData: slow,
+        settings: settings({ assistantAdvancedRagTimeoutMs: 400 }),
+        models: { chat: modelOption("anthropic", "claude-haiku-4-5"), followUp: null, background: null },
+      }),
+    );
     await sent;
     expect((lastReply().contextTrace as { summary: string }).summary).toBe("Using context: none");
     expect(fake.sends[0]!.messages.map((message) => message.content).join("")).not.toContain("PROJECT MEMORY");
@@ -266,7 +365,10 @@ describe("stopping and failing", () => {
     });
     vi.spyOn(console, "error").mockImplementation(() => {});
     await sender.send(request());
-    expect(lastReply()).toMatchObject({ role: "assistant", content: "Error: Provider chat request failed with status 500 Internal Server Error: boom" });
+    expect(lastReply()).toMatchObject({
+      role: "assistant",
+      content: "Error: Provider chat request failed with status 500 Internal Server Error: boom",
+    });
     expect(errors.at(-1)).toBe("Provider chat request failed with status 500 Internal Server Error: boom");
   });
 
@@ -282,31 +384,59 @@ describe("stopping and failing", () => {
 });
 
 describe("when a sent message shows", () => {
-  it("shows it once the request has left, or after the limit while retrieval is still at work", async () => {
-    const { store, sender, fake, thread, request } = setup(async () => "Friday.");
+  it("leaves the page as it was until the request has left, or the limit passed while retrieval is still at work", async () => {
+    const { store, sender, fake, created, request } = setup(async () => "Friday.");
     const searches: (() => void)[] = [];
-    (sender as unknown as { webSearch: () => Promise<string> }).webSearch = () => new Promise((resolve) => searches.push(() => resolve("")));
-    const sent = sender.send(request({ webSearch: true, text: "What is the crane's price?" }));
-    expect(thread().messages).toEqual([]);
-    await waitFor(() => thread().messages.length === 1);
-    expect(thread().messages[0]).toMatchObject({ role: "user", content: "What is the crane's price?" });
+    (sender as unknown as { webSearch: () => Promise<string> }).webSearch = () =>
+      new Promise((resolve) => searches.push(() => resolve("")));
+    const text = "What is the crane's price?";
+    store.getState().setDraft(text);
+    const sent = sender.send(request({ webSearch: true, text, attachments: store.getState().draftAttachments }));
+    // No new thread, no page change and the text still in the composer.
+    expect(store.getState().threads).toEqual([]);
+    expect(created).toEqual([]);
+    expect(store.getState().draft).toBe(text);
+    await waitFor(() => store.getState().threads[0]?.messages.length === 1);
+    const thread = store.getState().threads[0]!;
+    expect(thread.messages[0]).toMatchObject({ role: "user", content: text });
+    expect(created).toEqual([thread.id]);
+    expect(store.getState().draft).toBe("");
     expect(store.getState().pendingResponse).not.toBeNull();
     expect(fake.sends).toHaveLength(0);
     searches.forEach((finish) => finish());
     await sent;
-    expect(thread().messages.map((message) => message.role)).toEqual(["user", "assistant"]);
+    expect(store.getState().threads[0]!.messages.map((message) => message.role)).toEqual(["user", "assistant"]);
+  });
+
+  it("keeps what was typed into the composer after the send", async () => {
+    const { store, sender, request } = setup(async () => "Friday.");
+    store.getState().setDraft("How is the crane?");
+    const sent = sender.send(request());
+    store.getState().setDraft("And the berth");
+    await sent;
+    expect(store.getState().draft).toBe("And the berth");
+    expect(store.getState().threads[0]!.messages[0]).toMatchObject({ role: "user", content: "How is the crane?" });
   });
 });
 
 describe("a send from the mini chat", () => {
   it("uses the mini chat's levels, names its own thread, leaves the page's draft alone and asks for neither follow-ups nor a title", async () => {
-    const { store, sender, fake, created, thread, lastReply, request } = setup(async () => "Friday.|||FOLLOWUPS|||A?|||B?|||C?");
+    const { store, sender, fake, created, thread, lastReply, request } = setup(
+      async () => "Friday.|||FOLLOWUPS|||A?|||B?|||C?",
+    );
     store.getState().setDraft("the page's draft");
     const named: string[] = [];
-    await sender.send(request({
-      settings: settings({ miniChatReasoningLevel: "none", miniChatVerbosityLevel: "low", miniChatOutputFormat: "tables-lists", verbosityLevel: "high" }),
-      mini: { newThreadTitle: "How is the crane?", onThreadCreated: (id) => named.push(id) },
-    }));
+    await sender.send(
+      request({
+        settings: settings({
+          miniChatReasoningLevel: "none",
+          miniChatVerbosityLevel: "low",
+          miniChatOutputFormat: "tables-lists",
+          verbosityLevel: "high",
+        }),
+        mini: { newThreadTitle: "How is the crane?", onThreadCreated: (id) => named.push(id) },
+      }),
+    );
     expect(named).toEqual([thread().id]);
     expect(created).toEqual([]);
     expect(store.getState().draft).toBe("the page's draft");

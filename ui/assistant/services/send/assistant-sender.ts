@@ -5,7 +5,12 @@
 // asks the background model for a title. At most one reply and one follow-up
 // job are in flight; Stop keeps what has arrived.
 import {
-  assistantChatService, isAbortError, resolveModelSampling, splitReasoning, type ApiKeys, type AssistantMessage,
+  assistantChatService,
+  isAbortError,
+  resolveModelSampling,
+  splitReasoning,
+  type ApiKeys,
+  type AssistantMessage,
   type ModelOption,
 } from "../../../ai";
 import { createId, nowIso, type AssistantSettings } from "../../../data";
@@ -13,12 +18,25 @@ import type { AssistantChatThread } from "../../stores/assistant-store-storage";
 import type { useAssistantStore } from "../../stores/assistant-store";
 import { abortable, linkSignals, withinTime } from "../abort-signals";
 import {
-  compressContextBudgets, computeContextBudgets, ollamaContextCaps, resolveAssistantTuning, retrievalBudgets,
+  compressContextBudgets,
+  computeContextBudgets,
+  ollamaContextCaps,
+  resolveAssistantTuning,
+  retrievalBudgets,
 } from "../context/context-budgets";
 import { emptyRetrievalPlan, retrieveProjectContext } from "../context/context-engine";
-import { contextSources, type ContextSearchIndex, type ContextTrace, type RetrievalPlan } from "../context/context-types";
 import {
-  cannedFollowUpPrompts, extractFollowUps, generateChatFollowUpPrompts, mergeFollowUpPrompts, type FollowUpExchange,
+  contextSources,
+  type ContextSearchIndex,
+  type ContextTrace,
+  type RetrievalPlan,
+} from "../context/context-types";
+import {
+  cannedFollowUpPrompts,
+  extractFollowUps,
+  generateChatFollowUpPrompts,
+  mergeFollowUpPrompts,
+  type FollowUpExchange,
 } from "../follow-ups";
 import { buildChatMessages, trimContext } from "../prompt-builder";
 import { buildWebSearchQuery, runWebSearch } from "../web-search";
@@ -37,8 +55,16 @@ export const miniChatBudgets = { planning: 1200, knowledge: 1200, artifacts: 900
 export function responseLevels(request: Pick<SendRequest, "settings" | "mini">) {
   const { settings } = request;
   return request.mini
-    ? { reasoningLevel: settings.miniChatReasoningLevel, verbosityLevel: settings.miniChatVerbosityLevel, outputFormat: settings.miniChatOutputFormat }
-    : { reasoningLevel: settings.reasoningLevel, verbosityLevel: settings.verbosityLevel, outputFormat: settings.assistantOutputFormat };
+    ? {
+        reasoningLevel: settings.miniChatReasoningLevel,
+        verbosityLevel: settings.miniChatVerbosityLevel,
+        outputFormat: settings.miniChatOutputFormat,
+      }
+    : {
+        reasoningLevel: settings.reasoningLevel,
+        verbosityLevel: settings.verbosityLevel,
+        outputFormat: settings.assistantOutputFormat,
+      };
 }
 
 type AssistantStoreApi = Pick<typeof useAssistantStore, "getState">;
@@ -72,7 +98,12 @@ export const showSentMessageWithinMs = 100;
 
 export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   const keys = settings.apiKeys;
-  return { openai: keys.openai ?? "", anthropic: keys.anthropic ?? "", gemini: keys.gemini ?? "", perplexity: keys.perplexity ?? "" };
+  return {
+    openai: keys.openai ?? "",
+    anthropic: keys.anthropic ?? "",
+    gemini: keys.gemini ?? "",
+    perplexity: keys.perplexity ?? "",
+  };
 }
 
 export class AssistantSender {
@@ -101,38 +132,57 @@ export class AssistantSender {
     this.followUpJob?.abort();
     this.deps.onError?.(null);
 
-    const user: AssistantMessage = { id: createId("assistant-message"), role: "user", content: text, createdAt: nowIso(), requestedWebSearch: request.webSearch };
+    const user: AssistantMessage = {
+      id: createId("assistant-message"),
+      role: "user",
+      content: text,
+      createdAt: nowIso(),
+      requestedWebSearch: request.webSearch,
+    };
     if (attachments.length) user.attachments = attachments;
-    const thread = this.threadFor(request);
+    const { thread, publish } = this.threadFor(request);
     const history = thread.messages;
     const pending: AssistantMessage = {
-      id: createId("assistant-message"), role: "assistant", content: "", createdAt: nowIso(), modelId: chatModel.id,
-      modelProvider: chatModel.provider, usedWebSearch: false,
+      id: createId("assistant-message"),
+      role: "assistant",
+      content: "",
+      createdAt: nowIso(),
+      modelId: chatModel.id,
+      modelProvider: chatModel.provider,
+      usedWebSearch: false,
     };
     let shown = false;
     const active: ActiveReply = {
-      threadId: thread.id, controller: new AbortController(), pending, completeContent: null, finished: false,
+      threadId: thread.id,
+      controller: new AbortController(),
+      pending,
+      completeContent: null,
+      finished: false,
       typewriter: new Typewriter((text) => this.updatePending(active, { content: text })),
       show: () => {
         if (shown) return;
         shown = true;
         clearTimeout(showLimit);
+        publish();
         const live = this.deps.store.getState();
+        // The composer empties as its text shows in the thread; what was typed
+        // or attached since the send stays.
+        if (!request.mini) {
+          if (live.draft === request.text) live.setDraft("");
+          if (live.draftAttachments === request.attachments) live.clearDraftAttachments();
+        }
         live.addMessageToThread(thread.id, user);
         live.setPendingResponse({ threadId: thread.id, message: active.pending });
       },
     };
     this.active = active;
     const showLimit = setTimeout(active.show, showSentMessageWithinMs);
-    // Retrieval starts before the thread shows the new message, so its calls
-    // to the core are on their way and answered before the page redraws.
+    // Nothing on the page changes before the model's request has left (or the
+    // limit passed): a redraw of the page would hold up the retrieval's
+    // answers from the core and the request itself.
     const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
     const planned = this.plan(request, active, chatModel, historyCharacters);
     planned.catch(() => {});
-    if (!request.mini) {
-      store.setDraft("");
-      store.clearDraftAttachments();
-    }
     try {
       await this.produce(request, active, chatModel, history, user, planned);
     } finally {
@@ -159,10 +209,14 @@ export class AssistantSender {
     this.followUpJob?.abort();
   }
 
-  private threadFor(request: SendRequest): AssistantChatThread {
+  // The thread the send goes to; a new one joins the store, and its page opens,
+  // only when publish is called.
+  private threadFor(request: SendRequest): { thread: AssistantChatThread; publish: () => void } {
     const store = this.deps.store.getState();
-    const held = request.routeThreadId ? store.threads.find((thread) => thread.id === request.routeThreadId) : undefined;
-    if (held) return held;
+    const held = request.routeThreadId
+      ? store.threads.find((thread) => thread.id === request.routeThreadId)
+      : undefined;
+    if (held) return { thread: held, publish: () => {} };
     const projectId = request.projectData?.project.id ?? null;
     const now = nowIso();
     const thread: AssistantChatThread = {
@@ -174,17 +228,20 @@ export class AssistantSender {
       projectContextProjectId: projectId,
       messages: [],
     };
-    store.upsertThread(thread);
-    if (request.mini) request.mini.onThreadCreated(thread.id);
-    else if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
-    return thread;
+    const publish = () => {
+      this.deps.store.getState().upsertThread(thread);
+      if (request.mini) request.mini.onThreadCreated(thread.id);
+      else if (!request.routeThreadId) this.deps.onThreadCreated?.(thread.id);
+    };
+    return { thread, publish };
   }
 
   private updatePending(active: ActiveReply, patch: Partial<AssistantMessage>): void {
     if (active.finished) return;
     active.pending = { ...active.pending, ...patch };
     const store = this.deps.store.getState();
-    if (store.pendingResponse?.message.id === active.pending.id) store.setPendingResponse({ threadId: active.threadId, message: active.pending });
+    if (store.pendingResponse?.message.id === active.pending.id)
+      store.setPendingResponse({ threadId: active.threadId, message: active.pending });
   }
 
   // At most once per send: keeps the complete reply when there is one, else
@@ -212,57 +269,110 @@ export class AssistantSender {
     const { reasoningLevel } = responseLevels(request);
     const signal = active.controller.signal;
     const sampling = resolveModelSampling({
-      contextWindowSize: settings.contextWindowSize, modelId: chatModel.id, provider: chatModel.provider,
-      reasoningLevel, temperature: settings.temperature, temperatureEnabled: settings.temperatureEnabled,
-      topP: settings.topP, topPEnabled: settings.topPEnabled,
+      contextWindowSize: settings.contextWindowSize,
+      modelId: chatModel.id,
+      provider: chatModel.provider,
+      reasoningLevel,
+      temperature: settings.temperature,
+      temperatureEnabled: settings.temperatureEnabled,
+      topP: settings.topP,
+      topPEnabled: settings.topPEnabled,
     });
     const hasProjectContext = projectData !== null;
     const sections = contextSources.filter((source) => request.sourceModes[source] !== "off").length;
-    const tuningFor = (model: ModelOption) => resolveAssistantTuning({
-      contextCompressionPercent: settings.assistantAdvancedContextCompressionPercent, contextSectionCount: sections,
-      localFollowUpTimeoutMs: settings.assistantAdvancedLocalFollowUpTimeoutMs, cloudFollowUpTimeoutMs: settings.assistantAdvancedCloudFollowUpTimeoutMs,
-      hasProjectContext, modelId: model.id, provider: model.provider, ragTimeoutMs: settings.assistantAdvancedRagTimeoutMs,
-      webSearchTimeoutMs: settings.assistantAdvancedWebSearchTimeoutMs,
-    });
+    const tuningFor = (model: ModelOption) =>
+      resolveAssistantTuning({
+        contextCompressionPercent: settings.assistantAdvancedContextCompressionPercent,
+        contextSectionCount: sections,
+        localFollowUpTimeoutMs: settings.assistantAdvancedLocalFollowUpTimeoutMs,
+        cloudFollowUpTimeoutMs: settings.assistantAdvancedCloudFollowUpTimeoutMs,
+        hasProjectContext,
+        modelId: model.id,
+        provider: model.provider,
+        ragTimeoutMs: settings.assistantAdvancedRagTimeoutMs,
+        webSearchTimeoutMs: settings.assistantAdvancedWebSearchTimeoutMs,
+      });
     const tuning = tuningFor(chatModel);
-    const followUpTimeoutMs = request.models.followUp ? tuningFor(request.models.followUp).followUpTimeoutMs : tuning.followUpTimeoutMs;
+    const followUpTimeoutMs = request.models.followUp
+      ? tuningFor(request.models.followUp).followUpTimeoutMs
+      : tuning.followUpTimeoutMs;
     const compressed = compressContextBudgets(
-      computeContextBudgets(sampling.contextWindowSize, reasoningLevel, historyCharacters), tuning,
+      computeContextBudgets(sampling.contextWindowSize, reasoningLevel, historyCharacters),
+      tuning,
     );
     const budgets = request.mini
       ? { ...miniChatBudgets }
-      : retrievalBudgets(compressed, ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }));
+      : retrievalBudgets(
+          compressed,
+          ollamaContextCaps({ provider: chatModel.provider, hasProjectContext, contextSectionCount: sections }),
+        );
     // The mini chat waits for its context however long it takes.
     const webSearchLimit = request.mini ? undefined : tuning.webSearchTimeoutMs;
     const retrievalLimit = request.mini ? undefined : tuning.ragTimeoutMs;
     const query = request.webSearch ? buildWebSearchQuery(request.text, projectData?.project.name) : "";
     const apiKeys = apiKeysOf(settings);
     const [webResults, plan] = await Promise.all([
-      query ? withinTime(() => this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal, { signedIn: () => request.signedIn === true }), webSearchLimit, "", signal) : "",
-      withinTime<RetrievalPlan | null>(() => retrieveProjectContext({
-        query: request.text.trim(),
-        projectId: projectData?.project.id ?? null,
-        project: projectData?.project ?? null,
-        modes: request.sourceModes,
-        frameworks: projectData?.frameworks ?? [],
-        scqaEntries: projectData?.scqaEntries ?? [],
-        planningNarratives: projectData?.narratives ?? [],
-        tasks: projectData?.tasks ?? [],
-        notes: projectData?.notes ?? [],
-        documents: projectData?.documents ?? [],
-        metadata: projectData?.project.metadata ?? {},
-        budgets,
-        classifier: { apiKeys, baseUrl: settings.ollamaBaseUrl, model: chatModel.id, provider: chatModel.provider, signal },
-        embedding: { openAiApiKey: apiKeys.openai, ollamaBaseUrl: settings.ollamaBaseUrl },
+      query
+        ? withinTime(
+            () =>
+              this.webSearch(settings.searchApiKeys.tavily ?? "", query, signal, {
+                signedIn: () => request.signedIn === true,
+              }),
+            webSearchLimit,
+            "",
+            signal,
+          )
+        : "",
+      withinTime<RetrievalPlan | null>(
+        () =>
+          retrieveProjectContext(
+            {
+              query: request.text.trim(),
+              projectId: projectData?.project.id ?? null,
+              project: projectData?.project ?? null,
+              modes: request.sourceModes,
+              frameworks: projectData?.frameworks ?? [],
+              scqaEntries: projectData?.scqaEntries ?? [],
+              planningNarratives: projectData?.narratives ?? [],
+              tasks: projectData?.tasks ?? [],
+              notes: projectData?.notes ?? [],
+              documents: projectData?.documents ?? [],
+              metadata: projectData?.project.metadata ?? {},
+              budgets,
+              classifier: {
+                apiKeys,
+                baseUrl: settings.ollamaBaseUrl,
+                model: chatModel.id,
+                provider: chatModel.provider,
+                signal,
+              },
+              embedding: { openAiApiKey: apiKeys.openai, ollamaBaseUrl: settings.ollamaBaseUrl },
+              signal,
+            },
+            { index: this.deps.index, chat: this.chat },
+          ),
+        retrievalLimit,
+        null,
         signal,
-      }, { index: this.deps.index, chat: this.chat }), retrievalLimit, null, signal),
+      ),
     ]);
     const webContext = !webResults ? "" : request.mini ? webResults : trimContext(webResults, compressed.webSearch);
-    return { sampling, followUpTimeoutMs, webContext, plan: plan ?? emptyRetrievalPlan(request.sourceModes), apiKeys, hasProjectContext };
+    return {
+      sampling,
+      followUpTimeoutMs,
+      webContext,
+      plan: plan ?? emptyRetrievalPlan(request.sourceModes),
+      apiKeys,
+      hasProjectContext,
+    };
   }
 
   private async produce(
-    request: SendRequest, active: ActiveReply, chatModel: ModelOption, history: AssistantMessage[], user: AssistantMessage,
+    request: SendRequest,
+    active: ActiveReply,
+    chatModel: ModelOption,
+    history: AssistantMessage[],
+    user: AssistantMessage,
     planning: ReturnType<AssistantSender["plan"]>,
   ) {
     const { settings } = request;
@@ -276,26 +386,49 @@ export class AssistantSender {
       usedWebSearch = planned.webContext !== "";
       this.updatePending(active, { usedWebSearch, contextTrace: trace });
       const messages = buildChatMessages({
-        contextWindowSize: planned.sampling.contextWindowSize, messages: [...history, user], outputFormat: levels.outputFormat,
-        plan: planned.plan, provider: request.mini ? "" : chatModel.provider, reasoningLevel: levels.reasoningLevel, verbosityLevel: levels.verbosityLevel,
+        contextWindowSize: planned.sampling.contextWindowSize,
+        messages: [...history, user],
+        outputFormat: levels.outputFormat,
+        plan: planned.plan,
+        provider: request.mini ? "" : chatModel.provider,
+        reasoningLevel: levels.reasoningLevel,
+        verbosityLevel: levels.verbosityLevel,
         webSearchContext: planned.webContext,
       });
       // The page redraws with the sent message once the request has left.
       setTimeout(active.show, 0);
-      const reply = await abortable(this.chat.sendMessage({
-        apiKeys: planned.apiKeys, baseUrl: settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize, messages,
-        model: chatModel.id, ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs, provider: chatModel.provider,
-        reasoningLevel: levels.reasoningLevel, signal, temperature: planned.sampling.temperature, topP: planned.sampling.topP,
-        verbosityLevel: levels.verbosityLevel, onChunk: (piece) => active.typewriter.push(piece),
-      }), signal);
+      const reply = await abortable(
+        this.chat.sendMessage({
+          apiKeys: planned.apiKeys,
+          baseUrl: settings.ollamaBaseUrl,
+          contextWindowSize: planned.sampling.contextWindowSize,
+          messages,
+          model: chatModel.id,
+          ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs,
+          provider: chatModel.provider,
+          reasoningLevel: levels.reasoningLevel,
+          signal,
+          temperature: planned.sampling.temperature,
+          topP: planned.sampling.topP,
+          verbosityLevel: levels.verbosityLevel,
+          onChunk: (piece) => active.typewriter.push(piece),
+        }),
+        signal,
+      );
 
       active.typewriter.markComplete();
       const extracted = extractFollowUps(reply.content);
       active.completeContent = extracted.cleanedContent;
       active.typewriter.dropQueue();
       this.updatePending(active, {
-        content: extracted.cleanedContent, modelId: reply.modelId ?? chatModel.id, modelProvider: reply.modelProvider ?? chatModel.provider,
-        tokenUsage: reply.tokenUsage, citations: reply.citations, contextWindowSize: reply.contextWindowSize, contextTrace: trace, usedWebSearch,
+        content: extracted.cleanedContent,
+        modelId: reply.modelId ?? chatModel.id,
+        modelProvider: reply.modelProvider ?? chatModel.provider,
+        tokenUsage: reply.tokenUsage,
+        citations: reply.citations,
+        contextWindowSize: reply.contextWindowSize,
+        contextTrace: trace,
+        usedWebSearch,
       });
       await active.typewriter.ended;
       if (signal.aborted || active.finished) {
@@ -323,7 +456,8 @@ export class AssistantSender {
       if (final.followUpPromptsPending && request.models.followUp) {
         void this.runFollowUps(active.threadId, final.id, exchange, request, request.models.followUp, planned);
       }
-      if (history.length === 0 && !request.mini) setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
+      if (history.length === 0 && !request.mini)
+        setTimeout(() => void this.nameThread(active.threadId, exchange, request), 0);
     } catch (error) {
       active.typewriter.markComplete();
       await active.typewriter.ended;
@@ -338,30 +472,56 @@ export class AssistantSender {
       console.error("[assistant] reply failed", error);
       active.finished = true;
       this.deps.store.getState().addMessageToThread(active.threadId, {
-        id: createId("assistant-message"), role: "assistant", content: `Error: ${message}`, createdAt: nowIso(),
-        contextTrace: trace, followUpPromptsPending: false,
+        id: createId("assistant-message"),
+        role: "assistant",
+        content: `Error: ${message}`,
+        createdAt: nowIso(),
+        contextTrace: trace,
+        followUpPromptsPending: false,
       });
       this.deps.onError?.(message);
     }
   }
 
   private async runFollowUps(
-    threadId: string, messageId: string, exchange: FollowUpExchange, request: SendRequest, model: ModelOption,
-    planned: { apiKeys: ApiKeys; followUpTimeoutMs: number; hasProjectContext: boolean; sampling: { contextWindowSize: number } },
+    threadId: string,
+    messageId: string,
+    exchange: FollowUpExchange,
+    request: SendRequest,
+    model: ModelOption,
+    planned: {
+      apiKeys: ApiKeys;
+      followUpTimeoutMs: number;
+      hasProjectContext: boolean;
+      sampling: { contextWindowSize: number };
+    },
   ): Promise<void> {
     this.followUpJob?.abort();
     const job = new AbortController();
     this.followUpJob = job;
     const linked = linkSignals([job.signal], planned.followUpTimeoutMs);
-    const update = (patch: Partial<AssistantMessage>) => this.deps.store.getState().updateMessageInThread(threadId, messageId, patch);
+    const update = (patch: Partial<AssistantMessage>) =>
+      this.deps.store.getState().updateMessageInThread(threadId, messageId, patch);
     try {
       let answer = "";
       try {
-        answer = await abortable(generateChatFollowUpPrompts({
-          apiKeys: planned.apiKeys, baseUrl: request.settings.ollamaBaseUrl, contextWindowSize: planned.sampling.contextWindowSize,
-          hasProjectContext: planned.hasProjectContext, model: model.id, provider: model.provider, signal: linked.signal,
-          userRequest: exchange.userRequest, assistantResponse: exchange.assistantResponse,
-        }, this.chat), linked.signal);
+        answer = await abortable(
+          generateChatFollowUpPrompts(
+            {
+              apiKeys: planned.apiKeys,
+              baseUrl: request.settings.ollamaBaseUrl,
+              contextWindowSize: planned.sampling.contextWindowSize,
+              hasProjectContext: planned.hasProjectContext,
+              model: model.id,
+              provider: model.provider,
+              signal: linked.signal,
+              userRequest: exchange.userRequest,
+              assistantResponse: exchange.assistantResponse,
+            },
+            this.chat,
+          ),
+          linked.signal,
+        );
       } catch (error) {
         // An overrun of the time limit counts as an empty answer.
         if (!(isAbortError(error) && !job.signal.aborted)) throw error;
@@ -371,7 +531,11 @@ export class AssistantSender {
     } catch (error) {
       const aborted = isAbortError(error);
       if (!aborted) console.warn("[assistant] follow-up prompts failed", error);
-      update({ followUpPrompts: cannedFollowUpPrompts(exchange), followUpPromptsPending: false, followUpPromptsError: !aborted });
+      update({
+        followUpPrompts: cannedFollowUpPrompts(exchange),
+        followUpPromptsPending: false,
+        followUpPromptsError: !aborted,
+      });
     } finally {
       linked.release();
       if (this.followUpJob === job) this.followUpJob = null;
@@ -381,10 +545,17 @@ export class AssistantSender {
   private async nameThread(threadId: string, exchange: FollowUpExchange, request: SendRequest): Promise<void> {
     const model = request.models.background;
     try {
-      const title = await generateThreadTitle({
-        apiKeys: apiKeysOf(request.settings), baseUrl: request.settings.ollamaBaseUrl, model: model?.id ?? "",
-        provider: model?.provider ?? "ollama", userText: exchange.userRequest, answerText: exchange.assistantResponse,
-      }, this.chat);
+      const title = await generateThreadTitle(
+        {
+          apiKeys: apiKeysOf(request.settings),
+          baseUrl: request.settings.ollamaBaseUrl,
+          model: model?.id ?? "",
+          provider: model?.provider ?? "ollama",
+          userText: exchange.userRequest,
+          answerText: exchange.assistantResponse,
+        },
+        this.chat,
+      );
       if (title) this.deps.store.getState().updateThreadTitle(threadId, title);
     } catch (error) {
       // The thread keeps the title it started with.
