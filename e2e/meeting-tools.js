@@ -15,14 +15,18 @@ const modelWriter = path.join(path.dirname(appBinary), "write-whisper-test-model
 export async function openMeetingWithTiny(app) {
   const { driver } = app;
   const answer = await app.invoke("workspace_db_execute", {
-    query: "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
+    query:
+      "INSERT INTO projects (id, name, description, status, experience_mode, created_at, updated_at, metadata) VALUES ('p1', 'Harbour', '', 'active', 'standard', $1, $1, '{}')",
     bindValues: [new Date().toISOString()],
   });
   assert.equal(answer.ok, true, JSON.stringify(answer));
   await driver.get("app://localhost/projects/p1/knowledge");
-  await driver.executeScript(`
+  await driver.executeScript(
+    `
     localStorage.setItem("tavorin.meetingNotes.localTranscriptionModelDownloads", JSON.stringify([arguments[0]]));
-    localStorage.setItem("tavorin.meetingNotes.localTranscriptionRuntime", JSON.stringify({ useGpu: false }));`, tiny);
+    localStorage.setItem("tavorin.meetingNotes.localTranscriptionRuntime", JSON.stringify({ useGpu: false }));`,
+    tiny,
+  );
   await click(driver, byButton("Meeting"), 20000);
   await waitFor(driver, By.css("input[aria-label='Meeting notes title']"), 20000);
   const sessionId = /\/knowledge\/meeting-notes\/(meeting-[0-9a-f-]+)$/.exec(await driver.getCurrentUrl())?.[1];
@@ -31,12 +35,16 @@ export async function openMeetingWithTiny(app) {
   const tinyOption = By.xpath("//*[@role='listbox']//*[@role='option'][normalize-space()='OpenAI Whisper Tiny ✓']");
   await driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", await waitFor(driver, tinyOption));
   await click(driver, tinyOption);
-  await waitUntil(async () => (await textOf(driver, "[data-testid='capture-status']")) === "OpenAI Whisper Tiny selected and ready.", 10000);
+  await waitUntil(
+    async () => (await textOf(driver, "[data-testid='capture-status']")) === "OpenAI Whisper Tiny selected and ready.",
+    10000,
+  );
   return sessionId;
 }
 
 export const textOf = async (driver, css) =>
-  (await driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css).catch(() => "")) ?? "";
+  (await driver.executeScript("return document.querySelector(arguments[0])?.textContent ?? ''", css).catch(() => "")) ??
+  "";
 
 // The page's alert, when one is open: a journey that meets one fails with its text.
 export async function openAlert(driver) {
@@ -47,9 +55,17 @@ export async function openAlert(driver) {
   }
 }
 
-export function writeTinyModel(home) {
-  const modelFolder = path.join(home.env.XDG_DATA_HOME, "app.tavorin.desktop", "transcription_models", "local_openai-whisper-tiny");
-  execFileSync(modelWriter, [path.join(modelFolder, "ggml-tiny.bin")]);
+// Every second of any audio decodes to "hello world", or to `words` in order;
+// `segmentSeconds` makes the segments that long instead.
+export function writeTinyModel(home, { words = [], segmentSeconds } = {}) {
+  const modelFolder = path.join(
+    home.env.XDG_DATA_HOME,
+    "app.tavorin.desktop",
+    "transcription_models",
+    "local_openai-whisper-tiny",
+  );
+  const length = segmentSeconds === undefined ? [] : ["--segment-cs", String(Math.round(segmentSeconds * 100))];
+  execFileSync(modelWriter, [path.join(modelFolder, "ggml-tiny.bin"), ...length, ...words]);
 }
 
 export async function confirmInDialog(driver, title, button) {
@@ -57,7 +73,8 @@ export async function confirmInDialog(driver, title, button) {
   await click(driver, By.xpath(`//*[@role='dialog']//button[normalize-space()=${JSON.stringify(button)}]`));
 }
 
-
 // Scrolls the Live Transcript box into the window for a screenshot.
 export const showTranscriptBox = (driver) =>
-  driver.executeScript("document.querySelector(\"section[aria-label='Live Transcript']\")?.scrollIntoView({ block: 'end' })");
+  driver.executeScript(
+    "document.querySelector(\"section[aria-label='Live Transcript']\")?.scrollIntoView({ block: 'end' })",
+  );

@@ -9,7 +9,7 @@ build="${1:-build}"
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
-  libsqlite3-dev libcurl4-openssl-dev libssl-dev libargon2-dev argon2 nlohmann-json3-dev libasio-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libargon2-dev argon2 nlohmann-json3-dev libasio-dev
   libcpp-httplib-dev libsecret-1-dev libsndfile1-dev libsamplerate0-dev libbrotli-dev libarchive-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev libidn2-dev
   libvulkan-dev glslc spirv-headers mesa-vulkan-drivers espeak-ng patch
