@@ -20,13 +20,14 @@ import { createSetupRoutes } from "../setup/routes/setup-routes";
 import { createSyncRoutes } from "../sync/routes/sync-routes";
 import { RootLayout } from "./layout/root-layout";
 import { StartingFrame } from "./layout/starting-frame";
-import { firstRunRedirect } from "./routes/first-run-guard";
+import { createFirstRunGuard, type FirstRunGuard } from "./routes/first-run-guard";
 import { RootRouteError, RouteError, RouteNotFound } from "../components/route-fallbacks";
 import { createShellRoutes } from "./routes/shell-routes";
 import { syncFocusFromRouter } from "../routing";
 
 export interface RouterContext {
   queryClient: QueryClient;
+  firstRunRedirect: FirstRunGuard;
 }
 
 export const rootRoute = createRootRouteWithContext<RouterContext>()({
@@ -39,8 +40,8 @@ export const rootRoute = createRootRouteWithContext<RouterContext>()({
   pendingComponent: StartingFrame,
   pendingMs: 0,
   pendingMinMs: 0,
-  beforeLoad: async ({ location }) => {
-    const target = await firstRunRedirect(location.pathname);
+  beforeLoad: async ({ location, context }) => {
+    const target = await context.firstRunRedirect(location.pathname);
     if (target) throw redirect({ to: target });
   },
 });
@@ -63,7 +64,7 @@ export const routeTree = rootRoute.addChildren([
 export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {
   const router = createRouter({
     routeTree,
-    context: { queryClient },
+    context: { queryClient, firstRunRedirect: createFirstRunGuard() },
     history,
     defaultPreload: false,
     defaultErrorComponent: RouteError,

@@ -27,6 +27,14 @@ async function task(id: string, projectId: string, title: string, priority: stri
   );
 }
 
+// The core's reads of every task (All Work) and of one project's tasks.
+const taskReads = () =>
+  workspace()
+    .callsOf("workspace_db_select")
+    .map((call) => ({ query: String(call.args.query), bindValues: call.args.bindValues as unknown[] }))
+    .filter((call) => /FROM tasks (WHERE project_id = \$1 )?ORDER BY/.test(call.query));
+const everyTaskReads = () => taskReads().filter((call) => !call.query.includes("WHERE")).length;
+
 const storedTask = async (id: string) =>
   (
     (await workspace().raw("workspace_db_select", {
@@ -68,6 +76,7 @@ describe("the insights hub", () => {
         .getAllByRole("listitem")
         .map((item) => item.getAttribute("aria-label")),
     ).toEqual(["Order the cranes", "Pour the quay"]);
+    expect(everyTaskReads()).toBe(1);
     expect(useAppStore.getState()).toMatchObject({
       activeProjectId: null,
       activeView: "insights",
@@ -113,6 +122,8 @@ describe("the insights hub", () => {
     const priorities = await screen.findByRole("region", { name: "Today's Priorities" }, settled);
     await within(priorities).findByRole("listitem", { name: "Order the cranes" });
     expect(within(priorities).queryByRole("listitem", { name: "Pour the quay" })).toBeNull();
+    // The read the route starts with the navigation is the scope's, not every task.
+    expect(everyTaskReads()).toBe(0);
     expect(useAppStore.getState().activeProjectId).toBe("p2");
 
     fireEvent.change(screen.getByRole("combobox", { name: "Cards" }), { target: { value: "opportunities" } });
@@ -129,5 +140,7 @@ describe("the insights hub", () => {
     await within(all).findByText("Tasks · Harbour", {}, settled);
     expect(within(all).getAllByText("Re-date the crane order")).toHaveLength(1);
     expect(within(all).getAllByRole("listitem")).toHaveLength(2);
+    // All Work reads every task once: the route's read and the page's are one.
+    expect(everyTaskReads()).toBe(1);
   });
 });

@@ -17,10 +17,9 @@ import {
 import { loadAiRecommendations } from "../../workspace/insights/ai-recommendations";
 import { useInsightStorageVersion } from "../../workspace/insights/insight-counts";
 import { listProjectNewsArticles } from "../../workspace/insights/news-feed-service";
-import { taskQueryKeys } from "../../workspace/work-items/task-mutations";
-import { taskService } from "../../workspace/work-items/task-service";
 import { useUpdateTask } from "../../workspace/work-items/use-tasks";
 import { opportunitiesOf } from "./hub-model";
+import { hubTasksQuery } from "./hub-task-read";
 
 const signalCacheMs = 5 * 60_000;
 const signalsKey = (projectId: string) => [...queryKeys.newsFeed(projectId), "retained"] as const;
@@ -29,8 +28,6 @@ export interface HubArticle extends NewsArticle {
   projectId: string;
   projectName: string;
 }
-
-const hubTasksKey = (projectId: string | null) => [...taskQueryKeys.project(projectId ?? ""), "hub"] as const;
 
 // `withSignals`: read the retained articles (only the Signals card shows
 // them). `withAllTasks`: read every project's tasks in a project scope too
@@ -43,14 +40,9 @@ export function useHubData(scopeProjectId: string | null, withSignals: boolean, 
     () => (scopeProjectId ? allProjects.filter((project) => project.id === scopeProjectId) : allProjects),
     [allProjects, scopeProjectId],
   );
-  const tasks = useQuery({
-    queryKey: hubTasksKey(scopeProjectId),
-    queryFn: () => taskService.listTasks(scopeProjectId ?? ""),
-    enabled: isDesktopShell(),
-  });
+  const tasks = useQuery({ ...hubTasksQuery(scopeProjectId), enabled: isDesktopShell() });
   const everyTask = useQuery({
-    queryKey: hubTasksKey(null),
-    queryFn: () => taskService.listTasks(""),
+    ...hubTasksQuery(null),
     enabled: isDesktopShell() && withAllTasks && scopeProjectId !== null,
   });
   const articleReads = useQueries({

@@ -2,10 +2,13 @@
 // the trimmed search value `projectId`. The shell hands in note creation,
 // since a part reaches the knowledge base only through what it is given.
 import { Suspense, lazy, useState } from "react";
+import type { QueryClient } from "@tanstack/react-query";
 import { createRoute, type AnyRoute } from "@tanstack/react-router";
+import { isDesktopShell } from "../../bridge";
 import { RouteLoadingFallback } from "../../components";
 import { textSearchValue } from "../../routing";
 import type { CreateNote } from "../hub/scenario-mode-card";
+import { hubTasksQuery } from "../hub/hub-task-read";
 
 type HubModule = typeof import("../hub/insights-hub-page");
 let loadedHub: HubModule | null = null;
@@ -45,6 +48,13 @@ export function createInsightsHubRoutes(parent: AnyRoute, createNote: CreateNote
     getParentRoute: () => parent,
     path: "/insights",
     validateSearch: normalizeHubSearch,
+    // The scope's task read starts with the navigation, not once the page has
+    // been drawn; the page's own read of the same scope joins it. Not awaited,
+    // so the page shows at once.
+    loaderDeps: ({ search }) => ({ projectId: search.projectId ?? null }),
+    loader: ({ context, deps }: { context: { queryClient: QueryClient }; deps: { projectId: string | null } }) => {
+      if (isDesktopShell()) void context.queryClient.prefetchQuery(hubTasksQuery(deps.projectId));
+    },
     component: () => {
       const { projectId } = hub.useSearch();
       return <HubPage projectId={projectId ?? null} createNote={createNote} />;

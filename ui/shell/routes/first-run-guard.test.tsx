@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useNativeWorkspace } from "../../testing/native-workspace";
 import { resetAppStore } from "../../stores/app-store";
 import { installMediaQueries, renderShell } from "../testing/render-shell";
+import { createFirstRunGuard } from "./first-run-guard";
 
 const workspace = useNativeWorkspace();
 
@@ -34,6 +35,18 @@ describe("the first-run guard", () => {
     await shell.router.navigate({ to: "/home" });
     expect(shell.pathname()).toBe("/home");
     expect(workspace().callsOf("get_storage_config").length).toBeGreaterThanOrEqual(2);
+  });
+
+  it("asks on each navigation until a read says finished, and then answers without asking", async () => {
+    const answers = [false, false, true];
+    let reads = 0;
+    const guard = createFirstRunGuard(async () => ({ installWizardCompleted: answers[reads++] ?? false }));
+    expect(await guard("/home")).toBe("/setup");
+    expect(await guard("/setup/")).toBeNull();
+    expect(await guard("/setup")).toBe("/home");
+    expect(await guard("/setup")).toBe("/home");
+    expect(await guard("/insights")).toBeNull();
+    expect(reads).toBe(3);
   });
 
   it("shows the sentence and a retry when the configuration cannot be read", async () => {
