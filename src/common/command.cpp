@@ -222,8 +222,17 @@ Result<std::vector<int16_t>> Args::required_samples(const char* key) const {
   const Json* v = find(key);
   if (!v) return missing(key);
   if (v->is_binary()) {
-    std::vector<int16_t> out;
-    for (int64_t n : numbers_of(v->get_binary())) out.push_back(static_cast<int16_t>(n));
+    const auto& binary = v->get_binary();
+    if (!holds_samples(binary)) {
+      std::vector<int16_t> out;
+      for (int64_t n : numbers_of(binary)) out.push_back(static_cast<int16_t>(n));
+      return out;
+    }
+    // Read straight into place: a ten-minute recording is ten million
+    // samples, and a list of 64-bit numbers on the way would be 77 MB more.
+    std::vector<int16_t> out(binary.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<int16_t>(static_cast<uint16_t>(binary[2 * i] | (binary[2 * i + 1] << 8)));
     return out;
   }
   if (!v->is_array()) return type_error(key, *v, "a sequence");

@@ -96,8 +96,9 @@ TEST(Dispatcher, ByteArgumentsReadTheSameAsArraysOfTheirNumbers) {
   };
   const std::vector<Case> cases = {
       {"number arrays", Json::array({0, 255}), Json::array({-1, 2}), R"({"bytes":[0,255],"samples":[-1,2]})"},
-      {"Uint8Array bytes and Int16Array samples", Json::binary({0, 255}), samples_binary({0xff, 0xff, 2, 0}),
-       R"({"bytes":[0,255],"samples":[-1,2]})"},
+      {"Uint8Array bytes and Int16Array samples", Json::binary({0, 255}),
+       samples_binary({0xff, 0xff, 2, 0, 0x00, 0x80, 0xff, 0x7f}),
+       R"({"bytes":[0,255],"samples":[-1,2,-32768,32767]})"},
       {"a Uint8Array given as samples", Json::array({1}), Json::binary({200, 7}), R"({"bytes":[1],"samples":[200,7]})"},
       {"an Int16Array of byte values given as bytes", samples_binary({3, 0, 255, 0}), Json::array(),
        R"({"bytes":[3,255],"samples":[]})"},
