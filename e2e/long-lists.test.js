@@ -1,7 +1,8 @@
 // Long lists in the real window: a project of 1,500 tasks and 300 notes. The
-// kanban stack, the Gantt chart and the knowledge list each draw their first
-// hundred entries, and more as the reader scrolls to the end of what is drawn;
-// a card far down the stack is still reached and opened.
+// kanban stack, the Gantt chart, the knowledge list and the project tree's
+// knowledge folder each draw their first hundred entries, and more as the
+// reader scrolls to the end of what is drawn; a card far down the stack is
+// still reached and opened.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -115,5 +116,12 @@ describe("long lists in the window", () => {
     await waitFor(driver, By.css(items), 30000);
     assert.equal(await count(driver, items), 100);
     assert.ok((await scrollForMore(driver, items, 100)) >= 200);
+
+    // The project tree opens the knowledge folder beside the page; it too
+    // draws the notes a hundred at a time, not all of them at once.
+    const treeNotes = "a[href^='/projects/p1/knowledge/note/']";
+    await waitFor(driver, By.css(treeNotes), 30000);
+    assert.equal(await count(driver, treeNotes), 100);
+    assert.ok((await scrollForMore(driver, treeNotes, 100)) >= 200);
   });
 });

@@ -90,45 +90,47 @@ interface DerivedItem {
   updatedAt: string;
 }
 
-function derivedPair(
+// The created entry of a row and, once it changed, its updated entry, written
+// out field by field into the list: a project holds thousands of rows, and
+// spreading a shared part into each entry was most of the catalogue's time.
+function pushDerived(
+  entries: HistoryEntry[],
   entityType: string,
   item: DerivedItem,
   title: string,
   project: Project,
   createdImportance: HistoryImportance,
-): HistoryEntry[] {
+): void {
   const entity = capitalize(entityType);
-  const shared = {
+  entries.push({
+    id: `derived:${entityType}-created:${item.id}`,
+    action: "created",
+    category: "create",
     entityType,
     entityId: item.id,
+    importance: createdImportance,
+    label: `${entity} created`,
     projectId: project.id,
     projectName: project.name,
+    timestamp: item.createdAt,
     title,
-    source: "derived" as const,
-  };
-  const entries: HistoryEntry[] = [
-    {
-      ...shared,
-      id: `derived:${entityType}-created:${item.id}`,
-      action: "created",
-      category: "create",
-      importance: createdImportance,
-      label: `${entity} created`,
-      timestamp: item.createdAt,
-    },
-  ];
-  if (item.updatedAt !== item.createdAt) {
-    entries.push({
-      ...shared,
-      id: `derived:${entityType}-updated:${item.id}:${item.updatedAt}`,
-      action: "updated",
-      category: "update",
-      importance: "normal",
-      label: `${entity} updated`,
-      timestamp: item.updatedAt,
-    });
-  }
-  return entries;
+    source: "derived",
+  });
+  if (item.updatedAt === item.createdAt) return;
+  entries.push({
+    id: `derived:${entityType}-updated:${item.id}:${item.updatedAt}`,
+    action: "updated",
+    category: "update",
+    entityType,
+    entityId: item.id,
+    importance: "normal",
+    label: `${entity} updated`,
+    projectId: project.id,
+    projectName: project.name,
+    timestamp: item.updatedAt,
+    title,
+    source: "derived",
+  });
 }
 
 function assistantQueries(thread: AssistantThread, projectNames: ReadonlyMap<string, string>): HistoryEntry[] {
@@ -159,6 +161,11 @@ const newestFirst = (entries: HistoryEntry[]) =>
     .sort((left, right) => right.time - left.time || left.index - right.index)
     .map(({ entry }) => entry);
 
+// One text per list of texts, each led by its length so no two lists meet;
+// cheaper than JSON for the thousands of entries a large project derives.
+const tupleKey = (parts: readonly (string | undefined)[]) =>
+  parts.map((part = "") => `${part.length}:${part}`).join("");
+
 // Keeps the newest access per entity and drops exact repeats.
 export function dedupeHistoryEntries(entries: readonly HistoryEntry[]): HistoryEntry[] {
   const accessed = new Set<string>();
@@ -167,18 +174,11 @@ export function dedupeHistoryEntries(entries: readonly HistoryEntry[]): HistoryE
   for (const entry of newestFirst([...entries])) {
     const project = entry.projectId ?? "";
     if (entry.category === "access") {
-      const key = JSON.stringify([entry.entityType, entry.entityId, project]);
+      const key = tupleKey([entry.entityType, entry.entityId, project]);
       if (accessed.has(key)) continue;
       accessed.add(key);
     }
-    const identity = JSON.stringify([
-      entry.entityType,
-      entry.action,
-      entry.entityId,
-      project,
-      entry.title,
-      entry.timestamp,
-    ]);
+    const identity = tupleKey([entry.entityType, entry.action, entry.entityId, project, entry.title, entry.timestamp]);
     if (seen.has(identity)) continue;
     seen.add(identity);
     kept.push(entry);
@@ -193,12 +193,10 @@ export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
     const entry = fromProgressionEvent(event, projectNames);
     if (entry) entries.push(entry);
   }
-  for (const project of sources.projects)
-    entries.push(...derivedPair("project", project, project.name, project, "major"));
+  for (const project of sources.projects) pushDerived(entries, "project", project, project.name, project, "major");
   for (const { project, notes, tasks } of sources.workspaces) {
-    for (const note of notes)
-      entries.push(...derivedPair("note", note, note.title || "Untitled note", project, "major"));
-    for (const task of tasks) entries.push(...derivedPair("task", task, task.title, project, "normal"));
+    for (const note of notes) pushDerived(entries, "note", note, note.title || "Untitled note", project, "major");
+    for (const task of tasks) pushDerived(entries, "task", task, task.title, project, "normal");
   }
   for (const thread of sources.threads) entries.push(...assistantQueries(thread, projectNames));
   // Entries about a note that still exists carry its current title, so a

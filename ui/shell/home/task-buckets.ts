@@ -48,6 +48,17 @@ export function computeTaskBuckets(tasks: readonly Task[], now: number = Date.no
     highPriorityOpenTasks: [],
     completedThisWeekTasks: [],
   };
+  // Thousands of tasks share a few hundred due dates; each is read once.
+  const dueDays = new Map<string, number | null>();
+  const dueDayOfTask = (task: Task) => {
+    const text = task.dueDate ?? "";
+    let dueDay = dueDays.get(text);
+    if (dueDay === undefined) {
+      dueDay = dueDayOf(text);
+      dueDays.set(text, dueDay);
+    }
+    return dueDay;
+  };
   for (const task of tasks) {
     const open = isOpenTask(task);
     if (task.status === "blocked") buckets.blockedTasks.push(task);
@@ -59,7 +70,7 @@ export function computeTaskBuckets(tasks: readonly Task[], now: number = Date.no
     if (!open) continue;
     buckets.openTasks.push(task);
     if (task.priority === "critical" || task.priority === "high") buckets.highPriorityOpenTasks.push(task);
-    const dueDay = dueDayOf(task.dueDate);
+    const dueDay = dueDayOfTask(task);
     if (dueDay === null) continue;
     if (dueDay < today) buckets.overdueTasks.push(task);
     else if (dueDay <= dueSoonEnd) buckets.dueSoonTasks.push(task);

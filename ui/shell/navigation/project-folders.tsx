@@ -34,7 +34,7 @@ import {
   noteQuery,
   projectArtifacts,
 } from "../sidebar/project-lookups";
-import { ExpandButton, PinStar, TreeLink, rowClasses } from "./tree-rows";
+import { ExpandButton, GrowingRows, PinStar, TreeLink, rowClasses } from "./tree-rows";
 
 interface KnowledgeEntry {
   key: string;
@@ -136,6 +136,10 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
     return applyStoredOrder(entries, knowledgeOrder, (entry) => entry.key);
   }, [notes, documents, sessions, knowledgeOrder]);
 
+  const selectedKnowledgeIndex = selectedItem
+    ? knowledge.findIndex((entry) => entry.id === selectedItem.itemId && entry.itemType === selectedItem.itemType)
+    : -1;
+
   const projectActive = activeProjectId === projectId || pathname.startsWith(root);
   const hubShowsProject = pathname.startsWith("/insights") && projectIdFromSearch(searchStr) === projectId;
   const inInsights = pathname.startsWith(`${root}/insights`);
@@ -160,8 +164,8 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
   }, [pathname, searchStr, projectId]);
   const toggle = (folder: keyof OpenFolders) => setOpen((current) => ({ ...current, [folder]: !current[folder] }));
 
-  const pinned = (pin: WaypointPin) =>
-    settings.waypointPins.some((stored) => waypointPinKey(stored) === waypointPinKey(pin));
+  const pinnedKeys = useMemo(() => new Set(settings.waypointPins.map(waypointPinKey)), [settings.waypointPins]);
+  const pinned = (pin: WaypointPin) => pinnedKeys.has(waypointPinKey(pin));
   const star = (pin: WaypointPin, label: string) => (
     <PinStar pinned={pinned(pin)} label={label} onToggle={() => void model.toggleWaypointPin(pin)} />
   );
@@ -201,27 +205,33 @@ export function ProjectFolders({ project, indent }: { project: Project; indent: 
               No files yet
             </p>
           );
-        return knowledge.map((entry) => {
-          const Icon = entry.itemType === "note" ? NotebookText : entry.itemType === "document" ? FileText : Mic;
-          return (
-            <TreeLink
-              key={entry.key}
-              href={`${root}/knowledge/${knowledgeRoute[entry.itemType]}/${entry.id}`}
-              label={entry.label}
-              title={entry.label}
-              indent={childIndent}
-              active={
-                folderActive("knowledge") &&
-                selectedItem?.itemId === entry.id &&
-                selectedItem.itemType === entry.itemType
-              }
-              icon={<Icon className="size-3.5 shrink-0" aria-hidden />}
-              onOpen={() => openKnowledgeItem(navigate, projectId, entry.itemType, entry.id)}
-            >
-              {star(pinKindOfKnowledge[entry.itemType](projectId, entry.id, entry.label), entry.label)}
-            </TreeLink>
-          );
-        });
+        return (
+          <GrowingRows
+            items={knowledge}
+            keptIndex={selectedKnowledgeIndex}
+            row={(entry) => {
+              const Icon = entry.itemType === "note" ? NotebookText : entry.itemType === "document" ? FileText : Mic;
+              return (
+                <TreeLink
+                  key={entry.key}
+                  href={`${root}/knowledge/${knowledgeRoute[entry.itemType]}/${entry.id}`}
+                  label={entry.label}
+                  title={entry.label}
+                  indent={childIndent}
+                  active={
+                    folderActive("knowledge") &&
+                    selectedItem?.itemId === entry.id &&
+                    selectedItem.itemType === entry.itemType
+                  }
+                  icon={<Icon className="size-3.5 shrink-0" aria-hidden />}
+                  onOpen={() => openKnowledgeItem(navigate, projectId, entry.itemType, entry.id)}
+                >
+                  {star(pinKindOfKnowledge[entry.itemType](projectId, entry.id, entry.label), entry.label)}
+                </TreeLink>
+              );
+            }}
+          />
+        );
       case "actions":
         if (artifacts.length === 0)
           return (

@@ -1,9 +1,10 @@
 // The small rows the project tree is made of: a folder row (link, count, pin
 // star, expand button) and a child row (link, pin star), both indented under
-// their project.
+// their project. A folder of thousands of entries draws them as the pane
+// scrolls towards its end.
 import type { ReactNode } from "react";
 import { ChevronDown, ChevronRight, Star } from "lucide-react";
-import { cx } from "../../components";
+import { GrowingListMarker, cx, useGrowingList } from "../../components";
 
 export const rowClasses = (active: boolean) =>
   cx(
@@ -81,5 +82,26 @@ export function TreeLink({ href, label, title, active, onOpen, icon, children, i
       </a>
       {children}
     </div>
+  );
+}
+
+// The first rows of a long folder, more as the pane scrolls to them; the row
+// at `keptIndex` (the open item) is always among them.
+export function GrowingRows<T>({
+  items,
+  keptIndex,
+  row,
+}: {
+  items: readonly T[];
+  keptIndex: number;
+  row: (item: T) => ReactNode;
+}) {
+  const list = useGrowingList(items.length);
+  const count = Math.max(list.count, keptIndex + 1);
+  return (
+    <>
+      {(count < items.length ? items.slice(0, count) : items).map(row)}
+      <GrowingListMarker list={list} />
+    </>
   );
 }

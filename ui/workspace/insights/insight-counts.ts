@@ -81,10 +81,22 @@ function buildRulesOf(facts: ProjectInsightFacts, now: Date): RuleRecommendation
   });
 }
 
+// The review ids of one list of rules, which the rule cache above hands out
+// again until it changes; a large project has thousands, each hashed.
+const ruleIdCache = new WeakMap<readonly RuleRecommendation[], string[]>();
+function ruleReviewIdsOf(rules: readonly RuleRecommendation[]): string[] {
+  let ids = ruleIdCache.get(rules);
+  if (!ids) {
+    ids = rules.map(ruleReviewId);
+    ruleIdCache.set(rules, ids);
+  }
+  return ids;
+}
+
 export function recommendationReviewIds(projectId: string, rules: readonly RuleRecommendation[]): string[] {
   const stored = loadAiRecommendations(projectId);
   return [
-    ...rules.map(ruleReviewId),
+    ...ruleReviewIdsOf(rules),
     ...(stored ? stored.items.map((item, index) => aiReviewId(stored, item, index)) : []),
   ];
 }

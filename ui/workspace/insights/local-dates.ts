@@ -20,9 +20,24 @@ export function localDayOf(text: string | null | undefined): Date | null {
 const localMidnight = (now: Date) => new Date(now.getFullYear(), now.getMonth(), now.getDate());
 
 // Whole days from today to the date (negative when it has passed); null for no date.
-export function daysUntil(text: string | null | undefined, now: Date = new Date()): number | null {
-  const date = localDayOf(text);
-  return date ? Math.round((date.getTime() - localMidnight(now).getTime()) / day) : null;
+export const daysUntil = (text: string | null | undefined, now: Date = new Date()): number | null =>
+  daysCounter(now)(text);
+
+// daysUntil for many dates against one today: each distinct text is read
+// once, since thousands of tasks share a few hundred dates.
+export function daysCounter(now: Date = new Date()): (text: string | null | undefined) => number | null {
+  const today = localMidnight(now).getTime();
+  const known = new Map<string, number | null>();
+  return (text) => {
+    if (!text) return null;
+    let days = known.get(text);
+    if (days === undefined) {
+      const date = localDayOf(text);
+      days = date ? Math.round((date.getTime() - today) / day) : null;
+      known.set(text, days);
+    }
+    return days;
+  };
 }
 
 // The user's local calendar date as "YYYY-MM-DD".

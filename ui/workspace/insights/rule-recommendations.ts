@@ -5,7 +5,7 @@ import type { Task } from "../../data";
 import type { PlanningNarrative } from "../planning/planning-types";
 import { followUpDateOf } from "../work-items/work-item-metadata";
 import { stackAssignments } from "../work-items/kanban-columns";
-import { daysUntil, wholeDaysSince } from "./local-dates";
+import { daysCounter, wholeDaysSince } from "./local-dates";
 import type { NarrativeContext } from "./narrative-context";
 import { countStatuses, normalizedStatus, type ProgressArtifact } from "./progress-rows";
 
@@ -194,11 +194,12 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
   }
 
   const openTasks = input.tasks.filter(isOpen);
+  const daysUntil = daysCounter(now);
   for (const task of openTasks) {
     // Written only for a task that gets an item: most open tasks get none.
     let written: string | undefined;
     const approachText = () => (written ??= buildTaskApproach(task, input.context));
-    const due = daysUntil(task.dueDate, now);
+    const due = daysUntil(task.dueDate);
     if (due !== null && due < 0) {
       out.push({
         id: `task-past-due-${task.id}`,
@@ -218,7 +219,7 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
         approach: approachText(),
       });
     }
-    const followUp = daysUntil(followUpDateOf(task)?.trim() || null, now);
+    const followUp = daysUntil(followUpDateOf(task)?.trim() || null);
     if (followUp !== null && followUp < 0) {
       out.push({
         id: `task-followup-past-${task.id}`,

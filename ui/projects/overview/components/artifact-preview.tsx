@@ -2,6 +2,7 @@
 // first three columns with their task counts, a chart's first three dated
 // tasks, a register's risks by rating. Membership follows the artifact pages'
 // rules, so the counts here are the ones those pages show.
+import { useMemo } from "react";
 import { boardColumnOfStatus, type Task } from "../../../data";
 import { readKanbanColumns } from "../../../workspace/work-items/kanban-columns";
 import { stackColorHex } from "../../../workspace/work-items/stack-colors";
@@ -14,7 +15,7 @@ const ratings = ["Very High", "High", "Medium", "Low"] as const;
 const firstDate = (task: Task) => task.startDate?.trim() || task.dueDate?.trim() || "";
 
 export function ArtifactPreview({ artifact, tasks }: { artifact: ActionItem; tasks: readonly Task[] }) {
-  const items = tasks.filter((task) => belongsToArtifact(task, artifact));
+  const items = useMemo(() => tasks.filter((task) => belongsToArtifact(task, artifact)), [tasks, artifact]);
   if (artifact.type === "kanban_board") {
     const columns = readKanbanColumns(artifact)
       .filter((column) => !column.hidden)

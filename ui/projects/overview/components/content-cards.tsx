@@ -1,11 +1,13 @@
 // The overview cards that page through the project's content one entry at a
 // time: strategy frameworks, knowledge files and artifacts. An entry links to
 // its page once that page exists.
+import { useMemo } from "react";
 import { openKnowledgeItem } from "../../../routing";
 import { openArtifact, openFramework } from "../../../routing/project-navigation";
 import { ArtifactPreview } from "./artifact-preview";
 import {
   knowledgeCardEntries,
+  knowledgeCardPreview,
   readProjectArtifacts,
   relativeDay,
   strategyCardEntries,
@@ -61,7 +63,8 @@ export function StrategyCard(props: ProjectCardProps) {
 }
 
 export function KnowledgeCard(props: ProjectCardProps) {
-  const entries = knowledgeCardEntries(props.data.notes, props.data.documents);
+  const { notes, documents } = props.data;
+  const entries = useMemo(() => knowledgeCardEntries(notes, documents), [notes, documents]);
   const stepper = useStepper(entries.length);
   const entry = entries[stepper.index];
   const newest = entries[0];
@@ -88,7 +91,7 @@ export function KnowledgeCard(props: ProjectCardProps) {
           <span className="text-sm font-semibold text-fg">{entry.title}</span>
           <Chip>{entry.kind}</Chip>
         </span>
-        <span className="line-clamp-5 block text-sm text-fg-muted">{entry.preview}</span>
+        <span className="line-clamp-5 block text-sm text-fg-muted">{knowledgeCardPreview(entry)}</span>
       </LinkRow>
       <StepControls
         index={stepper.index}
@@ -103,8 +106,11 @@ export function KnowledgeCard(props: ProjectCardProps) {
 }
 
 export function ArtifactsCard(props: ProjectCardProps) {
-  const artifacts = readProjectArtifacts(props.data.project.metadata).sort((left, right) =>
-    left.title.localeCompare(right.title),
+  const { metadata } = props.data.project;
+  // Read once per change, so the preview's own reading of the tasks is kept between renders.
+  const artifacts = useMemo(
+    () => readProjectArtifacts(metadata).sort((left, right) => left.title.localeCompare(right.title)),
+    [metadata],
   );
   const stepper = useStepper(artifacts.length);
   const artifact = artifacts[stepper.index];

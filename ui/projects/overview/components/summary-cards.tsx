@@ -1,5 +1,6 @@
 // The overview cards that summarise the project as a whole: the setup
 // checklist, recent activity and the stats sentences.
+import { useMemo } from "react";
 import { Check, Circle } from "lucide-react";
 import { ActivityList, Button } from "../../../components";
 import { recommendationsFromToday } from "../../../data";
@@ -104,7 +105,8 @@ export function StatsCard(props: ProjectCardProps) {
   const knowledge = data.notes.length + data.documents.length;
   const artifacts = readProjectArtifacts(data.project.metadata);
   const types = [...new Set(artifacts.map((artifact) => artifactTypeLabel(artifact.type)))];
-  const newest = newestProjectTime(data.project, data.tasks, data.notes, data.documents);
+  const { project, tasks, notes, documents } = data;
+  const newest = useMemo(() => newestProjectTime(project, tasks, notes, documents), [project, tasks, notes, documents]);
   const freshness = freshnessText(newest)
     .replace(/^Updated /, "")
     .toLowerCase();

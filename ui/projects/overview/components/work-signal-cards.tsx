@@ -14,7 +14,7 @@ import {
   readProjectArtifacts,
   relativeDay,
   scqaInsightText,
-  sortWorkItems,
+  firstWorkItems,
   workItemSignal,
   type WorkItemOrder,
 } from "../services/project-overview-model";
@@ -29,7 +29,8 @@ const orders: { value: WorkItemOrder; label: string }[] = [
 
 export function WorkItemsCard(props: ProjectCardProps) {
   const [order, setOrder] = useState<WorkItemOrder>("alpha");
-  const items = sortWorkItems(props.data.tasks, order).slice(0, 6);
+  const { tasks } = props.data;
+  const items = useMemo(() => firstWorkItems(tasks, order, 6), [tasks, order]);
   const projectId = props.data.project.id;
   const sorter = (
     <label className="ml-auto flex items-center gap-1 text-xs text-fg-muted">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Document, Project, Task } from "../../../data";
+import type { Document, Note, Project, Task } from "../../../data";
 import { analysisEntries, artifactSummary, cleanMarkdown, documentSummary, threadSummary } from "./project-analysis";
 import {
   newestProjectTime,
@@ -7,7 +7,9 @@ import {
   readProjectArtifacts,
   relativeDay,
   scqaInsightText,
-  sortWorkItems,
+  firstWorkItems,
+  knowledgeCardEntries,
+  knowledgeCardPreview,
   workItemSignal,
   type WorkItemOrder,
 } from "./project-overview-model";
@@ -60,7 +62,61 @@ describe("the work-item orders", () => {
     ["status", ["Bravo", "Charlie", "Foxtrot", "alpha", "Echo", "Delta"]],
     ["precedence", ["Echo", "Delta", "Bravo", "Charlie", "Foxtrot", "alpha"]],
   ])("%s", (order, expected) => {
-    expect(sortWorkItems(tasks, order).map((entry) => entry.title)).toEqual(expected);
+    expect(firstWorkItems(tasks, order, tasks.length).map((entry) => entry.title)).toEqual(expected);
+  });
+
+  // A project's thousands of tasks are never sorted whole: the few kept must
+  // be the ones a stable sort puts first, ties in the given order.
+  it.each<WorkItemOrder>(["alpha", "status", "precedence"])("%s keeps what a stable sort puts first", (order) => {
+    const titles = ["Kiwi", "apple", "Mango", "banana", "kiwi"];
+    const many = Array.from({ length: 300 }, (_, i) => ({
+      ...task(titles[(i * 7) % titles.length]!, ["todo", "done", "blocked", "in_progress"][i % 4]!, "low"),
+      id: `t${i}`,
+      priority: (["low", "medium", "high", "critical"] as const)[(i * 3) % 4]!,
+    }));
+    const sorted = firstWorkItems(many, order, many.length).map((entry) => entry.id);
+    for (const count of [0, 1, 6, 299]) {
+      expect(firstWorkItems(many, order, count).map((entry) => entry.id)).toEqual(sorted.slice(0, count));
+    }
+    const rank = (entry: Task) => (entry.status === "done" ? 2 : entry.status === "todo" ? 1 : 0);
+    const weight = { critical: 4, high: 3, medium: 2, low: 1 };
+    const reference = [...many].sort((left, right) => {
+      const titles = left.title.localeCompare(right.title);
+      if (order === "alpha") return titles;
+      if (order === "status") return rank(left) - rank(right) || titles;
+      return weight[right.priority] - weight[left.priority] || rank(left) - rank(right) || titles;
+    });
+    expect(sorted).toEqual(reference.map((entry) => entry.id));
+  });
+});
+
+describe("the knowledge card", () => {
+  const note = (id: string, updatedAt: string, content: string) =>
+    ({ id, projectId: "p", title: ` ${id} `, content, createdAt: updatedAt, updatedAt, metadata: {} }) as Note;
+  const document = (id: string, updatedAt: string, summary: string) =>
+    ({ id, name: `${id}.pdf`, summary, extractedText: "Body  text", updatedAt }) as Document;
+
+  it("lists notes and documents newest first, an unreadable time last, and previews the one shown", () => {
+    const entries = knowledgeCardEntries(
+      [
+        note("old", "2026-01-01T00:00:00Z", "First\n\n line"),
+        note("broken", "soon", ""),
+        note("new", "2026-03-01T00:00:00Z", ""),
+      ],
+      [document("mid", "2026-02-01T00:00:00Z", "")],
+    );
+    expect(entries.map((entry) => [entry.kind, entry.title])).toEqual([
+      ["Note", "new"],
+      ["Document", "mid.pdf"],
+      ["Note", "old"],
+      ["Note", "broken"],
+    ]);
+    expect(entries.map(knowledgeCardPreview)).toEqual([
+      "No note preview available yet. Open the Knowledge Base to keep writing.",
+      "Body text",
+      "First line",
+      "No note preview available yet. Open the Knowledge Base to keep writing.",
+    ]);
   });
 });
 

@@ -131,31 +131,46 @@ export interface KnowledgeCardEntry {
   kind: "Note" | "Document";
   id: string;
   title: string;
-  preview: string;
   updatedAt: string;
+  item: { kind: "Note"; note: Note } | { kind: "Document"; document: Document };
 }
 
+// Each update time is read once, not at every comparison of the sort.
+function newestFirst<T extends { updatedAt: string }>(entries: T[]): T[] {
+  return entries
+    .map((entry) => ({ entry, time: timeOf(entry.updatedAt) ?? 0 }))
+    .sort((left, right) => right.time - left.time)
+    .map(({ entry }) => entry);
+}
+
+// Newest first. The card shows one entry at a time, so the preview text is
+// made for that one alone (knowledgeCardPreview), not for every note.
 export function knowledgeCardEntries(notes: readonly Note[], documents: readonly Document[]): KnowledgeCardEntry[] {
-  const entries: KnowledgeCardEntry[] = [
+  return newestFirst<KnowledgeCardEntry>([
     ...notes.map((note) => ({
       kind: "Note" as const,
       id: note.id,
       title: note.title.trim() || "Untitled note",
       updatedAt: note.updatedAt,
-      preview: collapse(note.content) || "No note preview available yet. Open the Knowledge Base to keep writing.",
+      item: { kind: "Note" as const, note },
     })),
     ...documents.map((document) => ({
       kind: "Document" as const,
       id: document.id,
       title: document.name,
       updatedAt: document.updatedAt,
-      preview:
-        collapse(document.summary) ||
-        collapse(document.extractedText) ||
-        `${document.name} is ready in the Knowledge Base.`,
+      item: { kind: "Document" as const, document },
     })),
-  ];
-  return entries.sort((left, right) => (timeOf(right.updatedAt) ?? 0) - (timeOf(left.updatedAt) ?? 0));
+  ]);
+}
+
+export function knowledgeCardPreview({ item }: KnowledgeCardEntry): string {
+  if (item.kind === "Note")
+    return collapse(item.note.content) || "No note preview available yet. Open the Knowledge Base to keep writing.";
+  const { document } = item;
+  return (
+    collapse(document.summary) || collapse(document.extractedText) || `${document.name} is ready in the Knowledge Base.`
+  );
 }
 
 export interface StrategyCardEntry {
@@ -191,7 +206,7 @@ export function strategyCardEntries(
       updatedAt: narrative?.updatedAt || newestSection,
     };
   });
-  return entries.sort((left, right) => (timeOf(right.updatedAt) ?? 0) - (timeOf(left.updatedAt) ?? 0));
+  return newestFirst(entries);
 }
 
 export type WorkItemOrder = "alpha" | "precedence" | "status";
@@ -203,19 +218,38 @@ const statusRank = (task: Task) => {
   return column === "in_progress" ? 0 : column === "todo" ? 1 : 2;
 };
 const priorityRank: Record<string, number> = { critical: 4, high: 3, medium: 2, low: 1 };
-const byTitle = (left: Task, right: Task) => left.title.localeCompare(right.title);
+const titleCollator = new Intl.Collator();
+const byTitle = (left: Task, right: Task) => titleCollator.compare(left.title, right.title);
 
-export function sortWorkItems(tasks: readonly Task[], order: WorkItemOrder): Task[] {
-  const sorted = [...tasks];
-  if (order === "alpha") return sorted.sort(byTitle);
-  if (order === "status")
-    return sorted.sort((left, right) => statusRank(left) - statusRank(right) || byTitle(left, right));
-  return sorted.sort(
-    (left, right) =>
-      (priorityRank[right.priority] ?? 0) - (priorityRank[left.priority] ?? 0) ||
-      statusRank(left) - statusRank(right) ||
-      byTitle(left, right),
-  );
+const workItemOrders: Record<WorkItemOrder, (left: Task, right: Task) => number> = {
+  alpha: byTitle,
+  status: (left, right) => statusRank(left) - statusRank(right) || byTitle(left, right),
+  precedence: (left, right) =>
+    (priorityRank[right.priority] ?? 0) - (priorityRank[left.priority] ?? 0) ||
+    statusRank(left) - statusRank(right) ||
+    byTitle(left, right),
+};
+
+// The first `count` tasks in the order, as a stable sort would put them. The
+// card lists a handful of a project's thousands of tasks, so it keeps only
+// those while passing over the list once, instead of sorting all of it.
+export function firstWorkItems(tasks: readonly Task[], order: WorkItemOrder, count: number): Task[] {
+  const compare = workItemOrders[order];
+  const first: Task[] = [];
+  for (const task of tasks) {
+    if (first.length === count && (count === 0 || compare(task, first[count - 1]!) >= 0)) continue;
+    // After every kept task that does not come later, so equal tasks keep their order.
+    let low = 0;
+    let high = first.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (compare(task, first[middle]!) < 0) high = middle;
+      else low = middle + 1;
+    }
+    first.splice(low, 0, task);
+    if (first.length > count) first.pop();
+  }
+  return first;
 }
 
 const priorityLabels: Record<string, string> = { critical: "Critical", high: "High", medium: "Medium", low: "Low" };
