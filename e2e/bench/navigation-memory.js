@@ -7,9 +7,12 @@
 // window has settled, beside the idle figure of the same run. Under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/navigation-memory.js
 // MARKS (default 0,200,600,1000) the navigation counts to report at; SETTLE_MS
-// (default 15000) the wait before each reading. Beside each reading, the mean
-// time a page change took since the previous one (from pushState until the new
-// content is shown), since giving memory back must not make pages slower.
+// (default 15000) the wait before each reading; PAGES (default the ten above) a
+// comma-separated list of paths to cycle instead, to narrow down which page
+// keeps memory; COLLECTED=1 reads what a full collection leaves (see
+// settledReading). Beside each reading, the mean time a page change took since
+// the previous one (from pushState until the new content is shown), since
+// giving memory back must not make pages slower.
 import { readFileSync, readdirSync } from "node:fs";
 import { launchIntoApp } from "../harness.js";
 import { pause } from "../window-tools.js";
@@ -46,7 +49,7 @@ async function seed(invoke) {
   );
 }
 
-const pages = [
+const allPages = [
   "/home",
   "/projects/p1",
   "/projects/p1/planning",
@@ -58,6 +61,7 @@ const pages = [
   "/settings",
   "/about",
 ];
+const pages = process.env.PAGES ? process.env.PAGES.split(",") : allPages;
 
 // The app's own process (its WebKit processes are its children), found by the
 // private runtime folder the harness gave it.
@@ -93,7 +97,13 @@ const navigate = (driver, pathname) =>
     pathname,
   );
 
-async function settledReading(pid) {
+// With COLLECTED=1, a 48 MB buffer dropped at once takes the web process past
+// the page extension's threshold, so its next check (every 10 s, within the
+// settling time) collects in full and gives the freed memory back: what is
+// read then is retained, not garbage waiting for a collection.
+async function settledReading(driver, pid) {
+  if (process.env.COLLECTED === "1")
+    await driver.executeScript("let buffer = new Uint8Array(48 << 20); buffer.fill(1); buffer = null;");
   await pause(settleMs);
   const samples = [];
   for (let i = 0; i < 3; i += 1) {
@@ -131,7 +141,7 @@ try {
       count += 1;
       if (count % 100 === 0) progress(`${count} navigations`);
     }
-    const reading = await settledReading(pid);
+    const reading = await settledReading(app.driver, pid);
     readings.push({ mark, reading, meanMs: count > from ? spentMs / (count - from) : undefined });
     progress(
       `at ${mark}: ${mb(reading.total)} MB (${Object.entries(reading.byName)
