@@ -401,6 +401,27 @@ describe("the context engine", () => {
     warn.mockRestore();
   });
 
+  it("has the knowledge search's call to the core on its way before any retriever reads the tasks", async () => {
+    const events: string[] = [];
+    const { index } = stubIndex({
+      searchForChat: async () => {
+        // The real search awaits its settings and index before it calls the core.
+        for (let step = 0; step < 5; step += 1) await Promise.resolve();
+        events.push("knowledge call");
+        return [];
+      },
+    });
+    const tasks = new Proxy([taskRecord("a", { status: "blocked" })], {
+      get(target, key, receiver) {
+        if (!events.includes("tasks read")) events.push("tasks read");
+        return Reflect.get(target, key, receiver) as unknown;
+      },
+    });
+    const plan = await retrieveProjectContext(request({ tasks }), { index, now: () => now });
+    expect(events).toEqual(["knowledge call", "tasks read"]);
+    expect(plan.blocks.some((block) => block.title === "Blocked Work")).toBe(true);
+  });
+
   it("turns a failing retriever into no blocks for that source alone", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const { index } = stubIndex({

@@ -81,6 +81,8 @@ async function bounded(
   }
 }
 
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 export interface ContextEngineDependencies {
   index: ContextSearchIndex;
   chat?: ClassifierChat;
@@ -149,15 +151,19 @@ export async function retrieveProjectContext(
         budget: budgets.insights,
       }),
   };
-  // The knowledge search starts first, so its calls to the core are on their
-  // way while the other retrievers work through the project's data.
   const started = new Map<ContextSource, Promise<ContextBlock[]>>();
-  for (const source of ["knowledge", "planning", "artifacts", "insights"] as const) {
+  const start = (source: ContextSource) =>
     started.set(
       source,
       selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]),
     );
-  }
+  // The knowledge search reaches the core only after a few awaited steps, so
+  // the other retrievers start in the next task: started in this one, their
+  // work through the project's data would hold its calls back until the end
+  // of it, instead of running while those calls are on their way.
+  start("knowledge");
+  if (selectedSources.knowledge.enabled) await nextTask();
+  for (const source of ["planning", "artifacts", "insights"] as const) start(source);
   const memory = projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks);
   const results = await Promise.all(contextSources.map((source) => started.get(source)!));
   const blocks = [memory, ...results.flat()];
