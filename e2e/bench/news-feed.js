@@ -170,6 +170,29 @@ try {
     }
   }
   line("Refresh until its cards are painted", median(refreshes), "bare fetch_rss_feed + parse", median(references));
+  // What painting a refresh's new cards costs this window by itself: copies of
+  // 36 of the cards already shown put at the top of the list, timed until
+  // painted the same way, with no fetch, parse, write or render of the page's own.
+  const repaints = [];
+  for (let round = 0; round < 7; round += 1) {
+    repaints.push(
+      await driver.executeAsyncScript(
+        `const done = arguments[0];
+        const cards = [...document.querySelectorAll('article h3')].map((h) => h.closest('article'));
+        const list = cards[0].parentElement;
+        const copies = cards.slice(0, 36).map((card) => card.cloneNode(true));
+        const start = performance.now();
+        list.prepend(...copies);
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          done(performance.now() - start);
+          for (const copy of copies) copy.remove();
+        }));`,
+      ),
+    );
+  }
+  console.log(
+    `painting 36 new cards alone (copies put at the top of the list): median ${median(repaints).toFixed(1)} ms`,
+  );
 } finally {
   await app.close();
   await feeds.close();
