@@ -1,8 +1,8 @@
 // Long lists in the real window: a project of 1,500 tasks and 300 notes. The
-// kanban stack, the Gantt chart, the knowledge list and the project tree's
-// knowledge folder each draw their first hundred entries, and more as the
-// reader scrolls to the end of what is drawn; a card far down the stack is
-// still reached and opened.
+// kanban stack draws its first twenty cards; the Gantt chart, the knowledge
+// list and the project tree's knowledge folder each draw their first hundred
+// entries; each draws more as the reader scrolls to the end of what is drawn,
+// and a card far down the stack is still reached and opened.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -77,7 +77,7 @@ describe("long lists in the window", () => {
   });
 
   it(
-    "draws a stack of 1,500 cards a hundred at a time and still moves a card from far down",
+    "draws a stack of 1,500 cards twenty at a time and still opens a card from far down",
     { timeout: 180000 },
     async () => {
       const { driver } = app;
@@ -90,12 +90,13 @@ describe("long lists in the window", () => {
           .getAttribute("aria-label"),
         `${tasks} tasks`,
       );
-      assert.equal(await count(driver, cards), 100);
-      const more = await scrollForMore(driver, cards, 100);
-      assert.ok(more >= 200 && more < tasks, `${more} cards after one scroll`);
+      assert.equal(await count(driver, cards), 20);
+      let more = await scrollForMore(driver, cards, 20);
+      assert.ok(more >= 40 && more < tasks, `${more} cards after one scroll`);
       screenshotWindow(await findWindow("Tavorin"), path.join(shots, "long-lists-kanban.png"));
 
-      // A card of the second hundred opens its editor like any other.
+      // A card of the second hundred, reached by scrolling on, opens its editor like any other.
+      while (more <= 150) more = await scrollForMore(driver, cards, more);
       await driver
         .findElement(By.xpath("//article[@data-task-id='task-150']//button[normalize-space()='Task 0150']"))
         .click();

@@ -83,12 +83,20 @@ export function artifactsCell(task: Task, artifacts: readonly ActionItem[]): str
 
 const notSet = (text: string) => text.trim() || "Not set";
 
-export function tableCell(
-  id: string,
-  task: Task,
-  context: { artifacts: readonly ActionItem[]; items: readonly Task[] },
-): string {
-  const dependency = context.items.find((item) => item.id === task.parentId)?.title;
+// What the cells of one table read besides their row's item: the artifacts
+// and the items by id (a dependency's title), looked up once per table, not
+// searched per cell among thousands of items.
+export interface TableCellContext {
+  artifacts: readonly ActionItem[];
+  itemsById: ReadonlyMap<string, Task>;
+}
+
+export const tableCellContext = (artifacts: readonly ActionItem[], items: readonly Task[]): TableCellContext => ({
+  artifacts,
+  itemsById: new Map(items.map((item) => [item.id, item])),
+});
+
+export function tableCell(id: string, task: Task, context: TableCellContext): string {
   switch (id) {
     case "task":
       return task.title;
@@ -107,7 +115,7 @@ export function tableCell(
     case "description":
       return task.description.trim() || "No description";
     case "dependency":
-      return dependency ?? "No dependency";
+      return (task.parentId ? context.itemsById.get(task.parentId)?.title : undefined) ?? "No dependency";
     case "followUpDate":
       return formatShortDate(followUpDateOf(task));
     case "impact":

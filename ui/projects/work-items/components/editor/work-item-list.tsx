@@ -2,7 +2,7 @@
 // cards (an editor each), as a selector (a list with the chosen item's editor
 // beside it) or as the configurable table, whose rows open the editor in a
 // dialog.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Card, GrowingListMarker, Modal, cx, errorMessageOf, showToast, useGrowingList } from "../../../../components";
 import { formatShortDate, type Task } from "../../../../data";
 import { useAppStore } from "../../../../stores";
@@ -48,20 +48,16 @@ export function WorkItemList(props: WorkItemListProps) {
   const [chosenId, setChosenId] = useState<string | null>(props.initialSelectedTaskId ?? null);
   const [dialogTask, setDialogTask] = useState<Task | null>(null);
   const [dialogMode, setDialogMode] = useState<TaskEditorMode>("editor");
-  const allOfKind = bySortOrder(query.data ?? []);
-  const filter = props.filterArtifactId
-    ? actionItems.find((artifact) => artifact.id === props.filterArtifactId)
-    : undefined;
-  const listed = props.filterArtifactId
-    ? allOfKind.filter((task) =>
-        filter
-          ? belongsToArtifact(task, filter)
-          : belongsToArtifact(task, {
-              id: props.filterArtifactId!,
-              type: type === "risk" ? "risk_register" : "kanban_board",
-            }),
-      )
-    : allOfKind;
+  // Sorted and filtered once per change of the items, not on every render (a
+  // dialog opened, a write pending): a project may hold ten thousand of them.
+  const allOfKind = useMemo(() => bySortOrder(query.data ?? []), [query.data]);
+  const filterId = props.filterArtifactId;
+  const filter = filterId ? actionItems.find((artifact) => artifact.id === filterId) : undefined;
+  const listed = useMemo(() => {
+    if (!filterId) return allOfKind;
+    const artifact = filter ?? { id: filterId, type: type === "risk" ? "risk_register" : "kanban_board" };
+    return allOfKind.filter((task) => belongsToArtifact(task, artifact));
+  }, [allOfKind, filterId, filter, type]);
   // A card holds a whole editor: thousands are drawn as the list scrolls to them.
   const cards = useGrowingList(listed.length);
   const defaultArtifactId = props.selectedArtifactId ?? props.filterArtifactId ?? null;

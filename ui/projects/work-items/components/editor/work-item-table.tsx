@@ -11,12 +11,18 @@ import {
   verticalListSortingStrategy,
 } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
+import { useMemo, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import { GrowingListLookahead, useGrowingList } from "../../../../components";
 import type { Task } from "../../../../data";
 import type { ActionItem } from "../../../../workspace/work-items/artifacts";
 import { planRowMove } from "../../services/sort-order";
-import { columnWidth, resizedWidth, tableCell, tableFieldLabel } from "../../services/work-item-table-fields";
+import {
+  columnWidth,
+  resizedWidth,
+  tableCell,
+  tableCellContext,
+  tableFieldLabel,
+} from "../../services/work-item-table-fields";
 
 export interface WorkItemTableProps {
   items: readonly Task[];
@@ -123,7 +129,7 @@ export function WorkItemTable(props: WorkItemTableProps) {
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 8 } }));
   const width = (id: string) => localWidths[id] ?? columnWidth(id, widths);
   const dragging = useRef(false);
-  const context = { artifacts: props.artifacts, items: props.allOfKind };
+  const context = useMemo(() => tableCellContext(props.artifacts, props.allOfKind), [props.artifacts, props.allOfKind]);
   // Thousands of rows are drawn as the table scrolls down to them.
   const list = useGrowingList(items.length);
   const shown = items.length > list.count ? items.slice(0, list.count) : items;

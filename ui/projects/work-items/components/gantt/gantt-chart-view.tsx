@@ -138,7 +138,6 @@ function useColumnResize(width: number, onChange: (width: number) => void) {
 export function GanttChartView(props: GanttChartViewProps) {
   const { rows, options, hideHeader } = props;
   const now = useGanttNow();
-  const layout = useGanttLayout(rows, options, now);
   const timeline = useRef<HTMLDivElement>(null);
   const rowElements = useRef(new Map<string, HTMLDivElement>());
   const [measured, setMeasured] = useState<{ arrows: MeasuredArrow[]; width: number; height: number }>({
@@ -151,7 +150,8 @@ export function GanttChartView(props: GanttChartViewProps) {
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const resize = useColumnResize(options.taskColumnWidth, props.onColumnWidthChange);
-  const list = useGrowingList(layout?.rows.length ?? 0);
+  const list = useGrowingList(rows.length);
+  const layout = useGanttLayout(rows, options, now, list.count);
 
   const measure = useCallback(() => {
     const area = timeline.current;
@@ -253,11 +253,8 @@ export function GanttChartView(props: GanttChartViewProps) {
             modifiers={[restrictToVerticalAxis]}
             onDragEnd={onDragEnd}
           >
-            <SortableContext
-              items={layout.rows.slice(0, list.count).map((row) => row.task.id)}
-              strategy={verticalListSortingStrategy}
-            >
-              {layout.rows.slice(0, list.count).map((row) => (
+            <SortableContext items={layout.rows.map((row) => row.task.id)} strategy={verticalListSortingStrategy}>
+              {layout.rows.map((row) => (
                 <GanttTaskRow
                   key={row.task.id}
                   row={row}

@@ -1,6 +1,6 @@
 // Everything the Gantt chart draws that follows from its rows, options and the
 // current time, computed once per change: the window, axis, bands, and per
-// row its bar, fill, markers and badges.
+// drawn row its bar, fill, markers and badges.
 import { useEffect, useMemo, useState } from "react";
 import type { Task } from "../../../../data";
 import {
@@ -50,6 +50,8 @@ export interface GanttLayout {
   axis: GanttAxis;
   weekendBands: GanttBand[];
   todayPercent: number | null;
+  // The first `drawn` rows only: a chart of thousands of rows lays out those
+  // the reader has scrolled to, not every row on every change.
   rows: GanttRowLayout[];
   arrows: GanttArrowEnds[];
   rangeCaption: string;
@@ -57,35 +59,45 @@ export interface GanttLayout {
   axisLabel: string;
 }
 
-export function useGanttLayout(rows: readonly Task[], options: GanttOptions, now: number): GanttLayout | null {
+export function useGanttLayout(
+  rows: readonly Task[],
+  options: GanttOptions,
+  now: number,
+  drawn: number,
+): GanttLayout | null {
   const data = useMemo(() => dataRangeOf(ganttDateTexts(rows)), [rows]);
-  return useMemo(() => {
+  const chart = useMemo(() => {
     if (!data) return null;
     const window = ganttWindowOf(data, options.zoom, options.panOffsetDays);
     const axis = ganttAxisOf(window, { showWeekday: options.showWeekdayInAxis, showYear: options.showYearInAxis });
     const visibleDays = spanInDays(window.start, window.end);
-    const today = new Date(now);
     return {
       window,
       axis,
       weekendBands: options.showWeekends ? weekendBandsOf(window) : [],
       todayPercent: options.showToday ? todayPercentOf(window, now) : null,
-      rows: rows.map((task) => {
-        const dates = ganttDatesOf(task);
-        const bar = ganttBarOf(dates, window);
-        return {
-          task,
-          dates,
-          bar,
-          progress: bar.kind === "bar" ? ganttProgressOf(task.status, bar, now) : 0,
-          markers: ganttMarkersOf(dates, window),
-          badges: ganttBadgesOf(task, options.taskBadgeFields, today),
-        };
-      }),
       arrows: ganttArrowsOf(rows, window),
       rangeCaption: rangeCaption(window),
       timespanCaption: timespanCaption(visibleDays),
       axisLabel: axisAriaLabel(window, visibleDays, axis.intervalLabel),
     };
   }, [data, rows, options, now]);
+  const badgeFields = options.taskBadgeFields;
+  const laidOut = useMemo(() => {
+    if (!chart) return [];
+    const today = new Date(now);
+    return rows.slice(0, drawn).map((task) => {
+      const dates = ganttDatesOf(task);
+      const bar = ganttBarOf(dates, chart.window);
+      return {
+        task,
+        dates,
+        bar,
+        progress: bar.kind === "bar" ? ganttProgressOf(task.status, bar, now) : 0,
+        markers: ganttMarkersOf(dates, chart.window),
+        badges: ganttBadgesOf(task, badgeFields, today),
+      };
+    });
+  }, [chart, rows, drawn, badgeFields, now]);
+  return useMemo(() => (chart ? { ...chart, rows: laidOut } : null), [chart, laidOut]);
 }

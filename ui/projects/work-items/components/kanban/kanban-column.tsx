@@ -13,6 +13,13 @@ import type { KanbanColumn } from "../../../../workspace/work-items/kanban-colum
 import { KanbanCard } from "./kanban-card";
 import { stackBackground, stackColorHex } from "../../../../workspace/work-items/stack-colors";
 
+// A stack draws this many cards at first and this many more at each step:
+// with its usual fields shown, a screen's height of cards and the look-ahead
+// below it. A board of several stacks of thousands so draws about as many
+// cards before its first paint as a small project's whole board, not a
+// hundred per stack.
+export const kanbanStackStep = 20;
+
 export interface KanbanColumnViewProps {
   column: KanbanColumn;
   tasks: readonly Task[];
@@ -34,7 +41,7 @@ export function KanbanColumnView(props: KanbanColumnViewProps) {
     disabled: readOnly,
   });
   const [editing, setEditing] = useState<string | null>(null);
-  const list = useGrowingList(tasks.length);
+  const list = useGrowingList(tasks.length, kanbanStackStep);
   const shown = tasks.length > list.count ? tasks.slice(0, list.count) : tasks;
   const save = () => {
     const title = editing?.trim();
