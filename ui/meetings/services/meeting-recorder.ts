@@ -1,8 +1,8 @@
 // A meeting recorded from the microphone, start to stored transcript: the live
 // preview opened when asked (the device's stream, or OpenAI per batch), the
-// capture started on the chosen input, and at stop the recording saved, the
-// preview's late answers dropped and one final pass run with the chosen
-// engine. A recording that could not be saved stays here, with the reason,
+// capture started on the chosen input, the device's final pass readied while
+// the meeting is recorded, and at stop the recording saved, the preview's late
+// answers dropped and one final pass run with the chosen engine. A recording that could not be saved stays here, with the reason,
 // until a later save works or the user lets it go.
 import { reportAction, type MeetingNoteTranscript, type MeetingNoteTranscriptPatch } from "../../data";
 import * as commands from "../api/transcription-commands";
@@ -129,6 +129,7 @@ export class MeetingRecorder {
         deviceId: settings.deviceId,
         onChunk: settings.liveEnabled ? this.live.handleChunk : null,
       });
+      if (!cloud) this.prepareFinalPass(settings);
       return true;
     } catch (error) {
       this.live.finish();
@@ -137,6 +138,14 @@ export class MeetingRecorder {
       this.alert(microphoneRefused);
       return false;
     }
+  }
+
+  // The device's final pass would otherwise load its model and run its first
+  // decode at stop, while the user waits; a failure here shows again there.
+  private prepareFinalPass(settings: RecordingSettings) {
+    void this.run
+      .prepareLocalTranscription(settings.modelValue, settings.useGpu)
+      .catch((error: unknown) => console.warn("[MeetingNotes] Could not prepare the final transcription", error));
   }
 
   // Stops recording, stores the audio and the transcript of one final pass.
