@@ -188,9 +188,13 @@ describe("recording a meeting", () => {
   });
 
   it.each([
-    { name: "a local model with the live preview", patch: {}, prepared: 1 },
-    { name: "a local model without it", patch: { liveEnabled: false }, prepared: 1 },
-    { name: "a cloud model", patch: { modelValue: "cloud:gpt-4o-transcribe", apiKey: "sk-test" }, prepared: 0 },
+    { name: "a local model without the live preview", patch: { liveEnabled: false }, prepared: 1 },
+    { name: "a local model with its stream", patch: {}, prepared: 0 },
+    {
+      name: "a cloud model",
+      patch: { modelValue: "cloud:gpt-4o-transcribe", apiKey: "sk-test", liveEnabled: false },
+      prepared: 0,
+    },
   ])("readies the device's final pass once recording has started: $name", async ({ patch, prepared }) => {
     bridge.on("prepare_local_transcription", () => null);
     const meeting = recorder();
