@@ -140,6 +140,7 @@ constexpr CommandSpec kCommands[] = {
     {"transcribe_full_file_openai", kTask, &providers::transcribe_full_file_openai},
     {"request_openai_transcription", kTask, &providers::request_openai_transcription},
     {"transcribe_chunk_local", kBlocking, &transcription::transcribe_chunk_local},
+    {"prepare_local_transcription", kBlocking, &transcription::prepare_local_transcription},
     {"start_local_transcription_stream", kBlocking, &transcription::start_local_transcription_stream},
     {"stream_local_transcription_chunk", kBlocking, &transcription::stream_local_transcription_chunk},
     {"end_local_transcription_stream", kBlocking, &transcription::end_local_transcription_stream},

@@ -8,6 +8,7 @@
 #include "common/file_descriptor.h"
 #include "files/wav_codec.h"
 #include "transcription/model_cache.h"
+#include "transcription/prepared_decoder.h"
 
 namespace tavorin::transcription {
 namespace {
@@ -45,7 +46,7 @@ std::vector<float> pcm16_to_f32(std::span<const int16_t> samples) {
 
 Result<TranscriptionResult> run_whisper_full(const std::shared_ptr<WhisperModel>& model,
                                              std::span<const float> samples) {
-  auto decoder = WhisperDecoder::create(model);
+  auto decoder = samples.empty() ? WhisperDecoder::create(model) : take_whole_decoder(model);
   if (!decoder) return fail("Could not create Whisper state: " + decoder.error());
   auto decoded = decoder->decode(samples, DecodeMode::kWhole);
   if (!decoded) return fail("Whisper inference failed: " + decoded.error());

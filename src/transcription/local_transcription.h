@@ -24,9 +24,11 @@ inline constexpr size_t kMinDecodedSamples = 1600;
 // Each sample divided by 32768.
 std::vector<float> pcm16_to_f32(std::span<const int16_t> samples);
 
-// A new decoder state on `model`, one decode of all of `samples` (whole-file
-// settings), the segments assembled. Errors: "Could not create Whisper state: ",
-// "Whisper inference failed: " + the recogniser's account.
+// The prepared decoder state on `model` (prepared_decoder.h) or a new one, one
+// decode of all of `samples` (whole-file settings), the segments assembled. No
+// samples always get a new state: one that already ran would decode its old
+// audio again. Errors: "Could not create Whisper state: ", "Whisper inference
+// failed: " + the recogniser's account.
 Result<TranscriptionResult> run_whisper_full(const std::shared_ptr<WhisperModel>& model,
                                              std::span<const float> samples);
 

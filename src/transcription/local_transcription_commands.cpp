@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "transcription/local_transcription.h"
+#include "transcription/prepared_decoder.h"
 
 namespace tavorin::transcription {
 namespace {
@@ -37,16 +38,35 @@ Result<ChunkArgs> parse_chunk(CommandCall& call) {
   return ChunkArgs{std::move(model_value), std::move(samples), sample_rate, use_gpu};
 }
 
+struct PrepareArgs {
+  std::string model_value;
+  bool use_gpu;
+};
+
+Result<PrepareArgs> parse_prepare(const CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(auto model_value, args.required_string("modelValue"));
+  TAVORIN_TRY(auto use_gpu, args.required_bool("useGpu"));
+  return PrepareArgs{std::move(model_value), use_gpu};
+}
+
 template <typename Body>
-Result<Json> answer_result(Body&& body) {
+Result<Json> guarded(Body&& body) {
   try {
-    TAVORIN_TRY(auto result, body());
-    return to_json(result);
+    return body();
   } catch (const std::exception& e) {
     return fail(kLocalTaskPanicked + std::string(e.what()));
   } catch (...) {
     return fail(kLocalTaskPanicked + std::string("unknown exception"));
   }
+}
+
+template <typename Body>
+Result<Json> answer_result(Body&& body) {
+  return guarded([&]() -> Result<Json> {
+    TAVORIN_TRY(auto result, body());
+    return to_json(result);
+  });
 }
 
 }  // namespace
@@ -60,6 +80,14 @@ Result<Json> transcribe_chunk_local(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_chunk(call));
   return answer_result(
       [&] { return transcribe_pcm_samples(args.model_value, args.samples, args.sample_rate, args.use_gpu); });
+}
+
+Result<Json> prepare_local_transcription(CommandCall& call) {
+  TAVORIN_TRY(auto args, parse_prepare(call));
+  return guarded([&]() -> Result<Json> {
+    TAVORIN_CHECK(prepare_whole_decoder(args.model_value, args.use_gpu));
+    return Json(nullptr);
+  });
 }
 
 }  // namespace tavorin::transcription

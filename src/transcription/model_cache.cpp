@@ -6,6 +6,7 @@
 
 #include "common/utf8.h"
 #include "transcription/local_models.h"
+#include "transcription/prepared_decoder.h"
 
 namespace tavorin::transcription {
 namespace {
@@ -64,6 +65,7 @@ Result<std::shared_ptr<WhisperModel>> get_or_load_whisper_model(std::string_view
 }
 
 void clear_whisper_model_cache() {
+  drop_prepared_decoder();
   std::lock_guard lock(cache_mutex);
   cache.clear();
 }

@@ -24,7 +24,8 @@ namespace tavorin::transcription {
 //   "Could not load Whisper model: " + the recogniser's account
 Result<std::shared_ptr<WhisperModel>> get_or_load_whisper_model(std::string_view value, bool use_gpu);
 
-// Forgets every cached model (tests that change the app data folder).
+// Forgets every cached model and the prepared decoder state (tests that change
+// the app data folder).
 void clear_whisper_model_cache();
 
 }  // namespace tavorin::transcription

@@ -60,8 +60,9 @@ whisper_full_params decode_params(DecodeMode mode) {
   params.print_progress = false;
   params.print_realtime = false;
   params.print_timestamps = false;
-  params.no_context = mode == DecodeMode::kWhole;
+  params.no_context = mode != DecodeMode::kStream;
   params.single_segment = mode == DecodeMode::kStream;
+  if (mode == DecodeMode::kWarmUp) params.temperature_inc = 0.0f;
   return params;
 }
 

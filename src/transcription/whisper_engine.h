@@ -56,6 +56,9 @@ Result<std::shared_ptr<WhisperModel>> load_whisper_model_file(const std::string&
 enum class DecodeMode {
   kWhole,   // a file or buffer: no text context carried, segments as found
   kStream,  // a live chunk: the state's text context runs on, one segment
+  // As kWhole but without the fallback passes at higher temperatures: nothing
+  // is sampled, so the state's random generators stay as a new state's.
+  kWarmUp,
 };
 
 // A decoder state on a model; the model lives at least as long.
@@ -70,6 +73,8 @@ class WhisperDecoder {
   // Decodes all of `samples` in one call (greedy, language detected); the
   // failure is the recogniser's account.
   Result<std::vector<DecodedSegment>> decode(std::span<const float> samples, DecodeMode mode);
+
+  const std::shared_ptr<WhisperModel>& model() const { return model_; }
 
  private:
   WhisperDecoder(std::shared_ptr<WhisperModel> model, whisper_state* state) : model_(std::move(model)), state_(state) {}

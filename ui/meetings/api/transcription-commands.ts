@@ -29,6 +29,11 @@ export const transcribeFullLocal = (modelValue: string, wavPath: string, useGpu:
 export const transcribeChunkLocal = (modelValue: string, samples: Int16Array, sampleRate: number, useGpu: boolean) =>
   transcription<TranscriptionResult>("transcribe_chunk_local", { modelValue, samples, sampleRate, useGpu });
 
+// Loads the model and readies a decoder state on it, so the next whole decode
+// (a recording's final pass) does not pay for them at stop.
+export const prepareLocalTranscription = (modelValue: string, useGpu: boolean) =>
+  transcription<null>("prepare_local_transcription", { modelValue, useGpu });
+
 export const transcribeFullFileOpenAi = (apiKey: string, cloudModelValue: string, wavPath: string) =>
   transcription<TranscriptionResult>("transcribe_full_file_openai", { apiKey, cloudModelValue, wavPath });
 

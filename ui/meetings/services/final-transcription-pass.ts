@@ -20,10 +20,13 @@ export const tolvanNeedsRecording =
 export const speakersUnavailable = "Speaker identification unavailable for this recording.";
 export const savedLiveTranscript = "Saved the live transcript because the final transcription pass returned no text.";
 
-// The final pass never touches the live stream.
+// The final pass never touches the live stream; the recorder readies it.
 export type TranscriptionCommands = Omit<
   typeof commands,
-  "startLocalTranscriptionStream" | "streamLocalTranscriptionChunk" | "endLocalTranscriptionStream"
+  | "startLocalTranscriptionStream"
+  | "streamLocalTranscriptionChunk"
+  | "endLocalTranscriptionStream"
+  | "prepareLocalTranscription"
 >;
 
 // What the page hands a capture, recorded or uploaded: where it is stored, the

@@ -187,6 +187,36 @@ describe("recording a meeting", () => {
     expect((bridge.callsOf("save_recording_wav")[1]?.args.samples as number[]).length).toBe(32000);
   });
 
+  it.each([
+    { name: "a local model without the live preview", patch: { liveEnabled: false }, prepared: 1 },
+    { name: "a local model with its stream", patch: {}, prepared: 0 },
+    {
+      name: "a cloud model",
+      patch: { modelValue: "cloud:gpt-4o-transcribe", apiKey: "sk-test", liveEnabled: false },
+      prepared: 0,
+    },
+  ])("readies the device's final pass once recording has started: $name", async ({ patch, prepared }) => {
+    bridge.on("prepare_local_transcription", () => null);
+    const meeting = recorder();
+    expect(await meeting.start(settings(patch))).toBe(true);
+    await settle();
+    expect(bridge.callsOf("prepare_local_transcription").map((call) => call.args)).toEqual(
+      Array.from({ length: prepared }, () => ({ modelValue: "local:openai-whisper-tiny", useGpu: false })),
+    );
+  });
+
+  it("records and transcribes at stop when the final pass could not be readied", async () => {
+    bridge.on("prepare_local_transcription", () => {
+      throw "Model weights not found at /models/ggml-tiny.bin. Download `ggml-tiny.bin` from `ggerganov/whisper.cpp` first.";
+    });
+    const meeting = recorder();
+    expect(await meeting.start(settings({ liveEnabled: false }))).toBe(true);
+    await settle();
+    expect(meeting.state.phase).toBe("recording");
+    expect((await meeting.stop(store))?.rawText).toBe("hello world");
+    expect(alerts).toEqual([]);
+  });
+
   it("alerts a refused microphone and closes the stream it opened", async () => {
     capture.refuse = true;
     const meeting = recorder();

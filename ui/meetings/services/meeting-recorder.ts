@@ -1,6 +1,7 @@
 // A meeting recorded from the microphone, start to stored transcript: the live
 // preview opened when asked (the device's stream, or OpenAI per batch), the
-// capture started on the chosen input, and at stop the recording saved, the
+// capture started on the chosen input, the device's final pass readied while a
+// meeting without a preview is recorded, and at stop the recording saved, the
 // preview's late answers dropped and one final pass run with the chosen
 // engine. A recording that could not be saved stays here, with the reason,
 // until a later save works or the user lets it go.
@@ -129,6 +130,7 @@ export class MeetingRecorder {
         deviceId: settings.deviceId,
         onChunk: settings.liveEnabled ? this.live.handleChunk : null,
       });
+      if (!cloud && !settings.liveEnabled) this.prepareFinalPass(settings);
       return true;
     } catch (error) {
       this.live.finish();
@@ -137,6 +139,16 @@ export class MeetingRecorder {
       this.alert(microphoneRefused);
       return false;
     }
+  }
+
+  // Without the live preview, the device's final pass would otherwise load its
+  // model and run its first decode at stop, while the user waits (the live
+  // stream has done both by then, and a second warm-up would only compete with
+  // its first slices). A failure here shows again at stop.
+  private prepareFinalPass(settings: RecordingSettings) {
+    void this.run
+      .prepareLocalTranscription(settings.modelValue, settings.useGpu)
+      .catch((error: unknown) => console.warn("[MeetingNotes] Could not prepare the final transcription", error));
   }
 
   // Stops recording, stores the audio and the transcript of one final pass.
