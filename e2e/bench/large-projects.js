@@ -27,10 +27,11 @@ const pages = [
   },
   { name: "project overview", path: "/projects/bench", content: By.css("nav[aria-label='Project sections']") },
   { name: "Home", path: "/home", content: By.xpath("//*[contains(normalize-space(text()), 'Bench project')]") },
+  // The page's own list: the project tree's knowledge folder shows note titles too, and sooner.
   {
     name: "knowledge page",
     path: "/projects/bench/knowledge",
-    content: By.xpath("//*[starts-with(normalize-space(text()), 'Bench note')]"),
+    content: By.css("ul[aria-label='Knowledge items'] > li:not([data-growing-list-marker])"),
   },
 ];
 const statuses = ["todo", "in_progress", "blocked", "done"];

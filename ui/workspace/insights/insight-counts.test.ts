@@ -12,7 +12,7 @@ import {
   ruleRecommendationsOf,
   useInsightStorageVersion,
 } from "./insight-counts";
-import type { ProjectInsightFacts } from "./insight-facts";
+import { trendsKeywordBankKey, type ProjectInsightFacts } from "./insight-facts";
 import { emptyNarrativeContext } from "./narrative-context";
 import { analysisSeenSet, markSeen, recommendationSeenSet } from "./seen-sets";
 
@@ -86,6 +86,42 @@ describe("insight counts", () => {
     markSeen(analysisSeenSet, "p", "artifact:a0");
     markSeen(analysisSeenSet, "p", "artifact:a7");
     expect(insightCountsOf(withArtifacts).analysis).toBe(5);
+  });
+
+  // The tree's counts and the notifications read the same project through
+  // facts of their own that share only the cached tasks list.
+  const tasks = [taskOf("t1", { dueDate: "2026-01-20" }), taskOf("t2", { status: "blocked" })];
+  const ids = (rules: readonly { id: string }[]) => rules.map((rule) => rule.id);
+  it.each([
+    ["the same inputs", () => facts({ tasks, project: { ...project }, narratives: [] }), true, () => true],
+    [
+      "another description",
+      () => facts({ tasks, project: { ...project, description: "Ships the atlas" } }),
+      false,
+      (rules: string[]) => !rules.includes("project-description"),
+    ],
+    [
+      "another tasks list",
+      () => facts({ tasks: [...tasks] }),
+      false,
+      (rules: string[], before: string[]) => rules.join() === before.join(),
+    ],
+    [
+      "a trend keyword saved since",
+      () => {
+        localStorage.setItem(trendsKeywordBankKey, JSON.stringify({ p: ["maps"] }));
+        return facts({ tasks });
+      },
+      false,
+      (rules: string[]) => rules.includes("insights-trends-review"),
+    ],
+  ])("builds a project's rules once for every reading of %s", (_, other, shared, changed) => {
+    const now = new Date("2026-02-01T10:00:00.000Z");
+    const first = ruleRecommendationsOf(facts({ tasks }), now);
+    const second = ruleRecommendationsOf(other(), now);
+    expect(second === first).toBe(shared);
+    if (shared) return;
+    expect(changed(ids(second), ids(first))).toBe(true);
   });
 
   it("bumps its version on every insight event", () => {

@@ -3,7 +3,7 @@
 // exist now, less the seen sets. Every count is recomputed when one of the
 // insight storage or review events fires.
 import { useEffect, useMemo, useState } from "react";
-import { isPlainObject, readSharedStoredJson, trendsStorageChangedEvent } from "../../data";
+import { isPlainObject, readSharedStoredJson, trendsStorageChangedEvent, type Task } from "../../data";
 import {
   progressNotesChangedEvent,
   progressReviewChangedEvent,
@@ -21,9 +21,9 @@ import { analysisCardIds, analysisGenerationKey, analysisStorageEvent } from "./
 import { readGenerationRecord } from "./progress-notes";
 import { progressGenerationKey } from "./progress-notes-store";
 import { newsFeedReviewEvent } from "./review-states";
-import { buildRuleRecommendations, type RuleRecommendation } from "./rule-recommendations";
+import { buildRuleRecommendations, type RuleInputs, type RuleRecommendation } from "./rule-recommendations";
 import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenIdsOf, unreadCount } from "./seen-sets";
-import { insightVersionOf, useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
+import { useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
 
 export const insightChangeEvents = [
   progressNotesChangedEvent,
@@ -43,24 +43,27 @@ const projectRecord = (key: string, projectId: string) => {
   return isPlainObject(all) ? all[projectId] : undefined;
 };
 
-// The rules of one reading of a project, kept until its insight stores change
-// or the minute turns: the tree's counts and the notifications ask for them
-// again on every event of any project.
-const ruleCache = new WeakMap<ProjectInsightFacts, { key: string; rules: RuleRecommendation[] }>();
+// The rules of one project's inputs, kept while those inputs and the minute
+// stay the same. The tree's counts and the notifications each make their own
+// facts of the same project, sharing only its tasks list (the one list in the
+// query cache), so the rules are kept by that list and the rest of the inputs,
+// and a large project's thousands of tasks are checked once for both.
+const ruleCache = new WeakMap<readonly Task[], { key: string; rules: RuleRecommendation[] }>();
 
 export function ruleRecommendationsOf(facts: ProjectInsightFacts, now = new Date()): RuleRecommendation[] {
-  const key = `${insightVersionOf(facts.project.id)}|${Math.floor(now.getTime() / 60_000)}`;
-  const cached = ruleCache.get(facts);
+  const inputs = ruleInputsOf(facts);
+  const key = `${Math.floor(now.getTime() / 60_000)}|${JSON.stringify({ ...inputs, tasks: undefined })}`;
+  const cached = ruleCache.get(inputs.tasks);
   if (cached?.key === key) return cached.rules;
-  const rules = buildRulesOf(facts, now);
-  ruleCache.set(facts, { key, rules });
+  const rules = buildRuleRecommendations({ ...inputs, now });
+  ruleCache.set(inputs.tasks, { key, rules });
   return rules;
 }
 
-function buildRulesOf(facts: ProjectInsightFacts, now: Date): RuleRecommendation[] {
+function ruleInputsOf(facts: ProjectInsightFacts): RuleInputs {
   const { project } = facts;
   const feeds = feedSummaryOf(project);
-  return buildRuleRecommendations({
+  return {
     projectId: project.id,
     projectDescription: project.description ?? "",
     narratives: facts.narratives,
@@ -77,8 +80,7 @@ function buildRulesOf(facts: ProjectInsightFacts, now: Date): RuleRecommendation
     trendKeywords: readTrendKeywords(project.id),
     progressLastGeneratedAt: readGenerationRecord(projectRecord(progressGenerationKey, project.id)).lastGeneratedAt,
     analysisLastGeneratedAt: readGenerationRecord(projectRecord(analysisGenerationKey, project.id)).lastGeneratedAt,
-    now,
-  });
+  };
 }
 
 // The review ids of one list of rules, which the rule cache above hands out
