@@ -3,22 +3,14 @@
 // names its dependency, and drawing the rows reads the item list a bounded
 // number of times.
 import { cleanup, render, within } from "@testing-library/react";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, expect, it } from "vitest";
+import { keepGrowingListMarkersUnseen } from "../../../../testing/unseen-intersection-observer";
 import type { Task } from "../../../../data";
 import { taskRecord } from "../../../../testing/task-records";
 import { WorkItemTable } from "./work-item-table";
 
-// The marker of the growing list never comes into view: only its first step is drawn.
-class UnseenObserver {
-  observe() {}
-  disconnect() {}
-}
-
-beforeEach(() => vi.stubGlobal("IntersectionObserver", UnseenObserver));
-afterEach(() => {
-  cleanup();
-  vi.unstubAllGlobals();
-});
+keepGrowingListMarkersUnseen();
+afterEach(cleanup);
 
 const count = 10_000;
 const items: Task[] = Array.from({ length: count }, (_, i) =>

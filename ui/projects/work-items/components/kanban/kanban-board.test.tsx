@@ -3,23 +3,16 @@
 // only its first cards before the reader scrolls.
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, expect, it } from "vitest";
+import { keepGrowingListMarkersUnseen } from "../../../../testing/unseen-intersection-observer";
 import { queryKeys } from "../../../../data/api/query-keys";
 import { taskRecord } from "../../../../testing/task-records";
 import type { ActionItem } from "../../../../workspace/work-items/artifacts";
 import { KanbanBoard } from "./kanban-board";
 import { kanbanStackStep } from "./kanban-column";
 
-class UnseenObserver {
-  observe() {}
-  disconnect() {}
-}
-
-beforeEach(() => vi.stubGlobal("IntersectionObserver", UnseenObserver));
-afterEach(() => {
-  cleanup();
-  vi.unstubAllGlobals();
-});
+keepGrowingListMarkersUnseen();
+afterEach(cleanup);
 
 const board: ActionItem = {
   id: "board",
