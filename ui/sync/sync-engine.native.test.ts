@@ -79,7 +79,11 @@ async function seedWorkspace(device: Device) {
     "INSERT INTO workspace_settings (key, value) VALUES ('openai_api_key', 'sk-secret'), ('keyboard-layout', 'dvorak')",
   );
   await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', $1)", [tourOnA]);
+  await sql(profileInsert, [75, '{"projects":1,"documents":1}']);
 }
+
+const profileInsert =
+  "INSERT INTO progression_profiles (id, scope, scope_id, current_xp, lifetime_xp, legacy_stats) VALUES ('progression-profile:user:workspace-user', 'user', 'workspace-user', $1, $1, $2)";
 
 const tourOnA = JSON.stringify({ version: 1, status: "completed", completedAt: "2030-01-01T08:00:00.000Z" });
 const tourOnB = JSON.stringify({ version: 1, status: "skipped", skippedAt: "2030-01-02T09:00:00.000Z" });
@@ -125,6 +129,8 @@ describe.skipIf(skip)("sync between two devices", () => {
 
     on(b);
     await sql("INSERT OR REPLACE INTO workspace_settings (key, value) VALUES ('product-tour-state', $1)", [tourOnB]);
+    // Momentum's start-up on the fresh device has already written an empty profile.
+    await sql(profileInsert, [0, '{"projects":0,"documents":0}']);
     const downloaded = await downloadWorkspaceSnapshot(passphrase);
     expect(downloaded.message).toBe("Encrypted workspace snapshot downloaded and restored.");
     expect(await rows("SELECT name FROM projects")).toEqual([{ name: "Harbour" }]);
@@ -145,6 +151,7 @@ describe.skipIf(skip)("sync between two devices", () => {
       { value: tourOnB },
     ]);
     expect(downloaded.conflicts).toEqual([]);
+    expect(await rows("SELECT lifetime_xp FROM progression_profiles")).toEqual([{ lifetime_xp: 75 }]);
 
     const before = (await rows("SELECT count(*) AS n FROM notes"))[0];
     const again = await downloadWorkspaceSnapshot(passphrase);

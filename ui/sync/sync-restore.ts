@@ -62,6 +62,24 @@ function comparable(row: DbRow, shape: TableShape): string {
   return JSON.stringify(kept.map((key) => [key, row[key] ?? null]));
 }
 
+// A progress profile with nothing earned yet, as the momentum start-up writes it
+// on a fresh device before its first download: the remote one replaces it
+// without a conflict, since nothing on this device would be lost.
+function holdsNoProgress(table: SnapshotTable, row: DbRow): boolean {
+  if (table !== "progression_profiles") return false;
+  const zero = (column: string) => Number(row[column] ?? 0) === 0;
+  const empty = (column: string, none: string) => {
+    const value = row[column];
+    return value === null || value === undefined || String(value).trim() === "" || String(value).trim() === none;
+  };
+  return (
+    ["current_xp", "lifetime_xp", "momentum_points", "prestige", "streak_days"].every(zero) &&
+    empty("last_activity_at", "") &&
+    empty("active_boosts", "{}") &&
+    empty("unlocked_reward_ids", "[]")
+  );
+}
+
 const isScalar = (value: unknown): value is DbValue =>
   value === null || typeof value === "string" || typeof value === "number" || typeof value === "boolean";
 
@@ -152,7 +170,12 @@ async function restoreTable(
       continue;
     }
     // The key derivation parameters travel in every envelope; the newest wins.
-    if (mine && !(table === "workspace_settings" && remote.key === "sync.kdf_params")) {
+    // A local progress profile with nothing earned gives way as well.
+    if (
+      mine &&
+      !(table === "workspace_settings" && remote.key === "sync.kdf_params") &&
+      !holdsNoProgress(table, mine)
+    ) {
       const conflictId = createId("sync-conflict");
       const copy = conflictCopy(remote, conflictId, shape);
       let copied = false;
