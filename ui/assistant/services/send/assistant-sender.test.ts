@@ -5,7 +5,7 @@ import { assistantSettingsDefaults, type AssistantSettings } from "../../../data
 import { createAssistantStore } from "../../stores/assistant-store";
 import { defaultSourceModes } from "../context/context-types";
 import { cannedFollowUpPrompts } from "../follow-ups";
-import { AssistantSender, stoppedBeforeOutput } from "./assistant-sender";
+import { AssistantSender, requestHandoverMs, stoppedBeforeOutput } from "./assistant-sender";
 import type { ProjectContextData, SendRequest } from "./send-types";
 import type { Project } from "../../../data";
 import { taskRecord } from "../../../testing/task-records";
@@ -406,6 +406,22 @@ describe("when a sent message shows", () => {
     searches.forEach((finish) => finish());
     await sent;
     expect(store.getState().threads[0]!.messages.map((message) => message.role)).toEqual(["user", "assistant"]);
+  });
+
+  it("redraws only after the request has had its moment to reach the core", async () => {
+    let shownAtHandover: number | null = null;
+    const { store, sender, request } = setup(async () => {
+      // Two turns after the request was handed over: the page is still as it was.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      shownAtHandover = store.getState().threads.length;
+      await new Promise((resolve) => setTimeout(resolve, requestHandoverMs * 3));
+      return "Friday.";
+    });
+    const sent = sender.send(request());
+    await waitFor(() => store.getState().threads.length === 1);
+    await sent;
+    expect(shownAtHandover).toBe(0);
   });
 
   it("keeps what was typed into the composer after the send", async () => {

@@ -95,6 +95,11 @@ interface ActiveReply {
 // that redrawing the page does not hold up the retrieval's answers from the
 // core; a slow retrieval shows it after this long at the latest.
 export const showSentMessageWithinMs = 100;
+// The bridge hands a request to the core in a millisecond or two while the
+// page is idle; a redraw begun at once (a new thread opening its page) holds
+// the request up by the redraw's own length. The sent message shows this much
+// later instead, within the same frame to the eye.
+export const requestHandoverMs = 10;
 
 export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   const keys = settings.apiKeys;
@@ -396,7 +401,7 @@ export class AssistantSender {
         webSearchContext: planned.webContext,
       });
       // The page redraws with the sent message once the request has left.
-      setTimeout(active.show, 0);
+      setTimeout(active.show, requestHandoverMs);
       const reply = await abortable(
         this.chat.sendMessage({
           apiKeys: planned.apiKeys,
