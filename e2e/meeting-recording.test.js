@@ -4,9 +4,9 @@
 // page's capture requests itself, so the window's own rule for them, audio
 // alone, is checked by the shell's tests); with Whisper Tiny (the
 // generated model that hears " hello world" in every second of audio) and the
-// live preview on, five seconds are recorded, the live words appear while the
+// live preview on, twelve seconds are recorded, the live words appear while the
 // meter and the clock run, and stop stores the row with the session's
-// recording asset, one-second segments and about 80,000 samples. Screenshots
+// recording asset, one-second segments and about 192,000 samples. Screenshots
 // of the page while recording and of the stored transcript's time log.
 import assert from "node:assert/strict";
 import path from "node:path";
@@ -42,7 +42,7 @@ describe("meeting recording", () => {
   });
 
   it(
-    "gives the page the microphone and no frame below it, and records five seconds with the live preview into the session's recording",
+    "gives the page the microphone and no frame below it, and records twelve seconds with the live preview into the session's recording",
     { timeout: 240000 },
     async () => {
       const home = privateHome();
@@ -104,7 +104,7 @@ describe("meeting recording", () => {
         const live = By.css("[data-testid='transcript-continuous']");
         await waitFor(driver, live, 60000);
         assert.match(await textOf(driver, "[data-testid='transcript-continuous']"), /^hello world( hello world)*$/);
-        await waitUntil(async () => (await textOf(driver, "[data-testid='recording-elapsed']")) >= "00:05", 20000);
+        await waitUntil(async () => (await textOf(driver, "[data-testid='recording-elapsed']")) >= "00:12", 30000);
         assert.match(await textOf(driver, "[data-testid='recording-level']"), /^-?\d+ dB$/);
         const window = await findWindow("^Tavorin$");
         await showTranscriptBox(driver);
@@ -125,7 +125,7 @@ describe("meeting recording", () => {
         assert.equal(row.selected_transcription_model, tiny);
         assert.equal(Boolean(row.live_transcription_enabled), true);
         const segments = JSON.parse(row.raw_segments);
-        assert.ok(segments.length >= 5, row.raw_segments);
+        assert.ok(segments.length >= 12, row.raw_segments);
         const meta = await call("read_recording_wav_meta", { path: row.audio_path });
         for (const [index, segment] of segments.entries()) {
           assert.equal(segment.text.trim(), "hello world");
@@ -133,9 +133,10 @@ describe("meeting recording", () => {
           assert.equal(segment.endMs, Math.min((index + 1) * 1000, meta.durationMs));
         }
         assert.equal(meta.sampleRate, 16000);
-        // About 80,000 samples for five seconds, and never more than the time between the two clicks.
+        // About 192,000 samples for twelve seconds (the first ten staged in the core as they
+        // came, the rest sent at stop), and never more than the time between the two clicks.
         assert.ok(
-          meta.sampleCount >= 76000 && meta.sampleCount <= recordedMs * 16,
+          meta.sampleCount >= 182000 && meta.sampleCount <= recordedMs * 16,
           `${meta.sampleCount} samples for ${recordedMs} ms`,
         );
         // The live stream was closed at stop: a chunk for it is refused.

@@ -150,6 +150,8 @@ constexpr CommandSpec kCommands[] = {
     {"delete_transcription_model", kInline, &transcription::delete_transcription_model},
     {"diarize_audio", kTask, &meeting_notes_audio::diarize_audio},
     {"save_recording_wav", kTask, &meeting_notes_audio::save_recording_wav},
+    {"stage_recording_samples", kTask, &meeting_notes_audio::stage_recording_samples},
+    {"discard_staged_recording", kTask, &meeting_notes_audio::discard_staged_recording},
     {"read_recording_wav_meta", kTask, &meeting_notes_audio::read_recording_wav_meta},
     {"resolve_recording_path", kTask, &meeting_notes_audio::resolve_recording_path},
     {"delete_meeting_recording", kTask, &meeting_notes_audio::delete_meeting_recording},

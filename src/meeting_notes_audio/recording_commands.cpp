@@ -8,6 +8,7 @@
 #include "files/files_database.h"
 #include "files/recording_store.h"
 #include "meeting_notes_audio/recording_copies.h"
+#include "meeting_notes_audio/recording_staging.h"
 #include "storage/relocation_guard.h"
 
 namespace tavorin::meeting_notes_audio {
@@ -18,6 +19,7 @@ struct SaveArgs {
   uint32_t sample_rate;
   std::string session_id;
   std::string project_id;
+  std::optional<std::string> staging_id;
 };
 
 Result<SaveArgs> parse_save(const CommandCall& call) {
@@ -26,8 +28,9 @@ Result<SaveArgs> parse_save(const CommandCall& call) {
   TAVORIN_TRY(auto sample_rate, args.required_u32("sampleRate"));
   TAVORIN_TRY(auto session_id, args.optional_string("sessionId"));
   TAVORIN_TRY(auto project_id, args.optional_string("projectId"));
+  TAVORIN_TRY(auto staging_id, args.optional_string("stagingId"));
   SaveArgs parsed{std::move(samples), sample_rate, session_id.value_or(random_uuid_v4()),
-                  project_id.value_or(kUnknownProject)};
+                  project_id.value_or(kUnknownProject), std::move(staging_id)};
   TAVORIN_CHECK(files::check_asset_id(parsed.session_id));
   return parsed;
 }
@@ -52,9 +55,28 @@ Result<Json> save_recording_wav(CommandCall& call) {
   TAVORIN_TRY(auto args, parse_save(call));
   TAVORIN_TRY(auto write_permit, storage::permit_database_write());
   TAVORIN_TRY(auto location, files::current_files_db());
+  if (args.staging_id) {
+    TAVORIN_TRY(auto staged, recording_staging().take(*args.staging_id));
+    staged.insert(staged.end(), args.samples.begin(), args.samples.end());
+    args.samples = std::move(staged);
+  }
   TAVORIN_TRY(auto saved, files::store_recording_samples(location, args.project_id, args.session_id, args.samples,
                                                          args.sample_rate));
   return files::to_json(saved);
+}
+
+Result<Json> stage_recording_samples(CommandCall& call) {
+  Args args(call);
+  TAVORIN_TRY(auto staging_id, args.required_string("stagingId"));
+  TAVORIN_TRY(auto samples, args.required_samples("samples"));
+  TAVORIN_CHECK(recording_staging().append(staging_id, samples));
+  return Json(nullptr);
+}
+
+Result<Json> discard_staged_recording(CommandCall& call) {
+  TAVORIN_TRY(auto staging_id, Args(call).required_string("stagingId"));
+  recording_staging().discard(staging_id);
+  return Json(nullptr);
 }
 
 Result<Json> read_recording_wav_meta(CommandCall& call) {

@@ -28,10 +28,19 @@ inline constexpr const char* kUnknownProject = "unknown-project";
 std::optional<std::string> recording_asset_id(std::string_view uri);
 
 // Args: samples (i16 array), sampleRate (u32), sessionId, projectId (text,
-// optional or null: a new UUID v4 and "unknown-project"). Stores the samples as
-// the session's recording (the asset id is the session id, so a later save of
-// the session replaces it). Answers SavedRecordingAsset. Errors: the store's.
+// optional or null: a new UUID v4 and "unknown-project"), stagingId (text,
+// optional: the staged samples of recording_staging.h go first, and the staging
+// is taken). Stores the samples as the session's recording (the asset id is the
+// session id, so a later save of the session replaces it). Answers
+// SavedRecordingAsset. Errors: the staging's gone sentence, the store's.
 Result<Json> save_recording_wav(CommandCall& call);
+
+// Args: stagingId (text), samples (i16 array at the rate the save will name).
+// Appends to that staging; null. Errors: the staging's too-long sentence.
+Result<Json> stage_recording_samples(CommandCall& call);
+
+// Args: stagingId (text). Forgets that staging; null, also for an unknown one.
+Result<Json> discard_staged_recording(CommandCall& call);
 
 // Args: path (a recording URI). Answers RecordingWavMeta (zeros for an unknown
 // asset). Errors: the unreadable-legacy-path sentence, the chunk reads'.

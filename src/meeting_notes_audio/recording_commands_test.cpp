@@ -11,6 +11,7 @@
 #include "files/files_test_support.h"
 #include "files/recording_store.h"
 #include "meeting_notes_audio/recording_copies.h"
+#include "meeting_notes_audio/recording_staging.h"
 #include "testing/cpp/fake_ollama.h"
 #include "testing/cpp/test_app.h"
 
@@ -136,6 +137,49 @@ TEST(RecordingCommands, EachResolveWritesAPrivateCopyInAFolderOfItsOwn) {
   auto unknown = invoke(f.t.app, "resolve_recording_path", {{"pathOrUri", "tavorin-files://recording/nothing"}});
   ASSERT_TRUE(unknown->ok) << unknown->body;
   EXPECT_EQ(fs::file_size(Json::parse(unknown->body).get<std::string>()), 44u);
+}
+
+TEST(RecordingCommands, ASaveWithAStagingPutsTheStagedSamplesFirstAndTakesThem) {
+  RecordingFixture f;
+  for (const auto& piece : {std::vector<int16_t>{1, 2, 3}, std::vector<int16_t>{4, 5}}) {
+    auto staged = invoke(f.t.app, "stage_recording_samples", {{"stagingId", "capture-1"}, {"samples", piece}});
+    ASSERT_TRUE(staged->ok) << staged->body;
+  }
+  Json save = {{"samples", {6}},
+               {"sampleRate", 16000},
+               {"sessionId", "meeting-1"},
+               {"projectId", "p"},
+               {"stagingId", "capture-1"}};
+  auto saved = invoke(f.t.app, "save_recording_wav", save);
+  ASSERT_TRUE(saved->ok) << saved->body;
+  auto wav = files::read_recording_wav_bytes(f.held.location(), "meeting-1");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  EXPECT_EQ(*wav, files::test::pcm16_wav(1, 16000, {1, 2, 3, 4, 5, 6}));
+
+  // Taken: a second save of the same staging is refused and stores nothing new.
+  save["sessionId"] = "meeting-2";
+  auto again = invoke(f.t.app, "save_recording_wav", save);
+  EXPECT_FALSE(again->ok);
+  EXPECT_EQ(again->body, kStagedRecordingGone);
+  EXPECT_EQ(invoke(f.t.app, "read_recording_wav_meta", {{"path", "tavorin-files://recording/meeting-2"}})->body,
+            R"({"durationMs":0,"sampleRate":16000,"sampleCount":0})");
+}
+
+TEST(RecordingStaging, KeepsItsLimitsAndGivesUpTheOldestStaging) {
+  RecordingStaging staging(4, 2);
+  ASSERT_TRUE(staging.append("a", std::vector<int16_t>{1, 2, 3}).ok());
+  auto over = staging.append("a", std::vector<int16_t>{4, 5});
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error(), kStagedRecordingTooLong);
+  ASSERT_TRUE(staging.append("a", std::vector<int16_t>{4}).ok());
+  ASSERT_TRUE(staging.append("b", std::vector<int16_t>{7}).ok());
+  ASSERT_TRUE(staging.append("c", std::vector<int16_t>{8}).ok());
+  EXPECT_FALSE(staging.take("a").ok());
+  staging.discard("b");
+  EXPECT_FALSE(staging.take("b").ok());
+  auto c = staging.take("c");
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ(*c, std::vector<int16_t>{8});
 }
 
 TEST(RecordingCommands, DeleteRemovesTheAssetAndAnswersNullForAnUnknownOne) {

@@ -87,12 +87,26 @@ export const endLocalTranscriptionStream = async (streamId: string): Promise<voi
 
 export const diarizeAudio = (wavPath: string) => invoke<SpeakerSegment[]>("diarize_audio", { wavPath });
 
+// With a staging id, the samples staged under it go first.
 export const saveRecordingWav = (
   samples: Int16Array,
   sampleRate: number,
   sessionId: string | null,
   projectId: string | null,
-) => invoke<SavedRecordingAsset>("save_recording_wav", { samples, sampleRate, sessionId, projectId });
+  stagingId?: string,
+) =>
+  invoke<SavedRecordingAsset>("save_recording_wav", {
+    samples,
+    sampleRate,
+    sessionId,
+    projectId,
+    ...(stagingId ? { stagingId } : {}),
+  });
+
+// A recording in progress, handed to the core piece by piece.
+export const stageRecordingSamples = (stagingId: string, samples: Int16Array) =>
+  invoke<null>("stage_recording_samples", { stagingId, samples });
+export const discardStagedRecording = (stagingId: string) => invoke<null>("discard_staged_recording", { stagingId });
 
 // A saved recording is a files URI; the engines read a fresh temporary WAV copy.
 export const resolveAudioPath = async (path: string) =>

@@ -1,5 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AudioCapture, maximumDurationWarning, recommendedMaximumMs, type CaptureEnvironment } from "./audio-capture";
+import {
+  AudioCapture,
+  maximumDurationWarning,
+  recommendedMaximumMs,
+  stageEverySamples,
+  type CaptureEnvironment,
+} from "./audio-capture";
 
 // A Web Audio stand-in: the processor's blocks are pushed by the test.
 function fakeAudio(sampleRate = 48000) {
@@ -27,7 +33,7 @@ function fakeAudio(sampleRate = 48000) {
   const constraints: MediaStreamConstraints[] = [];
   let clock = 0;
   const frames: (() => void)[] = [];
-  const saves: [Int16Array, number, string | null, string | null][] = [];
+  const saves: [Int16Array, number, string | null, string | null, string | undefined][] = [];
   let saveError: unknown = null;
   const env: CaptureEnvironment = {
     getUserMedia: (asked) => {
@@ -35,8 +41,8 @@ function fakeAudio(sampleRate = 48000) {
       return Promise.resolve({ getTracks: () => [{ stop: () => stopped.push("track") }] } as unknown as MediaStream);
     },
     createContext: () => context as unknown as AudioContext,
-    save: (samples, rate, sessionId, projectId) => {
-      saves.push([samples, rate, sessionId, projectId]);
+    save: (samples, rate, sessionId, projectId, stagingId) => {
+      saves.push([samples, rate, sessionId, projectId, stagingId]);
       return saveError
         ? Promise.reject(saveError)
         : Promise.resolve({ storageUri: "tavorin-files://recording/s1", absolutePath: "tavorin-files://recording/s1" });
@@ -80,9 +86,15 @@ describe("the microphone capture", () => {
     expect(outcome.pcm).toHaveLength(49140);
     expect(outcome.pcm[49139]).toBe(-32768);
     expect(outcome.saveError).toBeNull();
-    expect(audio.saves.map(([samples, rate, session, project]) => [samples.length, rate, session, project])).toEqual([
-      [49140, 16000, "s1", "p1"],
-    ]);
+    expect(
+      audio.saves.map(([samples, rate, session, project, staging]) => [
+        samples.length,
+        rate,
+        session,
+        project,
+        staging,
+      ]),
+    ).toEqual([[49140, 16000, "s1", "p1", undefined]]);
     expect(audio.stopped).toEqual(["track"]);
     expect(audio.context.close).toHaveBeenCalled();
     expect(capture.isActive()).toBe(false);
@@ -120,5 +132,43 @@ describe("the microphone capture", () => {
     await capture.startCapture({});
     expect(await capture.stopCapture("s1", "p1")).toEqual({ pcm: new Int16Array(0), saved: null, saveError: null });
     expect(audio.saves).toHaveLength(1);
+  });
+
+  it("stages every ten seconds as they come and saves only the rest at stop, or the whole after a failed hand-over", async () => {
+    for (const failing of [false, true]) {
+      const audio = fakeAudio(16000);
+      const staged: [string, number[]][] = [];
+      const discarded: string[] = [];
+      audio.env.stage = async (id, samples) => {
+        if (failing && staged.length === 1) throw new Error("Could not stage");
+        staged.push([id, [samples.length, samples[0]!]]);
+        return null;
+      };
+      audio.env.discardStaged = async (id) => (discarded.push(id), null);
+      vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const capture = new AudioCapture(audio.env);
+      await capture.startCapture({});
+      // 25 s of 1 s blocks, each its own value: two stagings of ten blocks, five left.
+      for (let second = 0; second < 25; second++) audio.block(second / 32768, stageEverySamples / 10);
+      const outcome = await capture.stopCapture("s1", "p1");
+      expect(outcome.pcm).toHaveLength(25 * 16000);
+      const id = staged[0]![0];
+      const [[tail, , , , stagingId]] = audio.saves as [(typeof audio.saves)[number]];
+      if (failing) {
+        expect(staged.map(([, piece]) => piece)).toEqual([[160000, 0]]);
+        expect(stagingId).toBeUndefined();
+        expect(tail).toHaveLength(25 * 16000);
+        expect(discarded).toEqual([id]);
+      } else {
+        expect(staged.map(([, piece]) => piece)).toEqual([
+          [160000, 0],
+          [160000, 10],
+        ]);
+        expect(staged.every(([each]) => each === id)).toBe(true);
+        expect(stagingId).toBe(id);
+        expect([tail.length, tail[0]]).toEqual([5 * 16000, 20]);
+        expect(discarded).toEqual([]);
+      }
+    }
   });
 });

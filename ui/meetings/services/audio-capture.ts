@@ -2,15 +2,19 @@
 // cancellation and noise suppression on, no video) through Web Audio, each
 // processed block resampled to 16 kHz mono int16 and kept, every complete 3 s
 // slice handed to the live preview when one listens, and a level for the
-// meter on every animation frame. Stopping saves the recording as the
-// session's asset; a save that fails keeps the samples and says why.
-import { saveRecordingWav } from "../api/transcription-commands";
+// meter on every animation frame. Every ten seconds of samples are staged in
+// the core as they come, so stopping sends only the rest before the recording
+// is stored as the session's asset; a save that fails keeps the samples and
+// says why.
+import { createId } from "../../data";
+import { discardStagedRecording, saveRecordingWav, stageRecordingSamples } from "../api/transcription-commands";
 import { PcmChunker, concatPcm, floatToInt16, resampleLinear, transcriptionSampleRate } from "./audio-pcm";
 import type { SavedRecordingAsset } from "./transcript-types";
 
 export const processorFrames = 4096;
 export const recommendedMaximumMs = 30 * 60 * 1000;
 export const maximumDurationWarning = "[AudioCapture] Recording reached the recommended maximum duration (30 min).";
+export const stageEverySamples = 10 * transcriptionSampleRate;
 
 export type LiveChunkHandler = (chunk: Int16Array) => void;
 export type LevelListener = (level: number) => void;
@@ -27,6 +31,9 @@ export interface CaptureEnvironment {
   getUserMedia: (constraints: MediaStreamConstraints) => Promise<MediaStream>;
   createContext: () => AudioContext;
   save: typeof saveRecordingWav;
+  // Without these the whole recording goes to the save at stop.
+  stage?: typeof stageRecordingSamples;
+  discardStaged?: typeof discardStagedRecording;
   now: () => number;
   requestFrame: (callback: () => void) => number;
   cancelFrame: (handle: number) => void;
@@ -40,6 +47,8 @@ const browserEnvironment = (): CaptureEnvironment => ({
   },
   createContext: () => new AudioContext(),
   save: saveRecordingWav,
+  stage: stageRecordingSamples,
+  discardStaged: discardStagedRecording,
   now: () => performance.now(),
   requestFrame: (callback) => requestAnimationFrame(callback),
   cancelFrame: (handle) => cancelAnimationFrame(handle),
@@ -64,9 +73,39 @@ interface Running {
   analyser: AnalyserNode;
   processor: ScriptProcessorNode;
   blocks: Int16Array[];
+  staging: Staging | null;
   startedAt: number;
   warned: boolean;
   frame: number | null;
+}
+
+// The blocks handed to the core so far, in order, and whether every hand-over
+// went through; after one fails, nothing more is staged.
+interface Staging {
+  id: string;
+  stagedBlocks: number;
+  unstagedSamples: number;
+  healthy: Promise<boolean>;
+}
+
+function stageNewBlocks(running: Running, env: CaptureEnvironment) {
+  const staging = running.staging;
+  const stage = env.stage;
+  if (!staging || !stage || staging.unstagedSamples < stageEverySamples) return;
+  const piece = concatPcm(running.blocks.slice(staging.stagedBlocks));
+  staging.stagedBlocks = running.blocks.length;
+  staging.unstagedSamples = 0;
+  staging.healthy = staging.healthy.then((healthy) =>
+    healthy
+      ? stage(staging.id, piece).then(
+          () => true,
+          (error: unknown) => {
+            console.warn("[AudioCapture] Could not stage the recording; it is saved whole at stop", error);
+            return false;
+          },
+        )
+      : false,
+  );
 }
 
 export class AudioCapture {
@@ -128,6 +167,9 @@ export class AudioCapture {
         analyser,
         processor,
         blocks: [],
+        staging: env.stage
+          ? { id: createId("recording"), stagedBlocks: 0, unstagedSamples: 0, healthy: Promise.resolve(true) }
+          : null,
         startedAt: env.now(),
         warned: false,
         frame: null,
@@ -137,6 +179,10 @@ export class AudioCapture {
         if (this.running !== running) return;
         const block = floatToInt16(resampleLinear(event.inputBuffer.getChannelData(0), rate, transcriptionSampleRate));
         running.blocks.push(block);
+        if (running.staging) {
+          running.staging.unstagedSamples += block.length;
+          stageNewBlocks(running, env);
+        }
         if (!running.warned && env.now() - running.startedAt >= recommendedMaximumMs) {
           running.warned = true;
           console.warn(maximumDurationWarning);
@@ -195,13 +241,29 @@ export class AudioCapture {
     this.setLiveChunkHandler(null);
     if (!running) return { pcm: new Int16Array(0), saved: null, saveError: null };
     this.release(running);
+    const env = this.environment();
     const pcm = concatPcm(running.blocks);
+    const staging = running.staging;
+    const staged = staging && staging.stagedBlocks > 0 && (await staging.healthy);
+    const tail = staged ? concatPcm(running.blocks.slice(staging.stagedBlocks)) : pcm;
     running.blocks.length = 0;
     if (pcm.length === 0) return { pcm, saved: null, saveError: null };
+    if (staged) {
+      try {
+        return {
+          pcm,
+          saved: await env.save(tail, transcriptionSampleRate, sessionId, projectId, staging.id),
+          saveError: null,
+        };
+      } catch (error) {
+        console.warn("[AudioCapture] The staged save failed; saving the recording whole", error);
+      }
+    }
+    if (staging) void env.discardStaged?.(staging.id).catch(() => undefined);
     try {
       return {
         pcm,
-        saved: await this.environment().save(pcm, transcriptionSampleRate, sessionId, projectId),
+        saved: await env.save(pcm, transcriptionSampleRate, sessionId, projectId),
         saveError: null,
       };
     } catch (error) {

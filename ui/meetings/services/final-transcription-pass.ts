@@ -20,13 +20,16 @@ export const tolvanNeedsRecording =
 export const speakersUnavailable = "Speaker identification unavailable for this recording.";
 export const savedLiveTranscript = "Saved the live transcript because the final transcription pass returned no text.";
 
-// The final pass never touches the live stream; the recorder readies it.
+// The final pass never touches the live stream or the staging; the recorder
+// readies the one and the capture fills the other.
 export type TranscriptionCommands = Omit<
   typeof commands,
   | "startLocalTranscriptionStream"
   | "streamLocalTranscriptionChunk"
   | "endLocalTranscriptionStream"
   | "prepareLocalTranscription"
+  | "stageRecordingSamples"
+  | "discardStagedRecording"
 >;
 
 // What the page hands a capture, recorded or uploaded: where it is stored, the
