@@ -33,11 +33,16 @@ export function projectArtifactCount(project: Pick<Project, "metadata">): number
   return Array.isArray(items) ? items.length : 0;
 }
 
+// Thousands of overdue tasks share a few hundred due dates: each is read once.
 function earliestOverdueDueDate(overdue: readonly Task[]): string | null {
   let earliest: { day: number; dueDate: string } | null = null;
+  const seen = new Set<string>();
   for (const task of overdue) {
-    const day = dueDayOf(task.dueDate);
-    if (day !== null && task.dueDate && (!earliest || day < earliest.day)) earliest = { day, dueDate: task.dueDate };
+    const dueDate = task.dueDate;
+    if (!dueDate || seen.has(dueDate)) continue;
+    seen.add(dueDate);
+    const day = dueDayOf(dueDate);
+    if (day !== null && (!earliest || day < earliest.day)) earliest = { day, dueDate };
   }
   return earliest?.dueDate ?? null;
 }
