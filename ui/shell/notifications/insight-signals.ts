@@ -5,6 +5,7 @@
 import { normalizeInsightsSettings, type InsightsSettings } from "../../data";
 import { insightCountsOf, ruleRecommendationsOf } from "../../workspace/insights/insight-counts";
 import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
+import type { RuleRecommendation } from "../../workspace/insights/rule-recommendations";
 import { loadAnalysisGeneration } from "../../workspace/insights/project-analysis";
 import { shownProgress } from "../../workspace/insights/progress-notes-store";
 import { panelSignals } from "../../insights/signals/insight-signal-reader";
@@ -36,9 +37,10 @@ export function readInsightSignals(
   facts: ProjectInsightFacts,
   settings: InsightsSettings | undefined,
   now = new Date(),
+  rules: readonly RuleRecommendation[] = ruleRecommendationsOf(facts, now),
 ): InsightSignals {
   const id = facts.project.id;
-  const counts = insightCountsOf(facts, now);
+  const counts = insightCountsOf(facts, now, rules);
   const panels = panelSignals(facts.project, id, settings ?? normalizeInsightsSettings({}), now.getTime());
   return {
     tracked: true,
@@ -52,8 +54,12 @@ export function readInsightSignals(
   };
 }
 
-export function opportunityCandidatesOf(facts: ProjectInsightFacts, now = new Date()): OpportunityCandidate[] {
-  return ruleRecommendationsOf(facts, now).map((item) => ({
+export function opportunityCandidatesOf(
+  facts: ProjectInsightFacts,
+  now = new Date(),
+  rules: readonly RuleRecommendation[] = ruleRecommendationsOf(facts, now),
+): OpportunityCandidate[] {
+  return rules.map((item) => ({
     id: item.id,
     title: item.title,
     body: item.body,

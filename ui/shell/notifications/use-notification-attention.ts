@@ -19,6 +19,7 @@ import {
   type ScqaEntry,
 } from "../../data";
 import { insightVersionOf, useAnyInsightVersion } from "../../workspace/insights/insight-change-versions";
+import { settledRuleRecommendationsOf, useRuleReadingVersion } from "../../workspace/insights/insight-counts";
 import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
 import { readFeeds } from "../../workspace/insights/news-feed-metadata";
 import { buildNarrativeContext } from "../../workspace/insights/narrative-context";
@@ -108,6 +109,7 @@ function useProjectSummaries(projects: readonly Project[]) {
   const unit = homeSettings?.needsAttentionWindowUnit ?? "weeks";
   const insightsSettings = useInsightsSettings().data;
   const insightVersion = useAnyInsightVersion();
+  const rulesVersion = useRuleReadingVersion();
   const queryClient = useQueryClient();
   // Each project's reading and summary, kept while its queries, its insight
   // stores and the minute stay the same: an insight event of one project
@@ -151,7 +153,7 @@ function useProjectSummaries(projects: readonly Project[]) {
       ]);
       const cachedArticleCount = Array.isArray(cachedFeed?.articles) ? cachedFeed.articles.length : null;
       const factsKey = `${slice.map((query) => `${query.dataUpdatedAt}:${query.errorUpdatedAt}`).join(",")}|${cachedArticleCount}`;
-      const summaryKey = `${factsKey}|${insightVersionOf(project.id)}|${minute}|${amount}|${unit}`;
+      const summaryKey = `${factsKey}|${insightVersionOf(project.id)}|${minute}|${amount}|${unit}|${rulesVersion}`;
       const previous = cache.current.get(listed.id);
       if (
         previous &&
@@ -190,6 +192,13 @@ function useProjectSummaries(projects: readonly Project[]) {
               cachedArticleCount,
             }
           : null;
+      // A large project's rules are built a slice at a time; until its first
+      // are ready, it counts as still loading.
+      const rules = facts ? settledRuleRecommendationsOf(facts, new Date(now)) : null;
+      if (facts && !rules) {
+        loading = true;
+        return;
+      }
       const summary = buildProjectNotificationSummary(
         {
           project,
@@ -197,8 +206,11 @@ function useProjectSummaries(projects: readonly Project[]) {
           noteCount: workspace?.notes.length ?? 0,
           documents,
           narratives,
-          insights: facts ? readInsightSignals(facts, insightsSettings, new Date(now)) : untrackedInsightSignals,
-          opportunityCandidates: facts ? opportunityCandidatesOf(facts, new Date(now)) : [],
+          insights:
+            facts && rules
+              ? readInsightSignals(facts, insightsSettings, new Date(now), rules)
+              : untrackedInsightSignals,
+          opportunityCandidates: facts && rules ? opportunityCandidatesOf(facts, new Date(now), rules) : [],
           windowStartMs,
         },
         now,
@@ -209,7 +221,7 @@ function useProjectSummaries(projects: readonly Project[]) {
     cache.current = kept;
     return { summaries, loading };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the insight stores live outside the query cache; their events bump the version, which re-reads them
-  }, [projects, queries, amount, unit, insightsSettings, insightVersion, queryClient]);
+  }, [projects, queries, amount, unit, insightsSettings, insightVersion, rulesVersion, queryClient]);
 }
 
 export function useNotificationAttention(

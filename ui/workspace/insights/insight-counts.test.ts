@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Project } from "../../data";
 import { markProgressNoteSeen, progressNotesStorageKey, progressReviewIds } from "../work-items/progress-review-state";
 import { loadAiRecommendations, saveAiRecommendations } from "./ai-recommendations";
@@ -9,7 +9,10 @@ import {
   insightChangeEvents,
   insightCountsOf,
   recommendationReviewIds,
+  ruleReadingEvent,
   ruleRecommendationsOf,
+  settledRuleRecommendationsOf,
+  sliceRulesAboveTasks,
   useInsightStorageVersion,
 } from "./insight-counts";
 import { trendsKeywordBankKey, type ProjectInsightFacts } from "./insight-facts";
@@ -122,6 +125,38 @@ describe("insight counts", () => {
     expect(second === first).toBe(shared);
     if (shared) return;
     expect(changed(ids(second), ids(first))).toBe(true);
+  });
+
+  it("builds a large project's rules a slice at a time, keeping the last ones while it builds again", async () => {
+    const many = Array.from({ length: sliceRulesAboveTasks + 500 }, (_, index) =>
+      taskOf(`t${index}`, { dueDate: index % 2 ? "2026-01-20" : "2026-02-03" }),
+    );
+    const large = { ...project, id: "large" };
+    const now = new Date("2026-02-01T10:00:00.000Z");
+    const ready: string[] = [];
+    const listen = (event: Event) => ready.push((event as CustomEvent<{ projectId: string }>).detail.projectId);
+    window.addEventListener(ruleReadingEvent, listen);
+    // Other tasks of the page run between the slices.
+    let turns = 0;
+    const tick = setInterval(() => (turns += 1), 0);
+    try {
+      expect(settledRuleRecommendationsOf(facts({ project: large, tasks: many }), now)).toBeNull();
+      await vi.waitFor(() => expect(ready).toEqual(["large"]));
+      const first = settledRuleRecommendationsOf(facts({ project: large, tasks: many }), now);
+      expect(turns).toBeGreaterThan(0);
+
+      // A minute later the rules are built again; meanwhile the last ones stand.
+      const later = new Date(now.getTime() + 60_000);
+      expect(settledRuleRecommendationsOf(facts({ project: large, tasks: many }), later)).toBe(first);
+      await vi.waitFor(() => expect(ready).toEqual(["large", "large"]));
+      expect(settledRuleRecommendationsOf(facts({ project: large, tasks: many }), later)).not.toBe(first);
+      // The same rules as built at once (over a copy of the list, which the cache does not know).
+      expect(ids(first!)).toEqual(ids(ruleRecommendationsOf(facts({ project: large, tasks: [...many] }), now)));
+      expect(first!.length).toBeGreaterThan(sliceRulesAboveTasks);
+    } finally {
+      clearInterval(tick);
+      window.removeEventListener(ruleReadingEvent, listen);
+    }
   });
 
   it("bumps its version on every insight event", () => {

@@ -21,7 +21,14 @@ import { analysisCardIds, analysisGenerationKey, analysisStorageEvent } from "./
 import { readGenerationRecord } from "./progress-notes";
 import { progressGenerationKey } from "./progress-notes-store";
 import { newsFeedReviewEvent } from "./review-states";
-import { buildRuleRecommendations, type RuleInputs, type RuleRecommendation } from "./rule-recommendations";
+import {
+  buildRuleRecommendations,
+  ruleRecommendationSteps,
+  tasksPerStep,
+  type RuleInputs,
+  type RuleRecommendation,
+} from "./rule-recommendations";
+import { runInSlices } from "./sliced-work";
 import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenIdsOf, unreadCount } from "./seen-sets";
 import { useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
 
@@ -49,15 +56,83 @@ const projectRecord = (key: string, projectId: string) => {
 // query cache), so the rules are kept by that list and the rest of the inputs,
 // and a large project's thousands of tasks are checked once for both.
 const ruleCache = new WeakMap<readonly Task[], { key: string; rules: RuleRecommendation[] }>();
+// Each project's newest rules, for the readers that wait for a sliced build.
+const newestRules = new Map<string, RuleRecommendation[]>();
+const slicedBuilds = new Map<string, { tasks: readonly Task[]; key: string }>();
+
+// Past this many tasks, the readers that must not hold the page (the tree's
+// counts, the notifications) build the rules a slice at a time.
+export const sliceRulesAboveTasks = 2000;
+export const ruleReadingEvent = "tavorin:rule-reading";
+
+const ruleKeyOf = (inputs: RuleInputs, now: Date) =>
+  `${Math.floor(now.getTime() / 60_000)}|${JSON.stringify({ ...inputs, tasks: undefined })}`;
 
 export function ruleRecommendationsOf(facts: ProjectInsightFacts, now = new Date()): RuleRecommendation[] {
   const inputs = ruleInputsOf(facts);
-  const key = `${Math.floor(now.getTime() / 60_000)}|${JSON.stringify({ ...inputs, tasks: undefined })}`;
+  const key = ruleKeyOf(inputs, now);
   const cached = ruleCache.get(inputs.tasks);
   if (cached?.key === key) return cached.rules;
   const rules = buildRuleRecommendations({ ...inputs, now });
   ruleCache.set(inputs.tasks, { key, rules });
+  newestRules.set(inputs.projectId, rules);
   return rules;
+}
+
+// The rules as the page can have them without a long task: the current ones
+// when at hand or quick to build; otherwise, while they are built a slice at a
+// time, the newest this project had (null before its first), and
+// `ruleReadingEvent` fires once they are ready.
+export function settledRuleRecommendationsOf(
+  facts: ProjectInsightFacts,
+  now = new Date(),
+): RuleRecommendation[] | null {
+  const inputs = ruleInputsOf(facts);
+  const key = ruleKeyOf(inputs, now);
+  const cached = ruleCache.get(inputs.tasks);
+  if (cached?.key === key) return cached.rules;
+  if (inputs.tasks.length <= sliceRulesAboveTasks) return ruleRecommendationsOf(facts, now);
+  const building = slicedBuilds.get(inputs.projectId);
+  if (building?.tasks !== inputs.tasks || building.key !== key) void buildInSlices(inputs, key, now);
+  return newestRules.get(inputs.projectId) ?? null;
+}
+
+function* reviewIdSteps(rules: readonly RuleRecommendation[]): Generator<void, string[], void> {
+  const ids: string[] = [];
+  for (const [index, rule] of rules.entries()) {
+    if (index > 0 && index % tasksPerStep === 0) yield;
+    ids.push(ruleReviewId(rule));
+  }
+  return ids;
+}
+
+async function buildInSlices(inputs: RuleInputs, key: string, now: Date) {
+  const build = { tasks: inputs.tasks, key };
+  slicedBuilds.set(inputs.projectId, build);
+  try {
+    const rules = await runInSlices(ruleRecommendationSteps({ ...inputs, now }));
+    const ids = await runInSlices(reviewIdSteps(rules));
+    if (slicedBuilds.get(inputs.projectId) !== build) return;
+    ruleCache.set(inputs.tasks, { key, rules });
+    ruleIdCache.set(rules, ids);
+    newestRules.set(inputs.projectId, rules);
+    window.dispatchEvent(new CustomEvent(ruleReadingEvent, { detail: { projectId: inputs.projectId } }));
+  } catch (error) {
+    console.warn("[Insights] Could not read the rule recommendations", error);
+  } finally {
+    if (slicedBuilds.get(inputs.projectId) === build) slicedBuilds.delete(inputs.projectId);
+  }
+}
+
+// A number that changes whenever a sliced build of the rules ends.
+export function useRuleReadingVersion(): number {
+  const [version, setVersion] = useState(0);
+  useEffect(() => {
+    const bump = () => setVersion((value) => value + 1);
+    window.addEventListener(ruleReadingEvent, bump);
+    return () => window.removeEventListener(ruleReadingEvent, bump);
+  }, []);
+  return version;
 }
 
 function ruleInputsOf(facts: ProjectInsightFacts): RuleInputs {
@@ -109,14 +184,15 @@ export interface InsightCounts {
   analysis: number;
 }
 
-export function insightCountsOf(facts: ProjectInsightFacts, now = new Date()): InsightCounts {
+export function insightCountsOf(
+  facts: ProjectInsightFacts,
+  now = new Date(),
+  rules: readonly RuleRecommendation[] = ruleRecommendationsOf(facts, now),
+): InsightCounts {
   const id = facts.project.id;
   return {
     progress: unreadProgressNoteCount(id, facts.artifacts, facts.tasks),
-    recommendations: unreadCount(
-      recommendationReviewIds(id, ruleRecommendationsOf(facts, now)),
-      seenIdsOf(recommendationSeenSet, id),
-    ),
+    recommendations: unreadCount(recommendationReviewIds(id, rules), seenIdsOf(recommendationSeenSet, id)),
     analysis: unreadCount(analysisCardIds(facts.documents, facts.artifacts), seenIdsOf(analysisSeenSet, id)),
   };
 }
@@ -135,9 +211,16 @@ export function useInsightStorageVersion(): number {
   return version;
 }
 
+// Null until the project's facts, and on a large project its first rules, are read.
 export function useInsightCounts(projectId: string): InsightCounts | null {
   const facts = useProjectInsightFacts(projectId);
   const version = useProjectInsightVersion(projectId);
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  return useMemo(() => (facts ? insightCountsOf(facts) : null), [facts, version]);
+  const rulesVersion = useRuleReadingVersion();
+  return useMemo(() => {
+    if (!facts) return null;
+    const now = new Date();
+    const rules = settledRuleRecommendationsOf(facts, now);
+    return rules ? insightCountsOf(facts, now, rules) : null;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [facts, version, rulesVersion]);
 }

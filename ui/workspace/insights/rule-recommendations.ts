@@ -8,6 +8,7 @@ import { stackAssignments } from "../work-items/kanban-columns";
 import { daysCounter, wholeDaysSince } from "./local-dates";
 import type { NarrativeContext } from "./narrative-context";
 import { countStatuses, normalizedStatus, type ProgressArtifact } from "./progress-rows";
+import { runToEnd } from "./sliced-work";
 
 export type RecommendationCategory = "project" | "planning" | "artifacts" | "tasks" | "insights" | "knowledge";
 export type RecommendationSeverity = "warning" | "notice" | "info";
@@ -108,7 +109,15 @@ function timeOf(text: string | null | undefined): number | null {
   return Number.isNaN(time) ? null : time;
 }
 
+// The rules in steps: the work pauses after every `tasksPerStep` tasks, so a
+// project of thousands can be read a slice at a time (sliced-work.ts).
+export const tasksPerStep = 1000;
+
 export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[] {
+  return runToEnd(ruleRecommendationSteps(input));
+}
+
+export function* ruleRecommendationSteps(input: RuleInputs): Generator<void, RuleRecommendation[], void> {
   const now = input.now ?? new Date();
   const nowMs = now.getTime();
   const out: RuleRecommendation[] = [];
@@ -159,12 +168,17 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
       link: { kind: "section", section: "actions" },
     });
   }
-  const stacks = new Map(input.tasks.map((task) => [task.id, stackAssignments(task)]));
-  const anyMapped = input.tasks.some((task) =>
-    input.artifacts.some((artifact) => stacks.get(task.id)![artifact.id] !== undefined),
-  );
+  const stacks = new Map<string, ReturnType<typeof stackAssignments>>();
+  let anyMapped = false;
+  for (const [index, task] of input.tasks.entries()) {
+    if (index > 0 && index % tasksPerStep === 0) yield;
+    const assigned = stackAssignments(task);
+    stacks.set(task.id, assigned);
+    if (!anyMapped) anyMapped = input.artifacts.some((artifact) => assigned[artifact.id] !== undefined);
+  }
   const allToOne = !anyMapped && input.artifacts.length === 1;
   for (const artifact of input.artifacts) {
+    yield;
     const mapped = input.tasks.filter((task) => allToOne || stacks.get(task.id)![artifact.id] !== undefined);
     const link: RecommendationLink = { kind: "artifact", artifactId: artifact.id };
     if (mapped.length === 0) {
@@ -195,7 +209,8 @@ export function buildRuleRecommendations(input: RuleInputs): RuleRecommendation[
 
   const openTasks = input.tasks.filter(isOpen);
   const daysUntil = daysCounter(now);
-  for (const task of openTasks) {
+  for (const [index, task] of openTasks.entries()) {
+    if (index % tasksPerStep === 0) yield;
     // Written only for a task that gets an item: most open tasks get none.
     let written: string | undefined;
     const approachText = () => (written ??= buildTaskApproach(task, input.context));
