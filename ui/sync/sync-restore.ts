@@ -68,13 +68,13 @@ function comparable(row: DbRow, shape: TableShape): string {
 function holdsNoProgress(table: SnapshotTable, row: DbRow): boolean {
   if (table !== "progression_profiles") return false;
   const zero = (column: string) => Number(row[column] ?? 0) === 0;
-  const empty = (column: string, none: string) => {
+  const empty = (column: string, none = "") => {
     const value = row[column];
     return value === null || value === undefined || String(value).trim() === "" || String(value).trim() === none;
   };
   return (
     ["current_xp", "lifetime_xp", "momentum_points", "prestige", "streak_days"].every(zero) &&
-    empty("last_activity_at", "") &&
+    empty("last_activity_at") &&
     empty("active_boosts", "{}") &&
     empty("unlocked_reward_ids", "[]")
   );

@@ -88,10 +88,14 @@ interface Staging {
   healthy: Promise<boolean>;
 }
 
-function stageNewBlocks(running: Running, env: CaptureEnvironment) {
+// Counts the block just kept and hands the blocks since the last hand-over to
+// the core once they make ten seconds.
+function stageNewBlocks(running: Running, block: Int16Array, env: CaptureEnvironment) {
   const staging = running.staging;
   const stage = env.stage;
-  if (!staging || !stage || staging.unstagedSamples < stageEverySamples) return;
+  if (!staging || !stage) return;
+  staging.unstagedSamples += block.length;
+  if (staging.unstagedSamples < stageEverySamples) return;
   const piece = concatPcm(running.blocks.slice(staging.stagedBlocks));
   staging.stagedBlocks = running.blocks.length;
   staging.unstagedSamples = 0;
@@ -179,10 +183,7 @@ export class AudioCapture {
         if (this.running !== running) return;
         const block = floatToInt16(resampleLinear(event.inputBuffer.getChannelData(0), rate, transcriptionSampleRate));
         running.blocks.push(block);
-        if (running.staging) {
-          running.staging.unstagedSamples += block.length;
-          stageNewBlocks(running, env);
-        }
+        stageNewBlocks(running, block, env);
         if (!running.warned && env.now() - running.startedAt >= recommendedMaximumMs) {
           running.warned = true;
           console.warn(maximumDurationWarning);

@@ -28,7 +28,7 @@ import {
   type RuleInputs,
   type RuleRecommendation,
 } from "./rule-recommendations";
-import { runInSlices } from "./sliced-work";
+import { runInSlices, runToEnd } from "./sliced-work";
 import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenIdsOf, unreadCount } from "./seen-sets";
 import { useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
 
@@ -71,13 +71,22 @@ const ruleKeyOf = (inputs: RuleInputs, now: Date) =>
 export function ruleRecommendationsOf(facts: ProjectInsightFacts, now = new Date()): RuleRecommendation[] {
   const inputs = ruleInputsOf(facts);
   const key = ruleKeyOf(inputs, now);
+  return cachedRules(inputs, key) ?? buildRulesAtOnce(inputs, key, now);
+}
+
+const cachedRules = (inputs: RuleInputs, key: string) => {
   const cached = ruleCache.get(inputs.tasks);
-  if (cached?.key === key) return cached.rules;
-  const rules = buildRuleRecommendations({ ...inputs, now });
+  return cached?.key === key ? cached.rules : null;
+};
+
+function keepRules(inputs: RuleInputs, key: string, rules: RuleRecommendation[]): RuleRecommendation[] {
   ruleCache.set(inputs.tasks, { key, rules });
   newestRules.set(inputs.projectId, rules);
   return rules;
 }
+
+const buildRulesAtOnce = (inputs: RuleInputs, key: string, now: Date) =>
+  keepRules(inputs, key, buildRuleRecommendations({ ...inputs, now }));
 
 // The rules as the page can have them without a long task: the current ones
 // when at hand or quick to build; otherwise, while they are built a slice at a
@@ -89,9 +98,9 @@ export function settledRuleRecommendationsOf(
 ): RuleRecommendation[] | null {
   const inputs = ruleInputsOf(facts);
   const key = ruleKeyOf(inputs, now);
-  const cached = ruleCache.get(inputs.tasks);
-  if (cached?.key === key) return cached.rules;
-  if (inputs.tasks.length <= sliceRulesAboveTasks) return ruleRecommendationsOf(facts, now);
+  const cached = cachedRules(inputs, key);
+  if (cached) return cached;
+  if (inputs.tasks.length <= sliceRulesAboveTasks) return buildRulesAtOnce(inputs, key, now);
   const building = slicedBuilds.get(inputs.projectId);
   if (building?.tasks !== inputs.tasks || building.key !== key) void buildInSlices(inputs, key, now);
   return newestRules.get(inputs.projectId) ?? null;
@@ -113,9 +122,7 @@ async function buildInSlices(inputs: RuleInputs, key: string, now: Date) {
     const rules = await runInSlices(ruleRecommendationSteps({ ...inputs, now }));
     const ids = await runInSlices(reviewIdSteps(rules));
     if (slicedBuilds.get(inputs.projectId) !== build) return;
-    ruleCache.set(inputs.tasks, { key, rules });
-    ruleIdCache.set(rules, ids);
-    newestRules.set(inputs.projectId, rules);
+    ruleIdCache.set(keepRules(inputs, key, rules), ids);
     window.dispatchEvent(new CustomEvent(ruleReadingEvent, { detail: { projectId: inputs.projectId } }));
   } catch (error) {
     console.warn("[Insights] Could not read the rule recommendations", error);
@@ -124,16 +131,23 @@ async function buildInSlices(inputs: RuleInputs, key: string, now: Date) {
   }
 }
 
-// A number that changes whenever a sliced build of the rules ends.
-export function useRuleReadingVersion(): number {
+// A number that changes whenever one of the window events `names` fires.
+function useWindowEventVersion(names: readonly string[]): number {
   const [version, setVersion] = useState(0);
   useEffect(() => {
     const bump = () => setVersion((value) => value + 1);
-    window.addEventListener(ruleReadingEvent, bump);
-    return () => window.removeEventListener(ruleReadingEvent, bump);
-  }, []);
+    for (const name of names) window.addEventListener(name, bump);
+    return () => {
+      for (const name of names) window.removeEventListener(name, bump);
+    };
+  }, [names]);
   return version;
 }
+
+const ruleReadingEvents = [ruleReadingEvent];
+
+// A number that changes whenever a sliced build of the rules ends.
+export const useRuleReadingVersion = () => useWindowEventVersion(ruleReadingEvents);
 
 function ruleInputsOf(facts: ProjectInsightFacts): RuleInputs {
   const { project } = facts;
@@ -164,7 +178,7 @@ const ruleIdCache = new WeakMap<readonly RuleRecommendation[], string[]>();
 function ruleReviewIdsOf(rules: readonly RuleRecommendation[]): string[] {
   let ids = ruleIdCache.get(rules);
   if (!ids) {
-    ids = rules.map(ruleReviewId);
+    ids = runToEnd(reviewIdSteps(rules));
     ruleIdCache.set(rules, ids);
   }
   return ids;
@@ -197,19 +211,10 @@ export function insightCountsOf(
   };
 }
 
+const insightStorageEvents = [...insightChangeEvents, "storage"];
+
 // A number that changes whenever an insight store or seen set changes, here or in another window.
-export function useInsightStorageVersion(): number {
-  const [version, setVersion] = useState(0);
-  useEffect(() => {
-    const bump = () => setVersion((value) => value + 1);
-    const names = [...insightChangeEvents, "storage"];
-    for (const name of names) window.addEventListener(name, bump);
-    return () => {
-      for (const name of names) window.removeEventListener(name, bump);
-    };
-  }, []);
-  return version;
-}
+export const useInsightStorageVersion = () => useWindowEventVersion(insightStorageEvents);
 
 // Null until the project's facts, and on a large project its first rules, are read.
 export function useInsightCounts(projectId: string): InsightCounts | null {
