@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/http_connection_pool.h"
 #include "common/libcurl.h"
 #include "common/outbound_guard.h"
 
@@ -414,6 +415,8 @@ Outcome perform(CURL* curl, const Request& r, const std::function<bool(std::stri
     libcurl->curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   }
   if (pins) libcurl->curl_easy_setopt(curl, CURLOPT_RESOLVE, pins.get());
+  if (r.connections && r.connections->native() && !r.public_peers_only)
+    libcurl->curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(r.connections->native()));
   if (r.public_peers_only) {
     // The proxy is decided here, not left to libcurl, so that the guard knows
     // whether a connection goes to the target or to the proxy.

@@ -49,6 +49,8 @@
 
 namespace tavorin::http {
 
+class ConnectionPool;
+
 inline constexpr uint64_t kDefaultMaxBodyBytes = uint64_t{64} << 20;
 inline constexpr size_t kDefaultMaxLineBytes = tavorin::kDefaultMaxLineBytes;
 // A failing stream's body is kept up to this size for the caller's message.
@@ -85,6 +87,9 @@ struct Request {
   bool direct = false;
   // Fixed name resolution, "host:port:address" each (libcurl's form).
   std::vector<std::string> pins;
+  // Where open connections are kept between requests (http_connection_pool.h);
+  // none: each request connects and closes its own.
+  ConnectionPool* connections = nullptr;
   // Connect only to public internet addresses (common/outbound_guard.h), and to
   // the exact "address:port" peers admitted here. For addresses from outside.
   bool public_peers_only = false;

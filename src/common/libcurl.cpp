@@ -26,6 +26,9 @@ Result<Libcurl> open_libcurl() {
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_type));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_data));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_mime_data_cb));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_share_init));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_share_setopt));
+  TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_share_cleanup));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_url));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_url_cleanup));
   TAVORIN_CHECK(TAVORIN_RESOLVE(library, table, curl_url_dup));

@@ -31,6 +31,9 @@ struct Libcurl {
   decltype(&::curl_mime_type) curl_mime_type = nullptr;
   decltype(&::curl_mime_data) curl_mime_data = nullptr;
   decltype(&::curl_mime_data_cb) curl_mime_data_cb = nullptr;
+  decltype(&::curl_share_init) curl_share_init = nullptr;
+  decltype(&::curl_share_setopt) curl_share_setopt = nullptr;
+  decltype(&::curl_share_cleanup) curl_share_cleanup = nullptr;
   decltype(&::curl_url) curl_url = nullptr;
   decltype(&::curl_url_cleanup) curl_url_cleanup = nullptr;
   decltype(&::curl_url_dup) curl_url_dup = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/http_connection_pool.h"
 #include "common/json.h"
 #include "common/unicode_space.h"
 
@@ -9,6 +10,13 @@ namespace tavorin::ollama {
 namespace {
 
 std::string clean_line(std::string_view line) { return std::string(trim_unicode_space(sanitize_utf8(line))); }
+
+// Open connections to the local server, kept for the program's life: a chat
+// that follows its own retrieval by milliseconds goes out without a connect.
+http::ConnectionPool& local_server_connections() {
+  static auto* pool = new http::ConnectionPool();
+  return *pool;
+}
 
 }  // namespace
 
@@ -24,6 +32,7 @@ http::Request OllamaClient::request(const OllamaBase& base, std::string_view pat
   r.schemes = "http";
   r.direct = true;
   r.pins = {"localhost:" + std::to_string(base.port()) + ":127.0.0.1"};
+  r.connections = &local_server_connections();
   r.limits.connect = std::chrono::milliseconds(0);
   r.limits.total = limits_.total;
   r.limits.silence = limits_.silence;

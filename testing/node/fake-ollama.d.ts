@@ -12,6 +12,8 @@ export interface FakeOllama {
   scriptChat(entries: Array<Record<string, unknown>>): void;
   release(): void;
   answerOneShot(answer: ((body: any) => string) | null): void;
+  connections(): number;
+  dropIdleConnections(): void;
   close(): Promise<void>;
 }
 

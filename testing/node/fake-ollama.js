@@ -12,7 +12,8 @@
 // or a list of texts), the same for the same text; otherwise it is not found,
 // as on a server without an embedding model. GET /api/tags lists the installed
 // models, "fake:1b" until `installModels(names)` changes them. Every request is
-// recorded with its parsed body and the time it had arrived whole.
+// recorded with its parsed body and the time it had arrived whole; connections
+// stay open between requests, as Ollama's do.
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 
@@ -75,6 +76,8 @@ export async function startFakeOllama({ embeddings = false } = {}) {
       res.end();
     });
   });
+  let connections = 0;
+  server.on("connection", () => (connections += 1));
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
 
@@ -94,6 +97,12 @@ export async function startFakeOllama({ embeddings = false } = {}) {
     },
     answerOneShot(answer) {
       oneShot = answer;
+    },
+    // How many connections clients have opened so far.
+    connections: () => connections,
+    // Closes the connections that wait between requests, as a server's idle limit does.
+    dropIdleConnections() {
+      server.closeIdleConnections();
     },
     close() {
       releaseGate();

@@ -72,6 +72,24 @@ describe("chat client through the native Ollama proxy", () => {
     ]);
   });
 
+  it("sends the next requests over the open connection, and connects again once the server closed it", async () => {
+    const own = await startFakeOllama();
+    try {
+      own.scriptChat([{ message: { role: "assistant", content: "Hi" }, done: true }]);
+      await assistantChatService.streamOllamaMessage(own.baseUrl, "fake:1b", [user]);
+      await assistantChatService.sendOllamaMessage(own.baseUrl, "fake:1b", [user]);
+      await assistantChatService.listOllamaModels(own.baseUrl);
+      expect(own.connections()).toBe(1);
+      own.dropIdleConnections();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      const reply = await assistantChatService.sendOllamaMessage(own.baseUrl, "fake:1b", [user]);
+      expect(reply.content).toBe("Hi");
+      expect(own.connections()).toBe(2);
+    } finally {
+      await own.close();
+    }
+  });
+
   it("passes the proxy's refusal of a non-loopback address through unchanged", async () => {
     await expect(assistantChatService.streamOllamaMessage("http://192.168.1.5:11434", "m", [user])).rejects.toThrow(
       "Ollama base URL must point to localhost.",

@@ -11,6 +11,8 @@ import {
   type SourceModes,
 } from "./context-types";
 import { fullKnowledgeBlock } from "./knowledge-blocks";
+import type { ClassifierChat } from "../intent/intent-classifier";
+import type { AssistantMessage } from "../../../ai";
 
 const now = Date.parse("2026-06-15T12:00:00.000Z");
 
@@ -420,6 +422,34 @@ describe("the context engine", () => {
     const plan = await retrieveProjectContext(request({ tasks }), { index, now: () => now });
     expect(events).toEqual(["knowledge call", "tasks read"]);
     expect(plan.blocks.some((block) => block.title === "Blocked Work")).toBe(true);
+  });
+
+  it("sends the knowledge search while the model still classifies a question no keyword matches", async () => {
+    let answer: (reply: AssistantMessage) => void = () => {};
+    const chat: ClassifierChat = { sendMessage: () => new Promise((resolve) => (answer = resolve)) };
+    const { index, calls } = stubIndex();
+    const planned = retrieveProjectContext(
+      request({
+        query: "Tell me something about the harbour piers",
+        classifier: {
+          apiKeys: { openai: "key", anthropic: "", gemini: "", perplexity: "" },
+          baseUrl: "",
+          model: "gpt-4o-mini",
+          provider: "openai",
+        },
+      }),
+      { index, chat },
+    );
+    await vi.waitFor(() => expect(calls.forChat).toBe(1));
+    answer({
+      id: "reply",
+      role: "assistant",
+      content: JSON.stringify({ intent: "general_project_chat", confidence: "low" }),
+      createdAt: new Date(now).toISOString(),
+    });
+    const plan = await planned;
+    expect(plan.trace.classifier).toBe("llm");
+    expect(plan.blocks.some((block) => block.source === "knowledge")).toBe(true);
   });
 
   it("turns a failing retriever into no blocks for that source alone", async () => {

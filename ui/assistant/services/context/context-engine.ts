@@ -93,8 +93,32 @@ export async function retrieveProjectContext(
   request: ProjectContextRequest,
   dependencies: ContextEngineDependencies,
 ): Promise<RetrievalPlan> {
-  // A keyword match is known at once, so the retrievers start in this same
-  // turn and their calls to the core go out before the page redraws.
+  const { budgets, index, embedding } = {
+    budgets: request.budgets,
+    index: dependencies.index,
+    embedding: request.embedding,
+  };
+  // What the knowledge search asks does not depend on the question's intent,
+  // so it leaves first, before the classification (which may ask the model)
+  // and before the other retrievers' work through the project's data.
+  const knowledgeMode = request.modes.knowledge;
+  const knowledge =
+    request.projectId && request.project && knowledgeMode !== "off"
+      ? bounded("knowledge", request.signal, () =>
+          retrieveKnowledge({
+            mode: knowledgeMode,
+            projectId: request.projectId!,
+            query: request.query,
+            notes: request.notes,
+            documents: request.documents,
+            budget: budgets.knowledge,
+            index,
+            embedding,
+          }),
+        )
+      : null;
+  // A keyword match is known at once, so the other retrievers start in the
+  // next task and their calls to the core go out before the page redraws.
   const intent =
     classifyWithoutModel(request.query) ??
     (await classifyChatIntent(request.query, request.classifier, dependencies.chat));
@@ -103,13 +127,8 @@ export async function retrieveProjectContext(
   if (!request.projectId || !project) {
     return { intent, modes: request.modes, selectedSources, blocks: [], trace: buildContextTrace([], intent) };
   }
-  const { budgets, index, embedding } = {
-    budgets: request.budgets,
-    index: dependencies.index,
-    embedding: request.embedding,
-  };
   const mode = (source: ContextSource) => selectedSources[source].mode as "smart" | "full";
-  const runners: Record<ContextSource, () => Promise<ContextBlock[]>> = {
+  const runners: Record<Exclude<ContextSource, "knowledge">, () => Promise<ContextBlock[]>> = {
     planning: () =>
       retrievePlanning({
         mode: mode("planning"),
@@ -120,17 +139,6 @@ export async function retrieveProjectContext(
         scqaEntries: request.scqaEntries,
         narratives: request.planningNarratives,
         budget: budgets.planning,
-        index,
-        embedding,
-      }),
-    knowledge: () =>
-      retrieveKnowledge({
-        mode: mode("knowledge"),
-        projectId: request.projectId!,
-        query: request.query,
-        notes: request.notes,
-        documents: request.documents,
-        budget: budgets.knowledge,
         index,
         embedding,
       }),
@@ -151,21 +159,21 @@ export async function retrieveProjectContext(
         budget: budgets.insights,
       }),
   };
-  const started = new Map<ContextSource, Promise<ContextBlock[]>>();
-  const start = (source: ContextSource) =>
-    started.set(
-      source,
-      selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]),
-    );
   // The knowledge search reaches the core only after a few awaited steps, so
   // the other retrievers start in the next task: started in this one, their
   // work through the project's data would hold its calls back until the end
   // of it, instead of running while those calls are on their way.
-  start("knowledge");
-  if (selectedSources.knowledge.enabled) await nextTask();
-  for (const source of ["planning", "artifacts", "insights"] as const) start(source);
+  if (knowledge) await nextTask();
+  const start = (source: Exclude<ContextSource, "knowledge">) =>
+    selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]);
+  const started: Record<ContextSource, Promise<ContextBlock[]>> = {
+    planning: start("planning"),
+    knowledge: knowledge ?? Promise.resolve([]),
+    artifacts: start("artifacts"),
+    insights: start("insights"),
+  };
   const memory = projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks);
-  const results = await Promise.all(contextSources.map((source) => started.get(source)!));
+  const results = await Promise.all(contextSources.map((source) => started[source]));
   const blocks = [memory, ...results.flat()];
   return { intent, modes: request.modes, selectedSources, blocks, trace: buildContextTrace(blocks, intent) };
 }
