@@ -1,6 +1,7 @@
 // History and search in the real window over a fixture workspace: the history
-// page narrows its timeline by range and by project, and search finds a
-// project by its status text and marks the match.
+// page narrows its timeline by range and by project, and draws its badges
+// without the inline custom property WebKit keeps memory for after every
+// visit; search finds a project by its status text and marks the match.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -80,6 +81,10 @@ describe("history and search", () => {
     await choose(driver, "Range", "All Time");
     await choose(driver, "Project", "Borealis");
     await waitForTimeline(driver, ["Project updated · Borealis", "Project created · Borealis"]);
+    const badgeProperties = await driver.executeScript(
+      "return [...document.querySelectorAll('main section[aria-label] [role=img]')].map((badge) => [...badge.style].filter((name) => name.startsWith('--')).length)",
+    );
+    assert.deepEqual(badgeProperties, [0, 0]);
     screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-history.png"));
     await choose(driver, "Range", "Today");
     await waitFor(driver, By.xpath("//*[normalize-space()='No history entries in today.']"));

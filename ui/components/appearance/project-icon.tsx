@@ -38,15 +38,19 @@ export function ProjectIcon(props: ProjectIconProps) {
   const Glyph = projectIconGlyphs[props.icon] ?? projectIconGlyphs.briefcase!;
   const dimensions = sizes[size];
   const plainShell = muted || neutralShell;
+  const effectClass = !chromeless && !muted && effect !== "none" ? `project-icon-${effect}` : undefined;
+  // Only the pulsing glow reads the badge colour as a custom property. WebKit
+  // keeps memory for every element drawn with a custom property in its inline
+  // style, even once the element is gone, so a list of badges redrawn on each
+  // visit would grow the web process for as long as the app stays open.
   const style: CSSProperties & Record<string, string> = chromeless
     ? {}
     : {
         width: `${dimensions.box}px`,
         height: `${dimensions.box}px`,
-        "--badge-color": color.hex,
+        ...(effectClass === "project-icon-pulse-border" ? { "--badge-color": color.hex } : {}),
         ...(plainShell ? {} : { backgroundColor: withAlpha(color.hex, 0.14), borderColor: withAlpha(color.hex, 0.28) }),
       };
-  const effectClass = !chromeless && !muted && effect !== "none" ? `project-icon-${effect}` : undefined;
   return (
     <span
       role="img"
