@@ -372,8 +372,8 @@ export {
   type TrendSeries,
 } from "./services/trends-records";
 export {
-  knowledgeNotesKey,
   listKnowledgeNotes,
+  projectNotesQuery,
   listKnowledgeDocuments,
   useKnowledgeNotes,
   useKnowledgeDocuments,

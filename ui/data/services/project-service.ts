@@ -31,6 +31,13 @@ export interface ProjectWorkspace {
   tasks: Task[];
 }
 
+// Where a workspace read takes a project's notes and tasks from, when not
+// straight from the database (the query cache, which shares them with pages).
+export interface WorkspaceLoaders {
+  notes: (projectId: string) => Promise<Note[]>;
+  tasks: (projectId: string) => Promise<Task[]>;
+}
+
 export interface ProjectServiceDependencies {
   settings?: SettingsService;
   // Defaults to the recorder the momentum service registered.
@@ -109,13 +116,13 @@ export class ProjectService {
   }
 
   // `loadTasks` lets a caller take the tasks from where it keeps them.
-  async getWorkspace(
-    id: string,
-    loadTasks: (projectId: string) => Promise<Task[]> = (projectId) => this.taskRepository.listByProject(projectId),
-  ): Promise<ProjectWorkspace | null> {
+  async getWorkspace(id: string, load: Partial<WorkspaceLoaders> = {}): Promise<ProjectWorkspace | null> {
     const project = await this.projectRepository.getById(id);
     if (!project) return null;
-    const [notes, tasks] = await Promise.all([this.noteRepository.list(id), loadTasks(id)]);
+    const [notes, tasks] = await Promise.all([
+      load.notes ? load.notes(id) : this.noteRepository.list(id),
+      load.tasks ? load.tasks(id) : this.taskRepository.listByProject(id),
+    ]);
     return { project, notes, tasks };
   }
 

@@ -3,7 +3,6 @@
 // documents, its workspace view and its searches.
 import { keepPreviousData, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import {
-  knowledgeNotesKey,
   momentumKeyPrefixes,
   queryKeyPrefixes,
   queryKeys,
@@ -33,7 +32,7 @@ function recordNoteEvent(note: Note, action: "created" | "updated"): void {
   });
 }
 
-export { knowledgeNotesKey, useKnowledgeDocuments, useKnowledgeNotes };
+export { useKnowledgeDocuments, useKnowledgeNotes };
 export const knowledgeSearchPrefix = (projectId: string) => [...queryKeyPrefixes.knowledgeSearch, projectId] as const;
 
 export function useKnowledgeSearch(projectId: string, query: string) {
@@ -78,7 +77,7 @@ export function useUpdateKnowledgeNote(projectId: string) {
       knowledgeService.updateNote(noteId, patch),
     onSuccess: (note: Note) => {
       recordNoteEvent(note, "updated");
-      client.setQueryData<Note[]>(knowledgeNotesKey(projectId), (notes) =>
+      client.setQueryData<Note[]>(queryKeys.notes(projectId), (notes) =>
         notes?.map((entry) => (entry.id === note.id ? note : entry)),
       );
       refresh(client, projectId, "notes", false);

@@ -8,7 +8,7 @@ import {
   DocumentRepository,
   FrameworkRepository,
   MeetingNoteRepository,
-  NoteRepository,
+  projectNotesQuery,
   queryKeys,
   readStoredJson,
   storageKeys,
@@ -21,7 +21,6 @@ import type { RecentLabelSources } from "./recent-labels";
 
 const frameworks = new FrameworkRepository();
 const documents = new DocumentRepository();
-const notes = new NoteRepository();
 const meetings = new MeetingNoteRepository();
 
 export function frameworkDisplayTitle(bundle: FrameworkBundle): string {
@@ -64,7 +63,7 @@ export function documentQuery(projectId: string) {
 }
 
 export function noteQuery(projectId: string) {
-  return { queryKey: queryKeys.notes(projectId), queryFn: () => notes.list(projectId), enabled: isDesktopShell() };
+  return { ...projectNotesQuery(projectId), enabled: isDesktopShell() };
 }
 
 export function meetingSessionQuery(projectId: string) {
