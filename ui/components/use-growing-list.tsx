@@ -10,7 +10,7 @@
 // (reaching upwards from the end, so it adds nothing to scroll): the lists sit
 // in scrolling panes, which clip what the observer sees, so a margin around the
 // viewport would not let it look ahead.
-import { useCallback, useEffect, useState } from "react";
+import { startTransition, useCallback, useEffect, useState } from "react";
 
 export const growingListStep = 100;
 
@@ -32,7 +32,10 @@ export function useGrowingList(total: number, step: number = growingListStep): G
   useEffect(() => {
     if (!element || !hasMore) return;
     const observer = new IntersectionObserver((entries) => {
-      if (entries.some((entry) => entry.isIntersecting)) setWanted((current) => current + step);
+      // Drawn as a transition: the next items are not urgent, and several
+      // lists growing at once (a board's stacks) would otherwise hold the
+      // main thread for one long render.
+      if (entries.some((entry) => entry.isIntersecting)) startTransition(() => setWanted((current) => current + step));
     });
     observer.observe(element);
     return () => observer.disconnect();
