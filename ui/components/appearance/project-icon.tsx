@@ -48,7 +48,7 @@ export function ProjectIcon(props: ProjectIconProps) {
     : {
         width: `${dimensions.box}px`,
         height: `${dimensions.box}px`,
-        ...(effectClass === "project-icon-pulse-border" ? { "--badge-color": color.hex } : {}),
+        ...(effectClass && effect === "pulse-border" ? { "--badge-color": color.hex } : {}),
         ...(plainShell ? {} : { backgroundColor: withAlpha(color.hex, 0.14), borderColor: withAlpha(color.hex, 0.28) }),
       };
   return (

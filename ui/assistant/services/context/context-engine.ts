@@ -93,11 +93,8 @@ export async function retrieveProjectContext(
   request: ProjectContextRequest,
   dependencies: ContextEngineDependencies,
 ): Promise<RetrievalPlan> {
-  const { budgets, index, embedding } = {
-    budgets: request.budgets,
-    index: dependencies.index,
-    embedding: request.embedding,
-  };
+  const { budgets, embedding } = request;
+  const { index } = dependencies;
   // What the knowledge search asks does not depend on the question's intent,
   // so it leaves first, before the classification (which may ask the model)
   // and before the other retrievers' work through the project's data.
@@ -117,8 +114,6 @@ export async function retrieveProjectContext(
           }),
         )
       : null;
-  // A keyword match is known at once, so the other retrievers start in the
-  // next task and their calls to the core go out before the page redraws.
   const intent =
     classifyWithoutModel(request.query) ??
     (await classifyChatIntent(request.query, request.classifier, dependencies.chat));
