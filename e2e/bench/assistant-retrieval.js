@@ -143,6 +143,14 @@ const questions = [
   "How is our progress?",
   "What is overdue?",
   "Which priorities matter?",
+  "Where are we with the harbour works?",
+  "What should I do today?",
+  "Which tasks are late?",
+  "What changed this week?",
+  "Who owns the crane permit?",
+  "What did the notes say about the tide?",
+  "Give me a status update",
+  "What are the main dependencies?",
 ];
 for (const [index, question] of questions.entries()) {
   ollama.scriptChat([{ message: { role: "assistant", content: `Answer ${index}.` }, done: true }]);
@@ -158,7 +166,6 @@ for (const [index, question] of questions.entries()) {
   );
   await quiet();
   await box.sendKeys(Key.ENTER);
-  const started = await driver.executeScript("return window.__sentAt");
   await waitUntil(() => ollama.requests.slice(before).some((request) => request.path === "/api/chat"), 60000, 5).catch(
     async (error) => {
       console.log(
@@ -169,6 +176,9 @@ for (const [index, question] of questions.entries()) {
     },
   );
   const arrived = ollama.requests.slice(before).find((request) => request.path === "/api/chat").receivedAt;
+  // Read only now: a script run in the page while the send is under way would
+  // take the page's and the window's main threads from it.
+  const started = await driver.executeScript("return window.__sentAt");
   const answered = () =>
     driver.executeScript(
       "return [...document.querySelectorAll('[data-message-role=assistant] [data-answer-text]')].some((node) => node.textContent.trim() === arguments[0])",
