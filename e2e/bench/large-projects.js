@@ -35,7 +35,9 @@ const allPages = [
     content: By.css("ul[aria-label='Knowledge items'] > li:not([data-growing-list-marker])"),
   },
 ];
-const chosen = process.env.PAGES?.split(",").map((name) => name.trim()).filter(Boolean);
+const chosen = process.env.PAGES?.split(",")
+  .map((name) => name.trim())
+  .filter(Boolean);
 const pages = chosen?.length ? allPages.filter((page) => chosen.includes(page.name)) : allPages;
 if (pages.length === 0) throw new Error(`PAGES names none of: ${allPages.map((page) => page.name).join(", ")}`);
 const statuses = ["todo", "in_progress", "blocked", "done"];
