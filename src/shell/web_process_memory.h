@@ -4,10 +4,12 @@
 // while the user moves between pages, so the dropped pages' DOM and the native
 // memory it holds pile up as garbage: the web process grows by a hundred
 // megabytes and more over a day's navigation though what it needs stays the
-// same. WebKit's own memory pressure handling only asks the engine to collect
-// "soon", and only near a third of the machine's memory. The page extension
-// reads its process's private memory now and then and, once it has grown well
-// past an idle window's, collects in full and hands the freed memory back.
+// same, and the engine keeps the optimised code of every function that ever
+// ran hot. WebKit's own memory pressure handling only acts near a third of the
+// machine's memory. The page extension reads its process's private memory now
+// and then and, once it has grown well past an idle window's, runs WebKit's
+// critical relief (compiled code and caches dropped, then a full collection)
+// and hands the freed memory back.
 #pragma once
 
 #include <algorithm>
@@ -16,9 +18,11 @@
 
 namespace tavorin::shell {
 
-// An idle window with every page loaded once holds about 100 MB of private
-// memory in its web process.
-inline constexpr std::size_t kCollectAboveKb = 128 * 1024;
+// An idle window with every page loaded once holds about 90 MB of private
+// memory in its web process, and about 70 MB once its compiled code and caches
+// are released; the margin keeps a day's web process within 1.2 times an idle
+// window's whole process tree.
+inline constexpr std::size_t kCollectAboveKb = 112 * 1024;
 // Growth since the last collection that is worth another one.
 inline constexpr std::size_t kCollectAfterGrowthKb = 24 * 1024;
 inline constexpr unsigned kMemoryCheckIntervalSeconds = 10;

@@ -21,13 +21,13 @@ TEST(WebProcessMemory, CollectsPastIdleAndOnlyAgainAfterNewGrowth) {
   };
   const std::vector<Step> steps = {
       {60, false, {}},   // starting up
-      {100, false, {}},  // idle with every page loaded once
-      {127, false, {}},  // just below an idle window's size and the margin
-      {140, true, 135},  // past them; little came back
-      {150, false, {}},  // grown, but by less than the margin since then
-      {160, true, 105},  // this time most came back
-      {127, false, {}},  // below again
-      {130, true, 100},  // past the size again
+      {90, false, {}},   // idle with every page loaded once
+      {111, false, {}},  // just below an idle window's size and the margin
+      {125, true, 120},  // past them; little came back
+      {140, false, {}},  // grown, but by less than the margin since then
+      {150, true, 75},   // this time most came back
+      {111, false, {}},  // below again
+      {113, true, 72},   // past the size again
   };
   MemoryWatch watch;
   for (const auto& step : steps) {

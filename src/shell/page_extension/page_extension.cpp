@@ -274,6 +274,19 @@ using ReleaseFreeMemory = void (*)();
 CollectNow collect_now = nullptr;
 ReleaseFreeMemory release_free_memory = nullptr;
 
+// WebKit's own relief for critical memory pressure (WTF::MemoryPressureHandler::
+// releaseMemory(Critical::Yes, Synchronous::Yes)), which the web process only
+// runs near a third of the machine's memory. Besides the caches, it throws away
+// the engine's compiled code: the optimised code of the front end's hot
+// functions, with its profiles, is most of what a day's navigation adds (about
+// 35 MB of a web process of 125 MB after a few hundred page changes, where a
+// full collection alone gives back nothing of it), and it stays as long as the
+// functions live, which is for good. Code that is still hot is compiled again.
+using PressureHandler = void* (*)();
+using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
+PressureHandler pressure_handler = nullptr;
+ReleaseMemory release_memory = nullptr;
+
 gboolean check_memory(gpointer) {
   static tavorin::shell::MemoryWatch watch;
   const std::size_t kb = own_anonymous_kb();
@@ -284,7 +297,12 @@ gboolean check_memory(gpointer) {
   const void* context = frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!context) return G_SOURCE_CONTINUE;
-  collect_now(context);
+  // It collects in full itself once the code is gone, and releases the
+  // allocator's free pages.
+  if (pressure_handler && release_memory)
+    release_memory(pressure_handler(), true, true);
+  else
+    collect_now(context);
   if (release_free_memory) release_free_memory();
   malloc_trim(0);
   watch.collected(own_anonymous_kb());
@@ -295,6 +313,10 @@ void start_memory_checks() {
   collect_now = reinterpret_cast<CollectNow>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
   release_free_memory =
       reinterpret_cast<ReleaseFreeMemory>(dlsym(RTLD_DEFAULT, "_ZN3WTF27releaseFastMallocFreeMemoryEv"));
+  pressure_handler =
+      reinterpret_cast<PressureHandler>(dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler9singletonEv"));
+  release_memory = reinterpret_cast<ReleaseMemory>(
+      dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
   if (collect_now) g_timeout_add_seconds(tavorin::shell::kMemoryCheckIntervalSeconds, check_memory, nullptr);
 }
 

@@ -1,0 +1,69 @@
+// The web process of a window that has been used for a while gives its
+// compiled code back once it grows past an idle window's memory: the optimised
+// code of the front end's hot functions is most of what navigation adds, and a
+// full collection alone keeps all of it.
+import assert from "node:assert/strict";
+import { readFileSync, readdirSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+import { launchIntoApp } from "./harness.js";
+import { pause } from "./window-tools.js";
+import { memoryOf, processTree } from "./bench/process-memory.js";
+
+const pages = ["/home", "/history", "/search", "/settings", "/about"];
+
+function webProcessOf(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/comm`, "latin1").trim() !== "tavorin") continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (!environ.includes(`XDG_RUNTIME_DIR=${home.env.XDG_RUNTIME_DIR}`)) continue;
+      const web = processTree(Number(entry)).find((pid) => memoryOf(pid).name.startsWith("WebKitWebProc"));
+      if (web) return web;
+    } catch {}
+  }
+  throw new Error("the app's web process was not found");
+}
+
+const jitKb = (pid) => memoryOf(pid).kinds.jit;
+
+// As the router's links do; resolves once the page's content has changed.
+const navigate = (driver, pathname) =>
+  driver.executeAsyncScript(
+    `const [pathname, done] = arguments;
+     const before = document.querySelector("main")?.innerText ?? "";
+     window.history.pushState({ __TSR_index: (window.history.state?.__TSR_index ?? 0) + 1 }, "", pathname);
+     const check = () => ((document.querySelector("main")?.innerText ?? "") !== before ? done() : setTimeout(check, 10));
+     check();`,
+    pathname,
+  );
+
+describe("web process memory", () => {
+  let app;
+  before(async () => {
+    app = await launchIntoApp();
+    await app.driver.manage().setTimeouts({ script: 30000 });
+  });
+  after(async () => app?.close());
+
+  it("drops the compiled code of a grown web process, which a collection alone kept", async () => {
+    const web = webProcessOf(app.home);
+    // Enough page changes for the engine to optimise the hot functions; WebKit
+    // refuses more than 100 history changes in 10 s.
+    for (let i = 0; i < 60; i += 1) {
+      await navigate(app.driver, pages[i % pages.length]);
+      await pause(110);
+    }
+    const compiled = jitKb(web);
+    assert.ok(compiled > 2048, `the web process holds ${compiled} kB of compiled code after 60 page changes`);
+    // A 64 MB buffer dropped at once takes the process past the page
+    // extension's threshold; its next check (every 10 s) relieves it.
+    await app.driver.executeScript("let buffer = new Uint8Array(64 << 20); buffer.fill(1); buffer = null;");
+    const deadline = Date.now() + 45000;
+    while (jitKb(web) > compiled / 4 && Date.now() < deadline) await pause(500);
+    assert.ok(jitKb(web) <= compiled / 4, `the compiled code went from ${compiled} kB to ${jitKb(web)} kB`);
+    // The pages still work with the code compiled anew.
+    await navigate(app.driver, "/history");
+    await navigate(app.driver, "/home");
+  });
+});
