@@ -56,11 +56,13 @@ describe("web process memory", () => {
     }
     const compiled = jitKb(web);
     assert.ok(compiled > 2048, `the web process holds ${compiled} kB of compiled code after 60 page changes`);
-    // A 64 MB buffer dropped at once takes the process past the page
-    // extension's threshold; its next check (every 10 s) relieves it.
-    await app.driver.executeScript("let buffer = new Uint8Array(64 << 20); buffer.fill(1); buffer = null;");
+    // A 64 MB buffer, held until the relief came, takes the process past the
+    // page extension's threshold for its next check (every 10 s); dropped at
+    // once, the engine could collect it before any check saw it.
+    await app.driver.executeScript("window.__ballast = new Uint8Array(64 << 20).fill(1);");
     const deadline = Date.now() + 45000;
     while (jitKb(web) > compiled / 4 && Date.now() < deadline) await pause(500);
+    await app.driver.executeScript("delete window.__ballast;");
     assert.ok(jitKb(web) <= compiled / 4, `the compiled code went from ${compiled} kB to ${jitKb(web)} kB`);
     // The pages still work with the code compiled anew.
     await navigate(app.driver, "/history");
