@@ -8,6 +8,8 @@
 // gap; the window's engine reports no long-task entries). Goals: the large
 // project within twice the small one's figures. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/large-projects.js
+// PAGES="knowledge page,Home" measures only the pages named (comma-separated);
+// without it, all six.
 import { By } from "selenium-webdriver";
 import { launchIntoApp } from "../harness.js";
 import { waitFor } from "../window-tools.js";
@@ -17,7 +19,7 @@ const sizes = [
   { label: "large", tasks: 10000, notes: 2000 },
 ];
 const runs = 3;
-const pages = [
+const allPages = [
   { name: "kanban board", path: "/projects/bench/actions/bench-board", content: By.css("article[data-task-id]") },
   { name: "Gantt chart", path: "/projects/bench/actions/bench-gantt", content: By.css("[role=row][data-task-id]") },
   {
@@ -34,6 +36,11 @@ const pages = [
     content: By.css("ul[aria-label='Knowledge items'] > li:not([data-growing-list-marker])"),
   },
 ];
+const chosen = process.env.PAGES?.split(",")
+  .map((name) => name.trim())
+  .filter(Boolean);
+const pages = chosen?.length ? allPages.filter((page) => chosen.includes(page.name)) : allPages;
+if (pages.length === 0) throw new Error(`PAGES names none of: ${allPages.map((page) => page.name).join(", ")}`);
 const statuses = ["todo", "in_progress", "blocked", "done"];
 const pad = (n) => String(n).padStart(2, "0");
 const day = (offset) => {
