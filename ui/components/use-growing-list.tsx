@@ -22,9 +22,12 @@ export interface GrowingList {
   hasMore: boolean;
 }
 
-export function useGrowingList(total: number, step: number = growingListStep): GrowingList {
+// `first` items are drawn at once, `step` more each time the marker nears: a
+// list whose rows are heavy draws no more than a screenful before the page's
+// first paint, since each row drawn then delays it.
+export function useGrowingList(total: number, step: number = growingListStep, first: number = step): GrowingList {
   const watchable = typeof IntersectionObserver !== "undefined";
-  const [wanted, setWanted] = useState(step);
+  const [wanted, setWanted] = useState(first);
   const [element, setElement] = useState<Element | null>(null);
   const count = watchable ? Math.min(total, wanted) : total;
   const hasMore = count < total;

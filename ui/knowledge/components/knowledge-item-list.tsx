@@ -29,7 +29,7 @@ import {
   Presentation,
   type LucideIcon,
 } from "lucide-react";
-import { GrowingListLookahead, cx, useGrowingList } from "../../components";
+import { GrowingListLookahead, cx, growingListStep, useGrowingList } from "../../components";
 import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 
 const iconGroups: [readonly string[], LucideIcon][] = [
@@ -43,6 +43,9 @@ function itemIcon(item: KnowledgeItem): LucideIcon {
   if (item.itemType === "meeting_notes") return AudioLines;
   return iconGroups.find(([kinds]) => kinds.includes(item.document.kind))?.[1] ?? FileText;
 }
+
+// About the rows the list's pane shows in a full-height window.
+export const knowledgeListFirstRows = 30;
 
 // The keys after `dragged` is dropped on `target`.
 export function movedKeys(keys: readonly string[], dragged: string, target: string): string[] {
@@ -132,7 +135,9 @@ export function KnowledgeItemList({
     if (event.over && event.active.id !== event.over.id) onReorder(String(event.active.id), String(event.over.id));
   };
   // Thousands of notes are drawn as the list scrolls; the selected one always is.
-  const list = useGrowingList(items.length);
+  // Each row is a sortable with its own buttons, so the first view draws only
+  // what the pane shows, and the next rows follow after the first paint.
+  const list = useGrowingList(items.length, growingListStep, knowledgeListFirstRows);
   const selectedIndex = selectedKey === null ? -1 : items.findIndex((item) => item.key === selectedKey);
   const count = Math.max(list.count, selectedIndex + 1);
   const shown = count < items.length ? items.slice(0, count) : items;

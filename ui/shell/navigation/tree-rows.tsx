@@ -4,7 +4,7 @@
 // scrolls towards its end.
 import type { ReactNode } from "react";
 import { ChevronDown, ChevronRight, Star } from "lucide-react";
-import { GrowingListMarker, cx, useGrowingList } from "../../components";
+import { GrowingListMarker, cx, growingListStep, useGrowingList } from "../../components";
 
 export const rowClasses = (active: boolean) =>
   cx(
@@ -85,6 +85,10 @@ export function TreeLink({ href, label, title, active, onOpen, icon, children, i
   );
 }
 
+// About the rows of a folder the pane shows: the tree is drawn beside every
+// page, so its first view draws no more than that, not a whole step.
+const firstTreeRows = 40;
+
 // The first rows of a long folder, more as the pane scrolls to them; the row
 // at `keptIndex` (the open item) is always among them.
 export function GrowingRows<T>({
@@ -96,7 +100,7 @@ export function GrowingRows<T>({
   keptIndex: number;
   row: (item: T) => ReactNode;
 }) {
-  const list = useGrowingList(items.length);
+  const list = useGrowingList(items.length, growingListStep, firstTreeRows);
   const count = Math.max(list.count, keptIndex + 1);
   return (
     <>
