@@ -52,24 +52,6 @@ describe("a growing list", () => {
     expect(FakeObserver.watching.size).toBe(0);
   });
 
-  it("draws its first items, then a step more each time its marker comes into view", () => {
-    function Short() {
-      const list = useGrowingList(40, 10, 3);
-      return (
-        <ul>
-          {Array.from({ length: list.count }, (_, index) => (
-            <li key={index}>Row {index}</li>
-          ))}
-          <GrowingListMarker list={list} />
-        </ul>
-      );
-    }
-    render(<Short />);
-    expect(screen.getAllByRole("listitem")).toHaveLength(3);
-    FakeObserver.show();
-    expect(screen.getAllByRole("listitem")).toHaveLength(13);
-  });
-
   it("draws a short list whole without watching anything", () => {
     render(<List total={4} />);
     expect(screen.getAllByRole("listitem")).toHaveLength(4);

@@ -22,12 +22,9 @@ export interface GrowingList {
   hasMore: boolean;
 }
 
-// `first` items are drawn at once, `step` more each time the marker nears: a
-// list whose rows are heavy draws no more than a screenful before the page's
-// first paint, since each row drawn then delays it.
-export function useGrowingList(total: number, step: number = growingListStep, first: number = step): GrowingList {
+export function useGrowingList(total: number, step: number = growingListStep): GrowingList {
   const watchable = typeof IntersectionObserver !== "undefined";
-  const [wanted, setWanted] = useState(first);
+  const [wanted, setWanted] = useState(step);
   const [element, setElement] = useState<Element | null>(null);
   const count = watchable ? Math.min(total, wanted) : total;
   const hasMore = count < total;

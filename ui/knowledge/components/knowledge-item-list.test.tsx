@@ -8,7 +8,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { Note } from "../../data";
 import { keepGrowingListMarkersUnseen } from "../../testing/unseen-intersection-observer";
 import { knowledgeItems } from "../services/knowledge-items";
-import { KnowledgeItemList, knowledgeListFirstRows } from "./knowledge-item-list";
+import { KnowledgeItemList, knowledgeListStep } from "./knowledge-item-list";
 
 keepGrowingListMarkersUnseen();
 afterEach(cleanup);
@@ -47,9 +47,9 @@ describe("the knowledge list's first view", () => {
   );
 
   it("draws only the rows its pane shows of thousands of notes", () => {
-    expect(knowledgeListFirstRows).toBeLessThan(50);
+    expect(knowledgeListStep).toBeLessThan(50);
     const rows = drawnRows(items, null);
-    expect(rows).toHaveLength(knowledgeListFirstRows);
+    expect(rows).toHaveLength(knowledgeListStep);
     expect(rows[0]?.dataset.itemName).toBe("Note 0.md");
   });
 

@@ -29,7 +29,7 @@ import {
   Presentation,
   type LucideIcon,
 } from "lucide-react";
-import { GrowingListLookahead, cx, growingListStep, useGrowingList } from "../../components";
+import { GrowingListLookahead, cx, useGrowingList } from "../../components";
 import { itemKindLabel, relativeTime, type KnowledgeItem } from "../services/knowledge-items";
 
 const iconGroups: [readonly string[], LucideIcon][] = [
@@ -45,7 +45,7 @@ function itemIcon(item: KnowledgeItem): LucideIcon {
 }
 
 // About the rows the list's pane shows in a full-height window.
-export const knowledgeListFirstRows = 30;
+export const knowledgeListStep = 30;
 
 // The keys after `dragged` is dropped on `target`.
 export function movedKeys(keys: readonly string[], dragged: string, target: string): string[] {
@@ -135,9 +135,9 @@ export function KnowledgeItemList({
     if (event.over && event.active.id !== event.over.id) onReorder(String(event.active.id), String(event.over.id));
   };
   // Thousands of notes are drawn as the list scrolls; the selected one always is.
-  // Each row is a sortable with its own buttons, so the first view draws only
-  // what the pane shows, and the next rows follow after the first paint.
-  const list = useGrowingList(items.length, growingListStep, knowledgeListFirstRows);
+  // Each row is a sortable with its own buttons, so a step is about what the
+  // pane shows: the first view draws no more, and each later step is short.
+  const list = useGrowingList(items.length, knowledgeListStep);
   const selectedIndex = selectedKey === null ? -1 : items.findIndex((item) => item.key === selectedKey);
   const count = Math.max(list.count, selectedIndex + 1);
   const shown = count < items.length ? items.slice(0, count) : items;

@@ -4,7 +4,7 @@
 // scrolls towards its end.
 import type { ReactNode } from "react";
 import { ChevronDown, ChevronRight, Star } from "lucide-react";
-import { GrowingListMarker, cx, growingListStep, useGrowingList } from "../../components";
+import { GrowingListMarker, cx, useGrowingList } from "../../components";
 
 export const rowClasses = (active: boolean) =>
   cx(
@@ -86,8 +86,8 @@ export function TreeLink({ href, label, title, active, onOpen, icon, children, i
 }
 
 // About the rows of a folder the pane shows: the tree is drawn beside every
-// page, so its first view draws no more than that, not a whole step.
-const firstTreeRows = 40;
+// page, so its first view, and each step after it, draws no more than that.
+const treeRowsStep = 40;
 
 // The first rows of a long folder, more as the pane scrolls to them; the row
 // at `keptIndex` (the open item) is always among them.
@@ -100,7 +100,7 @@ export function GrowingRows<T>({
   keptIndex: number;
   row: (item: T) => ReactNode;
 }) {
-  const list = useGrowingList(items.length, growingListStep, firstTreeRows);
+  const list = useGrowingList(items.length, treeRowsStep);
   const count = Math.max(list.count, keptIndex + 1);
   return (
     <>
