@@ -44,6 +44,9 @@ function itemIcon(item: KnowledgeItem): LucideIcon {
   return iconGroups.find(([kinds]) => kinds.includes(item.document.kind))?.[1] ?? FileText;
 }
 
+// About the rows the list's pane shows in a full-height window.
+export const knowledgeListStep = 30;
+
 // The keys after `dragged` is dropped on `target`.
 export function movedKeys(keys: readonly string[], dragged: string, target: string): string[] {
   const from = keys.indexOf(dragged);
@@ -132,7 +135,9 @@ export function KnowledgeItemList({
     if (event.over && event.active.id !== event.over.id) onReorder(String(event.active.id), String(event.over.id));
   };
   // Thousands of notes are drawn as the list scrolls; the selected one always is.
-  const list = useGrowingList(items.length);
+  // Each row is a sortable with its own buttons, so a step is about what the
+  // pane shows: the first view draws no more, and each later step is short.
+  const list = useGrowingList(items.length, knowledgeListStep);
   const selectedIndex = selectedKey === null ? -1 : items.findIndex((item) => item.key === selectedKey);
   const count = Math.max(list.count, selectedIndex + 1);
   const shown = count < items.length ? items.slice(0, count) : items;

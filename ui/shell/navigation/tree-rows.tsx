@@ -85,6 +85,10 @@ export function TreeLink({ href, label, title, active, onOpen, icon, children, i
   );
 }
 
+// About the rows of a folder the pane shows: the tree is drawn beside every
+// page, so its first view, and each step after it, draws no more than that.
+const treeRowsStep = 40;
+
 // The first rows of a long folder, more as the pane scrolls to them; the row
 // at `keptIndex` (the open item) is always among them.
 export function GrowingRows<T>({
@@ -96,7 +100,7 @@ export function GrowingRows<T>({
   keptIndex: number;
   row: (item: T) => ReactNode;
 }) {
-  const list = useGrowingList(items.length);
+  const list = useGrowingList(items.length, treeRowsStep);
   const count = Math.max(list.count, keptIndex + 1);
   return (
     <>
