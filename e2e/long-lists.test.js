@@ -1,7 +1,7 @@
 // Long lists in the real window: a project of 1,500 tasks and 300 notes. The
 // kanban stack draws its first twenty cards; the Gantt chart, the knowledge
-// list and the project tree's knowledge folder each draw their first hundred
-// entries; each draws more as the reader scrolls to the end of what is drawn,
+// list and the project tree's knowledge folder draw their first entries a
+// screenful at a time (the Gantt chart a hundred); each draws more as the reader scrolls to the end of what is drawn,
 // and a card far down the stack is still reached and opened.
 import assert from "node:assert/strict";
 import path from "node:path";
@@ -104,7 +104,7 @@ describe("long lists in the window", () => {
     },
   );
 
-  it("draws the Gantt chart's rows and the knowledge list a hundred at a time", { timeout: 180000 }, async () => {
+  it("draws the Gantt chart's rows and the knowledge lists a step at a time", { timeout: 180000 }, async () => {
     const { driver } = app;
     await driver.get("app://localhost/projects/p1/actions/gantt");
     const rows = "[role=row][data-task-id]";
@@ -115,14 +115,18 @@ describe("long lists in the window", () => {
     await driver.get("app://localhost/projects/p1/knowledge");
     const items = "ul[aria-label='Knowledge items'] > li:not([data-growing-list-marker])";
     await waitFor(driver, By.css(items), 30000);
-    assert.equal(await count(driver, items), 100);
-    assert.ok((await scrollForMore(driver, items, 100)) >= 200);
+    // Thirty rows a step; a step whose end is still in view is followed by
+    // the next at once, so the first view holds a few steps, never all.
+    const firstItems = await count(driver, items);
+    assert.ok(firstItems % 30 === 0 && firstItems < notes, `the knowledge list first drew ${firstItems} rows`);
+    assert.ok((await scrollForMore(driver, items, firstItems)) >= firstItems + 30);
 
     // The project tree opens the knowledge folder beside the page; it too
-    // draws the notes a hundred at a time, not all of them at once.
+    // draws the notes a step (forty) at a time, not all of them at once.
     const treeNotes = "a[href^='/projects/p1/knowledge/note/']";
     await waitFor(driver, By.css(treeNotes), 30000);
-    assert.equal(await count(driver, treeNotes), 100);
-    assert.ok((await scrollForMore(driver, treeNotes, 100)) >= 200);
+    const firstNotes = await count(driver, treeNotes);
+    assert.ok(firstNotes % 40 === 0 && firstNotes < notes, `the tree first drew ${firstNotes} notes`);
+    assert.ok((await scrollForMore(driver, treeNotes, firstNotes)) >= firstNotes + 40);
   });
 });
