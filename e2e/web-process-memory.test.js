@@ -3,26 +3,17 @@
 // code of the front end's hot functions is most of what navigation adds, and a
 // full collection alone keeps all of it.
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import { launchIntoApp } from "./harness.js";
 import { pause } from "./window-tools.js";
-import { memoryOf, processTree } from "./bench/process-memory.js";
+import { appProcessOf, memoryOf, processTree } from "./bench/process-memory.js";
 
 const pages = ["/home", "/history", "/search", "/settings", "/about"];
 
 function webProcessOf(home) {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readFileSync(`/proc/${entry}/comm`, "latin1").trim() !== "tavorin") continue;
-      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
-      if (!environ.includes(`XDG_RUNTIME_DIR=${home.env.XDG_RUNTIME_DIR}`)) continue;
-      const web = processTree(Number(entry)).find((pid) => memoryOf(pid).name.startsWith("WebKitWebProc"));
-      if (web) return web;
-    } catch {}
-  }
-  throw new Error("the app's web process was not found");
+  const web = processTree(appProcessOf(home)).find((pid) => memoryOf(pid).name.startsWith("WebKitWebProc"));
+  if (!web) throw new Error("the app's web process was not found");
+  return web;
 }
 
 const jitKb = (pid) => memoryOf(pid).kinds.jit;

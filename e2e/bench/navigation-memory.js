@@ -13,10 +13,9 @@
 // settledReading). Beside each reading, the mean time a page change took since
 // the previous one (from pushState until the new content is shown), since
 // giving memory back must not make pages slower.
-import { readFileSync, readdirSync } from "node:fs";
 import { launchIntoApp } from "../harness.js";
 import { pause } from "../window-tools.js";
-import { treeAnonymousKb } from "./process-memory.js";
+import { appProcessOf, treeAnonymousKb } from "./process-memory.js";
 
 const marks = (process.env.MARKS ?? "0,200,600,1000").split(",").map(Number);
 const settleMs = Number(process.env.SETTLE_MS ?? 15000);
@@ -62,20 +61,6 @@ const allPages = [
   "/about",
 ];
 const pages = process.env.PAGES ? process.env.PAGES.split(",") : allPages;
-
-// The app's own process (its WebKit processes are its children), found by the
-// private runtime folder the harness gave it.
-function appPid(home) {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readFileSync(`/proc/${entry}/comm`, "latin1").trim() !== "tavorin") continue;
-      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
-      if (environ.includes(`XDG_RUNTIME_DIR=${home.env.XDG_RUNTIME_DIR}`)) return Number(entry);
-    } catch {}
-  }
-  throw new Error("the app's process was not found");
-}
 
 // Navigates in the page as the router's own links do (the history's pushState),
 // then waits until the page's content has changed and is no longer a loading
@@ -128,7 +113,7 @@ const app = await launchIntoApp();
 try {
   await app.driver.manage().setTimeouts({ script: 30000 });
   await seed(app.invoke);
-  const pid = appPid(app.home);
+  const pid = appProcessOf(app.home);
   let count = 0;
   // One visit of each page first: idle is the app with every page's code loaded once.
   for (const pathname of pages) await spacedNavigate(app.driver, pathname);

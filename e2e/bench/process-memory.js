@@ -75,3 +75,17 @@ export function treeAnonymousKb(root) {
   }
   return { total, byName };
 }
+
+// The app's own process (its WebKit processes are its children), found by the
+// private runtime folder the harness gave it.
+export function appProcessOf(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/comm`, "latin1").trim() !== "tavorin") continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (environ.includes(`XDG_RUNTIME_DIR=${home.env.XDG_RUNTIME_DIR}`)) return Number(entry);
+    } catch {}
+  }
+  throw new Error("the app's process was not found");
+}
