@@ -1,8 +1,9 @@
 // Long lists in the real window: a project of 1,500 tasks and 300 notes. The
 // kanban stack draws its first twenty cards; the Gantt chart, the knowledge
-// list and the project tree's knowledge folder draw their first entries a
-// screenful at a time (the Gantt chart a hundred); each draws more as the reader scrolls to the end of what is drawn,
-// and a card far down the stack is still reached and opened.
+// list and the project tree's knowledge folder draw a screenful at a time and
+// the Gantt chart a hundred rows; each draws more as the reader scrolls to the
+// end of what is drawn, and a card far down the stack is still reached and
+// opened.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { launchIntoApp } from "./harness.js";
-import { pause } from "./window-tools.js";
+import { navigateInPage, pause } from "./window-tools.js";
 import { appProcessOf, memoryOf, processTree } from "./bench/process-memory.js";
 
 const pages = ["/home", "/history", "/search", "/settings", "/about"];
@@ -17,17 +17,6 @@ function webProcessOf(home) {
 }
 
 const jitKb = (pid) => memoryOf(pid).kinds.jit;
-
-// As the router's links do; resolves once the page's content has changed.
-const navigate = (driver, pathname) =>
-  driver.executeAsyncScript(
-    `const [pathname, done] = arguments;
-     const before = document.querySelector("main")?.innerText ?? "";
-     window.history.pushState({ __TSR_index: (window.history.state?.__TSR_index ?? 0) + 1 }, "", pathname);
-     const check = () => ((document.querySelector("main")?.innerText ?? "") !== before ? done() : setTimeout(check, 10));
-     check();`,
-    pathname,
-  );
 
 describe("web process memory", () => {
   let app;
@@ -42,7 +31,7 @@ describe("web process memory", () => {
     // Enough page changes for the engine to optimise the hot functions; WebKit
     // refuses more than 100 history changes in 10 s.
     for (let i = 0; i < 60; i += 1) {
-      await navigate(app.driver, pages[i % pages.length]);
+      await navigateInPage(app.driver, pages[i % pages.length]);
       await pause(110);
     }
     const compiled = jitKb(web);
@@ -56,7 +45,7 @@ describe("web process memory", () => {
     await app.driver.executeScript("delete window.__ballast;");
     assert.ok(jitKb(web) <= compiled / 4, `the compiled code went from ${compiled} kB to ${jitKb(web)} kB`);
     // The pages still work with the code compiled anew.
-    await navigate(app.driver, "/history");
-    await navigate(app.driver, "/home");
+    await navigateInPage(app.driver, "/history");
+    await navigateInPage(app.driver, "/home");
   });
 });

@@ -181,3 +181,23 @@ export function descendantPids(pid) {
   visit(pid);
   return found;
 }
+
+// Navigates in the page as the router's own links do (the history's pushState),
+// then waits until the page's content has changed and is no longer a loading
+// placeholder, and two frames more (5 s at most); answers the time it took in ms.
+export const navigateInPage = (driver, pathname) =>
+  driver.executeAsyncScript(
+    `const [pathname, done] = arguments;
+     const shown = () => document.querySelector("main")?.innerText ?? "";
+     const before = shown();
+     window.history.pushState({ __TSR_index: (window.history.state?.__TSR_index ?? 0) + 1 }, "", pathname);
+     const started = performance.now();
+     const check = () => {
+       const now = shown();
+       if ((now !== before && now.trim() !== "" && !/Loading [^\\n]*\\.\\.\\./.test(now)) || performance.now() - started > 5000)
+         requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - started)));
+       else setTimeout(check, 10);
+     };
+     check();`,
+    pathname,
+  );

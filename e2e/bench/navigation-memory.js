@@ -14,7 +14,7 @@
 // the previous one (from pushState until the new content is shown), since
 // giving memory back must not make pages slower.
 import { launchIntoApp } from "../harness.js";
-import { pause } from "../window-tools.js";
+import { navigateInPage, pause } from "../window-tools.js";
 import { appProcessOf, treeAnonymousKb } from "./process-memory.js";
 
 const marks = (process.env.MARKS ?? "0,200,600,1000").split(",").map(Number);
@@ -62,26 +62,6 @@ const allPages = [
 ];
 const pages = process.env.PAGES ? process.env.PAGES.split(",") : allPages;
 
-// Navigates in the page as the router's own links do (the history's pushState),
-// then waits until the page's content has changed and is no longer a loading
-// placeholder, and two frames more.
-const navigate = (driver, pathname) =>
-  driver.executeAsyncScript(
-    `const [pathname, done] = arguments;
-     const shown = () => document.querySelector("main")?.innerText ?? "";
-     const before = shown();
-     window.history.pushState({ __TSR_index: (window.history.state?.__TSR_index ?? 0) + 1 }, "", pathname);
-     const started = performance.now();
-     const check = () => {
-       const now = shown();
-       if ((now !== before && now.trim() !== "" && !/Loading [^\\n]*\\.\\.\\./.test(now)) || performance.now() - started > 5000)
-         requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - started)));
-       else setTimeout(check, 10);
-     };
-     check();`,
-    pathname,
-  );
-
 // With COLLECTED=1, a 48 MB buffer dropped at once takes the web process past
 // the page extension's threshold, so its next check (every 10 s, within the
 // settling time) collects in full and gives the freed memory back: what is
@@ -106,7 +86,7 @@ async function spacedNavigate(driver, pathname) {
   const wait = lastNavigation + minimumSpacingMs - Date.now();
   if (wait > 0) await pause(wait);
   lastNavigation = Date.now();
-  return navigate(driver, pathname);
+  return navigateInPage(driver, pathname);
 }
 
 const app = await launchIntoApp();
