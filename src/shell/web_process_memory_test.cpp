@@ -31,9 +31,18 @@ TEST(WebProcessMemory, CollectsPastIdleAndOnlyAgainAfterNewGrowth) {
   };
   MemoryWatch watch;
   for (const auto& step : steps) {
-    EXPECT_EQ(watch.should_collect(step.mb * MB), step.collect) << step.mb << " MB";
+    EXPECT_EQ(watch.should_collect(step.mb * MB, 0), step.collect) << step.mb << " MB";
     if (step.after_mb) watch.collected(*step.after_mb * MB);
   }
+}
+
+// The relief holds the page for a few hundred milliseconds: never while it works.
+TEST(WebProcessMemory, WaitsForAnIdlePage) {
+  MemoryWatch watch;
+  EXPECT_FALSE(watch.should_collect(200 * MB, kIdleBelowBusyMs)) << "busy";
+  EXPECT_FALSE(watch.should_collect(200 * MB, 4000)) << "loading a large project";
+  EXPECT_TRUE(watch.should_collect(200 * MB, kIdleBelowBusyMs - 1)) << "idle";
+  EXPECT_TRUE(watch.should_collect(200 * MB, 0)) << "idle";
 }
 
 }  // namespace

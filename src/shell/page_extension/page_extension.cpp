@@ -22,9 +22,11 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -287,10 +289,23 @@ using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
 PressureHandler pressure_handler = nullptr;
 ReleaseMemory release_memory = nullptr;
 
+// The CPU time this thread has used, in milliseconds; the checks run on the
+// page's main thread.
+std::uint64_t own_thread_cpu_ms() {
+  timespec used{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0) return 0;
+  return static_cast<std::uint64_t>(used.tv_sec) * 1000 + static_cast<std::uint64_t>(used.tv_nsec) / 1000000;
+}
+
+std::uint64_t cpu_at_last_check = 0;
+
 gboolean check_memory(gpointer) {
   static tavorin::shell::MemoryWatch watch;
+  const std::uint64_t cpu = own_thread_cpu_ms();
+  const std::uint64_t busy_ms = cpu - std::min(cpu, cpu_at_last_check);
+  cpu_at_last_check = cpu;
   const std::size_t kb = own_anonymous_kb();
-  if (!app_page_known || kb == 0 || !watch.should_collect(kb)) return G_SOURCE_CONTINUE;
+  if (!app_page_known || kb == 0 || !watch.should_collect(kb, busy_ms)) return G_SOURCE_CONTINUE;
   WebKitWebPage* page = webkit_web_extension_get_page(the_extension, app_page_id);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   WebKitFrame* frame = page ? webkit_web_page_get_main_frame(page) : nullptr;
@@ -306,6 +321,8 @@ gboolean check_memory(gpointer) {
   if (release_free_memory) release_free_memory();
   malloc_trim(0);
   watch.collected(own_anonymous_kb());
+  // The relief's own work is not the page's.
+  cpu_at_last_check = own_thread_cpu_ms();
   return G_SOURCE_CONTINUE;
 }
 
@@ -317,6 +334,7 @@ void start_memory_checks() {
       reinterpret_cast<PressureHandler>(dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler9singletonEv"));
   release_memory = reinterpret_cast<ReleaseMemory>(
       dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
+  cpu_at_last_check = own_thread_cpu_ms();
   if (collect_now) g_timeout_add_seconds(tavorin::shell::kMemoryCheckIntervalSeconds, check_memory, nullptr);
 }
 
