@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildNotifications, dayMs, defaultInsightPanelOrder } from "./build-notifications";
+import { buildNotifications, dayMs, defaultInsightPanelOrder, tipsThatCanShow } from "./build-notifications";
 import {
   countNotificationsByCategory,
   notificationSignature,
@@ -329,6 +329,45 @@ describe("opportunity cards", () => {
       insightPanel: "news-feed",
       navigationTarget: { kind: "insights", panel: "news-feed" },
     });
+  });
+});
+
+describe("the tips a large project hands the engine", () => {
+  const staleNarrative = { narrativeId: "n1", frameworkId: "f1", title: "Plan", updatedAt: daysAgo(20), daysOld: 20 };
+  // Thousands of rules, most of them tips a card can cover (a task past due,
+  // a stale plan), the rest in every severity.
+  const many: OpportunityCandidate[] = Array.from({ length: 7500 }, (_, index) => ({
+    id: [`task-past-due-${index}`, `planning-stale-${index}`, `rule-${index}`, "knowledge-empty"][index % 4] ?? "",
+    title: `Tip ${index}`,
+    body: "Body",
+    severity: ["info", "notice", "warning"][index % 3] ?? "info",
+  }));
+
+  it("keeps only the few that could be shown", () => {
+    expect(tipsThatCanShow(many).length).toBeLessThanOrEqual(8);
+  });
+
+  it.each([
+    ["nothing covered", {}],
+    ["past-due tasks covered", { overdueTaskCount: 3, earliestOverdueDueDate: "2026-01-01" }],
+    [
+      "stale plans and an empty knowledge base covered",
+      { stalePlanningNarratives: [staleNarrative], knowledgeItemCount: 0 },
+    ],
+    [
+      "everything coverable covered",
+      {
+        overdueTaskCount: 3,
+        earliestOverdueDueDate: "2026-01-01",
+        stalePlanningNarratives: [staleNarrative],
+        knowledgeItemCount: 0,
+      },
+    ],
+  ])("makes the same cards as the whole list: %s", (_, state) => {
+    const whole = build([summary({ ...state, opportunityCandidates: many })]);
+    const kept = build([summary({ ...state, opportunityCandidates: tipsThatCanShow(many) })]);
+    expect(kept).toEqual(whole);
+    expect(kinds(whole)).toContain("opportunity");
   });
 });
 

@@ -308,15 +308,16 @@ function sortCards(cards: NotificationCard[], panelOrder: readonly InsightPanel[
 }
 
 // A tip that repeats what a card already says is dropped.
+const exactCoveringKinds: Readonly<Record<string, NotificationKind>> = {
+  "knowledge-empty": "kb_empty",
+  "planning-missing": "planning_missing",
+  "artifacts-missing": "artifacts_missing",
+  "tasks-blocked-summary": "tasks_blocked",
+  "project-description": "project_setup",
+};
+
 function coveringKind(candidateId: string): NotificationKind | null {
-  const exact: Record<string, NotificationKind> = {
-    "knowledge-empty": "kb_empty",
-    "planning-missing": "planning_missing",
-    "artifacts-missing": "artifacts_missing",
-    "tasks-blocked-summary": "tasks_blocked",
-    "project-description": "project_setup",
-  };
-  if (Object.hasOwn(exact, candidateId)) return exact[candidateId] ?? null;
+  if (Object.hasOwn(exactCoveringKinds, candidateId)) return exactCoveringKinds[candidateId] ?? null;
   if (candidateId.startsWith("task-past-due-")) return "tasks_due";
   if (candidateId.startsWith("planning-stale-")) return "planning_stale";
   if (candidateId.startsWith("insights-progress") || candidateId.startsWith("insights-analysis"))
@@ -325,6 +326,30 @@ function coveringKind(candidateId: string): NotificationKind | null {
 }
 
 const severityRank = (severity: string) => (severity === "warning" ? 0 : severity === "notice" ? 1 : 2);
+
+// The few of one project's tips that could become cards: a large project has
+// thousands of rules, and at most two of its tips are shown. A tip is passed
+// over when a card already says what it says, so besides the first two that
+// nothing covers, the first two of each covering kind are kept. In the order
+// they would be picked in, which the cards' own sort keeps.
+export function tipsThatCanShow<T extends Pick<OpportunityCandidate, "id" | "severity">>(
+  candidates: readonly T[],
+): T[] {
+  const bySeverity: T[][] = [[], [], []];
+  for (const candidate of candidates) bySeverity[severityRank(candidate.severity)]?.push(candidate);
+  const seenByKind = new Map<NotificationKind | null, number>();
+  const kept: T[] = [];
+  for (const candidate of bySeverity.flat()) {
+    const kind = coveringKind(candidate.id);
+    const uncovered = seenByKind.get(null) ?? 0;
+    // Past two that nothing covers, no later tip is ever picked.
+    if (uncovered >= maxOpportunityCardsPerProject) break;
+    const sameKind = kind ? (seenByKind.get(kind) ?? 0) : 0;
+    if (uncovered + sameKind < maxOpportunityCardsPerProject) kept.push(candidate);
+    seenByKind.set(kind, (seenByKind.get(kind) ?? 0) + 1);
+  }
+  return kept;
+}
 
 function opportunityCards(
   summaries: readonly ProjectNotificationSummary[],

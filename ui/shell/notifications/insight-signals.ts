@@ -1,14 +1,15 @@
 // What the insight panels (news feed, recommendations, progress notes and the
 // project analysis) tell the notifications about one project: the unread
 // counts, whether the news feed is due for a look, and when the progress notes
-// and the analysis last ran; and the rule recommendations that become tips.
+// and the analysis last ran; and the rule recommendations that can become tips.
 import { normalizeInsightsSettings, type InsightsSettings } from "../../data";
-import { insightCountsOf, ruleRecommendationsOf } from "../../workspace/insights/insight-counts";
+import { insightCountsOf, ruleRecommendationsOf, type InsightCounts } from "../../workspace/insights/insight-counts";
 import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
 import type { RuleRecommendation } from "../../workspace/insights/rule-recommendations";
 import { loadAnalysisGeneration } from "../../workspace/insights/project-analysis";
 import { shownProgress } from "../../workspace/insights/progress-notes-store";
 import { panelSignals } from "../../insights/signals/insight-signal-reader";
+import { tipsThatCanShow } from "./build-notifications";
 import type { OpportunityCandidate } from "./notification-types";
 
 export interface InsightSignals {
@@ -38,9 +39,9 @@ export function readInsightSignals(
   settings: InsightsSettings | undefined,
   now = new Date(),
   rules: readonly RuleRecommendation[] = ruleRecommendationsOf(facts, now),
+  counts: InsightCounts = insightCountsOf(facts, now, rules),
 ): InsightSignals {
   const id = facts.project.id;
-  const counts = insightCountsOf(facts, now, rules);
   const panels = panelSignals(facts.project, id, settings ?? normalizeInsightsSettings({}), now.getTime());
   return {
     tracked: true,
@@ -54,16 +55,24 @@ export function readInsightSignals(
   };
 }
 
+// The tips of one list of rules, kept while the rules are the same.
+const tipCache = new WeakMap<readonly RuleRecommendation[], OpportunityCandidate[]>();
+
 export function opportunityCandidatesOf(
   facts: ProjectInsightFacts,
   now = new Date(),
   rules: readonly RuleRecommendation[] = ruleRecommendationsOf(facts, now),
 ): OpportunityCandidate[] {
-  return rules.map((item) => ({
-    id: item.id,
-    title: item.title,
-    body: item.body,
-    severity: item.severity,
-    ...(item.link ? { link: item.link } : {}),
-  }));
+  let tips = tipCache.get(rules);
+  if (!tips) {
+    tips = tipsThatCanShow(rules).map((item) => ({
+      id: item.id,
+      title: item.title,
+      body: item.body,
+      severity: item.severity,
+      ...(item.link ? { link: item.link } : {}),
+    }));
+    tipCache.set(rules, tips);
+  }
+  return tips;
 }

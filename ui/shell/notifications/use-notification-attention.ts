@@ -19,7 +19,11 @@ import {
   type ScqaEntry,
 } from "../../data";
 import { insightVersionOf, useAnyInsightVersion } from "../../workspace/insights/insight-change-versions";
-import { settledRuleRecommendationsOf, useRuleReadingVersion } from "../../workspace/insights/insight-counts";
+import {
+  settledRuleRecommendationsOf,
+  sharedInsightCountsOf,
+  useRuleReadingVersion,
+} from "../../workspace/insights/insight-counts";
 import type { ProjectInsightFacts } from "../../workspace/insights/insight-facts";
 import { readFeeds } from "../../workspace/insights/news-feed-metadata";
 import { buildNarrativeContext } from "../../workspace/insights/narrative-context";
@@ -208,7 +212,13 @@ function useProjectSummaries(projects: readonly Project[]) {
           narratives,
           insights:
             facts && rules
-              ? readInsightSignals(facts, insightsSettings, new Date(now), rules)
+              ? readInsightSignals(
+                  facts,
+                  insightsSettings,
+                  new Date(now),
+                  rules,
+                  sharedInsightCountsOf(facts, new Date(now), rules),
+                )
               : untrackedInsightSignals,
           opportunityCandidates: facts && rules ? opportunityCandidatesOf(facts, new Date(now), rules) : [],
           windowStartMs,

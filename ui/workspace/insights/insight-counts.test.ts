@@ -12,6 +12,7 @@ import {
   ruleReadingEvent,
   ruleRecommendationsOf,
   settledRuleRecommendationsOf,
+  sharedInsightCountsOf,
   sliceRulesAboveTasks,
   useInsightStorageVersion,
 } from "./insight-counts";
@@ -157,6 +158,27 @@ describe("insight counts", () => {
       clearInterval(tick);
       window.removeEventListener(ruleReadingEvent, listen);
     }
+  });
+
+  it("counts a project once for the tree and the notifications, and again after a review", () => {
+    const now = new Date("2026-02-01T10:00:00.000Z");
+    const board = { ...artifactOf("b"), type: "kanban_board" as const };
+    const documents: ProjectInsightFacts["documents"] = [];
+    const tree = facts({ tasks, documents, artifacts: [board] });
+    const rules = ruleRecommendationsOf(tree, now);
+    const counts = sharedInsightCountsOf(tree, now, rules);
+    expect(counts).toEqual(insightCountsOf(tree, now, rules));
+    // The notifications' own facts of the same project: the same tasks and documents.
+    const notifications = facts({ tasks, documents, artifacts: [board], project: { ...project } });
+    expect(sharedInsightCountsOf(notifications, now, rules)).toBe(counts);
+
+    markSeen(recommendationSeenSet, "p", recommendationReviewIds("p", rules)[0]!);
+    const reviewed = sharedInsightCountsOf(notifications, now, rules);
+    expect(reviewed.recommendations).toBe(counts.recommendations - 1);
+    expect(sharedInsightCountsOf(facts({ tasks, documents, artifacts: [] }), now, rules).analysis).toBe(0);
+    expect(sharedInsightCountsOf(facts({ tasks: [...tasks], documents, artifacts: [board] }), now, rules)).not.toBe(
+      reviewed,
+    );
   });
 
   it("bumps its version on every insight event", () => {

@@ -2,7 +2,7 @@
 // the progress notes, rule and AI recommendations and analysis cards that
 // exist now, less the seen sets. Every count is recomputed when one of the
 // insight storage or review events fires.
-import { useEffect, useMemo, useState } from "react";
+import { startTransition, useEffect, useMemo, useState } from "react";
 import { isPlainObject, readSharedStoredJson, trendsStorageChangedEvent, type Task } from "../../data";
 import {
   progressNotesChangedEvent,
@@ -30,7 +30,7 @@ import {
 } from "./rule-recommendations";
 import { runInSlices, runToEnd } from "./sliced-work";
 import { aiReviewId, analysisSeenSet, recommendationSeenSet, ruleReviewId, seenIdsOf, unreadCount } from "./seen-sets";
-import { useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
+import { insightVersionOf, useProjectInsightVersion, watchInsightEvents } from "./insight-change-versions";
 
 export const insightChangeEvents = [
   progressNotesChangedEvent,
@@ -106,13 +106,19 @@ export function settledRuleRecommendationsOf(
   return newestRules.get(inputs.projectId) ?? null;
 }
 
-function* reviewIdSteps(rules: readonly RuleRecommendation[]): Generator<void, string[], void> {
+interface RuleReviewIds {
+  ids: string[];
+  distinct: Set<string>;
+}
+
+function* reviewIdSteps(rules: readonly RuleRecommendation[]): Generator<void, RuleReviewIds, void> {
   const ids: string[] = [];
   for (const [index, rule] of rules.entries()) {
     if (index > 0 && index % tasksPerStep === 0) yield;
     ids.push(ruleReviewId(rule));
   }
-  return ids;
+  yield;
+  return { ids, distinct: new Set(ids) };
 }
 
 async function buildInSlices(inputs: RuleInputs, key: string, now: Date) {
@@ -131,23 +137,30 @@ async function buildInSlices(inputs: RuleInputs, key: string, now: Date) {
   }
 }
 
-// A number that changes whenever one of the window events `names` fires.
-function useWindowEventVersion(names: readonly string[]): number {
+// A number that changes whenever one of the window events `names` fires; in a
+// transition when `background`, so that the renders it starts give way to the
+// page's own work.
+function useWindowEventVersion(names: readonly string[], background = false): number {
   const [version, setVersion] = useState(0);
   useEffect(() => {
-    const bump = () => setVersion((value) => value + 1);
+    const bump = background
+      ? () => startTransition(() => setVersion((value) => value + 1))
+      : () => setVersion((value) => value + 1);
     for (const name of names) window.addEventListener(name, bump);
     return () => {
       for (const name of names) window.removeEventListener(name, bump);
     };
-  }, [names]);
+  }, [names, background]);
   return version;
 }
 
 const ruleReadingEvents = [ruleReadingEvent];
 
-// A number that changes whenever a sliced build of the rules ends.
-export const useRuleReadingVersion = () => useWindowEventVersion(ruleReadingEvents);
+// A number that changes whenever a sliced build of the rules ends. The counts
+// and notifications it brings up to date are redrawn in the background: on a
+// large project they come after the page's first content, and the tree and
+// the notifications together would otherwise hold the page in one render.
+export const useRuleReadingVersion = () => useWindowEventVersion(ruleReadingEvents, true);
 
 function ruleInputsOf(facts: ProjectInsightFacts): RuleInputs {
   const { project } = facts;
@@ -174,8 +187,8 @@ function ruleInputsOf(facts: ProjectInsightFacts): RuleInputs {
 
 // The review ids of one list of rules, which the rule cache above hands out
 // again until it changes; a large project has thousands, each hashed.
-const ruleIdCache = new WeakMap<readonly RuleRecommendation[], string[]>();
-function ruleReviewIdsOf(rules: readonly RuleRecommendation[]): string[] {
+const ruleIdCache = new WeakMap<readonly RuleRecommendation[], RuleReviewIds>();
+function ruleReviewIdsOf(rules: readonly RuleRecommendation[]): RuleReviewIds {
   let ids = ruleIdCache.get(rules);
   if (!ids) {
     ids = runToEnd(reviewIdSteps(rules));
@@ -184,12 +197,25 @@ function ruleReviewIdsOf(rules: readonly RuleRecommendation[]): string[] {
   return ids;
 }
 
-export function recommendationReviewIds(projectId: string, rules: readonly RuleRecommendation[]): string[] {
+const aiReviewIdsOf = (projectId: string) => {
   const stored = loadAiRecommendations(projectId);
-  return [
-    ...ruleReviewIdsOf(rules),
-    ...(stored ? stored.items.map((item, index) => aiReviewId(stored, item, index)) : []),
-  ];
+  return stored ? stored.items.map((item, index) => aiReviewId(stored, item, index)) : [];
+};
+
+export function recommendationReviewIds(projectId: string, rules: readonly RuleRecommendation[]): string[] {
+  return [...ruleReviewIdsOf(rules).ids, ...aiReviewIdsOf(projectId)];
+}
+
+// How many of the rules' and the AI's distinct review ids are not seen, counted
+// over the seen ids: the rules' thousands are gathered once per list.
+function unreadRecommendationCount(projectId: string, rules: readonly RuleRecommendation[]): number {
+  const ruleIds = ruleReviewIdsOf(rules).distinct;
+  const aiIds = new Set(aiReviewIdsOf(projectId).filter((id) => !ruleIds.has(id)));
+  let seenCount = 0;
+  for (const id of new Set(seenIdsOf(recommendationSeenSet, projectId))) {
+    if (ruleIds.has(id) || aiIds.has(id)) seenCount += 1;
+  }
+  return ruleIds.size + aiIds.size - seenCount;
 }
 
 export interface InsightCounts {
@@ -206,9 +232,43 @@ export function insightCountsOf(
   const id = facts.project.id;
   return {
     progress: unreadProgressNoteCount(id, facts.artifacts, facts.tasks),
-    recommendations: unreadCount(recommendationReviewIds(id, rules), seenIdsOf(recommendationSeenSet, id)),
+    recommendations: unreadRecommendationCount(id, rules),
     analysis: unreadCount(analysisCardIds(facts.documents, facts.artifacts), seenIdsOf(analysisSeenSet, id)),
   };
+}
+
+// The counts of one list of rules, shared by the project tree and the
+// notifications, which read the same rules, tasks and documents of a project:
+// a large project's thousands of review ids are counted once for both. Kept
+// until one of the project's insight stores changes (its version) or the
+// facts counted do.
+interface SharedCounts {
+  tasks: readonly Task[];
+  documents: ProjectInsightFacts["documents"];
+  artifacts: string;
+  version: string;
+  counts: InsightCounts;
+}
+const sharedCounts = new WeakMap<readonly RuleRecommendation[], SharedCounts>();
+
+export function sharedInsightCountsOf(
+  facts: ProjectInsightFacts,
+  now: Date,
+  rules: readonly RuleRecommendation[],
+): InsightCounts {
+  const version = insightVersionOf(facts.project.id);
+  const artifacts = JSON.stringify(facts.artifacts);
+  const kept = sharedCounts.get(rules);
+  if (
+    kept?.tasks === facts.tasks &&
+    kept.documents === facts.documents &&
+    kept.artifacts === artifacts &&
+    kept.version === version
+  )
+    return kept.counts;
+  const counts = insightCountsOf(facts, now, rules);
+  sharedCounts.set(rules, { tasks: facts.tasks, documents: facts.documents, artifacts, version, counts });
+  return counts;
 }
 
 const insightStorageEvents = [...insightChangeEvents, "storage"];
@@ -225,7 +285,7 @@ export function useInsightCounts(projectId: string): InsightCounts | null {
     if (!facts) return null;
     const now = new Date();
     const rules = settledRuleRecommendationsOf(facts, now);
-    return rules ? insightCountsOf(facts, now, rules) : null;
+    return rules ? sharedInsightCountsOf(facts, now, rules) : null;
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [facts, version, rulesVersion]);
 }
