@@ -3,9 +3,10 @@
 // gets a fresh workspace: a project of 10,000 tasks and 2,000 notes, and one of
 // 100 tasks and 20 notes (the reference), each with a kanban board and a Gantt
 // chart among its artifacts. For every page the figures are the time from the
-// page load until its first content shows, and the longest stretch the main
-// thread was held in the three seconds after that (a zero-delay timer's longest
-// gap; the window's engine reports no long-task entries). Goals: the large
+// page load until its first content shows (is in the document and painted),
+// and the longest stretch the main thread was held in the three seconds after
+// that (a zero-delay timer's longest gap; the window's engine reports no
+// long-task entries). Goals: the large
 // project within twice the small one's figures. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/large-projects.js
 // PAGES="kanban board,Gantt chart" before it measures only the pages named.
@@ -103,7 +104,11 @@ async function seed(invoke, { tasks, notes }) {
 async function measure(driver, page) {
   await driver.get(`app://localhost${page.path}`);
   await waitFor(driver, page.content, 120000);
-  const firstContent = await driver.executeScript("return performance.now();");
+  // Found in the document is not yet shown: the content shows once the frame
+  // after it is painted, and that paint is the page's own first content.
+  const firstContent = await driver.executeAsyncScript(`
+    const done = arguments[0];
+    requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));`);
   const longest = await driver.executeAsyncScript(`
     const done = arguments[0];
     let last = performance.now();
