@@ -105,6 +105,33 @@ describe("long lists in the window", () => {
     },
   );
 
+  // The window's engine paints a blurred shadow in software on every repaint
+  // of its element: a page of cards with soft shadows took 150-250 ms a frame.
+  it("draws the board's cards and the overview's stacks without blurred shadows", { timeout: 60000 }, async () => {
+    const { driver } = app;
+    const blurred = () =>
+      driver.executeScript(`
+        const found = [];
+        for (const element of document.querySelectorAll("*")) {
+          const shadow = getComputedStyle(element).boxShadow;
+          if (!shadow || shadow === "none") continue;
+          for (const one of shadow.split(/,(?![^(]*\\))/)) {
+            if (/rgba\\([^)]*,\\s*0\\)/.test(one)) continue;
+            const lengths = one.replace(/rgba?\\([^)]*\\)/, "").match(/-?[\\d.]+px/g) ?? [];
+            if (parseFloat(lengths[2] ?? "0") > 0) found.push(element.tagName + "." + String(element.className).slice(0, 60));
+          }
+        }
+        return found;`);
+    await driver.get("app://localhost/projects/p1/actions/board");
+    await waitFor(driver, By.css("article[data-task-id]"), 30000);
+    assert.deepEqual(await blurred(), []);
+    await driver.get("app://localhost/projects/p1");
+    await waitFor(driver, By.css("nav[aria-label='Project sections']"), 30000);
+    await waitFor(driver, By.css("section.group\\/stack"), 30000);
+    assert.deepEqual(await blurred(), []);
+    screenshotWindow(await findWindow("Tavorin"), path.join(shots, "long-lists-overview.png"));
+  });
+
   it("draws the Gantt chart's rows and the knowledge lists a step at a time", { timeout: 180000 }, async () => {
     const { driver } = app;
     await driver.get("app://localhost/projects/p1/actions/gantt");
