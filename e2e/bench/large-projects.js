@@ -18,7 +18,7 @@ const sizes = [
   { label: "small", tasks: 100, notes: 20 },
   { label: "large", tasks: 10000, notes: 2000 },
 ];
-const runs = 3;
+const runs = 5;
 const allPages = [
   { name: "kanban board", path: "/projects/bench/actions/bench-board", content: By.css("article[data-task-id]") },
   { name: "Gantt chart", path: "/projects/bench/actions/bench-gantt", content: By.css("[role=row][data-task-id]") },
