@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { abortError, modelOption, type AssistantMessage } from "../../../ai";
 import { assistantSettingsDefaults, type AssistantSettings } from "../../../data";
 import { createAssistantStore } from "../../stores/assistant-store";
-import { defaultSourceModes } from "../context/context-types";
+import { defaultSourceModes, type ContextSearchIndex, type KnowledgeChatHit } from "../context/context-types";
 import { cannedFollowUpPrompts } from "../follow-ups";
 import { AssistantSender, requestHandoverMs, stoppedBeforeOutput } from "./assistant-sender";
 import type { ProjectContextData, SendRequest } from "./send-types";
@@ -81,7 +81,7 @@ function settings(patch: Partial<AssistantSettings> = {}): AssistantSettings {
   };
 }
 
-function setup(reply: Script, options: { webResults?: string } = {}) {
+function setup(reply: Script, options: { webResults?: string; index?: ContextSearchIndex } = {}) {
   const store = createAssistantStore(false);
   const fake = fakeChat(reply);
   const created: string[] = [];
@@ -90,7 +90,7 @@ function setup(reply: Script, options: { webResults?: string } = {}) {
   const webAccess: boolean[] = [];
   const sender = new AssistantSender({
     store,
-    index: { searchForChat: async () => [], searchPlanning: async () => [] },
+    index: options.index ?? { searchForChat: async () => [], searchPlanning: async () => [] },
     chat: fake.chat as never,
     webSearch: async (key, query, _signal, access) => {
       webQueries.push([key, query]);
@@ -315,6 +315,38 @@ describe("a send about a project", () => {
     const trace = lastReply().contextTrace as { intent: string; sourcesUsed: string[] };
     expect(trace.intent).toBe("blockers");
     expect(trace.sourcesUsed[0]).toBe("Strategy · Launch (SWOT Analysis)");
+  });
+
+  it("lets the knowledge search's call leave before any other work of the send, and asks the model as soon as it answers", async () => {
+    const order: string[] = [];
+    let answerSearch: (hits: KnowledgeChatHit[]) => void = () => {};
+    // Like the registered search, it reaches its call to the core a few steps in.
+    const searchForChat = vi.fn(async () => {
+      await Promise.resolve();
+      await Promise.resolve();
+      order.push("knowledge call");
+      return new Promise<KnowledgeChatHit[]>((resolve) => (answerSearch = resolve));
+    });
+    const { sender, fake, request, errors } = setup(async () => "Answer.", {
+      index: { searchForChat, searchPlanning: async () => [] },
+    });
+    const chat = fake.chat.sendMessage.bind(fake.chat);
+    fake.chat.sendMessage = (options) => {
+      if (options.messages[0]?.content.startsWith("Classify the user query")) order.push("classifier");
+      return chat(options);
+    };
+    const sent = sender.send(request({ text: "Tell me something about the harbour piers", projectData }));
+    await vi.waitFor(() => expect(order).toContain("classifier"));
+    expect(order).toEqual(["knowledge call", "classifier"]);
+    expect(errors).toEqual([null]);
+    expect(fake.sends).toHaveLength(0);
+    answerSearch([{ title: "Prices", snippet: "Berths cost 40 a night.", sourceType: "note", distance: 0.1 }]);
+    // No timer and no other call stands between the search's answer and the model's request.
+    for (let hop = 0; hop < 200 && fake.sends.length === 0; hop += 1) await Promise.resolve();
+    expect(fake.sends).toHaveLength(1);
+    expect(fake.sends[0]!.messages.map((message) => message.content).join("\n")).toContain("Berths cost 40 a night.");
+    expect(searchForChat).toHaveBeenCalledTimes(1);
+    await sent;
   });
 
   it("sends without project sources when retrieval overruns its time limit", async () => {
