@@ -12,6 +12,7 @@ import {
   type ContextBlock,
   type ContextSearchIndex,
   type ContextSource,
+  type ContextTrace,
   type KnowledgeChatHit,
   type ProjectContextRequest,
   type RetrievalPlan,
@@ -143,7 +144,7 @@ export async function retrieveProjectContext(
   const selectedSources = selectSources(request, intent);
   const project = request.project;
   if (!request.projectId || !project) {
-    return { intent, modes: request.modes, selectedSources, blocks: [], trace: buildContextTrace([], intent) };
+    return tracedPlan({ intent, modes: request.modes, selectedSources, blocks: [] });
   }
   const mode = (source: ContextSource) => selectedSources[source].mode as "smart" | "full";
   const runners: Record<Exclude<ContextSource, "knowledge">, () => Promise<ContextBlock[]>> = {
@@ -191,7 +192,19 @@ export async function retrieveProjectContext(
   const memory = step().then(() => projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks));
   const results = await Promise.all(contextSources.map((source) => started[source]));
   const blocks = [await memory, ...results.flat()];
-  return { intent, modes: request.modes, selectedSources, blocks, trace: buildContextTrace(blocks, intent) };
+  return tracedPlan({ intent, modes: request.modes, selectedSources, blocks });
+}
+
+// The trace is worked out when first read: a send reads it only once the
+// model's request has left.
+function tracedPlan(plan: Omit<RetrievalPlan, "trace">): RetrievalPlan {
+  let trace: ContextTrace | undefined;
+  return {
+    ...plan,
+    get trace() {
+      return (trace ??= buildContextTrace(plan.blocks, plan.intent));
+    },
+  };
 }
 
 // Works out ahead what every send reads of a project's frameworks and tasks

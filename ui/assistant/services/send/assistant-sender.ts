@@ -227,6 +227,10 @@ export class AssistantSender {
     // Nothing on the page changes before the model's request has left (or the
     // limit passed): a redraw of the page would hold up the retrieval's
     // answers from the core and the request itself.
+    // The planning is a task of its own too, so that the page takes up what
+    // arrives from the window (the rest of the key's events, the search's
+    // replies) between the two.
+    if (knowledgeHits) await nextTask();
     const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
     const sampling = samplingOf(request, chatModel);
     const planned = this.plan(request, active, chatModel, sampling, historyCharacters, knowledgeHits);
@@ -439,30 +443,29 @@ export class AssistantSender {
     });
     try {
       const planned = await planning;
-      trace = planned.plan.trace;
-      usedWebSearch = planned.webContext !== "";
-      this.updatePending(active, { usedWebSearch, contextTrace: trace });
       const messages = fitMessages({ plan: planned.plan, webSearchContext: planned.webContext });
       // The page redraws with the sent message once the request has left.
       setTimeout(active.show, requestHandoverMs);
-      const reply = await abortable(
-        this.chat.sendMessage({
-          apiKeys: planned.apiKeys,
-          baseUrl: settings.ollamaBaseUrl,
-          contextWindowSize: sampling.contextWindowSize,
-          messages,
-          model: chatModel.id,
-          ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs,
-          provider: chatModel.provider,
-          reasoningLevel: levels.reasoningLevel,
-          signal,
-          temperature: sampling.temperature,
-          topP: sampling.topP,
-          verbosityLevel: levels.verbosityLevel,
-          onChunk: (piece) => active.typewriter.push(piece),
-        }),
+      const replying = this.chat.sendMessage({
+        apiKeys: planned.apiKeys,
+        baseUrl: settings.ollamaBaseUrl,
+        contextWindowSize: sampling.contextWindowSize,
+        messages,
+        model: chatModel.id,
+        ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs,
+        provider: chatModel.provider,
+        reasoningLevel: levels.reasoningLevel,
         signal,
-      );
+        temperature: sampling.temperature,
+        topP: sampling.topP,
+        verbosityLevel: levels.verbosityLevel,
+        onChunk: (piece) => active.typewriter.push(piece),
+      });
+      // Read once the request has left.
+      trace = planned.plan.trace;
+      usedWebSearch = planned.webContext !== "";
+      this.updatePending(active, { usedWebSearch, contextTrace: trace });
+      const reply = await abortable(replying, signal);
 
       active.typewriter.markComplete();
       const extracted = extractFollowUps(reply.content);
