@@ -13,6 +13,7 @@ import {
   type AssistantMessage,
   type ModelOption,
 } from "../../../ai";
+import { afterNextReply } from "../../../bridge";
 import { createId, nowIso, type AssistantSettings } from "../../../data";
 import type { AssistantChatThread } from "../../stores/assistant-store-storage";
 import type { useAssistantStore } from "../../stores/assistant-store";
@@ -102,6 +103,9 @@ export const showSentMessageWithinMs = 100;
 // later instead, within the same frame to the eye.
 export const requestHandoverMs = 10;
 
+// The longest the rest of a send waits for the knowledge search's first answer.
+export const searchAnswerWaitMs = 20;
+
 export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   const keys = settings.apiKeys;
   return {
@@ -157,9 +161,11 @@ export class AssistantSender {
     const chatModel = request.models.chat;
     if ((text === "" && attachments.length === 0) || store.pendingResponse || this.active || this.starting) return;
     if (!chatModel || sendBlockedReason(chatModel, responseLevels(request).reasoningLevel)) return;
-    // The knowledge search leaves first, and the rest of the send waits for
-    // the next task: whatever runs before its call leaves the page holds that
-    // call back, while the rest has the search's time in the core to be done.
+    // The knowledge search leaves first, and the rest of the send waits until
+    // the search's first answer from the core has been taken up and its next
+    // call has left: run sooner, it would hold back that answer (and, while
+    // the window still passes on the key's events, the first call itself),
+    // while it has the search's time in the core to be done.
     const knowledgeHits = startKnowledgeSearch(
       {
         query: text,
@@ -172,7 +178,7 @@ export class AssistantSender {
     );
     if (knowledgeHits) {
       this.starting = true;
-      await nextTask();
+      await afterNextReply(searchAnswerWaitMs);
       this.starting = false;
       if (this.deps.store.getState().pendingResponse || this.active) return;
     }
