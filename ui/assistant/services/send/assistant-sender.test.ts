@@ -374,6 +374,20 @@ describe("a send about a project", () => {
     }
   });
 
+  it("goes on at once after a knowledge search that answers without asking the core", async () => {
+    const { sender, fake, request } = setup(async () => "Answer.");
+    vi.useFakeTimers();
+    try {
+      const sent = sender.send(request({ text: "What is blocked?", projectData }));
+      await vi.advanceTimersByTimeAsync(searchAnswerWaitMs / 2);
+      expect(fake.sends).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(10000);
+      await sent;
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("sends without project sources when retrieval overruns its time limit", async () => {
     const { sender, fake, lastReply, request } = setup(async () => "Answer.");
     const slow = { ...projectData, notes: [] };

@@ -178,7 +178,8 @@ export class AssistantSender {
     );
     if (knowledgeHits) {
       this.starting = true;
-      await afterNextReply(searchAnswerWaitMs);
+      // A search that answers without asking the core ends the wait as well.
+      await Promise.race([afterNextReply(searchAnswerWaitMs), knowledgeHits.then(nextTask, nextTask)]);
       this.starting = false;
       if (this.deps.store.getState().pendingResponse || this.active) return;
     }
