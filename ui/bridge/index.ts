@@ -1,4 +1,4 @@
-export { bytesOf, Channel, IpcError, invoke, isDesktopShell, listen, onBeforeWindowClose } from "./ipc";
+export { afterNextReply, bytesOf, Channel, IpcError, invoke, isDesktopShell, listen, onBeforeWindowClose } from "./ipc";
 export type { ByteReply, JsonValue } from "./ipc";
 export { invokeChecked, unexpectedAnswerSentence } from "./invoke-checked";
 export { z } from "./schemas";

@@ -52,10 +52,38 @@ export async function invoke<T = unknown>(command: string, args: Record<string, 
   const bridge = nativeBridge();
   if (!bridge) throw new IpcError("The desktop shell is not available.");
   try {
-    return (await bridge.invoke(command, args)) as T;
+    const value = (await bridge.invoke(command, args)) as T;
+    replied();
+    return value;
   } catch (error) {
+    replied();
     throw new IpcError(typeof error === "string" ? error : error instanceof Error ? error.message : String(error));
   }
+}
+
+let replyWaiters: (() => void)[] = [];
+
+function replied(): void {
+  if (replyWaiters.length === 0) return;
+  const waiting = replyWaiters;
+  replyWaiters = [];
+  setTimeout(() => waiting.forEach((wake) => wake()), 0);
+}
+
+// Resolves in the task after the next reply from the core, so that what its
+// caller does with it at once (its next call, say) comes first; or after
+// limitMs when no reply comes sooner. Work that would hold up a call's answer
+// and the call after it waits for this while that call is under way.
+export function afterNextReply(limitMs: number): Promise<void> {
+  return new Promise((resolve) => {
+    const wake = () => {
+      clearTimeout(timer);
+      replyWaiters = replyWaiters.filter((waiter) => waiter !== wake);
+      resolve();
+    };
+    const timer = setTimeout(wake, limitMs);
+    replyWaiters.push(wake);
+  });
 }
 
 // Listens to a native event ("auth://signed-in", "deep-link://new-url", ...).

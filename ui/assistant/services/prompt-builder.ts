@@ -123,16 +123,39 @@ function preparedHistory(messages: readonly AssistantMessage[]): AssistantMessag
   });
 }
 
+export type ChatMessagesParts = Pick<ChatMessagesRequest, "plan" | "webSearchContext">;
+
+// What the message list takes from the send alone (the style message and the
+// history), worked out ahead; the function given back adds the retrieved
+// parts, so that only they are left for when the retrieval answers.
+export function prepareChatMessages(
+  request: Omit<ChatMessagesRequest, keyof ChatMessagesParts>,
+): (parts: ChatMessagesParts) => AssistantMessage[] {
+  const style = styleMessageText(request.reasoningLevel, request.verbosityLevel, request.outputFormat);
+  const total = totalCharacters(request.contextWindowSize);
+  const history = preparedHistory(request.messages);
+  return (parts) => fitChatMessages(style, parts, request.provider, total, history);
+}
+
 export function buildChatMessages(request: ChatMessagesRequest): AssistantMessage[] {
-  const system = [styleMessageText(request.reasoningLevel, request.verbosityLevel, request.outputFormat)];
-  const memory = request.plan?.blocks.find((block) => block.source === "memory");
+  return prepareChatMessages(request)(request);
+}
+
+function fitChatMessages(
+  style: string,
+  parts: ChatMessagesParts,
+  provider: ChatMessagesRequest["provider"],
+  total: number,
+  history: readonly AssistantMessage[],
+): AssistantMessage[] {
+  const system = [style];
+  const memory = parts.plan?.blocks.find((block) => block.source === "memory");
   if (memory) system.push(`PROJECT MEMORY\n${memory.content}`);
-  const sources = request.plan ? sourcesMessageText(request.plan, request.provider) : null;
+  const sources = parts.plan ? sourcesMessageText(parts.plan, provider) : null;
   if (sources) system.push(sources);
-  const web = (request.webSearchContext ?? "").trim();
+  const web = (parts.webSearchContext ?? "").trim();
   if (web) system.push(`${webResultsPreamble}\n\n${web}`);
 
-  const total = totalCharacters(request.contextWindowSize);
   let systemRoom = Math.max(2400, Math.floor(total * 0.45));
   const keptSystem: string[] = [];
   for (const text of system) {
@@ -147,7 +170,6 @@ export function buildChatMessages(request: ChatMessagesRequest): AssistantMessag
   const systemCharacters = keptSystem.reduce((sum, text) => sum + text.length, 0);
   let historyRoom = Math.max(4096, total - systemCharacters);
   const keptHistory: AssistantMessage[] = [];
-  const history = preparedHistory(request.messages);
   for (let index = history.length - 1; index >= 0; index -= 1) {
     const message = history[index]!;
     if (message.content.length <= historyRoom) {

@@ -425,7 +425,7 @@ describe("the context engine", () => {
   });
 
   it("sends the knowledge search while the model still classifies a question no keyword matches", async () => {
-    let answer: (reply: AssistantMessage) => void = () => {};
+    let answer: ((reply: AssistantMessage) => void) | null = null;
     const chat: ClassifierChat = { sendMessage: () => new Promise((resolve) => (answer = resolve)) };
     const { index, calls } = stubIndex();
     const planned = retrieveProjectContext(
@@ -440,8 +440,9 @@ describe("the context engine", () => {
       }),
       { index, chat },
     );
-    await vi.waitFor(() => expect(calls.forChat).toBe(1));
-    answer({
+    await vi.waitFor(() => expect(answer).not.toBeNull());
+    expect(calls.forChat).toBe(1);
+    answer!({
       id: "reply",
       role: "assistant",
       content: JSON.stringify({ intent: "general_project_chat", confidence: "low" }),

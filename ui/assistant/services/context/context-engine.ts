@@ -12,13 +12,15 @@ import {
   type ContextBlock,
   type ContextSearchIndex,
   type ContextSource,
+  type ContextTrace,
+  type KnowledgeChatHit,
   type ProjectContextRequest,
   type RetrievalPlan,
   type SelectedSource,
 } from "./context-types";
 import { readInsightData } from "./insight-data";
 import { retrieveInsights } from "./insight-blocks";
-import { retrieveKnowledge } from "./knowledge-blocks";
+import { retrieveKnowledge, searchKnowledge } from "./knowledge-blocks";
 import { projectMemoryBlock } from "./memory-block";
 import { prepareSectionMatches, retrievePlanning } from "./planning-blocks";
 
@@ -81,7 +83,22 @@ async function bounded(
   }
 }
 
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+// The knowledge search of a question in smart mode, started on its own, or
+// undefined when retrieval will not search. What it asks depends on neither
+// the question's intent nor the budgets, so a send starts it before any other
+// work: every step taken before its call leaves the page holds that call back.
+// Its failure is met where the retrieval awaits it.
+export function startKnowledgeSearch(
+  request: Pick<ProjectContextRequest, "query" | "projectId" | "project" | "modes" | "embedding">,
+  index: ContextSearchIndex,
+): Promise<KnowledgeChatHit[]> | undefined {
+  if (!request.projectId || !request.project || request.modes.knowledge !== "smart") return undefined;
+  const hits = searchKnowledge(index, request.projectId, request.query, request.embedding);
+  hits.catch(() => {});
+  return hits;
+}
 
 export interface ContextEngineDependencies {
   index: ContextSearchIndex;
@@ -111,16 +128,23 @@ export async function retrieveProjectContext(
             budget: budgets.knowledge,
             index,
             embedding,
+            hits: request.knowledgeHits,
           }),
         )
       : null;
+  // While the knowledge search is under way, each step after it runs in a
+  // task of its own: the page takes the search's replies from the core only
+  // between tasks, so a step holds them back by its own length, not by the
+  // length of all of them, and its first call leaves before any of them.
+  const step = knowledge ? nextTask : async () => {};
+  await step();
   const intent =
     classifyWithoutModel(request.query) ??
     (await classifyChatIntent(request.query, request.classifier, dependencies.chat));
   const selectedSources = selectSources(request, intent);
   const project = request.project;
   if (!request.projectId || !project) {
-    return { intent, modes: request.modes, selectedSources, blocks: [], trace: buildContextTrace([], intent) };
+    return tracedPlan({ intent, modes: request.modes, selectedSources, blocks: [] });
   }
   const mode = (source: ContextSource) => selectedSources[source].mode as "smart" | "full";
   const runners: Record<Exclude<ContextSource, "knowledge">, () => Promise<ContextBlock[]>> = {
@@ -154,23 +178,33 @@ export async function retrieveProjectContext(
         budget: budgets.insights,
       }),
   };
-  // The knowledge search reaches the core only after a few awaited steps, so
-  // the other retrievers start in the next task: started in this one, their
-  // work through the project's data would hold its calls back until the end
-  // of it, instead of running while those calls are on their way.
-  if (knowledge) await nextTask();
-  const start = (source: Exclude<ContextSource, "knowledge">) =>
-    selectedSources[source].enabled ? bounded(source, request.signal, runners[source]) : Promise.resolve([]);
+  const start = async (source: Exclude<ContextSource, "knowledge">): Promise<ContextBlock[]> => {
+    if (!selectedSources[source].enabled) return [];
+    await step();
+    return bounded(source, request.signal, runners[source]);
+  };
   const started: Record<ContextSource, Promise<ContextBlock[]>> = {
     planning: start("planning"),
     knowledge: knowledge ?? Promise.resolve([]),
     artifacts: start("artifacts"),
     insights: start("insights"),
   };
-  const memory = projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks);
+  const memory = step().then(() => projectMemoryBlock(project, request.frameworks, request.scqaEntries, request.tasks));
   const results = await Promise.all(contextSources.map((source) => started[source]));
-  const blocks = [memory, ...results.flat()];
-  return { intent, modes: request.modes, selectedSources, blocks, trace: buildContextTrace(blocks, intent) };
+  const blocks = [await memory, ...results.flat()];
+  return tracedPlan({ intent, modes: request.modes, selectedSources, blocks });
+}
+
+// The trace is worked out when first read: a send reads it only once the
+// model's request has left.
+function tracedPlan(plan: Omit<RetrievalPlan, "trace">): RetrievalPlan {
+  let trace: ContextTrace | undefined;
+  return {
+    ...plan,
+    get trace() {
+      return (trace ??= buildContextTrace(plan.blocks, plan.intent));
+    },
+  };
 }
 
 // Works out ahead what every send reads of a project's frameworks and tasks

@@ -134,5 +134,7 @@ export interface ProjectContextRequest {
   budgets: Partial<RetrievalBudgets>;
   classifier?: ClassifierConfig | null;
   embedding?: EmbeddingOptions;
+  // The knowledge search of the question, when the caller started it ahead.
+  knowledgeHits?: Promise<KnowledgeChatHit[]>;
   signal?: AbortSignal;
 }

@@ -2,7 +2,7 @@
 // documents, or in full mode one summary of the first notes and documents.
 import type { Document, Note } from "../../../data";
 import { collapseWhitespace, cutText } from "../text-cut";
-import type { ContextBlock, ContextSearchIndex, EmbeddingOptions } from "./context-types";
+import type { ContextBlock, ContextSearchIndex, EmbeddingOptions, KnowledgeChatHit } from "./context-types";
 
 // Very small limits keep the text's start without the ellipsis.
 const knowledgeCut = (text: string, limit: number) =>
@@ -37,6 +37,16 @@ export function fullKnowledgeBlock(
   };
 }
 
+// The nearest chunks of a question, as a send asks for them.
+export function searchKnowledge(
+  index: ContextSearchIndex,
+  projectId: string,
+  query: string,
+  embedding?: EmbeddingOptions,
+): Promise<KnowledgeChatHit[]> {
+  return index.searchForChat(projectId, query, embedding, { maxResults: 3 });
+}
+
 export async function retrieveKnowledge(request: {
   mode: "smart" | "full";
   projectId: string;
@@ -46,11 +56,12 @@ export async function retrieveKnowledge(request: {
   budget?: number;
   index: ContextSearchIndex;
   embedding?: EmbeddingOptions;
+  // The search, when it was started before the retrieval.
+  hits?: Promise<KnowledgeChatHit[]>;
 }): Promise<ContextBlock[]> {
   if (request.mode === "full") return [fullKnowledgeBlock(request.notes, request.documents, request.budget)];
-  const hits = await request.index.searchForChat(request.projectId, request.query, request.embedding, {
-    maxResults: 3,
-  });
+  const hits = await (request.hits ??
+    searchKnowledge(request.index, request.projectId, request.query, request.embedding));
   return hits.map((hit, index) => ({
     source: "knowledge",
     title: hit.title || `Knowledge source ${index + 1}`,

@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { abortError, modelOption, type AssistantMessage } from "../../../ai";
+import { invoke } from "../../../bridge";
 import { assistantSettingsDefaults, type AssistantSettings } from "../../../data";
 import { createAssistantStore } from "../../stores/assistant-store";
-import { defaultSourceModes } from "../context/context-types";
+import { defaultSourceModes, type ContextSearchIndex, type KnowledgeChatHit } from "../context/context-types";
 import { cannedFollowUpPrompts } from "../follow-ups";
-import { AssistantSender, requestHandoverMs, stoppedBeforeOutput } from "./assistant-sender";
+import { AssistantSender, requestHandoverMs, searchAnswerWaitMs, stoppedBeforeOutput } from "./assistant-sender";
 import type { ProjectContextData, SendRequest } from "./send-types";
 import type { Project } from "../../../data";
 import { taskRecord } from "../../../testing/task-records";
@@ -81,7 +82,7 @@ function settings(patch: Partial<AssistantSettings> = {}): AssistantSettings {
   };
 }
 
-function setup(reply: Script, options: { webResults?: string } = {}) {
+function setup(reply: Script, options: { webResults?: string; index?: ContextSearchIndex } = {}) {
   const store = createAssistantStore(false);
   const fake = fakeChat(reply);
   const created: string[] = [];
@@ -90,7 +91,7 @@ function setup(reply: Script, options: { webResults?: string } = {}) {
   const webAccess: boolean[] = [];
   const sender = new AssistantSender({
     store,
-    index: { searchForChat: async () => [], searchPlanning: async () => [] },
+    index: options.index ?? { searchForChat: async () => [], searchPlanning: async () => [] },
     chat: fake.chat as never,
     webSearch: async (key, query, _signal, access) => {
       webQueries.push([key, query]);
@@ -315,6 +316,76 @@ describe("a send about a project", () => {
     const trace = lastReply().contextTrace as { intent: string; sourcesUsed: string[] };
     expect(trace.intent).toBe("blockers");
     expect(trace.sourcesUsed[0]).toBe("Strategy · Launch (SWOT Analysis)");
+  });
+
+  it("leaves the rest of the send until the knowledge search's first answer is in and its next call has left, and asks the model as soon as it answers", async () => {
+    const order: string[] = [];
+    const answers: ((value: unknown) => void)[] = [];
+    const shell = window as { __TAVORIN_IPC__?: unknown };
+    shell.__TAVORIN_IPC__ = {
+      invoke: () => {
+        order.push(`call ${answers.length + 1}`);
+        return new Promise((resolve) => answers.push(resolve));
+      },
+      listen: () => () => {},
+      channel: () => "__CHANNEL__:1",
+    };
+    const hit: KnowledgeChatHit = {
+      title: "Prices",
+      snippet: "Berths cost 40 a night.",
+      sourceType: "note",
+      distance: 0.1,
+    };
+    // Like the registered search: the vector settings, then the nearest chunks.
+    const searchForChat = vi.fn(async () => {
+      await invoke("workspace_db_select", {});
+      await invoke("workspace_db_select", {});
+      return [hit];
+    });
+    const { sender, fake, request } = setup(async () => "Answer.", {
+      index: { searchForChat, searchPlanning: async () => [] },
+    });
+    const chat = fake.chat.sendMessage.bind(fake.chat);
+    fake.chat.sendMessage = (options) => {
+      if (options.messages[0]?.content.startsWith("Classify the user query")) order.push("classifier");
+      return chat(options);
+    };
+    vi.useFakeTimers();
+    try {
+      const sent = sender.send(request({ text: "Tell me something about the harbour piers", projectData }));
+      await vi.advanceTimersByTimeAsync(searchAnswerWaitMs - 1);
+      expect(order).toEqual(["call 1"]);
+      answers[0]!(null);
+      await vi.waitFor(() => expect(order).toContain("classifier"));
+      expect(order).toEqual(["call 1", "call 2", "classifier"]);
+      await vi.advanceTimersByTimeAsync(5);
+      expect(fake.sends).toHaveLength(0);
+      answers[1]!(null);
+      // No timer and no other call stands between the search's answer and the model's request.
+      for (let hop = 0; hop < 200 && fake.sends.length === 0; hop += 1) await Promise.resolve();
+      expect(fake.sends).toHaveLength(1);
+      expect(fake.sends[0]!.messages.map((message) => message.content).join("\n")).toContain(hit.snippet);
+      expect(answers).toHaveLength(2);
+      await vi.advanceTimersByTimeAsync(10000);
+      await sent;
+    } finally {
+      vi.useRealTimers();
+      delete shell.__TAVORIN_IPC__;
+    }
+  });
+
+  it("goes on at once after a knowledge search that answers without asking the core", async () => {
+    const { sender, fake, request } = setup(async () => "Answer.");
+    vi.useFakeTimers();
+    try {
+      const sent = sender.send(request({ text: "What is blocked?", projectData }));
+      await vi.advanceTimersByTimeAsync(searchAnswerWaitMs / 2);
+      expect(fake.sends).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(10000);
+      await sent;
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("sends without project sources when retrieval overruns its time limit", async () => {

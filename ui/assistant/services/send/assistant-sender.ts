@@ -13,6 +13,7 @@ import {
   type AssistantMessage,
   type ModelOption,
 } from "../../../ai";
+import { afterNextReply } from "../../../bridge";
 import { createId, nowIso, type AssistantSettings } from "../../../data";
 import type { AssistantChatThread } from "../../stores/assistant-store-storage";
 import type { useAssistantStore } from "../../stores/assistant-store";
@@ -24,11 +25,12 @@ import {
   resolveAssistantTuning,
   retrievalBudgets,
 } from "../context/context-budgets";
-import { emptyRetrievalPlan, retrieveProjectContext } from "../context/context-engine";
+import { emptyRetrievalPlan, nextTask, retrieveProjectContext, startKnowledgeSearch } from "../context/context-engine";
 import {
   contextSources,
   type ContextSearchIndex,
   type ContextTrace,
+  type KnowledgeChatHit,
   type RetrievalPlan,
 } from "../context/context-types";
 import {
@@ -38,7 +40,7 @@ import {
   mergeFollowUpPrompts,
   type FollowUpExchange,
 } from "../follow-ups";
-import { buildChatMessages, trimContext } from "../prompt-builder";
+import { prepareChatMessages, trimContext } from "../prompt-builder";
 import { buildWebSearchQuery, runWebSearch } from "../web-search";
 import { sendBlockedReason } from "./send-models";
 import type { SendRequest } from "./send-types";
@@ -101,6 +103,9 @@ export const showSentMessageWithinMs = 100;
 // later instead, within the same frame to the eye.
 export const requestHandoverMs = 10;
 
+// The longest the rest of a send waits for the knowledge search's first answer.
+export const searchAnswerWaitMs = 20;
+
 export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   const keys = settings.apiKeys;
   return {
@@ -111,8 +116,30 @@ export function apiKeysOf(settings: AssistantSettings): ApiKeys {
   };
 }
 
+type ModelSampling = ReturnType<typeof resolveModelSampling>;
+
+function samplingOf(request: SendRequest, chatModel: ModelOption): ModelSampling {
+  const { settings } = request;
+  return resolveModelSampling({
+    contextWindowSize: settings.contextWindowSize,
+    modelId: chatModel.id,
+    provider: chatModel.provider,
+    reasoningLevel: responseLevels(request).reasoningLevel,
+    temperature: settings.temperature,
+    temperatureEnabled: settings.temperatureEnabled,
+    topP: settings.topP,
+    topPEnabled: settings.topPEnabled,
+  });
+}
+
+function embeddingOptionsOf(settings: AssistantSettings) {
+  return { openAiApiKey: apiKeysOf(settings).openai, ollamaBaseUrl: settings.ollamaBaseUrl };
+}
+
 export class AssistantSender {
   private active: ActiveReply | null = null;
+  // A send whose knowledge search has left and whose other work waits for the next task.
+  private starting = false;
   private followUpJob: AbortController | null = null;
   private readonly chat: typeof assistantChatService;
   private readonly webSearch: typeof runWebSearch;
@@ -132,8 +159,30 @@ export class AssistantSender {
     const text = request.text.trim();
     const attachments = request.attachments ?? [];
     const chatModel = request.models.chat;
-    if ((text === "" && attachments.length === 0) || store.pendingResponse || this.active) return;
+    if ((text === "" && attachments.length === 0) || store.pendingResponse || this.active || this.starting) return;
     if (!chatModel || sendBlockedReason(chatModel, responseLevels(request).reasoningLevel)) return;
+    // The knowledge search leaves first, and the rest of the send waits until
+    // the search's first answer from the core has been taken up and its next
+    // call has left: run sooner, it would hold back that answer (and, while
+    // the window still passes on the key's events, the first call itself),
+    // while it has the search's time in the core to be done.
+    const knowledgeHits = startKnowledgeSearch(
+      {
+        query: text,
+        projectId: request.projectData?.project.id ?? null,
+        project: request.projectData?.project ?? null,
+        modes: request.sourceModes,
+        embedding: embeddingOptionsOf(request.settings),
+      },
+      this.deps.index,
+    );
+    if (knowledgeHits) {
+      this.starting = true;
+      // A search that answers without asking the core ends the wait as well.
+      await Promise.race([afterNextReply(searchAnswerWaitMs), knowledgeHits.then(nextTask, nextTask)]);
+      this.starting = false;
+      if (this.deps.store.getState().pendingResponse || this.active) return;
+    }
     this.followUpJob?.abort();
     this.deps.onError?.(null);
 
@@ -185,11 +234,16 @@ export class AssistantSender {
     // Nothing on the page changes before the model's request has left (or the
     // limit passed): a redraw of the page would hold up the retrieval's
     // answers from the core and the request itself.
+    // The planning is a task of its own too, so that the page takes up what
+    // arrives from the window (the rest of the key's events, the search's
+    // replies) between the two.
+    if (knowledgeHits) await nextTask();
     const historyCharacters = [...history, user].reduce((sum, message) => sum + message.content.length, 0);
-    const planned = this.plan(request, active, chatModel, historyCharacters);
+    const sampling = samplingOf(request, chatModel);
+    const planned = this.plan(request, active, chatModel, sampling, historyCharacters, knowledgeHits);
     planned.catch(() => {});
     try {
-      await this.produce(request, active, chatModel, history, user, planned);
+      await this.produce(request, active, chatModel, sampling, history, user, planned);
     } finally {
       active.show();
       if (this.active === active) this.active = null;
@@ -269,20 +323,17 @@ export class AssistantSender {
     this.deps.store.getState().addMessageToThread(active.threadId, withStructuredAnswer(message));
   }
 
-  private async plan(request: SendRequest, active: ActiveReply, chatModel: ModelOption, historyCharacters: number) {
+  private async plan(
+    request: SendRequest,
+    active: ActiveReply,
+    chatModel: ModelOption,
+    sampling: ModelSampling,
+    historyCharacters: number,
+    knowledgeHits: Promise<KnowledgeChatHit[]> | undefined,
+  ) {
     const { settings, projectData } = request;
     const { reasoningLevel } = responseLevels(request);
     const signal = active.controller.signal;
-    const sampling = resolveModelSampling({
-      contextWindowSize: settings.contextWindowSize,
-      modelId: chatModel.id,
-      provider: chatModel.provider,
-      reasoningLevel,
-      temperature: settings.temperature,
-      temperatureEnabled: settings.temperatureEnabled,
-      topP: settings.topP,
-      topPEnabled: settings.topPEnabled,
-    });
     const hasProjectContext = projectData !== null;
     const sections = contextSources.filter((source) => request.sourceModes[source] !== "off").length;
     const tuningFor = (model: ModelOption) =>
@@ -351,7 +402,8 @@ export class AssistantSender {
                 provider: chatModel.provider,
                 signal,
               },
-              embedding: { openAiApiKey: apiKeys.openai, ollamaBaseUrl: settings.ollamaBaseUrl },
+              embedding: embeddingOptionsOf(settings),
+              knowledgeHits,
               signal,
             },
             { index: this.deps.index, chat: this.chat },
@@ -376,6 +428,7 @@ export class AssistantSender {
     request: SendRequest,
     active: ActiveReply,
     chatModel: ModelOption,
+    sampling: ModelSampling,
     history: AssistantMessage[],
     user: AssistantMessage,
     planning: ReturnType<AssistantSender["plan"]>,
@@ -385,41 +438,41 @@ export class AssistantSender {
     const signal = active.controller.signal;
     let trace: ContextTrace | undefined;
     let usedWebSearch = false;
+    // Built while the retrieval is at work, so that its answer is left only
+    // its own parts to add.
+    const fitMessages = prepareChatMessages({
+      contextWindowSize: sampling.contextWindowSize,
+      messages: [...history, user],
+      outputFormat: levels.outputFormat,
+      provider: request.mini ? "" : chatModel.provider,
+      reasoningLevel: levels.reasoningLevel,
+      verbosityLevel: levels.verbosityLevel,
+    });
     try {
       const planned = await planning;
+      const messages = fitMessages({ plan: planned.plan, webSearchContext: planned.webContext });
+      // The page redraws with the sent message once the request has left.
+      setTimeout(active.show, requestHandoverMs);
+      const replying = this.chat.sendMessage({
+        apiKeys: planned.apiKeys,
+        baseUrl: settings.ollamaBaseUrl,
+        contextWindowSize: sampling.contextWindowSize,
+        messages,
+        model: chatModel.id,
+        ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs,
+        provider: chatModel.provider,
+        reasoningLevel: levels.reasoningLevel,
+        signal,
+        temperature: sampling.temperature,
+        topP: sampling.topP,
+        verbosityLevel: levels.verbosityLevel,
+        onChunk: (piece) => active.typewriter.push(piece),
+      });
+      // Read once the request has left.
       trace = planned.plan.trace;
       usedWebSearch = planned.webContext !== "";
       this.updatePending(active, { usedWebSearch, contextTrace: trace });
-      const messages = buildChatMessages({
-        contextWindowSize: planned.sampling.contextWindowSize,
-        messages: [...history, user],
-        outputFormat: levels.outputFormat,
-        plan: planned.plan,
-        provider: request.mini ? "" : chatModel.provider,
-        reasoningLevel: levels.reasoningLevel,
-        verbosityLevel: levels.verbosityLevel,
-        webSearchContext: planned.webContext,
-      });
-      // The page redraws with the sent message once the request has left.
-      setTimeout(active.show, requestHandoverMs);
-      const reply = await abortable(
-        this.chat.sendMessage({
-          apiKeys: planned.apiKeys,
-          baseUrl: settings.ollamaBaseUrl,
-          contextWindowSize: planned.sampling.contextWindowSize,
-          messages,
-          model: chatModel.id,
-          ollamaIdleTimeoutMs: settings.assistantAdvancedOllamaIdleTimeoutMs,
-          provider: chatModel.provider,
-          reasoningLevel: levels.reasoningLevel,
-          signal,
-          temperature: planned.sampling.temperature,
-          topP: planned.sampling.topP,
-          verbosityLevel: levels.verbosityLevel,
-          onChunk: (piece) => active.typewriter.push(piece),
-        }),
-        signal,
-      );
+      const reply = await abortable(replying, signal);
 
       active.typewriter.markComplete();
       const extracted = extractFollowUps(reply.content);
