@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { useNativeWorkspace } from "../../../testing/native-workspace";
+import { getWorkspaceDbExecutor, type WorkspaceDbExecutor } from "../executor";
 import { ProjectRepository } from "./project-repository";
 import { boardColumnOfStatus, TaskRepository } from "./task-repository";
 
@@ -80,6 +81,62 @@ describe("TaskRepository", () => {
       "todo-b",
     ]);
     expect(await tasks.listByProject()).toHaveLength(12);
+  });
+
+  it("reads thousands of tasks in pages, each task once and in order, while a page's rows change", async () => {
+    const { id: projectId } = await project();
+    const { id: otherId } = await project();
+    const db = await getWorkspaceDbExecutor();
+    const statuses = ["todo", "done", "blocked", "in_progress"];
+    const insert = (id: string, project: string, i: number) => ({
+      query:
+        "INSERT INTO tasks (id, project_id, title, status, sort_order, created_at, updated_at) VALUES ($1, $2, $1, $3, $4, $5, $5)",
+      bindValues: [
+        id,
+        project,
+        statuses[i % 4] ?? "todo",
+        i % 7,
+        `2026-01-01T00:00:${String(i % 60).padStart(2, "0")}Z`,
+      ],
+    });
+    await db.executeBatch(Array.from({ length: 5200 }, (_, i) => insert(`t${i}`, projectId, i)));
+    await db.executeBatch([insert("other", otherId, 1)]);
+    // Between the first page and the second: one task of a later page moves to
+    // the front, and one of the first page is written anew (a new rowid).
+    const pages: number[] = [];
+    const changing: WorkspaceDbExecutor = {
+      execute: (query, values) => db.execute(query, values),
+      executeBatch: (statements) => db.executeBatch(statements),
+      async select(query, values) {
+        const rows = await db.select(query, values);
+        pages.push(rows.length);
+        if (pages.length === 1) {
+          await db.execute("UPDATE tasks SET status = 'blocked', sort_order = -1 WHERE id = 't5000'");
+          await db.execute(
+            "INSERT OR REPLACE INTO tasks (id, project_id, title, status, sort_order, created_at, updated_at) VALUES ('t3', $1, 'again', 'blocked', -1, 'x', 'x')",
+            [projectId],
+          );
+        }
+        return rows as never;
+      },
+    };
+
+    const read = await new TaskRepository(async () => changing).listByProject(projectId);
+
+    expect(pages).toEqual([2500, 2500, 201]);
+    const sorted = await db.select<{ id: string }>(
+      "SELECT id FROM tasks WHERE project_id = $1 ORDER BY status, sort_order, updated_at DESC, rowid",
+      [projectId],
+    );
+    expect(read.map((task) => task.id)).toEqual(sorted.map((row) => row.id));
+    expect(read.slice(0, 2).map((task) => [task.id, task.title])).toEqual([
+      ["t3", "again"],
+      ["t5000", "t5000"],
+    ]);
+    const all = await tasks.listByProject();
+    expect(all).toHaveLength(5201);
+    const times = all.map((task) => task.updatedAt);
+    expect(times).toEqual([...times].sort().reverse());
   });
 });
 

@@ -66,6 +66,14 @@ const columns =
   "id, project_id, title, description, status, priority, owner, parent_id, start_date, due_date, completed_at, " +
   "impact_score, effort_points, sort_order, group_field, created_at, updated_at, metadata";
 const byId = `SELECT ${columns} FROM tasks WHERE id = $1 LIMIT 1`;
+const taskPageSize = 2500;
+
+// The orders SQLite gave the reads: text compares byte for byte, which for
+// these ASCII columns is the code unit order of `<`.
+const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+const inBoardOrder = (a: Task, b: Task) =>
+  compareText(a.status, b.status) || a.sortOrder - b.sortOrder || compareText(b.updatedAt, a.updatedAt);
+const latestFirst = (a: Task, b: Task) => compareText(b.updatedAt, a.updatedAt) || a.sortOrder - b.sortOrder;
 
 export function mapTask(row: DbRow): Task {
   return {
@@ -116,15 +124,33 @@ function taskValues(task: Task) {
 export class TaskRepository {
   constructor(private readonly executorFactory: ExecutorFactory = getWorkspaceDbExecutor) {}
 
+  // Read a page of rows at a time, each page its own reply: ten thousand tasks
+  // in one reply held the page for 60-100 ms while it parsed them. Pages follow
+  // the rowid, which an update keeps, so every task present for the whole read
+  // comes once; one replaced meanwhile is taken from its later page. The order
+  // is then the one the sorted single read gave, ties in the order of writing.
   async listByProject(projectId?: string | null): Promise<Task[]> {
     const db = await this.executorFactory();
-    const rows = projectId
-      ? await db.select(
-          `SELECT ${columns} FROM tasks WHERE project_id = $1 ORDER BY status ASC, sort_order ASC, updated_at DESC`,
-          [projectId],
-        )
-      : await db.select(`SELECT ${columns} FROM tasks ORDER BY updated_at DESC, sort_order ASC`);
-    return rows.map(mapTask);
+    const read = new Map<string, Task>();
+    const scope = projectId ? ["project_id = $1"] : [];
+    const scopeValues = projectId ? [projectId] : [];
+    for (let after: number | null = null; ;) {
+      const conditions = after === null ? scope : [...scope, `rowid > $${scope.length + 1}`];
+      const values = after === null ? scopeValues : [...scopeValues, after];
+      const where = conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "";
+      const rows: DbRow[] = await db.select(
+        `SELECT rowid AS page_key, ${columns} FROM tasks${where} ORDER BY rowid LIMIT ${taskPageSize}`,
+        values,
+      );
+      for (const row of rows) {
+        const task = mapTask(row);
+        read.delete(task.id);
+        read.set(task.id, task);
+      }
+      if (rows.length < taskPageSize) break;
+      after = Number(rows.at(-1)?.page_key);
+    }
+    return [...read.values()].sort(projectId ? inBoardOrder : latestFirst);
   }
 
   async getById(id: string): Promise<Task | null> {
