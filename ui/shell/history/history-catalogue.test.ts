@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { Note, Project, Task } from "../../data";
 import type { AssistantThread } from "../../ai";
-import { buildHistoryCatalogue, type HistorySources, type ProgressionHistoryEvent } from "./history-catalogue";
+import {
+  buildHistoryCatalogue,
+  historyCatalogueSteps,
+  type HistorySources,
+  type ProgressionHistoryEvent,
+} from "./history-catalogue";
 import {
   entriesInRange,
   filterHistoryEntries,
@@ -151,6 +156,42 @@ describe("the history catalogue", () => {
       sources({ storeEvents: [recorded], workspaces: [{ project: p, notes: [note], tasks: [] }] }),
     );
     expect(entries.filter((entry) => entry.entityId === "n1").map((entry) => entry.label)).toEqual(["Note created"]);
+  });
+
+  it("catalogues a large workspace in steps of a few thousand rows, as it does at once", () => {
+    const p = project("p1", "2026-03-01T00:00:00.000Z");
+    const tasks = Array.from(
+      { length: 9000 },
+      (_, i) =>
+        ({
+          id: `t${i}`,
+          title: `Task ${i}`,
+          createdAt: `2026-03-0${1 + (i % 9)}T00:00:00.000Z`,
+          updatedAt: i % 3 ? `2026-04-0${1 + (i % 9)}T00:00:00.000Z` : `2026-03-0${1 + (i % 9)}T00:00:00.000Z`,
+        }) as Task,
+    );
+    const recorded: HistoryEvent = {
+      id: "task:created:t7",
+      action: "created",
+      entityType: "task",
+      entityId: "t7",
+      projectId: "p1",
+      timestamp: tasks[7]!.createdAt,
+      title: "Task 7",
+    };
+    const input = sources({ projects: [p], storeEvents: [recorded], workspaces: [{ project: p, notes: [], tasks }] });
+    const steps = historyCatalogueSteps(input);
+    let pauses = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) pauses += 1;
+
+    expect(pauses).toBeGreaterThanOrEqual(9);
+    expect(step.value).toEqual(buildHistoryCatalogue(input));
+    expect(step.value).toHaveLength(1 + 9000 + 6000);
+    expect(step.value.filter((entry) => entry.entityId === "t7").map((entry) => entry.source)).toEqual([
+      "derived",
+      "local",
+    ]);
   });
 
   it("keeps only the newest visit of an entity and hides visits until access is shown", () => {

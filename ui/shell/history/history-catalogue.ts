@@ -6,7 +6,10 @@ import { builtinSectionLabel, type Project, type ProjectWorkspace } from "../../
 import type { AssistantThread } from "../../ai";
 import { capitalize, collapseWhiteSpace } from "../format/truncate-text";
 import type { HistoryEntry, HistoryEvent, HistoryImportance } from "../../stores/history-types";
+import { runToEnd } from "../../workspace/insights/sliced-work";
 import { progressionHistoryKind } from "./progression-history-catalogue";
+
+const entriesPerStep = 2000;
 
 // The fields of a stored progression event that history reads.
 export interface ProgressionHistoryEvent {
@@ -161,32 +164,52 @@ const newestFirst = (entries: HistoryEntry[]) =>
     .sort((left, right) => right.time - left.time || left.index - right.index)
     .map(({ entry }) => entry);
 
-// One text per list of texts, each led by its length so no two lists meet;
-// cheaper than JSON for the thousands of entries a large project derives.
+// One text per list of texts, each led by its length so no two lists meet.
 const tupleKey = (parts: readonly (string | undefined)[]) =>
   parts.map((part = "") => `${part.length}:${part}`).join("");
 
-// Keeps the newest access per entity and drops exact repeats.
+const sameIdentity = (left: HistoryEntry, right: HistoryEntry) =>
+  left.entityType === right.entityType &&
+  left.action === right.action &&
+  (left.projectId ?? "") === (right.projectId ?? "") &&
+  left.title === right.title &&
+  left.timestamp === right.timestamp;
+
+// Keeps the newest access per entity and drops exact repeats. A repeat is
+// looked for only among the kept entries of the same entity: a large project
+// derives thousands of entries, and a key text for each was most of the time.
 export function dedupeHistoryEntries(entries: readonly HistoryEntry[]): HistoryEntry[] {
+  return runToEnd(dedupeSteps(entries));
+}
+
+function* dedupeSteps(entries: readonly HistoryEntry[]): Generator<void, HistoryEntry[], void> {
+  const sorted = newestFirst([...entries]);
+  yield;
   const accessed = new Set<string>();
-  const seen = new Set<string>();
+  const keptOfEntity = new Map<string, HistoryEntry[]>();
   const kept: HistoryEntry[] = [];
-  for (const entry of newestFirst([...entries])) {
-    const project = entry.projectId ?? "";
+  for (const [index, entry] of sorted.entries()) {
+    if (index > 0 && index % entriesPerStep === 0) yield;
     if (entry.category === "access") {
-      const key = tupleKey([entry.entityType, entry.entityId, project]);
+      const key = tupleKey([entry.entityType, entry.entityId, entry.projectId ?? ""]);
       if (accessed.has(key)) continue;
       accessed.add(key);
     }
-    const identity = tupleKey([entry.entityType, entry.action, entry.entityId, project, entry.title, entry.timestamp]);
-    if (seen.has(identity)) continue;
-    seen.add(identity);
+    const same = keptOfEntity.get(entry.entityId);
+    if (!same) keptOfEntity.set(entry.entityId, [entry]);
+    else if (same.some((other) => sameIdentity(other, entry))) continue;
+    else same.push(entry);
     kept.push(entry);
   }
   return kept;
 }
 
-export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
+export const buildHistoryCatalogue = (sources: HistorySources): HistoryEntry[] =>
+  runToEnd(historyCatalogueSteps(sources));
+
+// The catalogue as steps of a few thousand entries, for a page that builds a
+// large workspace's a slice at a time (sliced-work.ts).
+export function* historyCatalogueSteps(sources: HistorySources): Generator<void, HistoryEntry[], void> {
   const projectNames = new Map(sources.projects.map((project) => [project.id, project.name]));
   const entries: HistoryEntry[] = sources.storeEvents.map((event) => fromStoreEvent(event, projectNames));
   for (const event of sources.progressionEvents) {
@@ -194,9 +217,17 @@ export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
     if (entry) entries.push(entry);
   }
   for (const project of sources.projects) pushDerived(entries, "project", project, project.name, project, "major");
+  let rows = 0;
+  const step = () => ++rows % entriesPerStep === 0;
   for (const { project, notes, tasks } of sources.workspaces) {
-    for (const note of notes) pushDerived(entries, "note", note, note.title || "Untitled note", project, "major");
-    for (const task of tasks) pushDerived(entries, "task", task, task.title, project, "normal");
+    for (const note of notes) {
+      pushDerived(entries, "note", note, note.title || "Untitled note", project, "major");
+      if (step()) yield;
+    }
+    for (const task of tasks) {
+      pushDerived(entries, "task", task, task.title, project, "normal");
+      if (step()) yield;
+    }
   }
   for (const thread of sources.threads) entries.push(...assistantQueries(thread, projectNames));
   // Entries about a note that still exists carry its current title, so a
@@ -208,5 +239,6 @@ export function buildHistoryCatalogue(sources: HistorySources): HistoryEntry[] {
     const current = entry.entityType === "note" ? noteTitles.get(entry.entityId) : undefined;
     return current === undefined || current === entry.title ? entry : { ...entry, title: current };
   });
-  return dedupeHistoryEntries(titled);
+  yield;
+  return yield* dedupeSteps(titled);
 }
