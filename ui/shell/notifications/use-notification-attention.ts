@@ -2,7 +2,7 @@
 // cache, runs the notification engine, hides dismissed cards and counts the
 // urgent ones. The root layout's invisible writer keeps the count in the app
 // store; the notifications panel uses the same hook and shares the cache.
-import { useEffect, useMemo, useRef } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef } from "react";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { isDesktopShell } from "../../bridge";
 import {
@@ -119,7 +119,7 @@ function useProjectSummaries(projects: readonly Project[]) {
   // stores and the minute stay the same: an insight event of one project
   // summarises that project again, not every project.
   const cache = useRef(new Map<string, CachedSummary>());
-  const queries = useQueries({
+  const answered = useQueries({
     queries: projects.flatMap((project) => [
       { ...projectWorkspaceQuery(queryClient, project.id), enabled: desktop },
       {
@@ -132,6 +132,10 @@ function useProjectSummaries(projects: readonly Project[]) {
     ]),
     combine: queryReadings,
   });
+  // The summaries follow the answers in a render of their own, after the page
+  // has drawn what the same answers brought: with a large project's tasks the
+  // two together held the page in one task.
+  const queries = useDeferredValue(answered);
   return useMemo(() => {
     const now = Date.now();
     const minute = Math.floor(now / 60_000);
