@@ -97,23 +97,24 @@ export function scqaFieldText(entry: ScqaEntry, field: ScqaTextField): string {
   return typeof value === "string" ? value.trim() : value === null || value === undefined ? "" : String(value).trim();
 }
 
-function selectorBlocks(
+// The blocks in the order a send reads them: framework sections, then SCQA
+// fields. Made one at a time, since a send keeps only the first five distinct.
+function* selectorBlocks(
   frameworks: readonly FrameworkBundle[],
   scqaEntries: readonly ScqaEntry[],
   selectors: readonly string[],
   budget: number,
-): ContextBlock[] {
-  const blocks: ContextBlock[] = [];
+): Generator<ContextBlock> {
   for (const bundle of frameworks) {
     for (const selector of selectors) {
       for (const section of matchingSections(bundle, selector)) {
-        blocks.push({
+        yield {
           source: "planning",
           title: bundle.instance.title,
           subtitle: section.label,
           content: cutText(section.content, budget),
           metadata: { sectionKey: section.key, selector },
-        });
+        };
       }
     }
   }
@@ -124,30 +125,38 @@ function selectorBlocks(
       for (const field of scqaSelectorFields[selector] ?? []) {
         const text = scqaFieldText(entry, field);
         if (!text) continue;
-        blocks.push({
+        yield {
           source: "planning",
           title,
           subtitle: `SCQA ${field}`,
           content: cutText(text, budget),
           metadata: { sectionKey: `scqa.${field}`, selector },
-        });
+        };
       }
     }
   }
-  return blocks;
+}
+
+const keptBlocks = 5;
+
+// Keeps the first blocks that differ in title, subtitle or content.
+function distinctBlocks() {
+  const seen = new Set<string>();
+  const kept: ContextBlock[] = [];
+  const add = (block: ContextBlock) => {
+    if (kept.length === keptBlocks) return;
+    const key = JSON.stringify([block.title, block.subtitle ?? "", block.content]);
+    if (seen.has(key)) return;
+    seen.add(key);
+    kept.push(block);
+  };
+  return { kept, add, full: () => kept.length === keptBlocks };
 }
 
 function firstFiveDistinct(blocks: readonly ContextBlock[]): ContextBlock[] {
-  const seen = new Set<string>();
-  const kept: ContextBlock[] = [];
-  for (const block of blocks) {
-    if (kept.length === 5) break;
-    const key = JSON.stringify([block.title, block.subtitle ?? "", block.content]);
-    if (seen.has(key)) continue;
-    seen.add(key);
-    kept.push(block);
-  }
-  return kept;
+  const distinct = distinctBlocks();
+  for (const block of blocks) distinct.add(block);
+  return distinct.kept;
 }
 
 export interface PlanningRetrieval {
@@ -173,8 +182,16 @@ export async function retrievePlanning(request: PlanningRetrieval): Promise<Cont
     }));
   }
   const budget = request.budget ?? 560;
-  const blocks = selectorBlocks(request.frameworks, request.scqaEntries, request.selectors, budget);
-  if (blocks.length >= 4) return firstFiveDistinct(blocks);
+  // Once five distinct blocks are in, the blocks after them change nothing:
+  // a large project's other frameworks are not cut and compared on every send.
+  const blocks: ContextBlock[] = [];
+  const distinct = distinctBlocks();
+  for (const block of selectorBlocks(request.frameworks, request.scqaEntries, request.selectors, budget)) {
+    blocks.push(block);
+    distinct.add(block);
+    if (distinct.full()) return distinct.kept;
+  }
+  if (blocks.length >= 4) return distinct.kept;
   const keys = [
     ...new Set(blocks.map((block) => block.metadata?.sectionKey).filter((key): key is string => Boolean(key))),
   ];
