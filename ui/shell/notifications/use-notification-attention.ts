@@ -134,8 +134,10 @@ function useProjectSummaries(projects: readonly Project[]) {
   });
   // The summaries follow the answers in a render of their own, after the page
   // has drawn what the same answers brought: with a large project's tasks the
-  // two together held the page in one task.
-  const queries = useDeferredValue(answered);
+  // two together held the page in one task. The projects are deferred with
+  // their answers, which are read four to a project in the same order.
+  const reading = useMemo(() => ({ projects, queries: answered }), [projects, answered]);
+  const { projects: listedProjects, queries } = useDeferredValue(reading);
   return useMemo(() => {
     const now = Date.now();
     const minute = Math.floor(now / 60_000);
@@ -143,7 +145,7 @@ function useProjectSummaries(projects: readonly Project[]) {
     const summaries: ProjectNotificationSummary[] = [];
     const kept = new Map<string, CachedSummary>();
     let loading = false;
-    projects.forEach((listed, index) => {
+    listedProjects.forEach((listed, index) => {
       const slice = queries.slice(index * perProjectQueries, (index + 1) * perProjectQueries);
       if (!slice.every((query) => query.settled)) {
         loading = true;
@@ -235,7 +237,7 @@ function useProjectSummaries(projects: readonly Project[]) {
     cache.current = kept;
     return { summaries, loading };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the insight stores live outside the query cache; their events bump the version, which re-reads them
-  }, [projects, queries, amount, unit, insightsSettings, insightVersion, rulesVersion, queryClient]);
+  }, [listedProjects, queries, amount, unit, insightsSettings, insightVersion, rulesVersion, queryClient]);
 }
 
 export function useNotificationAttention(
