@@ -37,19 +37,19 @@ const rowsOf = (workspaces: readonly ProjectWorkspace[]) =>
 function useHistoryCatalogue(sources: HistorySources): { events: HistoryEntry[]; ready: boolean } {
   const sliced = rowsOf(sources.workspaces) > sliceHistoryAboveRows;
   const atOnce = useMemo(() => (sliced ? null : buildHistoryCatalogue(sources)), [sliced, sources]);
-  const [built, setBuilt] = useState<{ sources: HistorySources; events: HistoryEntry[] } | null>(null);
+  const [built, setBuilt] = useState<HistoryEntry[] | null>(null);
   useEffect(() => {
     if (!sliced) return;
     let current = true;
     void runInSlices(historyCatalogueSteps(sources)).then((events) => {
-      if (current) startTransition(() => setBuilt({ sources, events }));
+      if (current) startTransition(() => setBuilt(events));
     });
     return () => {
       current = false;
     };
   }, [sliced, sources]);
   if (atOnce) return { events: atOnce, ready: true };
-  return { events: built?.events ?? noEntries, ready: built !== null };
+  return { events: built ?? noEntries, ready: built !== null };
 }
 
 // Kept at the top so the combined value keeps its identity while no workspace changes.
