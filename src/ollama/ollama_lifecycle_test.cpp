@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "testing/cpp/fake_ollama.h"
 #include "testing/cpp/temp_dir.h"
@@ -74,9 +80,41 @@ TEST(OllamaStatusProbe, NotInstalledMeansNoProbe) {
       R"({"installed":false,"running":false,"version":null,"gpuType":null,"gpuName":"CPU only","os":"linux","modelCount":null})");
 }
 
+// Binds 127.0.0.1:<port> without listening, so a connection there is refused
+// and no other test process under `ctest -j` can open a server on that port.
+class RefusingIpv4Port {
+ public:
+  explicit RefusingIpv4Port(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    held_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RefusingIpv4Port() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RefusingIpv4Port(const RefusingIpv4Port&) = delete;
+  RefusingIpv4Port& operator=(const RefusingIpv4Port&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
 TEST(OllamaStatusProbe, AServerOnlyOnIpv6LoopbackIsFoundByTheThirdBase) {
-  FakeOllamaServer fake("::1");
-  ASSERT_TRUE(fake.listening());
+  // The IPv6 port number may be free on IPv4 only for a moment: another test's
+  // fake could take it there and answer the first base instead.
+  std::unique_ptr<FakeOllamaServer> listening;
+  std::unique_ptr<RefusingIpv4Port> refusing;
+  for (int attempt = 0; attempt < 20 && !(refusing && refusing->held()); ++attempt) {
+    listening = std::make_unique<FakeOllamaServer>("::1");
+    ASSERT_TRUE(listening->listening());
+    refusing = std::make_unique<RefusingIpv4Port>(listening->port());
+  }
+  ASSERT_TRUE(refusing->held());
+  FakeOllamaServer& fake = *listening;
   std::string port = std::to_string(fake.port());
   OllamaInstallation installed{true, "/x/ollama", "1.0"};
   OllamaStatus status =
