@@ -4,8 +4,9 @@
 // (a hundred) drawn before the first paint made a project of thousands of notes
 // open its knowledge page far later than a small one.
 import { cleanup, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../../data";
+import { ScriptedIntersectionObserver } from "../../testing/scripted-intersection-observer";
 import { keepGrowingListMarkersUnseen } from "../../testing/unseen-intersection-observer";
 import { knowledgeItems } from "../services/knowledge-items";
 import { KnowledgeItemList, knowledgeListStep } from "./knowledge-item-list";
@@ -61,5 +62,37 @@ describe("the knowledge list's first view", () => {
 
   it("draws a small project's notes whole", () => {
     expect(drawnRows(items.slice(0, 20), null)).toHaveLength(20);
+  });
+});
+
+describe("the knowledge list growing as it scrolls", () => {
+  beforeEach(() => vi.stubGlobal("IntersectionObserver", ScriptedIntersectionObserver));
+  afterEach(() => ScriptedIntersectionObserver.watching.clear());
+
+  it("draws the content of the rows it adds, not again that of the rows it had", () => {
+    const items = knowledgeItems(
+      Array.from({ length: 100 }, (_, index) => note(index)),
+      [],
+    );
+    const buttonsFor = vi.fn((_item: (typeof items)[number]) => null);
+    render(
+      <KnowledgeItemList
+        items={items}
+        selectedKey={null}
+        sortable
+        onSelect={() => {}}
+        onReorder={() => {}}
+        buttonsFor={buttonsFor}
+      />,
+    );
+    expect(buttonsFor).toHaveBeenCalledTimes(knowledgeListStep);
+    ScriptedIntersectionObserver.show();
+    expect(screen.getByRole("list", { name: "Knowledge items" }).querySelectorAll("[data-item-key]")).toHaveLength(
+      2 * knowledgeListStep,
+    );
+    expect(buttonsFor).toHaveBeenCalledTimes(2 * knowledgeListStep);
+    expect(buttonsFor.mock.calls.slice(knowledgeListStep).map(([item]) => item.name)).toEqual(
+      items.slice(knowledgeListStep, 2 * knowledgeListStep).map((item) => item.name),
+    );
   });
 });

@@ -2,7 +2,7 @@
 // Rows are dragged by their handle once the pointer has moved 8 pixels;
 // dropping a row on another moves it to that place. While searching the list
 // is filtered and reordering is off.
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import {
   DndContext,
   KeyboardSensor,
@@ -58,21 +58,38 @@ export function movedKeys(keys: readonly string[], dragged: string, target: stri
   return next;
 }
 
-function Row({
-  item,
-  selected,
-  sortable,
-  onSelect,
-  buttons,
-}: {
+interface RowProps {
   item: KnowledgeItem;
   selected: boolean;
   sortable: boolean;
-  onSelect: () => void;
-  buttons: ReactNode;
-}) {
-  const drag = useSortable({ id: item.key, disabled: !sortable });
+  onSelect: (item: KnowledgeItem) => void;
+  buttonsFor: (item: KnowledgeItem) => ReactNode;
+}
+
+// What a row shows besides its handle. The drag library renders every sortable
+// again each time one registers or is measured (a step of the growing list
+// mounting a screenful of rows), and this part has no need to follow it.
+const RowContent = memo(function RowContent({ item, onSelect, buttonsFor }: Omit<RowProps, "selected" | "sortable">) {
   const Icon = itemIcon(item);
+  return (
+    <>
+      <button type="button" className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={() => onSelect(item)}>
+        <Icon size={16} className="shrink-0 text-fg-muted" />
+        <span className="min-w-0">
+          <span className="block truncate text-sm font-medium">{item.name}</span>
+          <span className="block truncate text-xs text-fg-muted">
+            {itemKindLabel(item)} · Updated {relativeTime(item.updatedAt)}
+          </span>
+        </span>
+      </button>
+      {buttonsFor(item)}
+    </>
+  );
+});
+
+// Memoised so that a step of the growing list draws only the rows it adds.
+const Row = memo(function Row({ item, selected, sortable, onSelect, buttonsFor }: RowProps) {
+  const drag = useSortable({ id: item.key, disabled: !sortable });
   return (
     <li
       ref={drag.setNodeRef}
@@ -98,19 +115,10 @@ function Row({
       >
         <GripVertical size={14} />
       </button>
-      <button type="button" className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={onSelect}>
-        <Icon size={16} className="shrink-0 text-fg-muted" />
-        <span className="min-w-0">
-          <span className="block truncate text-sm font-medium">{item.name}</span>
-          <span className="block truncate text-xs text-fg-muted">
-            {itemKindLabel(item)} · Updated {relativeTime(item.updatedAt)}
-          </span>
-        </span>
-      </button>
-      {buttons}
+      <RowContent item={item} onSelect={onSelect} buttonsFor={buttonsFor} />
     </li>
   );
-}
+});
 
 export function KnowledgeItemList({
   items,
@@ -155,8 +163,8 @@ export function KnowledgeItemList({
               item={item}
               selected={item.key === selectedKey}
               sortable={sortable}
-              onSelect={() => onSelect(item)}
-              buttons={buttonsFor(item)}
+              onSelect={onSelect}
+              buttonsFor={buttonsFor}
             />
           ))}
           {count < items.length && (
