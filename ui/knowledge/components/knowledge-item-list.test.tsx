@@ -24,7 +24,9 @@ const note = (index: number): Note => ({
   metadata: {},
 });
 
-function drawnRows(items: ReturnType<typeof knowledgeItems>, selectedKey: string | null) {
+type Item = ReturnType<typeof knowledgeItems>[number];
+
+function drawnRows(items: readonly Item[], selectedKey: string | null, buttonsFor: (item: Item) => null = () => null) {
   render(
     <KnowledgeItemList
       items={items}
@@ -32,7 +34,7 @@ function drawnRows(items: ReturnType<typeof knowledgeItems>, selectedKey: string
       sortable
       onSelect={() => {}}
       onReorder={() => {}}
-      buttonsFor={() => null}
+      buttonsFor={buttonsFor}
     />,
   );
   const list = screen.getByRole("list", { name: "Knowledge items" });
@@ -74,17 +76,8 @@ describe("the knowledge list growing as it scrolls", () => {
       Array.from({ length: 100 }, (_, index) => note(index)),
       [],
     );
-    const buttonsFor = vi.fn((_item: (typeof items)[number]) => null);
-    render(
-      <KnowledgeItemList
-        items={items}
-        selectedKey={null}
-        sortable
-        onSelect={() => {}}
-        onReorder={() => {}}
-        buttonsFor={buttonsFor}
-      />,
-    );
+    const buttonsFor = vi.fn((_item: Item) => null);
+    expect(drawnRows(items, null, buttonsFor)).toHaveLength(knowledgeListStep);
     expect(buttonsFor).toHaveBeenCalledTimes(knowledgeListStep);
     ScriptedIntersectionObserver.show();
     expect(screen.getByRole("list", { name: "Knowledge items" }).querySelectorAll("[data-item-key]")).toHaveLength(
