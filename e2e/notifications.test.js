@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
+import { Key } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
 import {
   byButton,
@@ -12,10 +13,12 @@ import {
   click,
   findWindow,
   pause,
+  processAlive,
   screenshotWindow,
   startWindowManager,
   waitFor,
   waitUntil,
+  windowPid,
 } from "./window-tools.js";
 
 const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
@@ -126,7 +129,14 @@ describe("the notifications panel", () => {
       await waitFor(driver, byText("Notifications cleared"));
       await waitUntil(async () => (await attentionText(driver))?.trim() === "");
       await pause(300);
-      screenshotWindow(await findWindow("^Tavorin$"), path.join(shots, "tavorin-notifications-cleared.png"));
+      const shown = await findWindow("^Tavorin$");
+      screenshotWindow(shown, path.join(shots, "tavorin-notifications-cleared.png"));
+      // Closed as the user closes it: ended by the driver instead, the window
+      // could go before its storage had written the dismissals down.
+      const pid = windowPid(shown);
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await click(driver, byButton("Close window"));
+      await waitUntil(() => !processAlive(pid), 10000);
       await app.close();
 
       app = await launchIntoApp({ home });
