@@ -135,7 +135,8 @@ describe("the notifications panel", () => {
       // could go before its storage had written the dismissals down.
       const pid = windowPid(shown);
       await driver.actions().sendKeys(Key.ESCAPE).perform();
-      await click(driver, byButton("Close window"));
+      // The window may go before the driver has answered the click.
+      await click(driver, byButton("Close window")).catch(() => {});
       await waitUntil(() => !processAlive(pid), 10000);
       await app.close();
 
