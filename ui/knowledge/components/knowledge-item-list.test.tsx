@@ -4,7 +4,7 @@
 // (a hundred) drawn before the first paint made a project of thousands of notes
 // open its knowledge page far later than a small one.
 import { cleanup, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../../data";
 import { ScriptedIntersectionObserver } from "../../testing/scripted-intersection-observer";
 import { keepGrowingListMarkersUnseen } from "../../testing/unseen-intersection-observer";
@@ -68,9 +68,6 @@ describe("the knowledge list's first view", () => {
 });
 
 describe("the knowledge list growing as it scrolls", () => {
-  beforeEach(() => vi.stubGlobal("IntersectionObserver", ScriptedIntersectionObserver));
-  afterEach(() => ScriptedIntersectionObserver.watching.clear());
-
   it("draws the content of the rows it adds, not again that of the rows it had", () => {
     const items = knowledgeItems(
       Array.from({ length: 100 }, (_, index) => note(index)),
