@@ -12,7 +12,10 @@
 // keeps memory; COLLECTED=1 reads what a full collection leaves (see
 // settledReading). Beside each reading, the mean time a page change took since
 // the previous one (from pushState until the new content is shown), since
-// giving memory back must not make pages slower.
+// giving memory back must not make pages slower; and the highest memory read
+// while the pages changed (every 50 navigations), since the engine collects
+// in full only when the page idles and a steady run of work grows the tree
+// well past what it settles to.
 import { launchIntoApp } from "../harness.js";
 import { navigateInPage, pause } from "../window-tools.js";
 import { appProcessOf, treeAnonymousKb } from "./process-memory.js";
@@ -100,14 +103,16 @@ try {
   const readings = [];
   for (const mark of marks) {
     let spentMs = 0;
+    let highestKb;
     const from = count;
     while (count < mark) {
       spentMs += await spacedNavigate(app.driver, pages[count % pages.length]);
       count += 1;
+      if (count % 50 === 0) highestKb = Math.max(highestKb ?? 0, treeAnonymousKb(pid).total);
       if (count % 100 === 0) progress(`${count} navigations`);
     }
     const reading = await settledReading(app.driver, pid);
-    readings.push({ mark, reading, meanMs: count > from ? spentMs / (count - from) : undefined });
+    readings.push({ mark, reading, highestKb, meanMs: count > from ? spentMs / (count - from) : undefined });
     progress(
       `at ${mark}: ${mb(reading.total)} MB (${Object.entries(reading.byName)
         .map(([n, kb]) => `${n} ${mb(kb)}`)
@@ -116,12 +121,15 @@ try {
   }
   const idle = readings[0].reading.total;
   console.log("\nAnonymous memory (heap, anonymous mappings and JIT code, PSS) of the app's process tree");
-  console.log("navigations  MB      × idle   growth since the previous reading   mean page change before it");
+  console.log(
+    "navigations  MB      × idle   growth since the previous reading   highest while navigating   mean page change before it",
+  );
   let previous = idle;
-  for (const { mark, reading, meanMs } of readings) {
+  for (const { mark, reading, highestKb, meanMs } of readings) {
+    const highest = highestKb === undefined ? " ".repeat(9) : `${mb(highestKb).padStart(6)} MB`;
     const pageChange = meanMs === undefined ? "" : `${meanMs.toFixed(0).padStart(8)} ms`;
     console.log(
-      `${String(mark).padStart(11)}  ${mb(reading.total).padStart(6)}  ${(reading.total / idle).toFixed(2).padStart(6)}   ${mb(reading.total - previous).padStart(6)} MB${" ".repeat(32)}${pageChange}`,
+      `${String(mark).padStart(11)}  ${mb(reading.total).padStart(6)}  ${(reading.total / idle).toFixed(2).padStart(6)}   ${mb(reading.total - previous).padStart(6)} MB${" ".repeat(28)}${highest}${" ".repeat(10)}${pageChange}`,
     );
     previous = reading.total;
   }
