@@ -8,12 +8,12 @@ import { after, before, describe, it } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
+  closeByButton,
   byButton,
   byHeading,
   click,
   findWindow,
   pause,
-  processAlive,
   screenshotWindow,
   startWindowManager,
   waitFor,
@@ -156,8 +156,7 @@ describe("the home dashboard", () => {
         await waitUntil(async () => JSON.stringify(await storedShape(driver)) === JSON.stringify(arranged));
 
         const pid = windowPid(window);
-        await click(driver, byButton("Close window")).catch(() => {});
-        await waitUntil(() => !processAlive(pid), 10000);
+        await closeByButton(app, pid);
         await app.close();
 
         app = await launchApp({ home });

@@ -8,13 +8,13 @@ import { after, before, describe, it } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
+  closeByButton,
   byButton,
   byHeading,
   byText,
   click,
   findWindow,
   pause,
-  processAlive,
   screenshotWindow,
   startWindowManager,
   waitFor,
@@ -86,8 +86,7 @@ describe("the sidebar", () => {
         ),
       );
       // A normal close, so the web view writes its local storage out.
-      await click(driver, byButton("Close window")).catch(() => {});
-      await waitUntil(() => !processAlive(pid), 10000);
+      await closeByButton(app, pid);
       await app.close();
 
       app = await launchApp({ home });

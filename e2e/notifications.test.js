@@ -8,12 +8,12 @@ import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
 import {
+  closeByButton,
   byButton,
   byText,
   click,
   findWindow,
   pause,
-  processAlive,
   screenshotWindow,
   startWindowManager,
   waitFor,
@@ -135,9 +135,7 @@ describe("the notifications panel", () => {
       // could go before its storage had written the dismissals down.
       const pid = windowPid(shown);
       await driver.actions().sendKeys(Key.ESCAPE).perform();
-      // The window may go before the driver has answered the click.
-      await click(driver, byButton("Close window")).catch(() => {});
-      await waitUntil(() => !processAlive(pid), 10000);
+      await closeByButton(app, pid);
       await app.close();
 
       app = await launchIntoApp({ home });

@@ -138,6 +138,25 @@ export async function click(driver, locator, timeoutMs = 10000) {
   }
 }
 
+// Closes the window as the user does, by its own close button, so the web view
+// writes its local storage out first, and waits for the process to end. The
+// window may go before the driver has answered the click; a window that stays
+// fails with what the click answered and what the app last printed.
+export async function closeByButton(app, pid) {
+  const clicked = await click(app.driver, byButton("Close window")).then(
+    () => null,
+    (error) => error,
+  );
+  try {
+    await waitUntil(() => !processAlive(pid), 10000);
+  } catch {
+    const answer = clicked ? `${clicked.name}: ${clicked.message}` : "the click was answered";
+    throw new Error(
+      `The window stayed open after its close button (${answer}). App log:\n${app.driverLog().slice(-3000)}`,
+    );
+  }
+}
+
 export async function waitUntil(check, timeoutMs = 10000, stepMs = 150) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
