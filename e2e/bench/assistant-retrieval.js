@@ -1,9 +1,10 @@
 // Benchmark (not a test): the assistant's retrieval in the real window against
 // a fake Ollama, on a project of 2,000 tasks, 30 frameworks and about 5,000
-// knowledge chunks: the time from the page receiving Enter to the model's request arriving
-// whole at the fake (classification, the four retrievers, prompt building),
-// beside the knowledge search of the same question alone (embedding the
-// question, the k-nearest query over the same chunks) in the same run.
+// knowledge chunks: the time from the page receiving Enter to the model
+// request's first bytes at the fake (classification, the four retrievers,
+// prompt building), and to the whole request, beside the knowledge search of
+// the same question alone (embedding the question, the k-nearest query over
+// the same chunks) in the same run.
 // Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node e2e/bench/assistant-retrieval.js
 import { Key } from "selenium-webdriver";
@@ -134,6 +135,7 @@ const quiet = () =>
 // A send to a new chat moves to the thread's own page, which draws its own composer.
 const composer = () => waitFor(driver, { css: "textarea[aria-label='Message']" }, 30000);
 const sends = [];
+const wholes = [];
 const searches = [];
 const questions = [
   "What are the risks?",
@@ -175,7 +177,7 @@ for (const [index, question] of questions.entries()) {
       throw error;
     },
   );
-  const arrived = ollama.requests.slice(before).find((request) => request.path === "/api/chat").receivedAt;
+  const request = ollama.requests.slice(before).find((request) => request.path === "/api/chat");
   // Read only now: a script run in the page while the send is under way would
   // take the page's and the window's main threads from it.
   const started = await driver.executeScript("return window.__sentAt");
@@ -192,17 +194,22 @@ for (const [index, question] of questions.entries()) {
     throw error;
   });
   // The first send also loads the project's data; it is reported but not counted.
-  if (index > 0) sends.push(arrived - started);
+  if (index > 0) {
+    sends.push(request.firstByteAt - started);
+    wholes.push(request.receivedAt - started);
+  }
   await quiet();
   searches.push(Math.round(await knowledgeSearch(question)));
   console.log(
-    `send ${index + 1}: ${arrived - started} ms to the model's request; knowledge search alone ${searches.at(-1)} ms`,
+    `send ${index + 1}: ${request.firstByteAt - started} ms to the model request's first bytes (${request.receivedAt - started} ms to all of it); knowledge search alone ${searches.at(-1)} ms`,
   );
 }
 const send = median(sends);
+const whole = median(wholes);
 const search = median(searches);
+const times = (value) => `${(value / Math.max(1, search)).toFixed(2)}x`;
 console.log(
-  `retrieval: median ${send} ms from Enter to the model's request, knowledge search alone median ${search} ms (${(send / Math.max(1, search)).toFixed(2)}x; goal 1.5x or less)`,
+  `retrieval: median ${send} ms from Enter to the model request's first bytes (${times(send)}; goal 1.5x or less), ${whole} ms to all of it (${times(whole)}); knowledge search alone median ${search} ms`,
 );
 
 await app.close();

@@ -2,6 +2,8 @@ export interface FakeOllamaRequest {
   method: string;
   path: string;
   body: unknown;
+  /** When the request's head was read: its first bytes. */
+  firstByteAt: number;
   receivedAt: number;
 }
 

@@ -32,6 +32,8 @@ export async function startFakeOllama({ embeddings = false } = {}) {
   let installed = ["fake:1b"];
 
   const server = createServer((req, res) => {
+    // The request's head has been read: its first bytes are here.
+    const firstByteAt = Date.now();
     let raw = "";
     req.on("data", (chunk) => (raw += chunk));
     req.on("end", async () => {
@@ -39,7 +41,7 @@ export async function startFakeOllama({ embeddings = false } = {}) {
       try {
         body = raw ? JSON.parse(raw) : null;
       } catch {}
-      requests.push({ method: req.method, path: req.url, body, receivedAt: Date.now() });
+      requests.push({ method: req.method, path: req.url, body, firstByteAt, receivedAt: Date.now() });
       if (req.method === "GET" && req.url === "/api/tags") {
         res.writeHead(200, { "Content-Type": "application/json" });
         res.end(
