@@ -8,10 +8,10 @@ import { after, before, describe, it } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
-  closeByButton,
   byButton,
   byHeading,
   click,
+  closeByButton,
   findWindow,
   pause,
   screenshotWindow,

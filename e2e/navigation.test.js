@@ -8,11 +8,11 @@ import { after, before, describe, it } from "node:test";
 import { By, Key, Origin } from "selenium-webdriver";
 import { launchApp, launchIntoApp, privateHome } from "./harness.js";
 import {
-  closeByButton,
   byButton,
   byHeading,
   byText,
   click,
+  closeByButton,
   findWindow,
   pause,
   screenshotWindow,

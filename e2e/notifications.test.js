@@ -8,10 +8,10 @@ import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 import { launchIntoApp, privateHome } from "./harness.js";
 import {
-  closeByButton,
   byButton,
   byText,
   click,
+  closeByButton,
   findWindow,
   pause,
   screenshotWindow,
