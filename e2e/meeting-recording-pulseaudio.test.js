@@ -130,6 +130,7 @@ describe("meeting recording through PulseAudio", () => {
       screenshotWindow(window, path.join(shots, "meeting-recording-pulseaudio.png"));
       await click(driver, byButton("Stop recording"));
       await confirmInDialog(driver, "Stop recording?", "Stop recording");
+      const stoppedAt = await driver.executeScript("return Date.now()");
       await waitUntil(async () => (await textOf(driver, "[data-testid='transcript-badge']")) === "Ready", 60000);
 
       const [row] = await call("workspace_db_select", {
@@ -144,12 +145,15 @@ describe("meeting recording through PulseAudio", () => {
       const speechStart = playedAt - startedAt;
       const first = loud[0].startMs;
       const last = loud.at(-1).endMs;
+      // A recording shorter than the time it was recording for lost audio on the way.
+      const recordedMs = Math.round(Number(execFileSync("soxi", ["-D", copy]).toString()) * 1000);
+      const timing = `played from ${speechStart} ms; ${recordedMs} ms recorded over ${stoppedAt - startedAt} ms`;
       // Silent for the first second, loud from about when paplay began to about when it ended.
-      assert.ok(first >= 500, `loud from ${first} ms`);
-      assert.ok(Math.abs(first - speechStart) <= 1500, `loud from ${first} ms, played from ${speechStart} ms`);
+      assert.ok(first >= 500, `loud from ${first} ms, ${timing}`);
+      assert.ok(Math.abs(first - speechStart) <= 1500, `loud from ${first} ms, ${timing}`);
       assert.ok(
         last - first >= spokenMs * 0.6 && last - first <= spokenMs + 2000,
-        `loud ${first}-${last} ms for ${spokenMs} ms of speech`,
+        `loud ${first}-${last} ms for ${spokenMs} ms of speech, ${timing}`,
       );
     } finally {
       await app.close();
