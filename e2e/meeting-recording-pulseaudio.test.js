@@ -27,6 +27,7 @@ const shots = process.env.TAVORIN_SCREENSHOT_DIR ?? "/tmp";
 const run = promisify(execFile);
 const sink = "tavorin_meeting";
 const microphone = "tavorin_meeting_microphone";
+const durationMs = (file) => Math.round(Number(execFileSync("soxi", ["-D", file]).toString()) * 1000);
 
 // A PulseAudio server of the private home alone; answers its environment and a stop.
 async function startPulseAudio(home) {
@@ -90,7 +91,7 @@ describe("meeting recording through PulseAudio", () => {
       speech,
       "Hello world. The crane arrives on Monday and the harbour team is ready.",
     ]);
-    const spokenMs = Number(execFileSync("soxi", ["-D", speech]).toString()) * 1000;
+    const spokenMs = durationMs(speech);
     const pulse = await startPulseAudio(home);
     const app = await launchIntoApp({ home, extraEnv: { OMP_WAIT_POLICY: "passive" } });
     const { driver } = app;
@@ -146,7 +147,7 @@ describe("meeting recording through PulseAudio", () => {
       const first = loud[0].startMs;
       const last = loud.at(-1).endMs;
       // A recording shorter than the time it was recording for lost audio on the way.
-      const recordedMs = Math.round(Number(execFileSync("soxi", ["-D", copy]).toString()) * 1000);
+      const recordedMs = durationMs(copy);
       const timing = `played from ${speechStart} ms; ${recordedMs} ms recorded over ${stoppedAt - startedAt} ms`;
       // Silent for the first second, loud from about when paplay began to about when it ended.
       assert.ok(first >= 500, `loud from ${first} ms, ${timing}`);
