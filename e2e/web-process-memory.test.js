@@ -1,7 +1,8 @@
-// The web process of a window that has been used for a while gives its
-// compiled code back once it grows past an idle window's memory: the optimised
-// code of the front end's hot functions is most of what navigation adds, and a
-// full collection alone keeps all of it.
+// The web process of a window in use collects what earlier pages left behind
+// while the pages keep changing, not only once the page idles. A window that
+// has been used for a while gives its compiled code back once it grows past an
+// idle window's memory: the optimised code of the front end's hot functions is
+// most of what navigation adds, and a full collection alone keeps all of it.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { launchIntoApp } from "./harness.js";
@@ -25,6 +26,33 @@ describe("web process memory", () => {
     await app.driver.manage().setTimeouts({ script: 30000 });
   });
   after(async () => app?.close());
+
+  it("collects what an earlier page left behind while the pages keep changing", async () => {
+    const { driver } = app;
+    // Held over some page changes, the rows outlive the engine's young
+    // generation; a collector of the young generation alone kept them, once
+    // dropped, for some 40 more changes here, and for hundreds in a window
+    // that had been used for a while.
+    await driver.executeScript(
+      `const rows = Array.from({ length: 20000 }, (_, i) => ({ i, label: "row " + i }));
+       window.__leftBehind = rows;
+       window.__leftBehindRef = new WeakRef(rows);`,
+    );
+    for (let i = 0; i < 20; i += 1) {
+      await navigateInPage(driver, pages[i % pages.length]);
+      await pause(110);
+    }
+    await driver.executeScript("window.__leftBehind = null;");
+    let changes = 0;
+    let collected = false;
+    while (!collected && changes < 20) {
+      await navigateInPage(driver, pages[changes % pages.length]);
+      await pause(110);
+      changes += 1;
+      collected = await driver.executeScript("return window.__leftBehindRef.deref() === undefined;");
+    }
+    assert.ok(collected, `the dropped rows were still held after ${changes} page changes`);
+  });
 
   it("drops the compiled code of a grown web process, which a collection alone kept", async () => {
     const web = webProcessOf(app.home);

@@ -13,9 +13,9 @@
 // settledReading). Beside each reading, the mean time a page change took since
 // the previous one (from pushState until the new content is shown), since
 // giving memory back must not make pages slower; and the highest memory read
-// while the pages changed (every 50 navigations), since the engine collects
-// in full only when the page idles and a steady run of work grows the tree
-// well past what it settles to.
+// while the pages changed (every 50 navigations), since what a steady run of
+// work holds at its height is memory the machine must have too (a collector
+// of the young generation alone took the tree past 400 MB).
 import { launchIntoApp } from "../harness.js";
 import { navigateInPage, pause } from "../window-tools.js";
 import { appProcessOf, treeAnonymousKb } from "./process-memory.js";

@@ -25,6 +25,7 @@
 #include "shell/ipc_bridge.h"
 #include "shell/media_permissions.h"
 #include "shell/page_extension_install.h"
+#include "shell/script_heap_policy.h"
 #include "shell/window_close.h"
 #include "shell/window_host.h"
 #include "shell/window_start_up_trace.h"
@@ -220,6 +221,7 @@ std::future<Status> start_storage_setup() {
 
 int run(int argc, char** argv) {
   keep_freed_memory_for_reuse();
+  collect_script_heap_in_full();
   mark_startup("main-entered");
   Shell& s = shell();
   // The raw command line, before GTK takes its own options out of it.

@@ -1,15 +1,14 @@
 // When the page's web process asks its JavaScript engine for a full collection.
 //
-// The page is meant to stay open all day. Its engine runs few full collections
-// while the user moves between pages, so the dropped pages' DOM and the native
-// memory it holds pile up as garbage: the web process grows by a hundred
-// megabytes and more over a day's navigation though what it needs stays the
-// same, and the engine keeps the optimised code of every function that ever
-// ran hot. WebKit's own memory pressure handling only acts near a third of the
-// machine's memory. The page extension reads its process's private memory now
-// and then and, once it has grown well past an idle window's and the page is
-// idle, runs WebKit's critical relief (compiled code and caches dropped, then
-// a full collection) and hands the freed memory back.
+// The page is meant to stay open all day. Its engine collects its whole heap
+// every time (see script_heap_policy.h), but it keeps the optimised code of
+// every function that ever ran hot, with its profiles, and the native memory
+// a collection freed stays with the allocator. WebKit's own memory pressure
+// handling only acts near a third of the machine's memory. The page extension
+// reads its process's private memory now and then and, once it has grown well
+// past an idle window's and the page is idle, runs WebKit's critical relief
+// (compiled code and caches dropped, then a full collection) and hands the
+// freed memory back.
 #pragma once
 
 #include <algorithm>
