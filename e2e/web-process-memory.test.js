@@ -19,6 +19,13 @@ function webProcessOf(home) {
 
 const jitKb = (pid) => memoryOf(pid).kinds.jit;
 
+// The page change numbered `index` of a steady run; WebKit refuses more than
+// 100 history changes in 10 s.
+async function changePage(driver, index) {
+  await navigateInPage(driver, pages[index % pages.length]);
+  await pause(110);
+}
+
 describe("web process memory", () => {
   let app;
   before(async () => {
@@ -38,16 +45,12 @@ describe("web process memory", () => {
        window.__leftBehind = rows;
        window.__leftBehindRef = new WeakRef(rows);`,
     );
-    for (let i = 0; i < 20; i += 1) {
-      await navigateInPage(driver, pages[i % pages.length]);
-      await pause(110);
-    }
+    for (let i = 0; i < 20; i += 1) await changePage(driver, i);
     await driver.executeScript("window.__leftBehind = null;");
     let changes = 0;
     let collected = false;
     while (!collected && changes < 20) {
-      await navigateInPage(driver, pages[changes % pages.length]);
-      await pause(110);
+      await changePage(driver, changes);
       changes += 1;
       collected = await driver.executeScript("return window.__leftBehindRef.deref() === undefined;");
     }
@@ -56,12 +59,8 @@ describe("web process memory", () => {
 
   it("drops the compiled code of a grown web process, which a collection alone kept", async () => {
     const web = webProcessOf(app.home);
-    // Enough page changes for the engine to optimise the hot functions; WebKit
-    // refuses more than 100 history changes in 10 s.
-    for (let i = 0; i < 60; i += 1) {
-      await navigateInPage(app.driver, pages[i % pages.length]);
-      await pause(110);
-    }
+    // Enough page changes for the engine to optimise the hot functions.
+    for (let i = 0; i < 60; i += 1) await changePage(app.driver, i);
     const compiled = jitKb(web);
     assert.ok(compiled > 2048, `the web process holds ${compiled} kB of compiled code after 60 page changes`);
     // A 64 MB buffer, held until the relief came, takes the process past the

@@ -4,6 +4,6 @@
 
 namespace tavorin::shell {
 
-void collect_script_heap_in_full() { g_setenv(kGenerationalCollectionVariable, "0", FALSE); }
+void collect_script_heap_in_full() { g_setenv("JSC_useGenerationalGC", "0", FALSE); }
 
 }  // namespace tavorin::shell

@@ -13,9 +13,6 @@
 
 namespace tavorin::shell {
 
-// The engine's setting, as it reads it from its environment.
-inline constexpr const char* kGenerationalCollectionVariable = "JSC_useGenerationalGC";
-
 // Asks the engines of the window's processes to collect in full every time,
 // unless the environment already says how. The web process inherits the
 // setting, so this runs before the web context is made, and before any thread
