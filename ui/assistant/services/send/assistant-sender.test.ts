@@ -480,19 +480,31 @@ describe("when a sent message shows", () => {
   });
 
   it("redraws only after the request has had its moment to reach the core", async () => {
-    let shownAtHandover: number | null = null;
-    const { store, sender, request } = setup(async () => {
-      // Two turns after the request was handed over: the page is still as it was.
-      await new Promise((resolve) => setTimeout(resolve, 0));
-      await new Promise((resolve) => setTimeout(resolve, 0));
-      shownAtHandover = store.getState().threads.length;
-      await new Promise((resolve) => setTimeout(resolve, requestHandoverMs * 3));
-      return "Friday.";
-    });
-    const sent = sender.send(request());
-    await waitFor(() => store.getState().threads.length === 1);
-    await sent;
-    expect(shownAtHandover).toBe(0);
+    // The reading says something only when the send and the two turns took less
+    // than the redraw's delay: a machine busy enough to hold them up past it
+    // (a loaded test run) is given another try.
+    for (let attempt = 0; attempt < 5; attempt += 1) {
+      let shownAtHandover: number | null = null;
+      let sinceSendMs = Infinity;
+      let startedAt = 0;
+      const { store, sender, request } = setup(async () => {
+        // Two turns after the request was handed over: the page is still as it was.
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        shownAtHandover = store.getState().threads.length;
+        sinceSendMs = performance.now() - startedAt;
+        await new Promise((resolve) => setTimeout(resolve, requestHandoverMs * 3));
+        return "Friday.";
+      });
+      startedAt = performance.now();
+      const sent = sender.send(request());
+      await waitFor(() => store.getState().threads.length === 1);
+      await sent;
+      if (sinceSendMs >= requestHandoverMs) continue;
+      expect(shownAtHandover).toBe(0);
+      return;
+    }
+    throw new Error("every try took longer than the redraw's delay");
   });
 
   it("keeps what was typed into the composer after the send", async () => {
